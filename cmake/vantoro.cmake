@@ -1,0 +1,57 @@
+# Helpers shared by the folders' CMakeLists.txt files.
+
+set(VANTORO_LIBRARIES "" CACHE INTERNAL "")
+
+# vantoro_folder_library(NAME [LINK libs...]): the static library of one
+# top-level folder, made of every source file below it.
+function(vantoro_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${sources})
+  if(ARG_LINK)
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  endif()
+  set(VANTORO_LIBRARIES ${VANTORO_LIBRARIES} ${name} CACHE INTERNAL "")
+endfunction()
+
+# vantoro_folder_tests(FOLDER [LINK libs...] [NEEDS display|sound ...]):
+# the one test executable of tests/FOLDER, its tests discovered by CTest
+# when the run starts (so listing them happens under the run's wineserver).
+function(vantoro_folder_tests folder)
+  cmake_parse_arguments(ARG "" "" "LINK;NEEDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${folder}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} vantoro_test_support GTest::gmock GTest::gtest_main)
+  set(fixtures "")
+  foreach(service IN LISTS ARG_NEEDS)
+    vantoro_test_service(${service})
+    list(APPEND fixtures service_${service})
+  endforeach()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES FIXTURES_REQUIRED "${fixtures}" TIMEOUT 300
+    EXTRA_ARGS --gtest_color=no)
+endfunction()
+
+# vantoro_test_service(display|sound): a service that tests ask for, started
+# once for the run by a setup test and stopped, by the process id it
+# recorded, by a cleanup test. Only services some test needs are started.
+function(vantoro_test_service service)
+  if(TEST service.${service}.start)
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/services)
+  add_test(NAME service.${service}.start
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/service.sh start ${service} ${dir})
+  add_test(NAME service.${service}.stop
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/service.sh stop ${service} ${dir})
+  set_tests_properties(service.${service}.start PROPERTIES FIXTURES_SETUP service_${service})
+  set_tests_properties(service.${service}.stop PROPERTIES FIXTURES_CLEANUP service_${service})
+endfunction()

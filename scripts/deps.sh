@@ -1,0 +1,54 @@
+# Dependencies that Debian ships only as source: fetched as Debian source
+# packages, built once with the mingw toolchain into a cache outside the
+# work tree (one folder per package and version), and reused afterwards.
+# Sourced by setup.sh; each dependency adds a deps_build_<name> function
+# and its name to deps_list.
+
+deps_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+: "${VANTORO_DEPS:=${XDG_CACHE_HOME:-$HOME/.cache}/vantoro-deps}"
+export VANTORO_DEPS
+deps_list=()
+
+deps_enable_sources() {
+  local list=/etc/apt/sources.list.d/debian-src.sources
+  [ -f "$list" ] && return 0
+  [ ${#deps_list[@]} -gt 0 ] || return 0
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | ${sudo_cmd[@]+"${sudo_cmd[@]}"} tee "$list" >/dev/null
+  ${sudo_cmd[@]+"${sudo_cmd[@]}"} apt-get update -qq
+}
+
+# deps_version PACKAGE: the version of the source package apt would fetch.
+deps_version() {
+  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ { print $2; exit }'
+}
+
+# deps_fetch PACKAGE DIR: unpacks the source package into DIR/src.
+deps_fetch() {
+  local pkg=$1 dir=$2 tmp
+  tmp=$(mktemp -d)
+  (cd "$tmp" && apt-get source -qq "$pkg" >/dev/null 2>&1) || { rm -rf "$tmp"; return 1; }
+  rm -rf "$dir/src"
+  mkdir -p "$dir"
+  mv "$tmp/$(cd "$tmp" && ls -d */ | head -n 1)" "$dir/src"
+  rm -rf "$tmp"
+}
+
+# deps_prefix PACKAGE: the install prefix of the cached build of PACKAGE.
+deps_prefix() {
+  echo "$VANTORO_DEPS/$1-$(deps_version "$1")"
+}
+
+deps_build_all() {
+  local name prefix
+  for name in ${deps_list[@]+"${deps_list[@]}"}; do
+    prefix=$(deps_prefix "$name")
+    if [ -f "$prefix/.built" ]; then continue; fi
+    echo "setup: building $name into $prefix"
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    deps_fetch "$name" "$prefix"
+    "deps_build_$name" "$prefix/src" "$prefix"
+    rm -rf "$prefix/src"
+    touch "$prefix/.built"
+  done
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything a build and a test run need on a Debian 12 machine.
+# Safe to run again: packages already present are not reinstalled, and
+# dependencies built from Debian source packages are kept in a cache
+# outside the work tree, keyed by their version.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/deps.sh"
+
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+  wine wine64 xvfb mesa-vulkan-drivers
+  libz-mingw-w64-dev libstb-dev googletest
+  pulseaudio pulseaudio-utils sox xdotool imagemagick
+  cmake ninja-build ccache dpkg-dev xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+deps_enable_sources
+deps_build_all
+echo "setup: done"

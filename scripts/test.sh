@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test under Wine. Extra arguments go to
+# CTest (for example -R config to run some tests only).
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="${VANTORO_BUILD:-$top/build}"
+"$top/scripts/build.sh"
+
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+# Make the prefix, then keep one wineserver up for the whole run so that
+# each test process does not pay Wine's start-up; stop it at the end.
+"$top/scripts/wine-run.sh" "$build" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
+wineserver -p </dev/null >/dev/null 2>&1 &
+server=$!
+stop() {
+  wineserver -k 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+}
+trap stop EXIT
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"

@@ -1,0 +1,72 @@
+#include "tests/support/test_support.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+test_scratch_dir::test_scratch_dir()
+{
+   static std::atomic<unsigned> counter{0};
+   wchar_t temp[MAX_PATH + 1];
+   DWORD len = GetTempPathW(MAX_PATH + 1, temp);
+   fs::path base = len ? fs::path(temp) : fs::current_path();
+   for (;;)
+   {
+      fs::path candidate = base / ("vantoro-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                   std::to_string(counter++));
+      std::error_code ec;
+      if (fs::create_directory(candidate, ec))
+      {
+         path = candidate.make_preferred().string();
+         break;
+      }
+   }
+}
+
+test_scratch_dir::~test_scratch_dir()
+{
+   std::error_code ec;
+   fs::remove_all(path, ec);
+}
+
+std::string test_scratch_dir::file(const std::string &name) const
+{
+   return path + "\\" + name;
+}
+
+std::string test_fixture_path(const std::string &name)
+{
+   return (fs::path(VANTORO_FIXTURES_DIR) / name).make_preferred().string();
+}
+
+std::string test_shared_data_path(const std::string &name)
+{
+   fs::path p = fs::path(VANTORO_SHARED_TESTDATA_DIR) / name;
+   std::error_code ec;
+   if (!fs::is_directory(p, ec))
+      return {};
+   return p.make_preferred().string();
+}
+
+bool test_write_file(const std::string &path, const std::string &bytes)
+{
+   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+   if (!out)
+      return false;
+   out.write(bytes.data(), (std::streamsize)bytes.size());
+   return (bool)out;
+}
+
+std::string test_read_file(const std::string &path)
+{
+   std::ifstream in(path, std::ios::binary);
+   std::ostringstream s;
+   s << in.rdbuf();
+   return s.str();
+}

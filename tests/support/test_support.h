@@ -1,0 +1,33 @@
+#ifndef VANTORO_TESTS_SUPPORT_TEST_SUPPORT_H
+#define VANTORO_TESTS_SUPPORT_TEST_SUPPORT_H
+
+#include <string>
+
+// A fresh empty folder for one test, removed again when the test ends.
+// The path is in Windows form with "\" separators and no trailing one.
+struct test_scratch_dir
+{
+   test_scratch_dir();
+   ~test_scratch_dir();
+   test_scratch_dir(const test_scratch_dir &) = delete;
+   test_scratch_dir &operator=(const test_scratch_dir &) = delete;
+
+   // path + "\" + name
+   std::string file(const std::string &name) const;
+
+   std::string path;
+};
+
+// Path of a file under tests/fixtures.
+std::string test_fixture_path(const std::string &name);
+
+// Path of a folder under ../shared/testdata; empty when that folder is absent.
+std::string test_shared_data_path(const std::string &name);
+
+// Writes bytes to a file, creating or truncating it; false on failure.
+bool test_write_file(const std::string &path, const std::string &bytes);
+
+// The whole content of a file; empty when it cannot be read.
+std::string test_read_file(const std::string &path);
+
+#endif
