@@ -9,4 +9,4 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw64.cmake" >/dev/null
 fi
-cmake --build "$build" -- -j"$(nproc)" ${NINJA_FLAGS:-}
+cmake --build "$build" -- -j"${VANTORO_JOBS:-$(nproc)}"

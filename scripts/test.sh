@@ -18,4 +18,4 @@ stop() {
 }
 trap stop EXIT
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure -j"${VANTORO_JOBS:-$(nproc)}" --timeout 600 "$@"
