@@ -7,6 +7,11 @@
 
 const char msg_null_text[] = "null";
 
+bool msg_text_is_null(const char *text)
+{
+   return !text || text == msg_null_text || str_equal(text, msg_null_text);
+}
+
 static uint32_t msg_user_language = MSG_LANGUAGE_ENGLISH;
 
 struct msg_language_functions
@@ -55,7 +60,7 @@ const char *msg_text_get(msg_enum msg)
    if (language->text)
    {
       const char *text = language->text(msg);
-      if (text && !str_equal(text, msg_null_text))
+      if (!msg_text_is_null(text))
          return text;
    }
    return msg_text_en(msg);

@@ -13,6 +13,10 @@
 // The answer of every text function for a number it holds no text for.
 extern const char msg_null_text[];
 
+// True for NULL and "null". The tables answer with msg_null_text itself, so
+// the text comparison is rarely reached.
+bool msg_text_is_null(const char *text);
+
 // One row as a language file writes it.
 struct msg_row
 {
