@@ -47,7 +47,7 @@ static const msg_language_functions msg_languages[MSG_LANGUAGE_COUNT] = {
 static uint32_t msg_current_language(void)
 {
    uint32_t language = msg_user_language;
-   return language < MSG_LANGUAGE_COUNT ? language : MSG_LANGUAGE_ENGLISH;
+   return language < MSG_LANGUAGE_COUNT ? language : (uint32_t)MSG_LANGUAGE_ENGLISH;
 }
 
 uint32_t *msg_language_ptr(void)
