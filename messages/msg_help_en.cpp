@@ -1120,7 +1120,7 @@ static const msg_help_video_text msg_help_en_video[] = {
     "Uses the G2D block in Allwinner SoCs."},
 };
 
-const msg_help_table msg_help_en_table = {
+constinit const msg_help_table msg_help_en_table = {
    {0, MSG_ENUM_COUNT, msg_help_en_dense.data()},
    true,
    "Windowed SINC implementation.",
