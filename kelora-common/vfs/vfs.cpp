@@ -145,9 +145,15 @@ int vfs_close(vfs_file_handle *stream)
       return -1;
    int result = 0;
    // A buffered stream writes its last data here; a failure now is a lost
-   // write and must reach the caller.
-   if (stream->stream && fclose(stream->stream) != 0)
-      result = -1;
+   // write and must reach the caller. The explicit flush is needed because
+   // some runtimes (Wine's) do not count a failed flush in fclose's result.
+   if (stream->stream)
+   {
+      if (fflush(stream->stream) != 0)
+         result = -1;
+      if (fclose(stream->stream) != 0)
+         result = -1;
+   }
    if (vfs_is_unbuffered(stream) && stream->fd >= 0 && _close(stream->fd) != 0)
       result = -1;
    vfs_release(stream);
@@ -199,6 +205,9 @@ int64_t vfs_read(vfs_file_handle *stream, void *buffer, uint64_t length)
       }
       return (int64_t)total;
    }
+   // The stream's error indicator is sticky; clear it so that it tells
+   // about this read only (the file stream keeps its own sticky flag).
+   clearerr(stream->stream);
    size_t got = fread(buffer, 1, (size_t)length, stream->stream);
    if (got < length && ferror(stream->stream))
       return -1;
