@@ -236,8 +236,13 @@ int64_t vfs_write(vfs_file_handle *stream, const void *buffer, uint64_t length)
       return 0;
    // A short count means the data did not reach the stream (a full disk, a
    // handle opened for reading): the caller must not take it for saved.
+   // The failure is reported here, so the stream's sticky indicator is
+   // cleared: a later close then tells only of data it failed to write.
    if (fwrite(buffer, 1, (size_t)length, stream->stream) < length)
+   {
+      clearerr(stream->stream);
       return -1;
+   }
    return (int64_t)length;
 }
 
