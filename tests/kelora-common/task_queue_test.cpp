@@ -489,3 +489,16 @@ TEST_F(task_queue_test, worker_wait_sleeps_instead_of_spinning)
    // A spinning wait would burn about as much processor time as it waited.
    EXPECT_LT(cpu_ms * 2, wall_ms) << cpu_ms << " ms of processor time in " << wall_ms << " ms";
 }
+
+TEST_F(task_queue_test, tasks_pushed_before_the_queue_starts_wait_for_it)
+{
+   journal log;
+   job j = {&log, 1};
+   j.finish_after = 1;
+   task_queue_deinit();
+   ASSERT_TRUE(task_queue_push(job_task(&j)));
+   EXPECT_EQ(j.steps.load(), 0);
+   task_queue_init(true, record_message);
+   task_queue_wait(nullptr, nullptr);
+   EXPECT_EQ(log.completed, std::vector<int>({1}));
+}
