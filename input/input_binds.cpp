@@ -1,5 +1,6 @@
 #include "input/input_binds.h"
 
+#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/string/stdstring.h"
 
@@ -98,6 +99,18 @@ struct input_bind input_config_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
 struct input_bind input_autoconf_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
 const struct input_bind *input_config_user_binds[INPUT_MAX_USERS];
 
+struct input_device_slot
+{
+   char name[64];
+   char display_name[64];
+   char config_name[64];
+   uint16_t vid;
+   uint16_t pid;
+   unsigned name_index;
+};
+
+static struct input_device_slot input_device_slots[INPUT_MAX_USERS];
+
 static void input_config_set_default(struct input_bind *bind, unsigned id, unsigned key)
 {
    free(bind->joykey_label);
@@ -122,7 +135,106 @@ void input_config_reset(void)
       for (unsigned id = 0; id < INPUT_CORE_BIND_COUNT; id++)
          input_config_set_default(&input_config_binds[user][id], id, 0);
    for (unsigned user = 0; user < INPUT_MAX_USERS; user++)
+   {
       input_config_user_binds[user] = input_config_binds[user];
+      input_device_slots[user].name[0] = '\0';
+      input_device_slots[user].vid = 0;
+      input_device_slots[user].pid = 0;
+   }
+}
+
+// NULL for an empty text or a port out of range.
+static const char *input_config_slot_text(unsigned port, const char *text)
+{
+   return port < INPUT_MAX_USERS && *text ? text : NULL;
+}
+
+const char *input_config_get_device_name(unsigned port)
+{
+   return input_config_slot_text(port, input_device_slots[port % INPUT_MAX_USERS].name);
+}
+
+const char *input_config_get_device_display_name(unsigned port)
+{
+   return input_config_slot_text(port, input_device_slots[port % INPUT_MAX_USERS].display_name);
+}
+
+const char *input_config_get_device_config_name(unsigned port)
+{
+   return input_config_slot_text(port, input_device_slots[port % INPUT_MAX_USERS].config_name);
+}
+
+static void input_config_copy_slot_text(char *field, const char *text)
+{
+   if (!str_is_empty(text))
+      strlcpy(field, text, 64);
+}
+
+void input_config_set_device_name(unsigned port, const char *name)
+{
+   if (port >= INPUT_MAX_USERS || str_is_empty(name))
+      return;
+   input_config_copy_slot_text(input_device_slots[port].name, name);
+   // Ports sharing a name are told apart by number: the first gets 1,
+   // the later ones 2, 3, ...
+   input_config_clear_device_name_indexes();
+   for (unsigned i = 0; i < INPUT_MAX_USERS; i++)
+   {
+      struct input_device_slot *first = &input_device_slots[i];
+      if (!first->name[0] || first->name_index != 0)
+         continue;
+      unsigned next = 2;
+      for (unsigned j = i + 1; j < INPUT_MAX_USERS; j++)
+      {
+         struct input_device_slot *later = &input_device_slots[j];
+         if (later->name_index == 0 && str_equal(first->name, later->name))
+         {
+            first->name_index = 1;
+            later->name_index = next++;
+         }
+      }
+   }
+}
+
+void input_config_set_device_display_name(unsigned port, const char *name)
+{
+   if (port < INPUT_MAX_USERS)
+      input_config_copy_slot_text(input_device_slots[port].display_name, name);
+}
+
+void input_config_set_device_config_name(unsigned port, const char *name)
+{
+   if (port < INPUT_MAX_USERS)
+      input_config_copy_slot_text(input_device_slots[port].config_name, name);
+}
+
+uint16_t input_config_get_device_vid(unsigned port)
+{
+   return port < INPUT_MAX_USERS ? input_device_slots[port].vid : 0;
+}
+
+uint16_t input_config_get_device_pid(unsigned port)
+{
+   return port < INPUT_MAX_USERS ? input_device_slots[port].pid : 0;
+}
+
+void input_config_set_device_ids(unsigned port, uint16_t vid, uint16_t pid)
+{
+   if (port >= INPUT_MAX_USERS)
+      return;
+   input_device_slots[port].vid = vid;
+   input_device_slots[port].pid = pid;
+}
+
+unsigned input_config_get_device_name_index(unsigned port)
+{
+   return port < INPUT_MAX_USERS ? input_device_slots[port].name_index : 0;
+}
+
+void input_config_clear_device_name_indexes(void)
+{
+   for (struct input_device_slot &slot : input_device_slots)
+      slot.name_index = 0;
 }
 
 unsigned input_config_bind_map_get_meta(unsigned bind_id)

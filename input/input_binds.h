@@ -55,8 +55,25 @@ extern struct input_bind input_config_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
 extern struct input_bind input_autoconf_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
 extern const struct input_bind *input_config_user_binds[INPUT_MAX_USERS];
 
-// The built-in defaults: user 1 all 74 binds, users 2-16 the 36 core binds.
+// The built-in defaults: user 1 all 74 binds, users 2-16 the 36 core
+// binds; every port's device name and ids cleared.
 void input_config_reset(void);
+
+// The device in each port (16). Texts are NULL when empty; setters copy at
+// most 63 characters and ignore NULL or empty texts.
+const char *input_config_get_device_name(unsigned port);
+const char *input_config_get_device_display_name(unsigned port);
+const char *input_config_get_device_config_name(unsigned port);
+// Also renumbers the name indexes of ports sharing a name.
+void input_config_set_device_name(unsigned port, const char *name);
+void input_config_set_device_display_name(unsigned port, const char *name);
+void input_config_set_device_config_name(unsigned port, const char *name);
+uint16_t input_config_get_device_vid(unsigned port);
+uint16_t input_config_get_device_pid(unsigned port);
+void input_config_set_device_ids(unsigned port, uint16_t vid, uint16_t pid);
+// 0 for a unique name; 1, 2, 3, ... among ports whose names are equal.
+unsigned input_config_get_device_name_index(unsigned port);
+void input_config_clear_device_name_indexes(void);
 
 unsigned input_config_bind_map_get_meta(unsigned bind_id);
 const char *input_config_bind_map_get_base(unsigned bind_id);

@@ -135,3 +135,32 @@ TEST(input_binds, pad_and_mouse_parts_from_a_configuration)
    free(bind.joykey_label);
    config_file_free(conf);
 }
+
+TEST(input_binds, device_slots_number_shared_names)
+{
+   input_config_reset();
+   EXPECT_EQ(input_config_get_device_name(0), nullptr);
+   input_config_set_device_name(0, "XInput Controller");
+   input_config_set_device_name(1, "Other Pad");
+   input_config_set_device_name(2, "XInput Controller");
+   input_config_set_device_name(3, "XInput Controller");
+   input_config_set_device_name(4, "");
+   EXPECT_STREQ(input_config_get_device_name(2), "XInput Controller");
+   EXPECT_EQ(input_config_get_device_name_index(0), 1u);
+   EXPECT_EQ(input_config_get_device_name_index(1), 0u);
+   EXPECT_EQ(input_config_get_device_name_index(2), 2u);
+   EXPECT_EQ(input_config_get_device_name_index(3), 3u);
+   EXPECT_EQ(input_config_get_device_name(4), nullptr);
+   EXPECT_EQ(input_config_get_device_name(16), nullptr);
+
+   std::string long_name(100, 'n');
+   input_config_set_device_display_name(5, long_name.c_str());
+   EXPECT_EQ(std::string(input_config_get_device_display_name(5)), long_name.substr(0, 63));
+   input_config_set_device_ids(0, 0x045E, 0x028E);
+   EXPECT_EQ(input_config_get_device_vid(0), 0x045E);
+
+   // Reset clears names and ids.
+   input_config_reset();
+   EXPECT_EQ(input_config_get_device_name(0), nullptr);
+   EXPECT_EQ(input_config_get_device_vid(0), 0);
+}
