@@ -349,7 +349,9 @@ TEST(file_path, application_dir_of_running_program)
 
    const char *out = getenv("VANTORO_APP_DIR_OUT");
    if (out && *out)
+   {
       ASSERT_TRUE(file_stream_write_file(out, dir, (int64_t)strlen(dir)));
+   }
 }
 
 TEST(file_path, application_dir_under_non_ascii_folder)
