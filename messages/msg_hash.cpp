@@ -7,6 +7,11 @@
 
 const char msg_null_text[] = "null";
 
+bool msg_text_is_null(const char *text)
+{
+   return !text || text == msg_null_text || str_equal(text, msg_null_text);
+}
+
 static uint32_t msg_user_language = MSG_LANGUAGE_ENGLISH;
 
 struct msg_language_functions
@@ -38,10 +43,11 @@ static const msg_language_functions msg_languages[MSG_LANGUAGE_COUNT] = {
    {msg_text_el, msg_help_el},
 };
 
-static const msg_language_functions *msg_current_language(void)
+// Any number past the last language reads as English.
+static uint32_t msg_current_language(void)
 {
    uint32_t language = msg_user_language;
-   return language < MSG_LANGUAGE_COUNT ? &msg_languages[language] : &msg_languages[0];
+   return language < MSG_LANGUAGE_COUNT ? language : (uint32_t)MSG_LANGUAGE_ENGLISH;
 }
 
 uint32_t *msg_language_ptr(void)
@@ -51,11 +57,11 @@ uint32_t *msg_language_ptr(void)
 
 const char *msg_text_get(msg_enum msg)
 {
-   const msg_language_functions *language = msg_current_language();
+   const msg_language_functions *language = &msg_languages[msg_current_language()];
    if (language->text)
    {
       const char *text = language->text(msg);
-      if (text && !str_equal(text, msg_null_text))
+      if (!msg_text_is_null(text))
          return text;
    }
    return msg_text_en(msg);
@@ -63,7 +69,8 @@ const char *msg_text_get(msg_enum msg)
 
 int msg_help_get(msg_enum msg, char *s, size_t len)
 {
-   switch (msg_user_language)
+   uint32_t language = msg_current_language();
+   switch (language)
    {
       case MSG_LANGUAGE_DUTCH:
          // Dutch has no help table, only these two texts.
@@ -79,12 +86,9 @@ int msg_help_get(msg_enum msg, char *s, size_t len)
             strlcpy(s, msg_text_get(MSG_NO_INFORMATION), len);
          break;
       default:
-      {
-         const msg_language_functions *language = msg_current_language();
-         if (language->help && language->help(msg, s, len) == 0)
+         if (msg_languages[language].help && msg_languages[language].help(msg, s, len) == 0)
             return 0;
          break;
-      }
    }
    return msg_help_en(msg, s, len);
 }

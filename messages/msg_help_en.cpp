@@ -1120,96 +1120,104 @@ static const msg_help_video_text msg_help_en_video[] = {
     "Uses the G2D block in Allwinner SoCs."},
 };
 
-const msg_help_table msg_help_en_table = {
-   {0, MSG_ENUM_COUNT, msg_help_en_dense.data()},
-   true,
-   "Windowed SINC implementation.",
-   "Convoluted Cosine implementation.",
-   "udev Input driver. \n"
-   " \n"
-   "It uses the recent evdev joypad API \n"
-   "for joystick support. It supports \n"
-   "hotplugging and force feedback. \n"
-   " \n"
-   "The driver reads evdev events for keyboard \n"
-   "support. It also supports keyboard callback, \n"
-   "mice and touchpads. \n"
-   " \n"
-   "By default in most distros, /dev/input nodes \n"
-   "are root-only (mode 600). You can set up a udev \n"
-   "rule which makes these accessible to non-root.",
-   "linuxraw Input driver. \n"
-   " \n"
-   "This driver requires an active TTY. Keyboard \n"
-   "events are read directly from the TTY which \n"
-   "makes it simpler, but not as flexible as udev. \n"
-   "Mice, etc, are not supported at all. \n"
-   " \n"
-   "This driver uses the older joystick API \n"
-   "(/dev/input/js*).",
-   "Input driver.\n"
-   " \n"
-   "Depending on video driver, it might \n"
-   "force a different input driver.",
-   "Current Video driver.",
-   msg_help_en_video,
-   sizeof(msg_help_en_video) / sizeof(msg_help_en_video[0]),
-   "Vantoro by itself does nothing. \n"
-   " \n"
-   "To make it do things, you need to \n"
-   "load a program into it. \n"
-   "\n"
-   "We call such a program 'Kelora core', \n"
-   "or 'core' in short. \n"
-   " \n"
-   "To load a core, select one from\n"
-   "'Load Core'.\n"
-   " \n"
-   "You can obtain cores in several ways: \n"
-   "* Download them by going to\n"
-   "'%s' -> '%s'.\n"
-   "* Manually move them over to\n"
-   "'%s'.",
-   "You can change the virtual gamepad overlay\n"
-   "by going to '%s' -> '%s'. \n"
-   "From there you can change the overlay,\n"
-   "change the size and opacity of the buttons, etc.\n"
-   " \n"
-   "NOTE: By default, virtual gamepad overlays are\n"
-   "hidden when in the menu.\n"
-   "If you'd like to change this behavior,\n"
-   "you can set '%s' to false.",
-   "Vantoro relies on an unique form of\n"
-   "audio/video synchronization where it needs to be\n"
-   "calibrated against the refresh rate of your\n"
-   "display for best performance results.\n"
-   " \n"
-   "If you experience any audio crackling or video\n"
-   "tearing, usually it means that you need to\n"
-   "calibrate the settings. Some choices below:\n"
-   " \n",
-   "a) Go to '%s' -> '%s', and enable\n"
-   "'Threaded Video'. Refresh rate will not matter\n"
-   "in this mode, framerate will be higher,\n"
-   "but video might be less smooth.\n"
-   "b) Go to '%s' -> '%s', and look at\n"
-   "'%s'. Let it run for\n"
-   "2048 frames, then press 'OK'.",
-   "To scan for content, go to '%s' and\n"
-   "select either '%s' or %s'.\n"
-   " \n"
-   "Files will be compared to database entries.\n"
-   "If there is a match, it will add an entry\n"
-   "to a collection.\n"
-   " \n"
-   "You can then easily access this content by\n"
-   "going to '%s' ->\n"
-   "'%s'\n"
-   "instead of having to go through the\n"
-   "filebrowser everytime.\n"
-   " \n"
-   "NOTE: Content for some cores might still not be\n"
-   "scannable.",
+constinit const msg_help_table msg_help_en_table = {
+   .rows = {0, MSG_ENUM_COUNT, msg_help_en_dense.data()},
+   .hotkey_block = true,
+   .resampler_sinc = "Windowed SINC implementation.",
+   .resampler_cc = "Convoluted Cosine implementation.",
+   .input_udev =
+      "udev Input driver. \n"
+      " \n"
+      "It uses the recent evdev joypad API \n"
+      "for joystick support. It supports \n"
+      "hotplugging and force feedback. \n"
+      " \n"
+      "The driver reads evdev events for keyboard \n"
+      "support. It also supports keyboard callback, \n"
+      "mice and touchpads. \n"
+      " \n"
+      "By default in most distros, /dev/input nodes \n"
+      "are root-only (mode 600). You can set up a udev \n"
+      "rule which makes these accessible to non-root.",
+   .input_linuxraw =
+      "linuxraw Input driver. \n"
+      " \n"
+      "This driver requires an active TTY. Keyboard \n"
+      "events are read directly from the TTY which \n"
+      "makes it simpler, but not as flexible as udev. \n"
+      "Mice, etc, are not supported at all. \n"
+      " \n"
+      "This driver uses the older joystick API \n"
+      "(/dev/input/js*).",
+   .input_generic =
+      "Input driver.\n"
+      " \n"
+      "Depending on video driver, it might \n"
+      "force a different input driver.",
+   .video_current = "Current Video driver.",
+   .video_texts = msg_help_en_video,
+   .video_text_count = sizeof(msg_help_en_video) / sizeof(msg_help_en_video[0]),
+   .core_page =
+      "Vantoro by itself does nothing. \n"
+      " \n"
+      "To make it do things, you need to \n"
+      "load a program into it. \n"
+      "\n"
+      "We call such a program 'Kelora core', \n"
+      "or 'core' in short. \n"
+      " \n"
+      "To load a core, select one from\n"
+      "'Load Core'.\n"
+      " \n"
+      "You can obtain cores in several ways: \n"
+      "* Download them by going to\n"
+      "'%s' -> '%s'.\n"
+      "* Manually move them over to\n"
+      "'%s'.",
+   .gamepad_page =
+      "You can change the virtual gamepad overlay\n"
+      "by going to '%s' -> '%s'. \n"
+      "From there you can change the overlay,\n"
+      "change the size and opacity of the buttons, etc.\n"
+      " \n"
+      "NOTE: By default, virtual gamepad overlays are\n"
+      "hidden when in the menu.\n"
+      "If you'd like to change this behavior,\n"
+      "you can set '%s' to false.",
+   .troubleshooting_intro =
+      "Vantoro relies on an unique form of\n"
+      "audio/video synchronization where it needs to be\n"
+      "calibrated against the refresh rate of your\n"
+      "display for best performance results.\n"
+      " \n"
+      "If you experience any audio crackling or video\n"
+      "tearing, usually it means that you need to\n"
+      "calibrate the settings. Some choices below:\n"
+      " \n",
+   .troubleshooting_list =
+      "a) Go to '%s' -> '%s', and enable\n"
+      "'Threaded Video'. Refresh rate will not matter\n"
+      "in this mode, framerate will be higher,\n"
+      "but video might be less smooth.\n"
+      "b) Go to '%s' -> '%s', and look at\n"
+      "'%s'. Let it run for\n"
+      "2048 frames, then press 'OK'.",
+   .scanning_page =
+      "To scan for content, go to '%s' and\n"
+      "select either '%s' or %s'.\n"
+      " \n"
+      "Files will be compared to database entries.\n"
+      "If there is a match, it will add an entry\n"
+      "to a collection.\n"
+      " \n"
+      "You can then easily access this content by\n"
+      "going to '%s' ->\n"
+      "'%s'\n"
+      "instead of having to go through the\n"
+      "filebrowser everytime.\n"
+      " \n"
+      "NOTE: Content for some cores might still not be\n"
+      "scannable.",
 };
 
 int msg_help_en(msg_enum msg, char *s, size_t len)

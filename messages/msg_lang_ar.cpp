@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_ar_rows = {0, 0, NULL};
 
 // No Arabic help yet: every number takes the default path.
-const msg_help_table msg_help_ar_table = {};
+constinit const msg_help_table msg_help_ar_table = {};
 
 const char *msg_label_ar(msg_enum msg)
 {

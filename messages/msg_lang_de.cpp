@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_de_rows = {0, 0, NULL};
 
 // No German help yet: every number takes the default path.
-const msg_help_table msg_help_de_table = {};
+constinit const msg_help_table msg_help_de_table = {};
 
 const char *msg_label_de(msg_enum msg)
 {

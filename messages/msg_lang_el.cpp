@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_el_rows = {0, 0, NULL};
 
 // No Greek help yet: every number takes the default path.
-const msg_help_table msg_help_el_table = {};
+constinit const msg_help_table msg_help_el_table = {};
 
 const char *msg_label_el(msg_enum msg)
 {

@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_es_rows = {0, 0, NULL};
 
 // No Spanish help yet: every number takes the default path.
-const msg_help_table msg_help_es_table = {};
+constinit const msg_help_table msg_help_es_table = {};
 
 const char *msg_text_es(msg_enum msg)
 {

@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_it_rows = {0, 0, NULL};
 
 // No Italian help yet: every number takes the default path.
-const msg_help_table msg_help_it_table = {};
+constinit const msg_help_table msg_help_it_table = {};
 
 const char *msg_text_it(msg_enum msg)
 {

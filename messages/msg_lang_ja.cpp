@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_ja_rows = {0, 0, NULL};
 
 // No Japanese help yet: every number takes the default path.
-const msg_help_table msg_help_ja_table = {};
+constinit const msg_help_table msg_help_ja_table = {};
 
 const char *msg_text_ja(msg_enum msg)
 {

@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_ko_rows = {0, 0, NULL};
 
 // No Korean help yet: every number takes the default path.
-const msg_help_table msg_help_ko_table = {};
+constinit const msg_help_table msg_help_ko_table = {};
 
 const char *msg_label_ko(msg_enum msg)
 {

@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_pt_br_rows = {0, 0, NULL};
 
 // No Brazilian Portuguese help yet: every number takes the default path.
-const msg_help_table msg_help_pt_br_table = {};
+constinit const msg_help_table msg_help_pt_br_table = {};
 
 const char *msg_label_pt_br(msg_enum msg)
 {

@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_pt_pt_rows = {0, 0, NULL};
 
 // No European Portuguese help yet: every number takes the default path.
-const msg_help_table msg_help_pt_pt_table = {};
+constinit const msg_help_table msg_help_pt_pt_table = {};
 
 const char *msg_text_pt_pt(msg_enum msg)
 {

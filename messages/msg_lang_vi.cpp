@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_vi_rows = {0, 0, NULL};
 
 // No Vietnamese help yet: every number takes the default path.
-const msg_help_table msg_help_vi_table = {};
+constinit const msg_help_table msg_help_vi_table = {};
 
 const char *msg_text_vi(msg_enum msg)
 {

@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_zh_cn_rows = {0, 0, NULL};
 
 // No Simplified Chinese help yet: every number takes the default path.
-const msg_help_table msg_help_zh_cn_table = {};
+constinit const msg_help_table msg_help_zh_cn_table = {};
 
 const char *msg_text_zh_cn(msg_enum msg)
 {

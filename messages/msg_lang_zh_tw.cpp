@@ -7,7 +7,7 @@
 static const msg_text_rows msg_text_zh_tw_rows = {0, 0, NULL};
 
 // No Traditional Chinese help yet: every number takes the default path.
-const msg_help_table msg_help_zh_tw_table = {};
+constinit const msg_help_table msg_help_zh_tw_table = {};
 
 const char *msg_text_zh_tw(msg_enum msg)
 {

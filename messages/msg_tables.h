@@ -13,6 +13,10 @@
 // The answer of every text function for a number it holds no text for.
 extern const char msg_null_text[];
 
+// True for NULL and "null". The tables answer with msg_null_text itself, so
+// the text comparison is rarely reached.
+bool msg_text_is_null(const char *text);
+
 // One row as a language file writes it.
 struct msg_row
 {
@@ -70,27 +74,27 @@ struct msg_help_video_text
 struct msg_help_table
 {
    // Plain rows, the hotkey texts among them.
-   msg_text_rows rows;
+   msg_text_rows rows = {};
    // Hotkey numbers answer 0 even without a text of their own, keeping a
    // filled buffer or leaving the no-information text in an empty one.
-   bool hotkey_block;
+   bool hotkey_block = false;
    // Audio resampler entry: the texts for "sinc" and "cc".
-   const char *resampler_sinc;
-   const char *resampler_cc;
+   const char *resampler_sinc = NULL;
+   const char *resampler_cc = NULL;
    // Input driver entry: the texts for "udev", "linuxraw" and any other.
-   const char *input_udev;
-   const char *input_linuxraw;
-   const char *input_generic;
+   const char *input_udev = NULL;
+   const char *input_linuxraw = NULL;
+   const char *input_generic = NULL;
    // Video driver entry: the text for any driver, then the named ones.
-   const char *video_current;
-   const msg_help_video_text *video_texts;
-   size_t video_text_count;
+   const char *video_current = NULL;
+   const msg_help_video_text *video_texts = NULL;
+   size_t video_text_count = 0;
    // Composed pages, formatted with catalogue texts in the user's language.
-   const char *core_page;
-   const char *gamepad_page;
-   const char *troubleshooting_intro;
-   const char *troubleshooting_list;
-   const char *scanning_page;
+   const char *core_page = NULL;
+   const char *gamepad_page = NULL;
+   const char *troubleshooting_intro = NULL;
+   const char *troubleshooting_list = NULL;
+   const char *scanning_page = NULL;
 };
 
 // A language's help function over its table.

@@ -1,11 +1,10 @@
 #include "messages/msg_hash.h"
 
-#include "kelora-common/string/stdstring.h"
 #include "messages/msg_tables.h"
 
 const char *msg_text_from_rows(const char *label, const msg_text_rows *table, msg_enum msg)
 {
-   if (label && !str_equal(label, msg_null_text))
+   if (!msg_text_is_null(label))
       return label;
    const char *text = msg_rows_find(table, msg);
    return text ? text : msg_null_text;

@@ -715,5 +715,5 @@ static constexpr msg_row msg_text_en_list[] = {
 static constexpr auto msg_text_en_dense =
    msg_rows_dense<0, 1100>(msg_text_en_list);
 
-const msg_text_rows msg_text_en_0_1099_rows = {
+constinit const msg_text_rows msg_text_en_0_1099_rows = {
    0, 1100, msg_text_en_dense.data()};

@@ -594,5 +594,5 @@ static constexpr msg_row msg_text_en_list[] = {
 static constexpr auto msg_text_en_dense =
    msg_rows_dense<1100, 1200>(msg_text_en_list);
 
-const msg_text_rows msg_text_en_1100_2299_rows = {
+constinit const msg_text_rows msg_text_en_1100_2299_rows = {
    1100, 1200, msg_text_en_dense.data()};

@@ -775,5 +775,5 @@ static constexpr msg_row msg_text_en_list[] = {
 static constexpr auto msg_text_en_dense =
    msg_rows_dense<2300, 1290>(msg_text_en_list);
 
-const msg_text_rows msg_text_en_2300_3589_rows = {
+constinit const msg_text_rows msg_text_en_2300_3589_rows = {
    2300, 1290, msg_text_en_dense.data()};

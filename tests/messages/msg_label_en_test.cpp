@@ -3,6 +3,7 @@
 #include <string>
 
 #include "messages/msg_hash.h"
+#include "messages/msg_languages.h"
 
 TEST(msg_label_en, holds_894_fixed_identifiers_and_75_hotkey_identifiers)
 {
@@ -68,4 +69,13 @@ TEST(msg_label_en, hotkey_identifiers_are_constants_that_later_lookups_leave_alo
       EXPECT_EQ(msg_label_en(msg), msg_label_en(msg)) << msg;
    EXPECT_STREQ(second, "input_hotkey_binds_1");
    EXPECT_EQ(msg_label_en(351), second);
+}
+
+TEST(msg_label_en, label_copies_answer_as_the_english_labels)
+{
+   const char *(*const copies[])(msg_enum) = {msg_label_de, msg_label_ko, msg_label_pt_br,
+                                              msg_label_ar, msg_label_el};
+   for (auto copy : copies)
+      for (msg_enum msg = 0; msg <= MSG_ENUM_COUNT; msg++)
+         ASSERT_STREQ(copy(msg), msg_label_en(msg)) << msg;
 }
