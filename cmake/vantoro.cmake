@@ -17,8 +17,8 @@ endfunction()
 
 # vantoro_folder_tests(FOLDER [LINK libs...] [NEEDS display|sound ...]
 # [FIXTURES names...]): the one test executable of tests/FOLDER, its tests
-# discovered by CTest when the run starts (so listing them happens under
-# the run's wineserver); FIXTURES names CTest fixtures its tests require.
+# discovered by CTest when the run starts (so listing them happens under the
+# run's wineserver); FIXTURES names CTest fixtures its tests require.
 function(vantoro_folder_tests folder)
   cmake_parse_arguments(ARG "" "" "LINK;NEEDS;FIXTURES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
