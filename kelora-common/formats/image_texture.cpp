@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
+
+#include "kelora-common/streams/file_stream.h"
+#include "kelora-common/string/stdstring.h"
 
 struct image_type_name
 {
@@ -31,7 +33,7 @@ enum image_type image_texture_get_type(const char *path)
    const char *dot = strrchr(base, '.');
    if (dot)
       for (const struct image_type_name &name : image_type_names)
-         if (!strcasecmp(dot + 1, name.ext))
+         if (str_equal_nocase(dot + 1, name.ext))
             return name.type;
    for (const struct image_type_name &name : image_type_names)
    {
@@ -97,4 +99,23 @@ bool image_texture_load_buffer(struct texture_image *image, enum image_type type
    if (rgba)
       image_color_shift(0, 8, 16, 24, image);
    return true;
+}
+
+bool image_texture_load(struct texture_image *image, const char *path)
+{
+   enum image_type type = image_texture_get_type(path);
+   void *data = NULL;
+   int64_t length = 0;
+   bool ok = false;
+   if (type != IMAGE_TYPE_NONE && file_stream_read_file(path, &data, &length) && length > 0)
+      ok = image_texture_load_buffer(image, type, (const uint8_t *)data, (size_t)length);
+   free(data);
+   if (!ok)
+   {
+      image->width = 0;
+      image->height = 0;
+      image->pixels = NULL;
+      image->supports_rgba = false;
+   }
+   return ok;
 }

@@ -4,9 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <zlib.h>
-
 #include "kelora-common/formats/image.h"
+#include "kelora-common/streams/trans_stream.h"
 
 const uint8_t png_magic[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
 
@@ -31,7 +30,7 @@ struct png_process_state
    uint32_t *pass_buf;
    uint32_t *out;
    uint32_t *pixels;
-   z_stream *zs;
+   void *stream;
 };
 
 struct png_pass
@@ -364,11 +363,8 @@ static void png_process_free(struct png_process_state *ps)
 {
    if (!ps)
       return;
-   if (ps->zs)
-   {
-      inflateEnd(ps->zs);
-      free(ps->zs);
-   }
+   if (ps->stream)
+      zlib_inflate_backend.stream_free(ps->stream);
    png_release_rows(ps);
    free(ps->inflated);
    free(ps->pass_buf);
@@ -398,19 +394,13 @@ static int png_process_start(struct png_decoder *png)
    ps->ihdr = png->ihdr;
    ps->expected = (uint32_t)expected;
    ps->inflated = (uint8_t *)malloc(ps->expected);
-   ps->zs = (z_stream *)calloc(1, sizeof(z_stream));
-   if (!ps->inflated || !ps->zs || inflateInit2(ps->zs, 15) != Z_OK)
-   {
-      free(ps->zs);
-      ps->zs = NULL;
+   ps->stream = zlib_inflate_backend.stream_new();
+   if (!ps->inflated || !ps->stream)
       return png_fail(png, -2);
-   }
    ps->avail_in = png->idat_size;
    ps->avail_out = ps->expected;
-   ps->zs->next_in = png->idat;
-   ps->zs->avail_in = png->idat_size;
-   ps->zs->next_out = ps->inflated;
-   ps->zs->avail_out = ps->expected;
+   zlib_inflate_backend.set_in(ps->stream, png->idat, png->idat_size);
+   zlib_inflate_backend.set_out(ps->stream, ps->inflated, ps->expected);
    return 0;
 }
 
@@ -421,23 +411,20 @@ static int png_process_inflate(struct png_decoder *png, unsigned *width, unsigne
    struct png_process_state *ps = png->process;
    if (ps->avail_in && ps->avail_out)
    {
-      uint32_t in_before = ps->zs->avail_in;
-      uint32_t out_before = ps->zs->avail_out;
-      int ret = inflate(ps->zs, Z_NO_FLUSH);
-      if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR)
+      uint32_t read = 0, written = 0;
+      enum trans_stream_error error = TRANS_STREAM_ERROR_NONE;
+      if (!zlib_inflate_backend.trans(ps->stream, false, &read, &written, &error)
+            && error != TRANS_STREAM_ERROR_BUFFER_FULL)
          return png_fail(png, -2);
-      uint32_t read = in_before - ps->zs->avail_in;
-      uint32_t written = out_before - ps->zs->avail_out;
       ps->avail_in -= read;
       ps->avail_out -= written;
       ps->total_out += written;
-      if (ret == Z_OK && ps->avail_in && ps->avail_out && (read || written))
+      if (error != TRANS_STREAM_ERROR_NONE)
          return 0;
    }
 
-   inflateEnd(ps->zs);
-   free(ps->zs);
-   ps->zs = NULL;
+   zlib_inflate_backend.stream_free(ps->stream);
+   ps->stream = NULL;
    ps->inflated_pos = 0;
    ps->inflated_left = ps->total_out;
    *width = png->ihdr.width;
