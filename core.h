@@ -137,6 +137,10 @@ bool core_query_system_info(const char *path, struct kelo_system_info *info, boo
 const struct kelo_subsystem_info *subsystem_find(const struct kelo_subsystem_info *info, unsigned count,
                                                  const char *name);
 
+// Logs each subsystem and its content slots ("Subsystem ID" lines only
+// when numbered).
+void core_subsystem_log(const struct kelo_subsystem_info *info, unsigned count, bool numbered);
+
 // Completes select, len and disconnect of each descriptor and computes its
 // block_mask; false at the first descriptor whose length is not a power of
 // two (with select 0) or whose start lies outside its select mask (the

@@ -546,8 +546,8 @@ bool kelo_environment_cb(unsigned cmd, void *data)
       case KELO_ENVIRONMENT_SET_GEOMETRY:
          return environment_geometry((const struct kelo_game_geometry *)data);
       case KELO_ENVIRONMENT_GET_USERNAME:
-         *(const char **)data = settings->arrays.netplay_nickname[0] ? settings->arrays.netplay_nickname : NULL;
-         log_info("Environ GET_USERNAME: \"%s\".\n", settings->arrays.netplay_nickname);
+         *(const char **)data = settings->paths.netplay_nickname[0] ? settings->paths.netplay_nickname : NULL;
+         log_info("Environ GET_USERNAME: \"%s\".\n", settings->paths.netplay_nickname);
          return true;
       case KELO_ENVIRONMENT_GET_LANGUAGE:
          *(unsigned *)data = *msg_language_ptr();

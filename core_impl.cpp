@@ -290,7 +290,7 @@ static void subsystem_text_copy(const char **slot, const char *text)
    *slot = text ? strdup(text) : NULL;
 }
 
-static void subsystem_log(const struct kelo_subsystem_info *info, unsigned count, bool numbered)
+void core_subsystem_log(const struct kelo_subsystem_info *info, unsigned count, bool numbered)
 {
    for (unsigned i = 0; i < count; i++)
    {
@@ -312,7 +312,7 @@ static void subsystem_table_store(const struct kelo_subsystem_info *info)
    log_info("Environ SET_SUBSYSTEM_INFO.\n");
    while (info[count].ident)
       count++;
-   subsystem_log(info, count, true);
+   core_subsystem_log(info, count, true);
    log_info("Subsystems: %d\n", (int)count);
    if (count > SUBSYSTEM_MAX)
    {
