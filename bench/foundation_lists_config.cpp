@@ -99,7 +99,17 @@ int main()
       appends.push_back(now_ms() - t0);
       string_list_free(list);
    }
-   printf("string list, 100 000 appends (median of 10): %8.3f ms\n", median(appends));
+   std::vector<double> vector_appends;
+   for (int round = 0; round < 10; round++)
+   {
+      std::vector<std::string> peer;
+      double t0 = now_ms();
+      for (int i = 0; i < 100000; i++)
+         peer.push_back("C:\\roms\\some content file.bin");
+      vector_appends.push_back(now_ms() - t0);
+   }
+   printf("string list, 100 000 appends (median of 10): %8.3f ms (peer std::vector<std::string>: %.3f ms)\n",
+          median(appends), median(vector_appends));
 
    fs::path folder = base / "many";
    fs::create_directories(folder);
@@ -123,7 +133,28 @@ int main()
       listing.push_back(t1 - t0);
       sorting.push_back(t2 - t1);
    }
+   // Peer: the bare platform listing, names only.
+   std::vector<double> bare;
+   std::wstring pattern = (folder / "*").wstring();
+   for (int round = 0; round < 5; round++)
+   {
+      double t0 = now_ms();
+      WIN32_FIND_DATAW data;
+      HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+      size_t names = 0;
+      if (find != INVALID_HANDLE_VALUE)
+      {
+         do
+            names++;
+         while (FindNextFileW(find, &data));
+         FindClose(find);
+      }
+      bare.push_back(now_ms() - t0);
+      if (names < 10000)
+         fprintf(stderr, "bare listing saw %zu names\n", names);
+   }
    printf("folder of 10 000 files, filter \"bin\" (%zu listed, median of 5):\n", listed);
+   printf("  FindFirstFileW loop    %8.3f ms (peer)\n", median(bare));
    printf("  list                   %8.3f ms\n", median(listing));
    printf("  sort (dirs first)      %8.3f ms\n", median(sorting));
 

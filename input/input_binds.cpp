@@ -247,6 +247,11 @@ const char *input_config_bind_map_get_base(unsigned bind_id)
    return bind_id < INPUT_BIND_COUNT ? input_config_bind_map[bind_id].base : NULL;
 }
 
+const char *input_config_bind_map_get_desc(unsigned bind_id)
+{
+   return bind_id < INPUT_BIND_COUNT ? msg_text_get(input_config_bind_map[bind_id].description) : NULL;
+}
+
 unsigned input_config_translate_str_to_bind_id(const char *base)
 {
    for (unsigned id = 0; input_config_bind_map[id].valid; id++)

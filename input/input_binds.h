@@ -1,6 +1,8 @@
 #ifndef INPUT_INPUT_BINDS_H
 #define INPUT_INPUT_BINDS_H
 
+#include "messages/msg_hash.h"
+
 #include <stdint.h>
 
 struct config_file;
@@ -28,7 +30,7 @@ struct input_bind
 {
    uint8_t valid;          // a bind with valid 0 is never read
    uint16_t id;            // its row in input_config_bind_map
-   uint32_t description;   // message catalogue number of its label
+   msg_enum description;   // label of the bind
    uint32_t key;           // core API key code, 0 none
    uint16_t mbutton;       // core API mouse id, NO_BTN none
    uint16_t joykey;        // button number, or hat index plus one HAT_*_MASK bit; NO_BTN none
@@ -43,7 +45,7 @@ struct input_bind_map
    bool valid;
    uint8_t meta;           // 0 core bind, 1 or 2 hotkey
    const char *base;       // the name in configuration keys
-   uint32_t description;   // message catalogue number
+   msg_enum description;
 };
 
 // 74 rows indexed by bind id, then one invalid row that ends the list.
@@ -77,6 +79,8 @@ void input_config_clear_device_name_indexes(void);
 
 unsigned input_config_bind_map_get_meta(unsigned bind_id);
 const char *input_config_bind_map_get_base(unsigned bind_id);
+// The row's description in the user's language; NULL for an id out of range.
+const char *input_config_bind_map_get_desc(unsigned bind_id);
 // The bind id of a base name (exact match); INPUT_BIND_COUNT when none.
 unsigned input_config_translate_str_to_bind_id(const char *base);
 
