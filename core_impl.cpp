@@ -195,6 +195,7 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    if (!current_core.run)
       current_core.run = core_noop_run;
    current_core.entry_points_bound = true;
+   runloop_set_system_info_getter(current_core.get_system_info);
 
    runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_INIT, NULL);
 
@@ -271,6 +272,7 @@ void core_stop(void)
       dylib_close(core_library);
    core_library = NULL;
    memset(&current_core, 0, sizeof(current_core));
+   runloop_set_system_info_getter(NULL);
    *core_environment_shared_context_ptr() = false;
    runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, NULL);
    runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
