@@ -285,10 +285,10 @@ static char query_core_version[1024];
 static char query_extension_list[1024];
 static bool *query_no_content;
 
+// The table's texts are all copies of its own, so any earlier one is freed.
 static void subsystem_text_copy(const char **slot, const char *text)
 {
-   if (*slot && **slot)
-      free((char *)*slot);
+   free((char *)*slot);
    *slot = text ? strdup(text) : NULL;
 }
 

@@ -106,6 +106,62 @@ TEST_F(core_host, start_and_stop_call_the_core_in_the_fixed_order)
    EXPECT_FALSE(core_api_table_ptr()->entry_points_bound) << "the stop clears the table";
 }
 
+struct frame_capture
+{
+   static void video(const void *data, unsigned width, unsigned height, size_t pitch)
+   {
+      pixels = (const uint32_t *)data;
+      frame_width = width;
+      frame_pitch = pitch;
+      (void)height;
+   }
+   static size_t audio(const int16_t *data, size_t frames)
+   {
+      samples.assign(data, data + frames * 2);
+      return frames;
+   }
+   static const uint32_t *pixels;
+   static unsigned frame_width;
+   static size_t frame_pitch;
+   static std::vector<int16_t> samples;
+};
+const uint32_t *frame_capture::pixels;
+unsigned frame_capture::frame_width;
+size_t frame_capture::frame_pitch;
+std::vector<int16_t> frame_capture::samples;
+
+// What later tests rely on: the test core's picture, tone, save RAM and state.
+TEST_F(core_host, the_test_core_draws_plays_and_keeps_its_state)
+{
+   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
+   ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, load_one_file));
+   struct core_api_table *table = core_api_table_ptr();
+   table->set_video_refresh(frame_capture::video);
+   table->set_audio_sample_batch(frame_capture::audio);
+   table->run();
+   ASSERT_NE(frame_capture::pixels, nullptr);
+   EXPECT_EQ(frame_capture::frame_pitch, 1280u);
+   EXPECT_EQ(frame_capture::pixels[20 * 320 + 10], 0x000A1400u);
+   ASSERT_EQ(frame_capture::samples.size(), 1600u);
+   EXPECT_EQ(frame_capture::samples[0], 0);
+   EXPECT_EQ(frame_capture::samples[2 * 27], frame_capture::samples[2 * 27 + 1]);
+   EXPECT_NEAR(frame_capture::samples[2 * 27], 10000, 10) << "a quarter period of 440 Hz at 48000 Hz";
+
+   const uint8_t *sram = (const uint8_t *)table->get_memory_data(KELO_MEMORY_SAVE_RAM);
+   ASSERT_EQ(table->get_memory_size(KELO_MEMORY_SAVE_RAM), 8192u);
+   EXPECT_EQ(sram[100], 101);
+
+   std::vector<uint8_t> state(table->serialize_size());
+   ASSERT_EQ(state.size(), 12u);
+   ASSERT_TRUE(table->serialize(state.data(), state.size()));
+   table->run();
+   EXPECT_EQ(frame_capture::pixels[0] & 0xFF, 1u);
+   ASSERT_TRUE(table->unserialize(state.data(), state.size()));
+   table->run();
+   EXPECT_EQ(frame_capture::pixels[0] & 0xFF, 1u) << "the frame count came back from the state";
+   EXPECT_FALSE(table->unserialize("XXXXXXXXXXXX", 12));
+}
+
 TEST_F(core_host, start_records_system_and_timing_information)
 {
    frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
