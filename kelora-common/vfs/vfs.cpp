@@ -31,8 +31,6 @@ struct kelo_vfs_dir_handle
    char name[VFS_DIRENT_NAME_SIZE];
 };
 
-// The low-level read and write take 32-bit counts; larger requests go in
-// pieces of this size.
 static const unsigned VFS_IO_CHUNK = 1u << 30;
 
 static bool vfs_mode_text(unsigned mode, const char **text, int *flags)
@@ -145,9 +143,15 @@ int vfs_close(vfs_file_handle *stream)
       return -1;
    int result = 0;
    // A buffered stream writes its last data here; a failure now is a lost
-   // write and must reach the caller.
-   if (stream->stream && fclose(stream->stream) != 0)
-      result = -1;
+   // write and must reach the caller. The explicit flush is needed because
+   // some runtimes (Wine's) do not count a failed flush in fclose's result.
+   if (stream->stream)
+   {
+      if (fflush(stream->stream) != 0)
+         result = -1;
+      if (fclose(stream->stream) != 0)
+         result = -1;
+   }
    if (vfs_is_unbuffered(stream) && stream->fd >= 0 && _close(stream->fd) != 0)
       result = -1;
    vfs_release(stream);
@@ -179,26 +183,35 @@ int64_t vfs_seek(vfs_file_handle *stream, int64_t offset, int whence)
    return _fseeki64(stream->stream, offset, whence) == 0 ? 0 : -1;
 }
 
+// The low-level read and write take 32-bit counts, so larger requests go in
+// pieces. A read ends early at the end of the file; a write that makes no
+// progress is a failure.
+static int64_t vfs_fd_transfer(int fd, char *buffer, uint64_t length, bool writing)
+{
+   uint64_t total = 0;
+   while (total < length)
+   {
+      uint64_t left = length - total;
+      unsigned piece = left > VFS_IO_CHUNK ? VFS_IO_CHUNK : (unsigned)left;
+      int done = writing ? _write(fd, buffer + total, piece) : _read(fd, buffer + total, piece);
+      if (done < 0 || (done == 0 && writing))
+         return -1;
+      if (done == 0)
+         break;
+      total += (unsigned)done;
+   }
+   return (int64_t)total;
+}
+
 int64_t vfs_read(vfs_file_handle *stream, void *buffer, uint64_t length)
 {
    if (!stream || !buffer)
       return -1;
    if (vfs_is_unbuffered(stream))
-   {
-      uint64_t total = 0;
-      while (total < length)
-      {
-         uint64_t left = length - total;
-         unsigned piece = left > VFS_IO_CHUNK ? VFS_IO_CHUNK : (unsigned)left;
-         int got = _read(stream->fd, (char *)buffer + total, piece);
-         if (got < 0)
-            return -1;
-         if (got == 0)
-            break;
-         total += (unsigned)got;
-      }
-      return (int64_t)total;
-   }
+      return vfs_fd_transfer(stream->fd, (char *)buffer, length, false);
+   // The stream's error indicator is sticky; clear it so that it tells
+   // about this read only (the file stream keeps its own sticky flag).
+   clearerr(stream->stream);
    size_t got = fread(buffer, 1, (size_t)length, stream->stream);
    if (got < length && ferror(stream->stream))
       return -1;
@@ -210,25 +223,18 @@ int64_t vfs_write(vfs_file_handle *stream, const void *buffer, uint64_t length)
    if (!stream || (!buffer && length))
       return -1;
    if (vfs_is_unbuffered(stream))
-   {
-      uint64_t total = 0;
-      while (total < length)
-      {
-         uint64_t left = length - total;
-         unsigned piece = left > VFS_IO_CHUNK ? VFS_IO_CHUNK : (unsigned)left;
-         int put = _write(stream->fd, (const char *)buffer + total, piece);
-         if (put <= 0)
-            return -1;
-         total += (unsigned)put;
-      }
-      return (int64_t)total;
-   }
+      return vfs_fd_transfer(stream->fd, (char *)buffer, length, true);
    if (length == 0)
       return 0;
    // A short count means the data did not reach the stream (a full disk, a
    // handle opened for reading): the caller must not take it for saved.
+   // The failure is reported here, so the stream's sticky indicator is
+   // cleared: a later close then tells only of data it failed to write.
    if (fwrite(buffer, 1, (size_t)length, stream->stream) < length)
+   {
+      clearerr(stream->stream);
       return -1;
+   }
    return (int64_t)length;
 }
 
