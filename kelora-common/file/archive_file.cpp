@@ -19,10 +19,10 @@ uint32_t archive_crc32(uint32_t crc, const uint8_t *data, size_t length)
 {
    while (length > 0)
    {
-      uInt piece = length > 0x40000000u ? 0x40000000u : (uInt)length;
-      crc = (uint32_t)::crc32(crc, data, piece);
-      data += piece;
-      length -= piece;
+      uInt chunk = length > 0x40000000u ? 0x40000000u : (uInt)length;
+      crc = (uint32_t)::crc32(crc, data, chunk);
+      data += chunk;
+      length -= chunk;
    }
    return crc;
 }
