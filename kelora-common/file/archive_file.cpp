@@ -1,14 +1,13 @@
 #include "kelora-common/file/archive_file.h"
 
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/encodings/crc32.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 
 #include <stdlib.h>
 #include <string.h>
-#include "kelora-common/encodings/crc32.h"
-
 
 // Sizes and offsets inside an archive are 32-bit and the transfer keeps the
 // archive size as a signed 32-bit number.
