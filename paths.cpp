@@ -180,12 +180,12 @@ static const char *frontend_core_library_name(void)
 void frontend_path_set_base_name(const char *path)
 {
    if (path)
-   {
       strlcpy(path_content, path, sizeof(path_content));
-      strlcpy(path_base_name, path, sizeof(path_base_name));
-   }
    else
       path = path_content;
+   strlcpy(path_base_name, path, sizeof(path_base_name));
+   if (!path_base_name[0])
+      return;
    path_archive_basedir(path_base_name);
    path_append_slash(path_base_name, sizeof(path_base_name));
    strlcat(path_base_name, frontend_path_file_part(path), sizeof(path_base_name));
