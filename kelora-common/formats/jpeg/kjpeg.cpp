@@ -325,6 +325,12 @@ static bool jpeg_decode_block_prog_dc(struct jpeg_decoder *j, short *block, stru
    return true;
 }
 
+// The length of an end-of-band run of class r (EOBr), this block included.
+static int jpeg_eob_run(struct jpeg_decoder *j, int r)
+{
+   return (1 << r) + (r ? (int)jpeg_get_bits(j, r) : 0);
+}
+
 static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int ha)
 {
    const struct jpeg_huffman *hac = &j->huff_ac[ha];
@@ -350,10 +356,7 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
          {
             if (r < 15)
             {
-               j->eob_run = 1 << r;
-               if (r)
-                  j->eob_run += (int)jpeg_get_bits(j, r);
-               j->eob_run--;
+               j->eob_run = jpeg_eob_run(j, r) - 1;
                break;
             }
             k += 16;
@@ -387,9 +390,7 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
          {
             if (r < 15)
             {
-               j->eob_run = (1 << r);
-               if (r)
-                  j->eob_run += (int)jpeg_get_bits(j, r);
+               j->eob_run = jpeg_eob_run(j, r);
                break;
             }
          }
