@@ -445,6 +445,8 @@ static inline uint8_t jpeg_clamp(int64_t x)
    return (uint8_t)x;
 }
 
+// Constants rounded to 13 bits as the reference decoders round them (a
+// negative one is the negated positive), so that sums agree with theirs.
 #define JPEG_F2F(x) ((int)((x) * 8192 + 0.5))
 #define JPEG_FSH(x) ((x) * 8192)
 
@@ -454,7 +456,7 @@ static inline uint8_t jpeg_clamp(int64_t x)
    p2 = s2;                                                              \
    p3 = s6;                                                              \
    p1 = (p2 + p3) * JPEG_F2F(0.5411961f);                                \
-   t2 = p1 + p3 * JPEG_F2F(-1.847759065f);                               \
+   t2 = p1 + p3 * -JPEG_F2F(1.847759065f);                               \
    t3 = p1 + p2 * JPEG_F2F(0.765366865f);                                \
    p2 = s0;                                                              \
    p3 = s4;                                                              \
@@ -477,10 +479,10 @@ static inline uint8_t jpeg_clamp(int64_t x)
    t1 = t1 * JPEG_F2F(2.053119869f);                                     \
    t2 = t2 * JPEG_F2F(3.072711026f);                                     \
    t3 = t3 * JPEG_F2F(1.501321110f);                                     \
-   p1 = p5 + p1 * JPEG_F2F(-0.899976223f);                               \
-   p2 = p5 + p2 * JPEG_F2F(-2.562915447f);                               \
-   p3 = p3 * JPEG_F2F(-1.961570560f);                                    \
-   p4 = p4 * JPEG_F2F(-0.390180644f);                                    \
+   p1 = p5 + p1 * -JPEG_F2F(0.899976223f);                               \
+   p2 = p5 + p2 * -JPEG_F2F(2.562915447f);                               \
+   p3 = p3 * -JPEG_F2F(1.961570560f);                                    \
+   p4 = p4 * -JPEG_F2F(0.390180644f);                                    \
    t3 += p1 + p4;                                                        \
    t2 += p2 + p3;                                                        \
    t1 += p2 + p4;                                                        \
@@ -926,23 +928,26 @@ static bool jpeg_decode(struct jpeg_decoder *j)
 }
 
 // Upsamplers: one output row of w * hs samples from the nearer and the
-// farther source row of w samples.
+// farther source row of w samples; upper tells that the farther row is the
+// one above. Their rounding follows the reference decoders' (biases that
+// alternate between neighbouring outputs), so that results agree.
 static const uint8_t *jpeg_resample_row_1(uint8_t *, const uint8_t *in_near, const uint8_t *,
-      int, int)
+      int, int, bool)
 {
    return in_near;
 }
 
 static const uint8_t *jpeg_resample_row_v_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *in_far, int w, int)
+      const uint8_t *in_far, int w, int, bool upper)
 {
+   int bias = upper ? 1 : 2;
    for (int i = 0; i < w; i++)
-      out[i] = (uint8_t)((3 * in_near[i] + in_far[i] + 2) >> 2);
+      out[i] = (uint8_t)((3 * in_near[i] + in_far[i] + bias) >> 2);
    return out;
 }
 
 static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *, int w, int)
+      const uint8_t *, int w, int, bool)
 {
    const uint8_t *in = in_near;
    if (w == 1)
@@ -953,8 +958,6 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
    out[0] = in[0];
    out[1] = (uint8_t)((in[0] * 3 + in[1] + 2) >> 2);
    int i;
-   // Rounding biases alternate (1, 2) as in the reference decoders, so
-   // that halfway values do not all round the same way.
    for (i = 1; i < w - 1; i++)
    {
       int n = 3 * in[i];
@@ -967,11 +970,13 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
 }
 
 static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *in_far, int w, int)
+      const uint8_t *in_far, int w, int, bool)
 {
    if (w == 1)
    {
-      out[0] = out[1] = (uint8_t)((3 * in_near[0] + in_far[0] + 2) >> 2);
+      int t = 3 * in_near[0] + in_far[0];
+      out[0] = (uint8_t)((4 * t + 8) >> 4);
+      out[1] = (uint8_t)((4 * t + 7) >> 4);
       return out;
    }
    int t1 = 3 * in_near[0] + in_far[0];
@@ -980,15 +985,15 @@ static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_nea
    {
       int t0 = t1;
       t1 = 3 * in_near[i] + in_far[i];
-      out[i * 2 - 1] = (uint8_t)((3 * t0 + t1 + 8) >> 4);
+      out[i * 2 - 1] = (uint8_t)((3 * t0 + t1 + 7) >> 4);
       out[i * 2] = (uint8_t)((3 * t1 + t0 + 8) >> 4);
    }
-   out[w * 2 - 1] = (uint8_t)((t1 + 2) >> 2);
+   out[w * 2 - 1] = (uint8_t)((4 * t1 + 7) >> 4);
    return out;
 }
 
 static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *, int w, int hs)
+      const uint8_t *, int w, int hs, bool)
 {
    for (int i = 0; i < w; i++)
       for (int k = 0; k < hs; k++)
@@ -996,7 +1001,8 @@ static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_
    return out;
 }
 
-typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int);
+typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int,
+      bool);
 
 struct jpeg_resample
 {
@@ -1069,7 +1075,7 @@ static uint8_t *jpeg_output(struct jpeg_decoder *j)
          struct jpeg_component *c = &j->comp[k];
          bool y_bot = r->ystep >= (r->vs >> 1);
          rows[k] = r->fn(c->line_buf, y_bot ? r->line1 : r->line0, y_bot ? r->line0 : r->line1,
-               r->w_lores, r->hs);
+               r->w_lores, r->hs, y_bot);
          if (++r->ystep >= r->vs)
          {
             r->ystep = 0;
