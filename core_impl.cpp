@@ -16,7 +16,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
-#include "network/netplay/netplay.h"
+#include "network/cheevos/cheevos.h"
 #include "paths.h"
 
 static struct core_api_table current_core;
@@ -256,6 +256,8 @@ bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo
 
 void core_stop(void)
 {
+   // The achievement sets belong to the content of this core.
+   cheevos_get_state()->loaded = false;
    log_info("Unloading game..\n");
    video_driver_destroy_hw_context();
    if (current_core.content_loaded)

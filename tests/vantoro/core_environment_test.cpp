@@ -5,6 +5,7 @@
 #include "gfx/video_driver.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/vfs/vfs.h"
+#include "network/cheevos/cheevos.h"
 #include "paths.h"
 #include "runloop.h"
 
@@ -96,6 +97,11 @@ TEST_F(environment, simple_answers)
    EXPECT_TRUE(core_supports_no_game);
    EXPECT_TRUE(logged("Environ SET_SUPPORT_NO_GAME: yes.\n"));
    core_supports_no_game = false;
+
+   EXPECT_TRUE(send(KELO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS, &yes));
+   EXPECT_TRUE(cheevos_get_state()->core_supports);
+   EXPECT_EQ(output, "[INFO] Environ SET_SUPPORT_ACHIEVEMENTS: yes.\n");
+   cheevos_reset_game_flags();
 
    unsigned language = 99;
    EXPECT_TRUE(send(KELO_ENVIRONMENT_GET_LANGUAGE, &language));
