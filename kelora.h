@@ -394,7 +394,7 @@ typedef size_t(KELO_CALLCONV *kelo_get_memory_size_t)(unsigned id);
 #define KELO_ENVIRONMENT_EXPERIMENTAL 0x10000
 #define KELO_ENVIRONMENT_PRIVATE      0x800000
 
-#define KELO_ENVIRONMENT_SET_ROTATION                  1  /* const unsigned * in: 0-3, quarter turns counter-clockwise */
+#define KELO_ENVIRONMENT_SET_ROTATION                  1  /* const unsigned * in: 0-3 quarter turns of the picture */
 #define KELO_ENVIRONMENT_GET_OVERSCAN                  2  /* bool * out: true when the core should show the overscan area */
 #define KELO_ENVIRONMENT_GET_CAN_DUPE                  3  /* bool * out: NULL frames (repeat the last one) are accepted */
 #define KELO_ENVIRONMENT_SET_MESSAGE                   6  /* const struct kelo_osd_message * in */
@@ -426,7 +426,7 @@ typedef size_t(KELO_CALLCONV *kelo_get_memory_size_t)(unsigned id);
 #define KELO_ENVIRONMENT_SET_GEOMETRY                  37 /* const struct kelo_game_geometry * in: base size and aspect only */
 #define KELO_ENVIRONMENT_GET_USERNAME                  38 /* const char ** out, NULL when none is set */
 #define KELO_ENVIRONMENT_GET_LANGUAGE                  39 /* unsigned * out: enum kelo_language */
-#define KELO_ENVIRONMENT_SET_STATE_QUIRKS              44 /* const uint64_t * in: KELO_STATE_QUIRK_* bits */
+#define KELO_ENVIRONMENT_SET_STATE_QUIRKS              44 /* const uint64_t * in: what the core's states cannot do */
 
 #define KELO_ENVIRONMENT_SET_HW_RENDER_EXPERIMENTAL   (14 | KELO_ENVIRONMENT_EXPERIMENTAL)
                                                          /* as SET_HW_RENDER, but only the fields up to depth are read */
@@ -536,9 +536,6 @@ struct kelo_audio_pump
 
 /* QUERY_AUDIO_TOGGLE: starts (true) or stops the front end's audio output. */
 typedef bool(KELO_CALLCONV *kelo_audio_toggle_t)(bool enable);
-
-/* SET_STATE_QUIRKS bits are the core's own statement about its states;
- * the front end stores them for the state users. */
 
 /* SET_CONTROLLER_INFO: per port the device types the core can plug in, one
  * entry per port, ended by an entry whose types are NULL. */
