@@ -48,10 +48,12 @@ static bool task_decompress_name_is_safe(const char *name)
    }
 }
 
+// Folder entries: a zip name ending in a separator; the 7z walk hands
+// folders over with an empty name.
 static bool task_decompress_is_folder(const char *name)
 {
    size_t len = strlen(name);
-   return len && (name[len - 1] == '/' || name[len - 1] == '\\');
+   return !len || name[len - 1] == '/' || name[len - 1] == '\\';
 }
 
 static int task_decompress_fail(struct decompress_state *dec, const char *path)

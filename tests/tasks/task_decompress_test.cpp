@@ -200,3 +200,40 @@ TEST(task_decompress, cancelled_extraction_reports_it)
    task_queue_deinit();
    EXPECT_EQ(r.error, "Task canceled");
 }
+
+// Archives made by zip and 7zz: every file comes out as the tools' own
+// extraction has it.
+TEST(task_decompress, tool_made_archives_match_the_tools_extraction)
+{
+   std::string fixtures = std::string(VANTORO_TEST_BINARY_DIR) + "/tool-fixtures/";
+   for (const char *name : { "deflated.zip", "lzma.7z" })
+   {
+      SCOPED_TRACE(name);
+      std::string base = std::string(name).substr(0, std::string(name).find('.'));
+      std::string list = test_read_file(fixtures + base + ".list");
+      ASSERT_FALSE(list.empty());
+      test_scratch_dir dir;
+      task_queue_init(false, no_messages);
+      result r;
+      ASSERT_TRUE(task_push_decompress((fixtures + name).c_str(), dir.path.c_str(), NULL, NULL,
+            NULL, done, &r, NULL));
+      ASSERT_TRUE(run_queue_until([&] { return r.called; }));
+      task_queue_deinit();
+      EXPECT_EQ(r.error, "");
+
+      size_t files = 0;
+      for (size_t at = 0, end; at < list.size(); at = end + 1)
+      {
+         end = list.find('\n', at);
+         if (end == std::string::npos)
+            end = list.size();
+         std::string entry = list.substr(at, end - at);
+         if (entry.empty() || entry.back() == '/')
+            continue;
+         std::string want = test_read_file(fixtures + base + ".x/" + entry);
+         EXPECT_EQ(test_read_file(dir.path + "\\" + entry), want) << entry;
+         files++;
+      }
+      EXPECT_GT(files, 1u);
+   }
+}

@@ -440,21 +440,26 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
    return true;
 }
 
-static inline uint8_t jpeg_clamp(int64_t x)
+static inline uint8_t jpeg_clamp(int x)
 {
-   if ((uint64_t)x > 255)
+   if ((unsigned)x > 255)
       return x < 0 ? 0 : 255;
    return (uint8_t)x;
 }
 
+static inline int jpeg_clamp16(int x)
+{
+   return x < -32768 ? -32768 : x > 32767 ? 32767 : x;
+}
+
 // Constants rounded to 13 bits as the reference decoders round them (a
 // negative one is the negated positive), so that sums agree with theirs.
-#define JPEG_F2F(x) ((int)((x) * 8192 + 0.5))
-#define JPEG_FSH(x) ((x) * 8192)
+#define JPEG_F2F(x) ((uint32_t)((x) * 8192 + 0.5))
+#define JPEG_FSH(x) ((x) * 8192u)
 
 // One 1-D pass of the separable integer transform of T.81 A.3.3.
 #define JPEG_IDCT_1D(s0, s1, s2, s3, s4, s5, s6, s7)                      \
-   int64_t t0, t1, t2, t3, p1, p2, p3, p4, p5, x0, x1, x2, x3;           \
+   uint32_t t0, t1, t2, t3, p1, p2, p3, p4, p5, x0, x1, x2, x3;          \
    p2 = s2;                                                              \
    p3 = s6;                                                              \
    p1 = (p2 + p3) * JPEG_F2F(0.5411961f);                                \
@@ -496,14 +501,16 @@ static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
    int *v = val;
    const short *d = data;
 
-   // 64-bit sums: corrupt coefficients would overflow 32 bits in the
-   // row pass.
+   // Sums in unsigned words, whose wrapping is defined: with inputs of 16
+   // bits every final sum fits 32 bits, though partial sums may not. The
+   // column results are kept to 16 bits, as the reference decoders' vector
+   // code keeps them, which bounds the row pass the same way.
    for (int i = 0; i < 8; i++, d++, v++)
    {
       if (d[8] == 0 && d[16] == 0 && d[24] == 0 && d[32] == 0 && d[40] == 0 && d[48] == 0
             && d[56] == 0)
       {
-         int dcterm = d[0] * 4;
+         int dcterm = jpeg_clamp16(d[0] * 4);
          v[0] = v[8] = v[16] = v[24] = v[32] = v[40] = v[48] = v[56] = dcterm;
       }
       else
@@ -513,14 +520,14 @@ static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
          x1 += 1024;
          x2 += 1024;
          x3 += 1024;
-         v[0] = (int)((x0 + t3) >> 11);
-         v[56] = (int)((x0 - t3) >> 11);
-         v[8] = (int)((x1 + t2) >> 11);
-         v[48] = (int)((x1 - t2) >> 11);
-         v[16] = (int)((x2 + t1) >> 11);
-         v[40] = (int)((x2 - t1) >> 11);
-         v[24] = (int)((x3 + t0) >> 11);
-         v[32] = (int)((x3 - t0) >> 11);
+         v[0] = jpeg_clamp16((int32_t)(x0 + t3) >> 11);
+         v[56] = jpeg_clamp16((int32_t)(x0 - t3) >> 11);
+         v[8] = jpeg_clamp16((int32_t)(x1 + t2) >> 11);
+         v[48] = jpeg_clamp16((int32_t)(x1 - t2) >> 11);
+         v[16] = jpeg_clamp16((int32_t)(x2 + t1) >> 11);
+         v[40] = jpeg_clamp16((int32_t)(x2 - t1) >> 11);
+         v[24] = jpeg_clamp16((int32_t)(x3 + t0) >> 11);
+         v[32] = jpeg_clamp16((int32_t)(x3 - t0) >> 11);
       }
    }
 
@@ -528,18 +535,18 @@ static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
    for (int i = 0; i < 8; i++, v += 8, out += out_stride)
    {
       JPEG_IDCT_1D(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])
-      x0 += 131072 + (128 << 18);
-      x1 += 131072 + (128 << 18);
-      x2 += 131072 + (128 << 18);
-      x3 += 131072 + (128 << 18);
-      out[0] = jpeg_clamp((x0 + t3) >> 18);
-      out[7] = jpeg_clamp((x0 - t3) >> 18);
-      out[1] = jpeg_clamp((x1 + t2) >> 18);
-      out[6] = jpeg_clamp((x1 - t2) >> 18);
-      out[2] = jpeg_clamp((x2 + t1) >> 18);
-      out[5] = jpeg_clamp((x2 - t1) >> 18);
-      out[3] = jpeg_clamp((x3 + t0) >> 18);
-      out[4] = jpeg_clamp((x3 - t0) >> 18);
+      x0 += 131072u + (128u << 18);
+      x1 += 131072u + (128u << 18);
+      x2 += 131072u + (128u << 18);
+      x3 += 131072u + (128u << 18);
+      out[0] = jpeg_clamp((int32_t)(x0 + t3) >> 18);
+      out[7] = jpeg_clamp((int32_t)(x0 - t3) >> 18);
+      out[1] = jpeg_clamp((int32_t)(x1 + t2) >> 18);
+      out[6] = jpeg_clamp((int32_t)(x1 - t2) >> 18);
+      out[2] = jpeg_clamp((int32_t)(x2 + t1) >> 18);
+      out[5] = jpeg_clamp((int32_t)(x2 - t1) >> 18);
+      out[3] = jpeg_clamp((int32_t)(x3 + t0) >> 18);
+      out[4] = jpeg_clamp((int32_t)(x3 - t0) >> 18);
    }
 }
 
