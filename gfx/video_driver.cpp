@@ -35,8 +35,23 @@ bool video_driver_set_rotation(unsigned)
    return false;
 }
 
+static uint64_t video_driver_frame_count;
+
 void video_driver_frame(const void *, unsigned, unsigned, size_t)
 {
+   video_driver_frame_count++;
+}
+
+void video_driver_redraw_cached_frame(void)
+{
+   video_driver_frame(NULL, 0, 0, 0);
+}
+
+void video_driver_get_status(uint64_t *frame_count, bool *is_alive, bool *is_focused)
+{
+   *frame_count = video_driver_frame_count;
+   *is_alive = true;
+   *is_focused = true;
 }
 
 uintptr_t video_driver_get_current_framebuffer(void)

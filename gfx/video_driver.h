@@ -22,6 +22,11 @@ bool video_driver_set_rotation(unsigned rotation);
 
 // The video refresh callback handed to cores.
 void video_driver_frame(const void *data, unsigned width, unsigned height, size_t pitch);
+// Hands the last frame to the driver again (a frame the core did not run).
+void video_driver_redraw_cached_frame(void);
+// Frames handed to the driver since video start; the window is alive and
+// focused while no driver says otherwise.
+void video_driver_get_status(uint64_t *frame_count, bool *is_alive, bool *is_focused);
 
 // The two functions a hardware-rendering core receives.
 uintptr_t video_driver_get_current_framebuffer(void);

@@ -4,7 +4,6 @@
 
 // Until the input front runs drivers, none runs: inputs read as released,
 // and the camera, location and LED services are absent.
-unsigned input_max_users = 5;
 
 static struct kelo_camera_ops camera_cb;
 static bool camera_wanted;
