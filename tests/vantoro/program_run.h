@@ -14,9 +14,11 @@ struct program_run_result
    bool started = false;
 };
 
-// Runs the built vantoro.exe with argv[0] "vantoro" and the arguments
-// (each quoted), with extra environment variables, and waits for it.
+// Runs the built vantoro.exe (or the program at exe) with argv[0]
+// "vantoro" and the arguments (each quoted), with extra environment
+// variables, and waits for it.
 program_run_result program_run(const std::vector<std::string> &args,
-                               const std::vector<std::pair<std::string, std::string>> &env = {});
+                               const std::vector<std::pair<std::string, std::string>> &env = {},
+                               const std::string &exe = "");
 
 #endif
