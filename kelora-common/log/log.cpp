@@ -1,0 +1,64 @@
+#include "kelora-common/log/log.h"
+
+#include <stdio.h>
+
+static bool log_verbosity;
+
+// The level tags are the fixed names "[INFO]", "[WARN]" and "[ERROR]".
+static const char log_tag_info[] = "[INFO]";
+static const char log_tag_warn[] = "[WARN]";
+static const char log_tag_error[] = "[ERROR]";
+
+bool *log_verbosity_flag(void)
+{
+   return &log_verbosity;
+}
+
+void log_vprintf(const char *tag, const char *format, va_list args)
+{
+   FILE *out = stderr;
+   // A process without a console has no usable standard error.
+   if (!out || _fileno(out) < 0)
+      return;
+   fprintf(out, "%s ", tag ? tag : log_tag_info);
+   vfprintf(out, format, args);
+   fflush(out);
+}
+
+void log_info(const char *format, ...)
+{
+   if (!log_verbosity)
+      return;
+   va_list args;
+   va_start(args, format);
+   log_vprintf(log_tag_info, format, args);
+   va_end(args);
+}
+
+void log_warn(const char *format, ...)
+{
+   if (!log_verbosity)
+      return;
+   va_list args;
+   va_start(args, format);
+   log_vprintf(log_tag_warn, format, args);
+   va_end(args);
+}
+
+void log_error(const char *format, ...)
+{
+   if (!log_verbosity)
+      return;
+   va_list args;
+   va_start(args, format);
+   log_vprintf(log_tag_error, format, args);
+   va_end(args);
+}
+
+void log_info_always(const char *format, ...)
+{
+   va_list args;
+   va_start(args, format);
+   log_vprintf(log_tag_info, format, args);
+   va_end(args);
+}
