@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 
@@ -329,6 +331,56 @@ TEST(json_reader, encoding_detected_handler_runs_once_with_the_encoding)
    EXPECT_TRUE(json_parser_parse(p, nullptr, 0, true));
    EXPECT_EQ(calls, 1);
    json_parser_free(p);
+}
+
+TEST(json_reader, random_chunking_changes_neither_events_nor_error_locations)
+{
+   // Strings mixing plain text, escapes, multi-byte characters and line
+   // breaks between tokens, cut at random places; the stray letter at the
+   // end gives an error whose location must not depend on the cuts.
+   std::mt19937 rng(5);
+   const char *const pieces[] = {"abc", "\\\\", "\\\"", "\\n", "\\u00e9", "\\ud83d\\ude00",
+                                 "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5", " ", "/"};
+   for (int round = 0; round < 200; round++)
+   {
+      std::string text = "[";
+      int strings = 1 + (int)(rng() % 6);
+      for (int i = 0; i < strings; i++)
+      {
+         text += i ? (rng() % 2 ? ",\r\n  " : ",\n\t") : "";
+         text += "\"";
+         for (int j = (int)(rng() % 12); j > 0; j--)
+            text += pieces[rng() % (sizeof(pieces) / sizeof(pieces[0]))];
+         text += "\"";
+      }
+      text += "\r\n x]";
+      parse_result whole = parse(text);
+      ASSERT_EQ(whole.error, 5) << text;
+      for (int cut = 0; cut < 3; cut++)
+      {
+         recorder r;
+         json_parser *p = json_parser_new();
+         json_parser_set_handlers(p, &recording_handlers);
+         json_parser_set_user_data(p, &r);
+         bool ok = true;
+         for (size_t i = 0; ok && i < text.size();)
+         {
+            size_t n = 1 + rng() % 9;
+            n = std::min(n, text.size() - i);
+            ok = json_parser_parse(p, text.data() + i, n, false);
+            i += n;
+         }
+         if (ok)
+            json_parser_parse(p, nullptr, 0, true);
+         json_position where = json_parser_error_location(p);
+         EXPECT_EQ(json_parser_get_error(p), 5);
+         EXPECT_EQ(r.events, whole.events) << text;
+         EXPECT_EQ(where.byte, whole.where.byte) << text;
+         EXPECT_EQ(where.line, whole.where.line) << text;
+         EXPECT_EQ(where.column, whole.where.column) << text;
+         json_parser_free(p);
+      }
+   }
 }
 
 TEST(json_reader, deep_nesting_is_read_without_recursion)

@@ -880,40 +880,143 @@ static bool process_decoded(struct json_parser *parser, int result, uint32_t c)
    return process_character(parser, c, (size_t)result);
 }
 
-// Runs of plain text inside strings and of blanks between tokens in UTF-8
-// input: the bulk of a playlist, taken without decoding character by
-// character.
-static size_t take_plain_run(struct json_parser *parser, const unsigned char *b, size_t available)
+// The one-byte escapes that need no further state.
+static int simple_escape(unsigned char letter)
 {
-   size_t run = 0;
-   if (parser->lexer_state == LEX_STRING)
+   switch (letter)
    {
-      if (parser->string_encoding != JSON_UTF8)
-         return 0;
-      while (run < available && b[run] >= 0x20 && b[run] < 0x80 && b[run] != '"' && b[run] != '\\')
-         run++;
-      if (run == 0)
-         return 0;
-      if (parser->max_string_length >= 0 &&
-          parser->token_length + run > (unsigned long long)parser->max_string_length)
-         return 0; // the character path reports the error
-      if (!token_reserve(parser, run))
-         return 0;
-      memcpy(token_bytes(parser) + parser->token_length, b, run);
-      parser->token_length += run;
+      case '"':
+      case '\\':
+      case '/':
+         return letter;
+      case 'b':
+         return 0x08;
+      case 'f':
+         return 0x0C;
+      case 'n':
+         return 0x0A;
+      case 'r':
+         return 0x0D;
+      case 't':
+         return 0x09;
+      default:
+         return -1;
    }
-   else if (parser->lexer_state == LEX_NONE && parser->seen_first_character)
+}
+
+// Inside a string of UTF-8 input delivered as UTF-8 without a length
+// limit: plain characters, whole multi-byte characters and one-byte escapes
+// are copied without going through the lexer one character at a time. The
+// bytes it leaves (the closing mark, \u escapes, control characters, bad or
+// split sequences) take the character path.
+static size_t take_string_run(struct json_parser *parser, const unsigned char *b, size_t available)
+{
+   size_t i = 0, columns = 0;
+   unsigned attributes = 0;
+   bool stopped = false;
+   while (!stopped && i < available)
    {
-      while (run < available && (b[run] == ' ' || b[run] == '\t'))
-         run++;
+      // Every step writes no more bytes than it reads.
+      if (parser->token_length + 8 + 4 > parser->token_capacity &&
+          !token_reserve(parser, parser->token_capacity))
+         break;
+      unsigned char *out = token_bytes(parser);
+      size_t length = parser->token_length;
+      size_t end = available;
+      if (end - i > parser->token_capacity - 4 - length)
+         end = i + (parser->token_capacity - 4 - length);
+      while (i < end)
+      {
+         unsigned char c = b[i];
+         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\')
+         {
+            out[length++] = c;
+            i++;
+            columns++;
+            continue;
+         }
+         if (c == '\\')
+         {
+            int decoded = i + 1 < available ? simple_escape(b[i + 1]) : -1;
+            if (decoded < 0)
+            {
+               stopped = true;
+               break;
+            }
+            if (decoded < 0x20)
+               attributes |= JSON_STRING_CONTAINS_CONTROL;
+            out[length++] = (unsigned char)decoded;
+            i += 2;
+            columns += 2;
+            continue;
+         }
+         uint32_t codepoint;
+         int used = c >= 0x80 ? json_utf8_decode(b + i, available - i, &codepoint) : -1;
+         if (used <= 0 || i + (size_t)used > end)
+         {
+            stopped = true;
+            break;
+         }
+         memcpy(out + length, b + i, (size_t)used);
+         length += (size_t)used;
+         i += (size_t)used;
+         columns++;
+         attributes |= codepoint > 0xFFFF ? JSON_STRING_CONTAINS_NON_ASCII | JSON_STRING_CONTAINS_NON_BMP
+                                          : JSON_STRING_CONTAINS_NON_ASCII;
+      }
+      parser->token_length = length;
    }
-   if (run)
+   parser->token_attributes |= attributes;
+   if (i)
    {
-      parser->position.byte += run;
-      parser->position.column += run;
+      parser->position.byte += i;
+      parser->position.column += columns;
       parser->after_cr = 0;
    }
-   return run;
+   return i;
+}
+
+// White space between tokens; the first character always takes the
+// character path, which knows the byte-order mark.
+static size_t take_space_run(struct json_parser *parser, const unsigned char *b, size_t available)
+{
+   size_t i = 0;
+   for (; i < available; i++)
+   {
+      unsigned char c = b[i];
+      if (c == ' ' || c == '\t')
+      {
+         parser->position.column++;
+         parser->after_cr = 0;
+      }
+      else if (c == '\n')
+      {
+         if (!parser->after_cr)
+            parser->position.line++;
+         parser->position.column = 0;
+         parser->after_cr = 0;
+      }
+      else if (c == '\r')
+      {
+         parser->position.line++;
+         parser->position.column = 0;
+         parser->after_cr = 1;
+      }
+      else
+         break;
+   }
+   parser->position.byte += i;
+   return i;
+}
+
+static size_t take_plain_run(struct json_parser *parser, const unsigned char *b, size_t available)
+{
+   if (parser->lexer_state == LEX_STRING && parser->string_encoding == JSON_UTF8 &&
+       parser->max_string_length < 0)
+      return take_string_run(parser, b, available);
+   if (parser->lexer_state == LEX_NONE && parser->seen_first_character)
+      return take_space_run(parser, b, available);
+   return 0;
 }
 
 static bool decode_bytes(struct json_parser *parser, const unsigned char *data, size_t length)
