@@ -383,6 +383,66 @@ TEST(json_reader, random_chunking_changes_neither_events_nor_error_locations)
    }
 }
 
+namespace
+{
+
+// A memory suite that counts its blocks and refuses after a budget.
+struct counting_suite
+{
+   int live = 0;
+   int allocations = 0;
+   int budget = 1 << 30;
+};
+
+void *counting_realloc(void *user_data, void *block, size_t size)
+{
+   counting_suite *s = (counting_suite *)user_data;
+   if (s->allocations >= s->budget)
+      return nullptr;
+   s->allocations++;
+   if (!block)
+      s->live++;
+   return realloc(block, size);
+}
+
+void counting_free(void *user_data, void *block)
+{
+   ((counting_suite *)user_data)->live--;
+   free(block);
+}
+
+} // namespace
+
+TEST(json_reader, own_memory_suite_is_used_and_running_out_is_error_1)
+{
+   // Long strings and deep nesting make the token buffer and the grammar
+   // stack grow; member tracking allocates names.
+   std::string text = std::string(100, '[') + "{\"" + std::string(300, 'k') + "\": \"" +
+                      std::string(5000, 'v') + "\", \"b\": 1}" + std::string(100, ']');
+   for (int budget = 0; budget < 40; budget++)
+   {
+      counting_suite suite;
+      suite.budget = budget;
+      json_parser *p = (json_parser *)malloc(sizeof(json_parser));
+      p->memory = {&suite, counting_realloc, counting_free};
+      json_parser_reset(p);
+      json_parser_set_options(p, JSON_PARSER_TRACK_OBJECT_MEMBERS);
+      bool ok = json_parser_parse(p, text.data(), text.size(), true);
+      EXPECT_EQ(ok, json_parser_get_error(p) == 0);
+      if (!ok)
+      {
+         EXPECT_EQ(json_parser_get_error(p), 1) << budget;
+      }
+      // The record itself was not allocated through the suite.
+      suite.live++;
+      EXPECT_TRUE(json_parser_free(p));
+      EXPECT_EQ(suite.live, 0) << budget;
+      if (ok)
+         break;
+      ASSERT_LT(budget, 39) << "never got through";
+   }
+}
+
 TEST(json_reader, deep_nesting_is_read_without_recursion)
 {
    std::string text(200000, '[');

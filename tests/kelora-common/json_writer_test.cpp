@@ -289,6 +289,42 @@ TEST(json_writer, white_space_line_ends_encodings_and_handler_failure)
    json_writer_free(w);
 }
 
+TEST(json_writer, deep_nesting_grows_the_grammar_through_the_memory_suite)
+{
+   struct budget
+   {
+      int left;
+   };
+   budget b = {0};
+   json_writer *w = (json_writer *)malloc(sizeof(json_writer));
+   w->memory = {&b,
+                [](void *u, void *block, size_t size) -> void * {
+                   budget *left = (budget *)u;
+                   return left->left-- > 0 ? realloc(block, size) : nullptr;
+                },
+                [](void *, void *block) { free(block); }};
+   json_writer_reset(w);
+   sink s;
+   json_writer_set_output_handler(w, collect);
+   json_writer_set_user_data(w, &s);
+   int written = 0;
+   while (json_writer_write_token(w, JSON_TOKEN_ARRAY_BEGIN))
+      written++;
+   EXPECT_EQ(json_writer_get_error(w), 1);
+   EXPECT_EQ(written, 32); // the inline stack holds 32 open levels
+   EXPECT_TRUE(json_writer_free(w));
+
+   sink deep;
+   w = new_writer(deep);
+   for (int i = 0; i < 1000; i++)
+      ASSERT_TRUE(json_writer_write_token(w, JSON_TOKEN_ARRAY_BEGIN));
+   for (int i = 0; i < 1000; i++)
+      ASSERT_TRUE(json_writer_write_token(w, JSON_TOKEN_ARRAY_END));
+   EXPECT_FALSE(json_writer_write_token(w, JSON_TOKEN_NULL)); // the document is complete
+   EXPECT_EQ(deep.out, std::string(1000, '[') + std::string(1000, ']'));
+   json_writer_free(w);
+}
+
 // Documents for the reference parser: a later CTest test runs
 // "python3 -m json.tool" over each .json file and compares the value of
 // each with the UTF-8 text in the .txt file beside it. Only run by that

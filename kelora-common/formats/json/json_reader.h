@@ -132,10 +132,9 @@ struct json_parser
 
 // A parser with the default memory suite, reset; NULL when memory runs out.
 struct json_parser *json_parser_new(void);
-// Initialises a record to the state before the first chunk; its memory suite
-// is kept (a caller with its own suite sets it first). Meant for records
-// that hold no grown buffers: a fresh one, or one never past 64 bytes of
-// token and 32 levels of grammar.
+// Initialises a record that holds no grown buffers (a fresh one) to the
+// state before the first chunk, keeping its memory suite: a caller with its
+// own suite allocates the record, sets the suite and resets it.
 void json_parser_reset(struct json_parser *parser);
 // Refused (false) while a parse call runs, that is from inside a handler.
 bool json_parser_free(struct json_parser *parser);

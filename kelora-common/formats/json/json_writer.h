@@ -42,7 +42,8 @@ struct json_writer
 // A writer with the default memory suite, UTF-8 output and no handler;
 // NULL when memory runs out.
 struct json_writer *json_writer_new(void);
-// Initialises a fresh record; its memory suite is kept.
+// Initialises a fresh record to the state before the first token, keeping
+// its memory suite (set by a caller that allocates the record itself).
 void json_writer_reset(struct json_writer *writer);
 // Refused (false) while a call runs.
 bool json_writer_free(struct json_writer *writer);
