@@ -443,6 +443,43 @@ TEST(json_reader, own_memory_suite_is_used_and_running_out_is_error_1)
    }
 }
 
+TEST(json_reader, mutated_documents_with_every_option_fail_cleanly)
+{
+   const std::string seeds[] = {
+      "{\"a\": [1, -2.5e+3, true, null, \"x\\u00e9\\ud83d\\ude00\"], \"b\": {\"c\": 0x1F}}",
+      "// c\n[NaN, -Infinity, /* d */ \"\xC3\xA9\xF0\x9F\x8E\xB5\"]",
+      encode("{\"k\": [\"v\", 12]}", JSON_UTF16LE),
+      encode("[\"\xE2\x82\xAC\", false]", JSON_UTF32BE),
+   };
+   std::mt19937 rng(11);
+   for (int round = 0; round < 3000; round++)
+   {
+      std::string text = seeds[round % 4];
+      for (int edits = 1 + (int)(rng() % 4); edits > 0 && !text.empty(); edits--)
+      {
+         size_t at = rng() % text.size();
+         switch (rng() % 3)
+         {
+            case 0:
+               text[at] = (char)rng();
+               break;
+            case 1:
+               text.erase(at, 1 + rng() % 3);
+               break;
+            default:
+               text.insert(at, 1, "[]{}\",:\\/*0eE-xu"[rng() % 17]);
+               break;
+         }
+      }
+      unsigned options = rng() & 0xFF;
+      parse_result whole = parse(text, options);
+      parse_result cut = parse(text, options, 1 + rng() % 5);
+      ASSERT_EQ(whole.error, cut.error) << round;
+      ASSERT_EQ(whole.events, cut.events) << round;
+      ASSERT_EQ(whole.ok, whole.error == 0);
+   }
+}
+
 TEST(json_reader, deep_nesting_is_read_without_recursion)
 {
    std::string text(200000, '[');

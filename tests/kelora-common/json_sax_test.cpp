@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace
@@ -114,6 +115,27 @@ TEST(json_sax, deep_nesting_is_an_error_not_a_stack_overflow)
    EXPECT_EQ(json_parse(deepest.c_str(), &none, nullptr), JSON_SAX_OK);
    std::string deeper = "[" + deepest + "]";
    EXPECT_EQ(json_parse(deeper.c_str(), &none, nullptr), JSON_SAX_INVALID_VALUE);
+}
+
+TEST(json_sax, mutated_documents_fail_cleanly)
+{
+   const std::string seed = "{\"a\": [1, -2.5e+3, true, null, \"x\\\\\"], \"b\": {\"c\": \"d\"}}";
+   std::mt19937 rng(3);
+   for (int round = 0; round < 3000; round++)
+   {
+      std::string text = seed;
+      for (int edits = 1 + (int)(rng() % 4); edits > 0 && !text.empty(); edits--)
+      {
+         size_t at = rng() % text.size();
+         if (rng() % 2)
+            text.erase(at, 1 + rng() % 3);
+         else
+            text.insert(at, 1, "[]{}\",:\\0e-tfn"[rng() % 14]);
+      }
+      recorder r;
+      json_error error = json_parse(text.c_str(), &recording_handlers, &r);
+      ASSERT_LE((int)error, 8) << text;
+   }
 }
 
 // The public JSON test suite: the parser is lenient by design, so only
