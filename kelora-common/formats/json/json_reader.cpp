@@ -532,7 +532,7 @@ static bool lex_between_tokens(struct json_parser *parser, uint32_t c, size_t by
 
 // One character of a number; the character after the number ends it and is
 // read again between tokens.
-static bool lex_number(struct json_parser *parser, uint32_t c, size_t bytes, bool *again)
+static bool lex_number(struct json_parser *parser, uint32_t c, bool *again)
 {
    bool digit = c >= '0' && c <= '9';
    int next = -1;
@@ -617,7 +617,6 @@ static bool lex_number(struct json_parser *parser, uint32_t c, size_t bytes, boo
             next = LEX_NUMBER_HEX_DIGITS;
          break;
    }
-   (void)bytes;
    if (next < 0)
    {
       *again = true;
@@ -781,7 +780,7 @@ static bool process_character(struct json_parser *parser, uint32_t c, size_t byt
                parser->lexer_state = LEX_BLOCK_COMMENT;
             break;
          default:
-            if (!lex_number(parser, c, bytes, &again))
+            if (!lex_number(parser, c, &again))
                return false;
             break;
       }
