@@ -7,7 +7,7 @@ import subprocess
 import sys
 
 folder = pathlib.Path(sys.argv[1])
-files = sorted(folder.glob("*.json"))
+files = sorted(folder.rglob("*.json"))
 if len(files) < 10:
     sys.exit(f"only {len(files)} documents in {folder}: the writer test did not run")
 failed = 0

@@ -331,15 +331,16 @@ TEST(json_writer, deep_nesting_grows_the_grammar_through_the_memory_suite)
 // test's setup, which names the folder.
 TEST(json_writer_reference, write_documents_for_python)
 {
-   const char *folder = std::getenv("VANTORO_JSON_REFERENCE_DIR");
-   if (!folder || !*folder)
+   const char *base = std::getenv("VANTORO_JSON_REFERENCE_DIR");
+   if (!base || !*base)
       GTEST_SKIP() << "run by the json_writer.reference_output test, which names the folder";
+   const std::string folder = std::string(base) + "\\writer";
    std::filesystem::remove_all(folder);
    std::filesystem::create_directories(folder);
    std::mt19937 rng(7);
    auto write_case = [&](const std::string &name, const std::string &text, unsigned options) {
-      ASSERT_TRUE(test_write_file(std::string(folder) + "\\" + name + ".json", quote_text(text, options)));
-      ASSERT_TRUE(test_write_file(std::string(folder) + "\\" + name + ".txt", text));
+      ASSERT_TRUE(test_write_file(folder + "\\" + name + ".json", quote_text(text, options)));
+      ASSERT_TRUE(test_write_file(folder + "\\" + name + ".txt", text));
    };
    write_case("escapes", std::string("a\"b\\c/\b\f\n\r\t\0\x01\x1F\x7F", 15), 0);
    write_case("separators", "\xE2\x80\xA8\xE2\x80\xA9\xEF\xB7\x90\xC3\xBF\xF4\x8F\xBF\xBF", 0);
@@ -367,5 +368,5 @@ TEST(json_writer_reference, write_documents_for_python)
    json_writer_write_newline(w);
    EXPECT_TRUE(json_writer_write_token(w, JSON_TOKEN_OBJECT_END));
    json_writer_free(w);
-   ASSERT_TRUE(test_write_file(std::string(folder) + "\\document.json", s.out));
+   ASSERT_TRUE(test_write_file(folder + "\\document.json", s.out));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -319,4 +320,31 @@ TEST(playlist, public_json_test_suite_as_playlists)
          playlist_free(p);
       }
    }
+}
+
+// Playlists for the reference parser (see json_writer_reference.py): only
+// run by the json_writer.reference_output_playlists test, which names the
+// folder.
+TEST(playlist_reference, write_playlists_for_python)
+{
+   const char *base = std::getenv("VANTORO_JSON_REFERENCE_DIR");
+   if (!base || !*base)
+      GTEST_SKIP() << "run by the json_writer.reference_output_playlists test";
+   const std::string folder = std::string(base) + "\\playlist";
+   std::filesystem::remove_all(folder);
+   std::filesystem::create_directories(folder);
+   playlist *p = playlist_init((folder + "\\history.json").c_str(), 10);
+   p->modified = true;
+   ASSERT_TRUE(playlist_write_file(p)); // no entries
+   std::filesystem::rename(folder + "\\history.json", folder + "\\empty.json");
+   playlist_push(p, "C:\\roms\\b.sfc", nullptr, core, "", nullptr, nullptr);
+   playlist_push(p, "C:\\roms\\\"a\".sfc", "tab\tnew\nline \x01 \xE2\x80\xA8 \xF0\x9F\x8E\xB5", core,
+                 "Snes9x", "1234ABCD|crc", "db.kedb");
+   ASSERT_TRUE(playlist_write_file(p));
+   playlist_free(p);
+   p = playlist_init((folder + "\\runtime.json").c_str(), 10);
+   playlist_push_runtime(p, "C:\\roms\\a.sfc", core);
+   playlist_update_runtime(p, 0, nullptr, nullptr, 12, 34, 56);
+   ASSERT_TRUE(playlist_write_runtime_file(p));
+   playlist_free(p);
 }
