@@ -1064,7 +1064,14 @@ static bool decode_bytes(struct json_parser *parser, const unsigned char *data, 
          if (i == length)
             break;
       }
-      int result = decode_character(encoding, data + i, length - i, &c);
+      int result;
+      if (encoding == JSON_UTF8 && data[i] < 0x80)
+      {
+         c = data[i];
+         result = 1;
+      }
+      else
+         result = decode_character(encoding, data + i, length - i, &c);
       if (result == 0)
       {
          memcpy(parser->pending, data + i, length - i);
