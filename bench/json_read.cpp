@@ -126,7 +126,7 @@ int main(int argc, char **argv)
    size_t megabytes = argc > 1 ? (size_t)atoi(argv[1]) : 20;
    const std::string doc = make_document(megabytes * 1000 * 1000);
    const size_t bytes = doc.size();
-   const int runs = 5;
+   const int runs = 9; // best of: the machine may be shared
    printf("document: %.1f MB, playlist-like (%zu items)\n", bytes / 1e6,
           (size_t)std::count(doc.begin(), doc.end(), '{') - 1);
 
