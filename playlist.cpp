@@ -404,16 +404,16 @@ static bool playlist_write(struct playlist *playlist, bool runtime, bool old_for
    return true;
 }
 
-// "playlist_use_old_format" lives in the settings record, which is not
-// part of the program yet: until then the JSON form is written.
-static bool playlist_use_old_form(void)
+bool playlist_write_file_in_form(struct playlist *playlist, bool old_format)
 {
-   return false;
+   return playlist_write(playlist, false, old_format);
 }
 
+// "playlist_use_old_format" lives in the settings record, which is not in
+// the program yet: until it is, the JSON form is written.
 bool playlist_write_file(struct playlist *playlist)
 {
-   return playlist_write(playlist, false, playlist_use_old_form());
+   return playlist_write_file_in_form(playlist, false);
 }
 
 bool playlist_write_runtime_file(struct playlist *playlist)

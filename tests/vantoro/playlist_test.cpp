@@ -203,6 +203,41 @@ TEST(playlist, old_form_groups_of_six_lines)
    playlist_free(p);
 }
 
+TEST(playlist, old_form_is_written_and_a_line_break_cannot_inject_an_entry)
+{
+   test_scratch_dir dir;
+   std::string path = dir.file("old.lpl");
+   playlist *p = playlist_init(path.c_str(), 10);
+   // A label made to look like the rest of its group and a whole second one.
+   const char *evil = "Game\nC:\\cores\\evil.dll\nEvil\n\n\nC:\\x.sfc\nX\r\nC:\\cores\\evil.dll\nEvil";
+   EXPECT_TRUE(playlist_push(p, "C:\\roms\\b.sfc", nullptr, core, "Snes9x", nullptr, nullptr));
+   EXPECT_TRUE(playlist_push(p, "C:\\roms\\a.sfc", evil, core, "Snes9x", "1234ABCD|crc", "db.kedb"));
+   EXPECT_TRUE(playlist_write_file_in_form(p, true));
+   EXPECT_FALSE(p->modified);
+   EXPECT_EQ(test_read_file(path),
+             "C:\\roms\\a.sfc\n"
+             "Game C:\\cores\\evil.dll Evil   C:\\x.sfc X  C:\\cores\\evil.dll Evil\n" +
+                std::string(core) + "\nSnes9x\n1234ABCD|crc\ndb.kedb\n"
+                "C:\\roms\\b.sfc\n\n" + core + "\nSnes9x\n\n\n");
+   playlist_free(p);
+
+   p = playlist_init(path.c_str(), 10);
+   ASSERT_EQ(p->size, 2u);
+   EXPECT_STREQ(p->entries[0].core_path, core);
+   EXPECT_STREQ(p->entries[1].core_path, core);
+   EXPECT_STREQ(p->entries[0].db_name, "db.kedb");
+   // Old form to JSON and back keeps every text.
+   p->modified = true;
+   EXPECT_TRUE(playlist_write_file_in_form(p, false));
+   playlist_free(p);
+   p = playlist_init(path.c_str(), 10);
+   ASSERT_EQ(p->size, 2u);
+   EXPECT_STREQ(p->entries[0].label,
+                "Game C:\\cores\\evil.dll Evil   C:\\x.sfc X  C:\\cores\\evil.dll Evil");
+   EXPECT_STREQ(p->entries[0].crc32, "1234ABCD|crc");
+   playlist_free(p);
+}
+
 TEST(playlist, a_failed_write_keeps_the_old_file_and_the_modified_flag)
 {
    test_scratch_dir dir;
