@@ -51,4 +51,27 @@ deps_build_all() {
     rm -rf "$prefix/src"
     touch "$prefix/.built"
   done
+  # CMake finds each dependency through this stable link to its versioned prefix.
+  for name in ${deps_list[@]+"${deps_list[@]}"}; do
+    ln -sfn "$(deps_prefix "$name")" "$VANTORO_DEPS/$name.current"
+  done
+}
+
+# The LZMA SDK: the 7z reader and its decoders (LZMA, LZMA2, PPMd, BCJ, BCJ2,
+# the other branch filters and Delta) from the C folder of Debian's 7zip
+# source package, as one static library.
+deps_list+=(7zip)
+deps_build_7zip() {
+  local src=$1/C prefix=$2 obj=$2/obj f
+  local files=(7zAlloc 7zArcIn 7zBuf 7zBuf2 7zCrc 7zCrcOpt 7zDec 7zFile 7zStream
+               Bcj2 Bra Bra86 BraIA64 CpuArch Delta Lzma2Dec LzmaDec Ppmd7 Ppmd7Dec)
+  mkdir -p "$obj" "$prefix/lib" "$prefix/include/lzma-sdk"
+  for f in "${files[@]}"; do
+    x86_64-w64-mingw32-gcc-posix -O2 -DZ7_PPMD_SUPPORT -DZ7_EXTRACT_ONLY \
+      -c "$src/$f.c" -o "$obj/$f.o"
+  done
+  rm -f "$prefix/lib/liblzma-sdk.a"
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/liblzma-sdk.a" "$obj"/*.o
+  cp "$src"/*.h "$prefix/include/lzma-sdk/"
+  rm -rf "$obj"
 }

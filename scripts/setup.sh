@@ -14,6 +14,7 @@ packages=(
   libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
   pulseaudio pulseaudio-utils sox xdotool imagemagick
   cmake ninja-build ccache dpkg-dev xauth
+  zip unzip 7zip
 )
 
 missing=()

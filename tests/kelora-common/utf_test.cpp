@@ -155,7 +155,9 @@ TEST(utf16_to_utf8, random_units_with_lone_surrogates_are_refused_like_the_platf
       size_t length = 0;
       ASSERT_EQ(utf16_to_utf8_buf(nullptr, &length, w.data(), w.size()), platform_ok);
       if (platform_ok)
+      {
          ASSERT_EQ(utf8_of(w), expected);
+      }
    }
 }
 

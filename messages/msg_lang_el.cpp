@@ -1,0 +1,25 @@
+#include "messages/msg_hash.h"
+#include "messages/msg_languages.h"
+#include "messages/msg_tables.h"
+
+// Greek rows go here, as {number, text} in msg_rows_dense; until then every
+// number falls back to English.
+static const msg_text_rows msg_text_el_rows = {0, 0, NULL};
+
+// No Greek help yet: every number takes the default path.
+constinit const msg_help_table msg_help_el_table = {};
+
+const char *msg_label_el(msg_enum msg)
+{
+   return msg_label_en(msg);
+}
+
+const char *msg_text_el(msg_enum msg)
+{
+   return msg_text_from_rows(msg_label_el(msg), &msg_text_el_rows, msg);
+}
+
+int msg_help_el(msg_enum msg, char *s, size_t len)
+{
+   return msg_help_from_table(&msg_help_el_table, msg, s, len);
+}

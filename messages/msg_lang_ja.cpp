@@ -1,0 +1,20 @@
+#include "messages/msg_hash.h"
+#include "messages/msg_languages.h"
+#include "messages/msg_tables.h"
+
+// Japanese rows go here, as {number, text} in msg_rows_dense; until then every
+// number falls back to English.
+static const msg_text_rows msg_text_ja_rows = {0, 0, NULL};
+
+// No Japanese help yet: every number takes the default path.
+constinit const msg_help_table msg_help_ja_table = {};
+
+const char *msg_text_ja(msg_enum msg)
+{
+   return msg_text_from_rows(NULL, &msg_text_ja_rows, msg);
+}
+
+int msg_help_ja(msg_enum msg, char *s, size_t len)
+{
+   return msg_help_from_table(&msg_help_ja_table, msg, s, len);
+}
