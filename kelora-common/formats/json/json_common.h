@@ -19,6 +19,8 @@ struct json_memory_suite
 
 void *json_default_realloc(void *user_data, void *block, size_t size);
 void json_default_free(void *user_data, void *block);
+// The standard heap through the two functions above.
+extern const struct json_memory_suite json_default_memory_suite;
 
 enum json_encoding
 {

@@ -48,9 +48,7 @@ struct json_parser *json_parser_new(void)
       (struct json_parser *)json_default_realloc(NULL, NULL, sizeof(struct json_parser));
    if (!parser)
       return NULL;
-   parser->memory.user_data = NULL;
-   parser->memory.realloc = json_default_realloc;
-   parser->memory.free = json_default_free;
+   parser->memory = json_default_memory_suite;
    json_parser_reset(parser);
    return parser;
 }

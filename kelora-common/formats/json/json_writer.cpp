@@ -16,9 +16,7 @@ struct json_writer *json_writer_new(void)
       (struct json_writer *)json_default_realloc(NULL, NULL, sizeof(struct json_writer));
    if (!writer)
       return NULL;
-   writer->memory.user_data = NULL;
-   writer->memory.realloc = json_default_realloc;
-   writer->memory.free = json_default_free;
+   writer->memory = json_default_memory_suite;
    json_writer_reset(writer);
    return writer;
 }
