@@ -1,30 +1,21 @@
 #include "kelora-common/file/archive_file.h"
 
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/encodings/crc32.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 
 #include <stdlib.h>
 #include <string.h>
-#include <zlib.h>
 
 // Sizes and offsets inside an archive are 32-bit and the transfer keeps the
 // archive size as a signed 32-bit number.
 static const int64_t archive_size_limit = INT64_C(0x7FFFFFFF);
 
-// zlib's CRC-32 gives the same values as crc32_update, several times
-// faster: every extracted byte passes through it.
 uint32_t archive_crc32(uint32_t crc, const uint8_t *data, size_t length)
 {
-   while (length > 0)
-   {
-      uInt chunk = length > 0x40000000u ? 0x40000000u : (uInt)length;
-      crc = (uint32_t)::crc32(crc, data, chunk);
-      data += chunk;
-      length -= chunk;
-   }
-   return crc;
+   return crc32_update(crc, data, length);
 }
 
 bool archive_bytes_read(const char *path, archive_bytes *bytes)
