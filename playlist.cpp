@@ -1,5 +1,6 @@
 #include "playlist.h"
 
+#include "configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/file_path.h"
@@ -404,16 +405,10 @@ static bool playlist_write(struct playlist *playlist, bool runtime, bool old_for
    return true;
 }
 
-bool playlist_write_file_in_form(struct playlist *playlist, bool old_format)
-{
-   return playlist_write(playlist, false, old_format);
-}
-
-// "playlist_use_old_format" lives in the settings record, which is not in
-// the program yet: until it is, the JSON form is written.
 bool playlist_write_file(struct playlist *playlist)
 {
-   return playlist_write_file_in_form(playlist, false);
+   const struct settings *settings = config_get_ptr();
+   return playlist_write(playlist, false, settings && settings->bools.playlist_use_old_format);
 }
 
 bool playlist_write_runtime_file(struct playlist *playlist)

@@ -63,12 +63,9 @@ void playlist_update_entry_write(struct playlist *playlist, unsigned index, cons
 // Write a modified playlist to its file: a temporary file beside it takes
 // its place only once completely written, so a failure keeps the old file
 // (and the modified flag, for a later try). True when written or when there
-// was nothing to write.
+// was nothing to write. "playlist_use_old_format" asks for six lines per
+// entry, in which a line break inside a text is written as a blank.
 bool playlist_write_file(struct playlist *playlist);
-// The same in the form given: JSON, or six lines per entry (the form
-// "playlist_use_old_format" asks for), whose line breaks inside a text
-// are written as blanks.
-bool playlist_write_file_in_form(struct playlist *playlist, bool old_format);
 // Always JSON, with the run-time counters.
 bool playlist_write_runtime_file(struct playlist *playlist);
 

@@ -1,3 +1,4 @@
+#include "configuration.h"
 #include "playlist.h"
 
 #include "tests/support/test_support.h"
@@ -212,7 +213,10 @@ TEST(playlist, old_form_is_written_and_a_line_break_cannot_inject_an_entry)
    const char *evil = "Game\nC:\\cores\\evil.dll\nEvil\n\n\nC:\\x.sfc\nX\r\nC:\\cores\\evil.dll\nEvil";
    EXPECT_TRUE(playlist_push(p, "C:\\roms\\b.sfc", nullptr, core, "Snes9x", nullptr, nullptr));
    EXPECT_TRUE(playlist_push(p, "C:\\roms\\a.sfc", evil, core, "Snes9x", "1234ABCD|crc", "db.kedb"));
-   EXPECT_TRUE(playlist_write_file_in_form(p, true));
+   ASSERT_TRUE(config_settings_alloc());
+   config_get_ptr()->bools.playlist_use_old_format = true;
+   EXPECT_TRUE(playlist_write_file(p));
+   config_settings_free();
    EXPECT_FALSE(p->modified);
    EXPECT_EQ(test_read_file(path),
              "C:\\roms\\a.sfc\n"
@@ -228,7 +232,7 @@ TEST(playlist, old_form_is_written_and_a_line_break_cannot_inject_an_entry)
    EXPECT_STREQ(p->entries[0].db_name, "db.kedb");
    // Old form to JSON and back keeps every text.
    p->modified = true;
-   EXPECT_TRUE(playlist_write_file_in_form(p, false));
+   EXPECT_TRUE(playlist_write_file(p));
    playlist_free(p);
    p = playlist_init(path.c_str(), 10);
    ASSERT_EQ(p->size, 2u);
