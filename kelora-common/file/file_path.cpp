@@ -18,6 +18,12 @@ static bool path_char_is_slash(char c)
    return c == '/' || c == '\\';
 }
 
+// Builders take a NULL text as an empty one.
+static const char *path_text(const char *text)
+{
+   return text ? text : "";
+}
+
 static char path_ascii_lower(char c)
 {
    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
@@ -123,29 +129,29 @@ bool path_is_directory(const char *path)
 void path_concat(char *out, const char *a, const char *b, size_t size)
 {
    if (out != a)
-      strlcpy(out, a, size);
-   strlcat(out, b, size);
+      strlcpy(out, path_text(a), size);
+   strlcat(out, path_text(b), size);
 }
 
 void path_concat3(char *out, const char *a, const char *b, const char *c, size_t size)
 {
    path_concat(out, a, b, size);
-   strlcat(out, c, size);
+   strlcat(out, path_text(c), size);
 }
 
 void path_join(char *out, const char *dir, const char *name, size_t size)
 {
    if (out != dir)
-      strlcpy(out, dir, size);
+      strlcpy(out, path_text(dir), size);
    if (*out)
       path_append_slash(out, size);
-   strlcat(out, name, size);
+   strlcat(out, path_text(name), size);
 }
 
 void path_join_ext(char *out, const char *dir, const char *name, const char *ext)
 {
    path_join(out, dir, name, PATH_MAX_LENGTH);
-   strlcat(out, ext, PATH_MAX_LENGTH);
+   strlcat(out, path_text(ext), PATH_MAX_LENGTH);
 }
 
 void path_join_noext(char *out, const char *dir, const char *name)
@@ -158,20 +164,20 @@ void path_join_dir_sub_ext(char *out, const char *dir, const char *sub, const ch
                            const char *ext, size_t size)
 {
    if (out != dir)
-      strlcpy(out, dir, size);
+      strlcpy(out, path_text(dir), size);
    if (*out)
       path_append_slash(out, size);
-   strlcat(out, sub, size);
+   strlcat(out, path_text(sub), size);
    if (*out)
       path_append_slash(out, size);
-   strlcat(out, name, size);
-   strlcat(out, ext, size);
+   strlcat(out, path_text(name), size);
+   strlcat(out, path_text(ext), size);
 }
 
 void path_join_delim(char *out, const char *a, const char *b, char delimiter, size_t size)
 {
    if (out != a)
-      strlcpy(out, a, size);
+      strlcpy(out, path_text(a), size);
    const char text[2] = {delimiter, '\0'};
    strlcat(out, text, size);
    if (b)
@@ -195,13 +201,13 @@ void path_append_slash(char *buffer, size_t size)
 void path_dir_append_basename(char *buffer, const char *path, const char *suffix, size_t size)
 {
    path_append_slash(buffer, size);
-   strlcat(buffer, path_basename(path), size);
-   strlcat(buffer, suffix, size);
+   strlcat(buffer, path_text(path_basename(path)), size);
+   strlcat(buffer, path_text(suffix), size);
 }
 
 void path_copy_basename(char *out, const char *path, size_t size)
 {
-   strlcpy(out, path ? path_basename(path) : "", size);
+   strlcpy(out, path_text(path_basename(path)), size);
 }
 
 void path_copy_basename_noext(char *out, const char *path, size_t size)
@@ -229,7 +235,7 @@ void path_copy_base_noext(char *out, const char *path, size_t size)
 void path_copy_basedir(char *out, const char *path, size_t size)
 {
    if (out != path)
-      strlcpy(out, path, size);
+      strlcpy(out, path_text(path), size);
    if (strlen(out) < 2)
       return;
    char *last = path_find_last_slash(out);
@@ -242,9 +248,9 @@ void path_copy_basedir(char *out, const char *path, size_t size)
 void path_replace_extension(char *out, const char *path, const char *suffix)
 {
    if (out != path)
-      strlcpy(out, path, PATH_MAX_LENGTH);
+      strlcpy(out, path_text(path), PATH_MAX_LENGTH);
    path_remove_extension(out);
-   strlcat(out, suffix, PATH_MAX_LENGTH);
+   strlcat(out, path_text(suffix), PATH_MAX_LENGTH);
 }
 
 void path_make_dated_name(char *out, const char *prefix, const char *suffix, size_t size)
@@ -254,9 +260,9 @@ void path_make_dated_name(char *out, const char *prefix, const char *suffix, siz
    struct tm local;
    if (localtime_s(&local, &now) != 0 || strftime(stamp, sizeof(stamp), "-%y%m%d-%H%M%S.", &local) == 0)
       strlcpy(stamp, ".", sizeof(stamp));
-   strlcpy(out, prefix, size);
+   strlcpy(out, path_text(prefix), size);
    strlcat(out, stamp, size);
-   strlcat(out, suffix, size);
+   strlcat(out, path_text(suffix), size);
 }
 
 void path_resolve_relative(char *out, const char *base, const char *path)
@@ -267,7 +273,7 @@ void path_resolve_relative(char *out, const char *base, const char *path)
    else
    {
       path_copy_basedir(joined, base, sizeof(joined));
-      strlcat(joined, path, sizeof(joined));
+      strlcat(joined, path_text(path), sizeof(joined));
    }
    strlcpy(out, joined, PATH_MAX_LENGTH);
 }

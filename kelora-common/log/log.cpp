@@ -1,13 +1,14 @@
 #include "kelora-common/log/log.h"
 
+#include "kelora-common/file/file_path.h"
+
 #include <stdio.h>
 
 static bool log_verbosity;
 
-// The level tags are the fixed names "[INFO]", "[WARN]" and "[ERROR]".
-static const char log_tag_info[] = "[INFO]";
-static const char log_tag_warn[] = "[WARN]";
-static const char log_tag_error[] = "[ERROR]";
+#define log_tag_info path_fixed_name(PATH_FIXED_LOG_INFO)
+#define log_tag_warn path_fixed_name(PATH_FIXED_LOG_WARN)
+#define log_tag_error path_fixed_name(PATH_FIXED_LOG_ERROR)
 
 bool *log_verbosity_flag(void)
 {

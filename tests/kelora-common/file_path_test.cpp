@@ -158,6 +158,26 @@ TEST(file_path, builders_cut_at_the_buffer_size)
    EXPECT_STREQ(out, "long");
 }
 
+TEST(file_path, builders_take_null_as_empty)
+{
+   char out[PATH_MAX_LENGTH];
+   path_join(out, nullptr, "f", sizeof(out));
+   EXPECT_STREQ(out, "f");
+   path_concat3(out, "a", nullptr, "c", sizeof(out));
+   EXPECT_STREQ(out, "ac");
+   path_copy_basedir(out, nullptr, sizeof(out));
+   EXPECT_STREQ(out, "");
+   path_copy_basename(out, nullptr, sizeof(out));
+   EXPECT_STREQ(out, "");
+   path_resolve_relative(out, nullptr, "x.png");
+   EXPECT_STREQ(out, "x.png");
+   path_replace_extension(out, nullptr, ".srm");
+   EXPECT_STREQ(out, ".srm");
+   EXPECT_FALSE(path_copy_parent_dir_name(out, nullptr));
+   path_expand_special(out, nullptr, sizeof(out));
+   EXPECT_STREQ(out, "");
+}
+
 TEST(file_path, remove_extension_in_place)
 {
    char path[PATH_MAX_LENGTH] = "a.b.c";
@@ -349,7 +369,9 @@ TEST(file_path, application_dir_of_running_program)
 
    const char *out = getenv("VANTORO_APP_DIR_OUT");
    if (out && *out)
+   {
       ASSERT_TRUE(file_stream_write_file(out, dir, (int64_t)strlen(dir)));
+   }
 }
 
 TEST(file_path, application_dir_under_non_ascii_folder)

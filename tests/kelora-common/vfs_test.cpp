@@ -164,8 +164,19 @@ TEST_P(vfs_both, file_larger_than_4_gib)
    HANDLE f = CreateFileW(wide, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
    free(wide);
    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+   // Where files cannot be sparse the zeros would really be written: then
+   // only with room to spare.
    DWORD ignored;
-   DeviceIoControl(f, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+   ULARGE_INTEGER free_bytes = {};
+   wchar_t *dir = utf8_to_wide_alloc(scratch.path.c_str());
+   GetDiskFreeSpaceExW(dir, &free_bytes, nullptr, nullptr);
+   free(dir);
+   bool sparse = DeviceIoControl(f, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+   if (!sparse && free_bytes.QuadPart < (8ull << 30))
+   {
+      CloseHandle(f);
+      GTEST_SKIP() << "no sparse files and too little free space for 5 GiB";
+   }
    LARGE_INTEGER at;
    at.QuadPart = marker_at;
    DWORD written = 0;
@@ -173,7 +184,7 @@ TEST_P(vfs_both, file_larger_than_4_gib)
                written == 4;
    CloseHandle(f);
    if (!made)
-      GTEST_SKIP() << "the file system refused a sparse file of 5 GiB";
+      GTEST_SKIP() << "the file system refused a file of 5 GiB";
 
    vfs_file_handle *h = vfs_open(file.c_str(), KELO_VFS_MODE_READ, GetParam());
    ASSERT_NE(h, nullptr);
