@@ -964,26 +964,48 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
    return out;
 }
 
+// Both 2: with t(i) = 3 near(i) + far(i), and t taken as its edge value
+// past either end, output 2i is (3 t(i) + t(i-1) + 8) / 16 and output
+// 2i+1 is (3 t(i) + t(i+1) + 7) / 16.
 static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_near,
       const uint8_t *in_far, int w, int, bool)
 {
-   if (w == 1)
+   auto t = [&](int i) {
+      i = i < 0 ? 0 : i >= w ? w - 1 : i;
+      return 3 * in_near[i] + in_far[i];
+   };
+   int i;
+   // Eight inputs a step where both neighbours exist; the ends one by one.
+   const __m128i zero = _mm_setzero_si128();
+   const __m128i three = _mm_set1_epi16(3);
+   const __m128i eight = _mm_set1_epi16(8);
+   const __m128i seven = _mm_set1_epi16(7);
+   for (i = 1; i + 9 <= w; i += 8)
    {
-      int t = 3 * in_near[0] + in_far[0];
-      out[0] = (uint8_t)((4 * t + 8) >> 4);
-      out[1] = (uint8_t)((4 * t + 7) >> 4);
-      return out;
+      __m128i tc = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i)), zero));
+      __m128i tl = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i - 1)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i - 1)), zero));
+      __m128i tr = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i + 1)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i + 1)), zero));
+      __m128i t3 = _mm_mullo_epi16(tc, three);
+      __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tl), eight), 4);
+      __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tr), seven), 4);
+      __m128i lo = _mm_unpacklo_epi16(even, odd);
+      __m128i hi = _mm_unpackhi_epi16(even, odd);
+      _mm_storeu_si128((__m128i *)(out + i * 2), _mm_packus_epi16(lo, hi));
    }
-   int t1 = 3 * in_near[0] + in_far[0];
-   out[0] = (uint8_t)((t1 + 2) >> 2);
-   for (int i = 1; i < w; i++)
-   {
-      int t0 = t1;
-      t1 = 3 * in_near[i] + in_far[i];
-      out[i * 2 - 1] = (uint8_t)((3 * t0 + t1 + 7) >> 4);
-      out[i * 2] = (uint8_t)((3 * t1 + t0 + 8) >> 4);
-   }
-   out[w * 2 - 1] = (uint8_t)((4 * t1 + 7) >> 4);
+   auto pair = [&](int k) {
+      int tk = t(k);
+      out[k * 2] = (uint8_t)((3 * tk + t(k - 1) + 8) >> 4);
+      out[k * 2 + 1] = (uint8_t)((3 * tk + t(k + 1) + 7) >> 4);
+   };
+   pair(0);
+   for (; i < w; i++)
+      pair(i);
    return out;
 }
 
