@@ -161,9 +161,16 @@ TEST(command_line_texts, bad_options_log_their_error_and_fail_the_start)
       {{"-v", "-A", "0"}, "[ERROR] Connect dualanalog to a valid port.\n", true},
       {{"-v", "--menu", "game.bin"}, "[ERROR] --menu was used, but content file was passed as well.\n", false},
    };
+   // A configuration of the test's own, so that no default file is made
+   // beside the program.
+   test_scratch_dir dir;
+   std::string config = dir.file("empty.cfg");
+   ASSERT_TRUE(test_write_file(config, ""));
    for (const auto &c : cases)
    {
-      program_run_result run = program_run(c.args);
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), {"-c", config});
+      program_run_result run = program_run(args);
       ASSERT_TRUE(run.started);
       std::string name = c.args[1];
       EXPECT_NE(run.exit_code, 0u) << name;
