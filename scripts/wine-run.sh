@@ -5,7 +5,8 @@
 # tests in parallel); a display or sound server started by a test fixture
 # is handed on through the files it left in BUILD_DIR/services.
 set -u
-build=$1
+mkdir -p "$1"
+build=$(cd "$1" && pwd)
 shift
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
