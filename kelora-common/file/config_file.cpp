@@ -5,6 +5,7 @@
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/file/file_path.h"
+#include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/vfs/vfs.h"
@@ -218,6 +219,25 @@ bool config_file_parse_line(struct config_file *file, struct config_entry *entry
    return config_parse_line_within(file, entry, line, callback, &budget);
 }
 
+// Parses one line into a new entry appended to file; false only when
+// memory for the entry runs out.
+static bool config_add_line(struct config_file *file, char *line, const struct config_entry_callback *callback,
+                            struct config_load_budget *budget)
+{
+   struct config_entry *entry = (struct config_entry *)calloc(1, sizeof(*entry));
+   if (!entry)
+      return false;
+   if (!config_parse_line_within(file, entry, line, callback, budget))
+   {
+      free(entry);
+      return true;
+   }
+   config_append_entry(file, entry);
+   if (callback && callback->on_entry)
+      callback->on_entry(entry->key, entry->value);
+   return true;
+}
+
 // Reads the whole text, bounded by the file's size limit and the load's
 // budget; NULL when the file is unreadable or too large.
 static char *config_read_text(const char *path, struct config_load_budget *budget, size_t *length)
@@ -279,23 +299,11 @@ static struct config_file *config_file_load_within(const char *path, unsigned de
       char *next = end ? end + 1 : text_end;
       if (end)
          *end = '\0';
-      if (*line)
+      if (*line && !config_add_line(file, line, callback, budget))
       {
-         struct config_entry *entry = (struct config_entry *)calloc(1, sizeof(*entry));
-         if (!entry)
-         {
-            free(text);
-            config_file_free(file);
-            return NULL;
-         }
-         if (config_parse_line_within(file, entry, line, callback, budget))
-         {
-            config_append_entry(file, entry);
-            if (callback && callback->on_entry)
-               callback->on_entry(entry->key, entry->value);
-         }
-         else
-            free(entry);
+         free(text);
+         config_file_free(file);
+         return NULL;
       }
       line = next;
    }
@@ -307,6 +315,28 @@ struct config_file *config_file_load(const char *path, unsigned depth, const str
 {
    struct config_load_budget budget = {CONFIG_LOAD_MAX_BYTES, CONFIG_LOAD_MAX_FILES};
    return config_file_load_within(path, depth, callback, &budget);
+}
+
+struct config_file *config_file_new_from_string(const char *text)
+{
+   struct config_file *file = (struct config_file *)calloc(1, sizeof(*file));
+   struct string_list *lines = string_split(text, "\n");
+   if (!file || !lines)
+   {
+      free(file);
+      string_list_free(lines);
+      return NULL;
+   }
+   struct config_load_budget budget = {CONFIG_LOAD_MAX_BYTES, CONFIG_LOAD_MAX_FILES};
+   for (unsigned i = 0; i < lines->size; i++)
+      if (!config_add_line(file, lines->elems[i].data, NULL, &budget))
+      {
+         config_file_free(file);
+         file = NULL;
+         break;
+      }
+   string_list_free(lines);
+   return file;
 }
 
 void config_file_free(struct config_file *file)

@@ -48,6 +48,10 @@ enum
 // that cannot be read, or one too large to be a configuration. Main files
 // are opened with depth 0; callback may be NULL.
 struct config_file *config_file_load(const char *path, unsigned depth, const struct config_entry_callback *callback);
+// A file without a path from built-in text (the pad profiles compiled
+// into the program); "#include" lines in it contribute nothing. NULL when
+// memory runs out.
+struct config_file *config_file_new_from_string(const char *text);
 void config_file_free(struct config_file *file);
 
 // Parses one line (changed in place) into entry; false for comments,

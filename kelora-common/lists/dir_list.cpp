@@ -28,8 +28,16 @@ static int dir_list_entry_code(const char *path, const char *extension, bool is_
    return matches ? FILE_TYPE_CODE_MATCH : -1;
 }
 
-int dir_list_read(const char *directory, struct string_list *list, const struct string_list *extensions,
-                  bool include_dirs, bool include_hidden, bool include_compressed, bool recursive)
+// A junction that points back up the tree would otherwise make a recursive
+// listing descend until the stack runs out.
+enum
+{
+   DIR_LIST_MAX_DEPTH = 64
+};
+
+static int dir_list_read_level(const char *directory, struct string_list *list, const struct string_list *extensions,
+                               bool include_dirs, bool include_hidden, bool include_compressed, bool recursive,
+                               unsigned depth)
 {
    vfs_dir_handle *dir = vfs_opendir(directory, include_hidden);
    if (!dir)
@@ -46,8 +54,9 @@ int dir_list_read(const char *directory, struct string_list *list, const struct 
       char path[4096];
       path_join(path, directory, name, sizeof(path));
       // An unreadable subdirectory is skipped; the rest of the tree is still listed.
-      if (is_dir && recursive)
-         dir_list_read(path, list, extensions, include_dirs, include_hidden, include_compressed, true);
+      if (is_dir && recursive && depth < DIR_LIST_MAX_DEPTH)
+         dir_list_read_level(path, list, extensions, include_dirs, include_hidden, include_compressed, true,
+                             depth + 1);
       int code = dir_list_entry_code(path, is_dir ? "" : path_get_extension(name), is_dir, extensions,
                                      include_dirs, include_compressed);
       if (code < 0)
@@ -63,6 +72,13 @@ int dir_list_read(const char *directory, struct string_list *list, const struct 
    }
    vfs_closedir(dir);
    return result;
+}
+
+int dir_list_read(const char *directory, struct string_list *list, const struct string_list *extensions,
+                  bool include_dirs, bool include_hidden, bool include_compressed, bool recursive)
+{
+   return dir_list_read_level(directory, list, extensions, include_dirs, include_hidden, include_compressed,
+                              recursive, 0);
 }
 
 struct string_list *dir_list_new(const char *directory, const char *filter, bool include_dirs,

@@ -369,3 +369,19 @@ TEST(config_file, write_replaces_the_file_only_when_complete)
    EXPECT_EQ(testing::internal::GetCapturedStdout(), "old = \"kept\"\nnew = \"value\"\n");
    config_file_free(file);
 }
+
+TEST(config_file, built_from_text)
+{
+   struct config_file *file =
+      config_file_new_from_string("input_device = \"Pad\"\n\n#include \"other.cfg\"\ninput_a_btn = 1\nbad=\"x\"\n");
+   ASSERT_NE(file, nullptr);
+   EXPECT_EQ(file->path, nullptr);
+   char value[16];
+   EXPECT_TRUE(config_file_get_string_buf(file, "input_device", value, sizeof(value)));
+   EXPECT_STREQ(value, "Pad");
+   int read_only = 0;
+   EXPECT_EQ(count_entries(file, &read_only), 2);
+   EXPECT_EQ(dumped(file, false), "#include \"other.cfg\"\ninput_device = \"Pad\"\ninput_a_btn = \"1\"\n");
+   config_file_free(file);
+   EXPECT_EQ(config_file_new_from_string(NULL), nullptr);
+}

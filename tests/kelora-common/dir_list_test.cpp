@@ -75,3 +75,20 @@ TEST(dir_list, sort_orders_by_name_or_dirs_first)
    string_list_free(list);
    dir_list_sort(NULL, true);
 }
+
+TEST(dir_list, recursion_stops_at_a_bounded_depth)
+{
+   // Stands for a junction loop, which would otherwise never end.
+   test_scratch_dir dir;
+   std::string level = dir.path;
+   for (int depth = 0; depth < 70; depth++)
+   {
+      ASSERT_TRUE(test_write_file(level + "\\f.bin", "x"));
+      level += "\\d";
+      ASSERT_TRUE(CreateDirectoryA(level.c_str(), NULL));
+   }
+   struct string_list *list = dir_list_new(dir.path.c_str(), "bin", false, false, false, true);
+   ASSERT_NE(list, nullptr);
+   EXPECT_EQ(list->size, 65u); // the top folder and 64 levels below it
+   string_list_free(list);
+}
