@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Plays the test tone through the audio front and XAudio2 at an output
-# rate while recording the test run's null sink, then checks the
-# recording: record_tone.sh BUILD_DIR OUTPUT_RATE
+# Plays a tone through the audio front and XAudio2 at an output rate while
+# recording the test run's null sink, then checks the recording:
+#   record_tone.sh BUILD_DIR OUTPUT_RATE front|core
+# "front" feeds the front two tones itself; "core" runs the test core.
 set -euo pipefail
-build=$1 rate=$2
+build=$1 rate=$2 source=$3
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$build/services/sound.env"
 export XDG_RUNTIME_DIR PULSE_SERVER
 out="$build/audio-recordings"
 mkdir -p "$out"
-raw="$out/tone-$rate.raw"
+raw="$out/tone-$source-$rate.raw"
 rm -f "$raw"
 
 # A short latency makes parec write as it goes, so that stopping it
@@ -29,12 +30,14 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
+play=tone_through_the_front
+[ "$source" = core ] && play=core_tone_through_the_front
 VANTORO_TONE_RATE=$rate "$top/scripts/wine-run.sh" "$build" "$build/tests/audio_tests.exe" \
-  --gtest_filter=audio_xaudio.tone_through_the_front
+  --gtest_filter=audio_xaudio.$play
 # The sink's own latency: what was played last reaches the monitor later.
 sleep 0.5
 stop_recorder
 trap - EXIT
 
-VANTORO_RECORDING="Z:$raw" "$top/scripts/wine-run.sh" "$build" "$build/tests/audio_tests.exe" \
+VANTORO_RECORDING="Z:$raw" VANTORO_TONE_SOURCE=$source "$top/scripts/wine-run.sh" "$build" "$build/tests/audio_tests.exe" \
   --gtest_filter=audio_xaudio.recorded_tone_is_right
