@@ -31,11 +31,6 @@
 static struct audio_driver_state audio_driver_st;
 
 bool audio_driver_active;
-bool audio_mute_enable;
-bool audio_mixer_mute_enable;
-float audio_rate_control_delta = 0.005f;
-float audio_volume_gain = 1.0f;
-float audio_mixer_volume_gain = 1.0f;
 
 struct audio_driver_state *audio_driver_state_get_ptr(void)
 {

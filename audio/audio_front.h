@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "audio/audio_settings.h"
+
 // The audio front: the one path by which the core is heard. It owns the
 // driver instance, the resampler and every buffer of the output path.
 
@@ -64,15 +66,6 @@ struct audio_driver_state *audio_driver_state_get_ptr(void);
 
 // Whether audio output works.
 extern bool audio_driver_active;
-
-// Bound to the keys of the same names; the configuration reads and writes
-// them directly.
-extern bool audio_mute_enable;
-extern bool audio_mixer_mute_enable;
-extern float audio_rate_control_delta;
-// Linear gains, 10^(dB / 20) of "audio_volume" and "audio_mixer_volume".
-extern float audio_volume_gain;
-extern float audio_mixer_volume_gain;
 
 // Chooses the driver by "audio_driver"; an unknown name takes the first.
 bool audio_driver_find(void);
