@@ -287,7 +287,11 @@ static void audio_driver_readjust_input_rate(void)
    st->free_samples_buf[st->free_samples_count % AUDIO_BUFFER_HISTORY_SIZE] = avail;
    st->free_samples_count++;
    double direction = (double)(avail - half) / (double)half;
-   st->source_ratio_current = st->source_ratio_original * (1.0 + direction * audio_rate_control_delta);
+   double factor = 1.0 + direction * audio_rate_control_delta;
+   // A delta of 1 or more (or none at all) could stop or reverse time: that
+   // step is not taken.
+   if (factor > 0.0)
+      st->source_ratio_current = st->source_ratio_original * factor;
 }
 
 void audio_driver_flush(const int16_t *samples, size_t count)

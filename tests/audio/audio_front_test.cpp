@@ -310,6 +310,13 @@ TEST_F(audio_front, rate_control_follows_the_free_space)
    }
    EXPECT_EQ(st->free_samples_count, 4u);
    EXPECT_EQ(st->free_samples_buf[1], 8192);
+
+   // A delta that would turn the ratio negative leaves it as it was.
+   audio_rate_control_delta = 1.5f;
+   recorder.avail = 0;
+   audio_driver_sample_batch(samples.data(), 64);
+   EXPECT_NEAR(st->source_ratio_current, 1.005, 1e-6);
+   EXPECT_EQ(st->free_samples_count, 5u);
 }
 
 TEST_F(audio_front, buffer_statistics)
