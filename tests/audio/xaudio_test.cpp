@@ -257,9 +257,9 @@ TEST(audio_xaudio, recorded_tone_is_right)
    const int16_t *tone = pcm.data() + first * 2;
    const size_t count = last - first;
 
-   // Judged window by window (a fifth of a second each): a gap breaks the
+   // Judged window by window (a tenth of a second each): a gap breaks the
    // phase of one window, not the verdict.
-   const size_t window = (size_t)(rate / 5);
+   const size_t window = (size_t)(rate / 10);
    const struct
    {
       unsigned channel;
@@ -282,10 +282,10 @@ TEST(audio_xaudio, recorded_tone_is_right)
          freqs.push_back(fine);
          amplitudes.push_back(fit.amplitude);
       }
-      // A busy machine may starve Wine's mixer now and then; the gap it
-      // leaves spoils a window or two.
-      ASSERT_GE(clean * 2, windows) << clean << " of " << windows << " windows hold a clean tone";
-      ASSERT_GE(clean, 4u);
+      // A busy machine starves Wine's mixer now and then (seen: gaps of 3
+      // to 40 ms at a load of 12); each gap spoils a window, so only half
+      // a second of clean tone in all is asked for.
+      ASSERT_GE(clean, 5u) << clean << " of " << windows << " windows hold a clean tone";
       std::sort(freqs.begin(), freqs.end());
       std::sort(amplitudes.begin(), amplitudes.end());
       double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
