@@ -34,17 +34,17 @@ std::vector<float> resample(const char *ident, unsigned quality, double ratio, c
    if (!re)
       return {};
    std::vector<float> out;
-   std::vector<float> piece((size_t)(chunk * ratio + 16) * 2);
+   std::vector<float> block((size_t)(chunk * ratio + 16) * 2);
    for (size_t at = 0; at < input.size() / 2; at += chunk)
    {
       resampler_data data;
       data.data_in = input.data() + at * 2;
-      data.data_out = piece.data();
+      data.data_out = block.data();
       data.input_frames = std::min(chunk, input.size() / 2 - at);
       data.output_frames = 0;
       data.ratio = ratio;
       drv->process(re, &data);
-      out.insert(out.end(), piece.begin(), piece.begin() + (ptrdiff_t)data.output_frames * 2);
+      out.insert(out.end(), block.begin(), block.begin() + (ptrdiff_t)data.output_frames * 2);
    }
    drv->free(re);
    return out;
@@ -168,15 +168,15 @@ TEST(audio_resampler, empty_chunks_change_nothing)
       std::vector<float> plain = resample(drv->ident, 3, ratio, input, 1024);
       void *re = drv->init(nullptr, 3, 0, ratio);
       ASSERT_NE(re, nullptr);
-      std::vector<float> out, piece(4096 * 2);
+      std::vector<float> out, block(4096 * 2);
       for (size_t at = 0; at < 4096; at += 1024)
       {
-         resampler_data empty = {input.data(), piece.data(), 0, 99, ratio};
+         resampler_data empty = {input.data(), block.data(), 0, 99, ratio};
          drv->process(re, &empty);
          EXPECT_EQ(empty.output_frames, 0u);
-         resampler_data data = {input.data() + at * 2, piece.data(), 1024, 0, ratio};
+         resampler_data data = {input.data() + at * 2, block.data(), 1024, 0, ratio};
          drv->process(re, &data);
-         out.insert(out.end(), piece.begin(), piece.begin() + (ptrdiff_t)data.output_frames * 2);
+         out.insert(out.end(), block.begin(), block.begin() + (ptrdiff_t)data.output_frames * 2);
       }
       drv->free(re);
       EXPECT_EQ(out, plain);
