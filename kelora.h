@@ -124,6 +124,148 @@ struct kelo_vfs_interface
    kelo_vfs_closedir_t closedir;
 };
 
+/* ------------------------------------------------------------------------
+ * What a core declares about itself and the callbacks it hands over
+ * ------------------------------------------------------------------------ */
+
+/* Filled by the core; the texts stay the core's. */
+struct kelo_system_info
+{
+   const char *core_name;
+   const char *core_version;
+   const char *extension_list; /* extensions without dots, joined by "|" */
+   bool need_fullpath;         /* the core opens the content itself: give it a path */
+   bool no_extract;            /* archives must not be extracted for this core */
+};
+
+struct kelo_game_geometry
+{
+   unsigned base_w;
+   unsigned base_h;
+   unsigned max_w;
+   unsigned max_h;
+   float aspect; /* 0 or less: base_w / base_h */
+};
+
+struct kelo_system_timing
+{
+   double frame_rate;
+   double audio_rate;
+};
+
+struct kelo_system_av_info
+{
+   struct kelo_game_geometry geometry;
+   struct kelo_system_timing timing;
+};
+
+/* The content handed to kelo_load_game. */
+struct kelo_game_info
+{
+   const char *file_path;
+   const void *buffer;
+   size_t buffer_size;
+   const char *meta_text;
+};
+
+/* A core option. Declared as an array ended by a NULL key, each value
+ * "description; first|second|..." with the first choice the default;
+ * queried with the key, answered with the current choice or NULL. */
+struct kelo_variable
+{
+   const char *key;
+   const char *value;
+};
+
+/* The frame time in microseconds since the previous frame. */
+typedef void (*kelo_frame_time_t)(int64_t usec);
+
+/* The core's frame timer and its reference frame time (microseconds). */
+struct kelo_frame_timer
+{
+   kelo_frame_time_t callback;
+   int64_t reference;
+};
+
+/* One keyboard event: key down or up, the core key code, the character
+ * (UTF-32, 0 for none) and the modifier bits. */
+typedef void (*kelo_keyboard_event_t)(bool down, unsigned keycode, uint32_t character,
+                                      uint16_t modifiers);
+
+struct kelo_key_hook
+{
+   kelo_keyboard_event_t callback;
+};
+
+/* Audio that the core produces when the audio driver asks, not per frame. */
+struct kelo_audio_pump
+{
+   void (*callback)(void);
+   void (*set_state)(bool enabled);
+};
+
+struct kelo_disk_ops
+{
+   bool (*set_eject_state)(bool ejected);
+   bool (*get_eject_state)(void);
+   unsigned (*get_image_index)(void);
+   bool (*set_image_index)(unsigned index);
+   unsigned (*get_num_images)(void);
+   bool (*replace_image_index)(unsigned index, const struct kelo_game_info *info);
+   bool (*add_image_index)(void);
+};
+
+struct kelo_location_ops
+{
+   bool (*start)(void);
+   void (*stop)(void);
+   bool (*get_position)(double *latitude, double *longitude, double *horizontal_accuracy,
+                        double *vertical_accuracy);
+   void (*set_interval)(unsigned interval_ms, unsigned interval_distance);
+   void (*initialized)(void);
+   void (*deinitialized)(void);
+};
+
+struct kelo_controller_type
+{
+   const char *desc;
+   unsigned id;
+};
+
+/* One entry per port; the array ends with an entry whose types are NULL. */
+struct kelo_controller_info
+{
+   const struct kelo_controller_type *types;
+   unsigned num_types;
+};
+
+struct kelo_subsystem_memory_info
+{
+   const char *extension;
+   unsigned type;
+};
+
+struct kelo_subsystem_rom_info
+{
+   const char *label;
+   const char *extension_list;
+   bool need_fullpath;
+   bool no_extract;
+   bool required;
+   const struct kelo_subsystem_memory_info *memory_list;
+   unsigned memory_count;
+};
+
+/* An array ended by an entry whose ident is NULL. */
+struct kelo_subsystem_info
+{
+   const char *label;
+   const char *ident;
+   const struct kelo_subsystem_rom_info *slots;
+   unsigned slot_count;
+   unsigned id;
+};
+
 #ifdef __cplusplus
 }
 #endif

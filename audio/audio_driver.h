@@ -1,0 +1,36 @@
+#ifndef AUDIO_AUDIO_DRIVER_H
+#define AUDIO_AUDIO_DRIVER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+struct string_list;
+
+// One audio output back end. The front keeps the table and the instance
+// its init returned, and passes the instance first to every other slot;
+// optional slots are NULL and tested before each call.
+struct audio_driver
+{
+   void *(*init)(const char *device, unsigned rate, unsigned latency, unsigned block_frames,
+                 unsigned *new_rate);
+   // Bytes taken, or negative on failure.
+   int64_t (*write)(void *data, const void *buffer, size_t size);
+   bool (*stop)(void *data);
+   bool (*start)(void *data, bool is_shutdown);
+   bool (*alive)(void *data);
+   void (*set_nonblock_state)(void *data, bool nonblock);
+   void (*free)(void *data);
+   bool (*use_float)(void *data);
+   const char *ident;
+   struct string_list *(*device_list_new)(void *data);
+   void (*device_list_free)(void *data, struct string_list *list);
+   unsigned (*write_avail)(void *data);
+   unsigned (*buffer_size)(void *data);
+};
+
+extern const struct audio_driver audio_null;
+
+// The drivers in their order of preference, ended by NULL.
+extern const struct audio_driver *const audio_drivers[];
+
+#endif

@@ -1,0 +1,257 @@
+#include "core_info.h"
+
+#include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/compat/posix_string.h"
+#include "kelora-common/file/config_file.h"
+#include "kelora-common/file/file_path.h"
+#include "kelora-common/lists/dir_list.h"
+#include "kelora-common/lists/string_list.h"
+#include "kelora-common/log/log.h"
+#include "kelora-common/streams/file_stream.h"
+#include "kelora-common/string/stdstring.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+
+static struct core_info_list *core_info_current;
+
+// An empty text counts as absent.
+static char *core_info_read_text(const struct config_file *config, const char *key)
+{
+   char *value = NULL;
+   if (!config_file_get_string(config, key, &value))
+      return NULL;
+   if (value && !*value)
+   {
+      free(value);
+      return NULL;
+   }
+   return value;
+}
+
+static void core_info_read_list(const struct config_file *config, const char *key, char **raw,
+                                struct string_list **list)
+{
+   *raw = core_info_read_text(config, key);
+   if (*raw)
+      *list = string_split(*raw, "|");
+}
+
+static void core_info_read_file(struct core_info *info, struct config_file *config)
+{
+   info->config = config;
+   info->display_name = core_info_read_text(config, "display_name");
+   info->display_version = core_info_read_text(config, "display_version");
+   info->core_name = core_info_read_text(config, "corename");
+   info->systemname = core_info_read_text(config, "systemname");
+   info->system_id = core_info_read_text(config, "systemid");
+   info->system_manufacturer = core_info_read_text(config, "manufacturer");
+   unsigned count = 0;
+   if (config_file_get_uint(config, "firmware_count", &count))
+      info->firmware_count = count;
+   core_info_read_list(config, "supported_extensions", &info->supported_extensions,
+                       &info->supported_extensions_list);
+   core_info_read_list(config, "authors", &info->authors, &info->authors_list);
+   core_info_read_list(config, "permissions", &info->permissions, &info->permissions_list);
+   core_info_read_list(config, "license", &info->licenses, &info->licenses_list);
+   core_info_read_list(config, "categories", &info->categories, &info->categories_list);
+   core_info_read_list(config, "database", &info->databases, &info->databases_list);
+   core_info_read_list(config, "notes", &info->notes, &info->notes_list);
+   config_file_get_bool(config, "supports_no_game", &info->supports_no_game);
+   config_file_get_bool(config, "database_match_archive_member", &info->database_match_archive_member);
+}
+
+static void core_info_read_firmware(struct core_info *info)
+{
+   if (!info->config || info->firmware_count == 0)
+      return;
+   info->firmware = (struct core_info_firmware *)calloc(info->firmware_count, sizeof(*info->firmware));
+   if (!info->firmware)
+      return;
+   for (unsigned n = 0; n < info->firmware_count; n++)
+   {
+      char key[64];
+      snprintf(key, sizeof(key), "firmware%u_path", n);
+      info->firmware[n].path = core_info_read_text(info->config, key);
+      snprintf(key, sizeof(key), "firmware%u_desc", n);
+      info->firmware[n].desc = core_info_read_text(info->config, key);
+      snprintf(key, sizeof(key), "firmware%u_opt", n);
+      config_file_get_bool(info->config, key, &info->firmware[n].optional);
+   }
+}
+
+static char *core_info_join_extensions(const struct core_info_list *list)
+{
+   size_t total = 0;
+   for (size_t i = 0; i < list->count; i++)
+      if (list->list[i].supported_extensions)
+         total += strlen(list->list[i].supported_extensions) + 2;
+   char *all = (char *)calloc(total + 7, 1);
+   if (!all)
+      return NULL;
+   for (size_t i = 0; i < list->count; i++)
+   {
+      if (!list->list[i].supported_extensions)
+         continue;
+      strlcat(all, list->list[i].supported_extensions, total + 7);
+      strlcat(all, "|", total + 7);
+   }
+   strlcat(all, "7z|", total + 7);
+   strlcat(all, "zip|", total + 7);
+   return all;
+}
+
+struct core_info_list *core_info_list_new(const char *cores_dir, const char *info_dir, const char *exts,
+                                          bool show_hidden)
+{
+   struct string_list *files = dir_list_new(cores_dir, exts, false, show_hidden, false, false);
+   if (!files)
+      return NULL;
+   struct core_info_list *list = (struct core_info_list *)calloc(1, sizeof(*list));
+   if (list && files->size)
+      list->list = (struct core_info *)calloc(files->size, sizeof(*list->list));
+   if (!list || (files->size && !list->list))
+   {
+      free(list);
+      string_list_free(files);
+      return NULL;
+   }
+   list->count = files->size;
+
+   for (unsigned i = 0; i < files->size; i++)
+   {
+      struct core_info *info = &list->list[i];
+      const char *core_path = files->elems[i].data;
+      char base[PATH_MAX_LENGTH];
+      char info_path[PATH_MAX_LENGTH];
+      path_copy_basename_noext(base, core_path, sizeof(base));
+      path_join(info_path, info_dir, base, sizeof(info_path));
+      strlcat(info_path, ".info", sizeof(info_path));
+      if (file_stream_exists(info_path))
+      {
+         struct config_file *config = config_file_load(info_path, 0, NULL);
+         if (config)
+            core_info_read_file(info, config);
+      }
+      if (*core_path)
+         info->path = strdup(core_path);
+      if (!info->display_name)
+         info->display_name = strdup(path_basename(core_path));
+   }
+   string_list_free(files);
+
+   list->all_ext = core_info_join_extensions(list);
+   for (size_t i = 0; i < list->count; i++)
+      core_info_read_firmware(&list->list[i]);
+   return list;
+}
+
+static void core_info_free_record(struct core_info *info)
+{
+   char *texts[] = {info->path,       info->display_name, info->display_version, info->core_name,
+                    info->system_manufacturer, info->systemname, info->system_id,
+                    info->supported_extensions, info->authors, info->permissions, info->licenses,
+                    info->categories, info->databases, info->notes};
+   for (char *text : texts)
+      free(text);
+   struct string_list *lists[] = {info->categories_list, info->databases_list, info->notes_list,
+                                  info->supported_extensions_list, info->authors_list, info->permissions_list,
+                                  info->licenses_list};
+   for (struct string_list *list : lists)
+      string_list_free(list);
+   if (info->firmware)
+      for (unsigned n = 0; n < info->firmware_count; n++)
+      {
+         free(info->firmware[n].path);
+         free(info->firmware[n].desc);
+      }
+   free(info->firmware);
+   config_file_free(info->config);
+}
+
+void core_info_list_free(struct core_info_list *list)
+{
+   if (!list)
+      return;
+   for (size_t i = 0; i < list->count; i++)
+      core_info_free_record(&list->list[i]);
+   free(list->all_ext);
+   free(list->list);
+   free(list);
+}
+
+bool core_info_init_list(const char *cores_dir, const char *info_dir, const char *exts, bool show_hidden)
+{
+   core_info_deinit_list();
+   core_info_current = core_info_list_new(cores_dir, info_dir, exts, show_hidden);
+   return core_info_current != NULL;
+}
+
+void core_info_deinit_list(void)
+{
+   core_info_list_free(core_info_current);
+   core_info_current = NULL;
+}
+
+bool core_info_get_list(struct core_info_list **out)
+{
+   if (!out)
+      return false;
+   *out = core_info_current;
+   return true;
+}
+
+static bool core_info_supports(const struct core_info *info, const char *extension)
+{
+   return info->supported_extensions_list && string_list_find_ext(info->supported_extensions_list, extension);
+}
+
+void core_info_list_get_supported_cores(struct core_info_list *list, const char *content_path,
+                                        const struct core_info **infos, size_t *count)
+{
+   *infos = NULL;
+   *count = 0;
+   if (!list || !content_path)
+      return;
+   const char *extension = path_get_extension(content_path);
+   std::stable_sort(list->list, list->list + list->count, [extension](const core_info &a, const core_info &b) {
+      bool a_supports = core_info_supports(&a, extension);
+      bool b_supports = core_info_supports(&b, extension);
+      if (a_supports != b_supports)
+         return a_supports;
+      return strcasecmp(a.display_name ? a.display_name : "", b.display_name ? b.display_name : "") < 0;
+   });
+   size_t supported = 0;
+   while (supported < list->count && core_info_supports(&list->list[supported], extension))
+      supported++;
+   *infos = list->list;
+   *count = supported;
+}
+
+bool core_info_list_update_missing_firmware(const char *core_path, const char *system_dir, bool *missing_required)
+{
+   if (!core_info_current || str_is_empty(core_path))
+      return false;
+   struct core_info *info = NULL;
+   for (size_t i = 0; i < core_info_current->count && !info; i++)
+      if (str_equal(core_info_current->list[i].path, core_path))
+         info = &core_info_current->list[i];
+   if (!info)
+      return false;
+   for (unsigned n = 0; info->firmware && n < info->firmware_count; n++)
+   {
+      struct core_info_firmware *firmware = &info->firmware[n];
+      if (!firmware->path)
+         continue;
+      char path[PATH_MAX_LENGTH];
+      path_join(path, system_dir, firmware->path, sizeof(path));
+      firmware->missing = !file_stream_exists(path);
+      if (firmware->missing && !firmware->optional)
+      {
+         *missing_required = true;
+         log_warn("Firmware missing: %s\n", firmware->path);
+      }
+   }
+   return true;
+}

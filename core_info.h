@@ -1,0 +1,79 @@
+#ifndef CORE_INFO_H
+#define CORE_INFO_H
+
+#include <stddef.h>
+
+struct config_file;
+struct string_list;
+
+struct core_info_firmware
+{
+   char *path;    // relative to the system directory
+   char *desc;
+   bool missing;  // set by core_info_list_update_missing_firmware
+   bool optional;
+};
+
+// What one core's ".info" file says about it.
+struct core_info
+{
+   bool supports_no_game;
+   bool database_match_archive_member;
+   unsigned firmware_count;
+   char *path;                  // the core library
+   struct config_file *config;  // the information file, kept for later reads; NULL without one
+   char *display_name;          // from the file, else the core file's base name
+   char *display_version;
+   char *core_name;
+   char *system_manufacturer;
+   char *systemname;
+   char *system_id;
+   char *supported_extensions;  // raw "|"-separated values
+   char *authors;
+   char *permissions;
+   char *licenses;
+   char *categories;
+   char *databases;
+   char *notes;
+   struct string_list *categories_list;
+   struct string_list *databases_list;
+   struct string_list *notes_list;
+   struct string_list *supported_extensions_list;
+   struct string_list *authors_list;
+   struct string_list *permissions_list;
+   struct string_list *licenses_list;
+   struct core_info_firmware *firmware;
+};
+
+struct core_info_list
+{
+   struct core_info *list;  // one per core file, in directory order
+   size_t count;
+   char *all_ext;           // every core's extensions and "7z", "zip", "|"-joined
+};
+
+// One record per core file with one of the "|"-separated extensions in
+// cores_dir, read from its ".info" file in info_dir; NULL when cores_dir
+// cannot be read.
+struct core_info_list *core_info_list_new(const char *cores_dir, const char *info_dir, const char *exts,
+                                          bool show_hidden);
+void core_info_list_free(struct core_info_list *list);
+
+// The process-wide list: built by init (replacing any earlier one), freed by deinit.
+bool core_info_init_list(const char *cores_dir, const char *info_dir, const char *exts, bool show_hidden);
+void core_info_deinit_list(void);
+// *out receives the list, NULL while none is built; false only for a NULL out.
+bool core_info_get_list(struct core_info_list **out);
+
+// Sorts list so that the cores that can load content_path come first (by
+// display name within each part); *infos is the array and *count the
+// number of those cores.
+void core_info_list_get_supported_cores(struct core_info_list *list, const char *content_path,
+                                        const struct core_info **infos, size_t *count);
+
+// Marks each firmware file of core_path's record missing or present in
+// system_dir; *missing_required is set for a missing one that is not
+// optional. False without a process-wide list or a record for core_path.
+bool core_info_list_update_missing_firmware(const char *core_path, const char *system_dir, bool *missing_required);
+
+#endif

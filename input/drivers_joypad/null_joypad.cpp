@@ -1,0 +1,41 @@
+#include "input/input_joypad_driver.h"
+
+#include <stddef.h>
+
+static bool null_joypad_init(void *)
+{
+   return true;
+}
+
+static bool null_joypad_query_pad(unsigned)
+{
+   return false;
+}
+
+static void null_joypad_destroy(void)
+{
+}
+
+static bool null_joypad_button(unsigned, uint16_t)
+{
+   return false;
+}
+
+static int16_t null_joypad_axis(unsigned, uint32_t)
+{
+   return 0;
+}
+
+static void null_joypad_poll(void)
+{
+}
+
+static const char *null_joypad_name(unsigned)
+{
+   return NULL;
+}
+
+const struct input_joypad_driver null_joypad = {
+   null_joypad_init, null_joypad_query_pad, null_joypad_destroy, null_joypad_button, NULL,
+   null_joypad_axis, null_joypad_poll,      NULL,                null_joypad_name,   "null",
+};

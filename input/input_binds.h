@@ -1,0 +1,98 @@
+#ifndef INPUT_INPUT_BINDS_H
+#define INPUT_INPUT_BINDS_H
+
+#include "messages/msg_hash.h"
+
+#include <stdint.h>
+
+struct config_file;
+
+enum
+{
+   INPUT_MAX_USERS = 16,
+   INPUT_BIND_COUNT = 74,      // bind ids 0-73; 74 is "no bind"
+   INPUT_CORE_BIND_COUNT = 36  // ids 0-35 are core binds, 36-73 hotkeys
+};
+
+// Pad encodings of a bind.
+#define NO_BTN 0xFFFF
+#define AXIS_NONE 0xFFFFFFFFu
+#define HAT_UP_MASK 0x8000
+#define HAT_DOWN_MASK 0x4000
+#define HAT_LEFT_MASK 0x2000
+#define HAT_RIGHT_MASK 0x1000
+#define HAT_INDEX_MASK 0x0FFF
+#define AXIS_POS(n) (0xFFFF0000u | (uint32_t)(n))
+#define AXIS_NEG(n) (((uint32_t)(n) << 16) | 0xFFFFu)
+
+// One logical input of one user and what it is bound to.
+struct input_bind
+{
+   uint8_t valid;          // a bind with valid 0 is never read
+   uint16_t id;            // its row in input_config_bind_map
+   msg_enum description;   // label of the bind
+   uint32_t key;           // core API key code, 0 none
+   uint16_t mbutton;       // core API mouse id, NO_BTN none
+   uint16_t joykey;        // button number, or hat index plus one HAT_*_MASK bit; NO_BTN none
+   uint32_t joyaxis;       // AXIS_POS / AXIS_NEG, AXIS_NONE none
+   uint32_t saved_joyaxis; // kept while the axis is swapped, set by every axis parse
+   char *joykey_label;     // owned, or NULL
+   char *joyaxis_label;    // owned, or NULL
+};
+
+struct input_bind_map
+{
+   bool valid;
+   uint8_t meta;           // 0 core bind, 1 or 2 hotkey
+   const char *base;       // the name in configuration keys
+   msg_enum description;
+};
+
+// 74 rows indexed by bind id, then one invalid row that ends the list.
+extern const struct input_bind_map input_config_bind_map[INPUT_BIND_COUNT + 1];
+
+// The user bind tables, the autoconfiguration binds of each pad, and each
+// user's row as handed to the input drivers.
+extern struct input_bind input_config_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
+extern struct input_bind input_autoconf_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
+extern const struct input_bind *input_config_user_binds[INPUT_MAX_USERS];
+
+// The built-in defaults: user 1 all 74 binds, users 2-16 the 36 core
+// binds; every port's device name and ids cleared.
+void input_config_reset(void);
+
+// The device in each port (16). Texts are NULL when empty; setters copy at
+// most 63 characters and ignore NULL or empty texts.
+const char *input_config_get_device_name(unsigned port);
+const char *input_config_get_device_display_name(unsigned port);
+const char *input_config_get_device_config_name(unsigned port);
+// Also renumbers the name indexes of ports sharing a name.
+void input_config_set_device_name(unsigned port, const char *name);
+void input_config_set_device_display_name(unsigned port, const char *name);
+void input_config_set_device_config_name(unsigned port, const char *name);
+uint16_t input_config_get_device_vid(unsigned port);
+uint16_t input_config_get_device_pid(unsigned port);
+void input_config_set_device_ids(unsigned port, uint16_t vid, uint16_t pid);
+// 0 for a unique name; 1, 2, 3, ... among ports whose names are equal.
+unsigned input_config_get_device_name_index(unsigned port);
+void input_config_clear_device_name_indexes(void);
+
+unsigned input_config_bind_map_get_meta(unsigned bind_id);
+const char *input_config_bind_map_get_base(unsigned bind_id);
+// The row's description in the user's language; NULL for an id out of range.
+const char *input_config_bind_map_get_desc(unsigned bind_id);
+// The bind id of a base name (exact match); INPUT_BIND_COUNT when none.
+unsigned input_config_translate_str_to_bind_id(const char *base);
+
+// Read prefix "_" base "_btn" (and "_btn_label"), "_axis" (and
+// "_axis_label") or "_mbtn" into bind; an absent key leaves it unchanged.
+void input_config_parse_joy_button(const struct config_file *conf, const char *prefix, const char *base,
+                                   struct input_bind *bind);
+void input_config_parse_joy_axis(const struct config_file *conf, const char *prefix, const char *base,
+                                 struct input_bind *bind);
+void input_config_parse_mouse_button(const struct config_file *conf, const char *prefix, const char *base,
+                                     struct input_bind *bind);
+// A hat text after its "h": an index and "up", "down", "left" or "right".
+void input_config_parse_hat(struct input_bind *bind, const char *text);
+
+#endif

@@ -1,0 +1,51 @@
+#include "kelora-common/lists/string_list.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+
+// Each driver class offers its own drivers; in this build only "null"
+// exists for them.
+TEST(string_list_special, each_kind_lists_its_own_class)
+{
+   const enum special_list_type kinds[] = {
+      SPECIAL_LIST_MENU_DRIVERS,   SPECIAL_LIST_CAMERA_DRIVERS,          SPECIAL_LIST_WIFI_DRIVERS,
+      SPECIAL_LIST_LOCATION_DRIVERS, SPECIAL_LIST_AUDIO_DRIVERS,         SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS,
+      SPECIAL_LIST_VIDEO_DRIVERS,  SPECIAL_LIST_INPUT_DRIVERS,           SPECIAL_LIST_INPUT_JOYPAD_DRIVERS,
+      SPECIAL_LIST_RECORD_DRIVERS, SPECIAL_LIST_MIDI_DRIVERS,
+   };
+   for (enum special_list_type kind : kinds)
+   {
+      struct string_list_special_info info = {99, 99};
+      struct string_list *list = string_list_new_special(kind, NULL, &info);
+      ASSERT_NE(list, nullptr) << kind;
+      ASSERT_EQ(list->size, 1u) << kind;
+      EXPECT_STREQ(list->elems[0].data, "null") << kind;
+      EXPECT_EQ(list->elems[0].attr.i, 0);
+      EXPECT_EQ(info.names_size, 5u);
+      EXPECT_EQ(info.cores_found, 0u);
+      string_list_free(list);
+
+      char *joined = string_list_special_joined(kind);
+      EXPECT_STREQ(joined, "null");
+      free(joined);
+   }
+}
+
+TEST(string_list_special, empty_and_unknown_kinds)
+{
+   struct string_list_special_info info;
+   struct string_list *none = string_list_new_special(SPECIAL_LIST_NONE, NULL, &info);
+   ASSERT_NE(none, nullptr);
+   EXPECT_EQ(none->size, 0u);
+   string_list_free(none);
+   EXPECT_EQ(string_list_special_joined(SPECIAL_LIST_NONE), nullptr);
+
+   EXPECT_EQ(string_list_new_special((enum special_list_type)0, NULL, &info), nullptr);
+   EXPECT_EQ(string_list_new_special((enum special_list_type)15, NULL, &info), nullptr);
+   EXPECT_EQ(string_list_new_special(SPECIAL_LIST_AUDIO_DRIVERS, NULL, NULL), nullptr);
+   // Without a core information list no core can load anything.
+   EXPECT_EQ(string_list_new_special(SPECIAL_LIST_SUPPORTED_CORES_PATHS, "game.nes", &info), nullptr);
+}
