@@ -455,6 +455,14 @@ struct settings
 // RUNLOOP_CTL_DESTROY.
 struct settings *config_get_ptr(void);
 
+// A new zero-filled record in place of the old one; false (the old one
+// kept) when memory runs out.
+bool config_settings_alloc(void);
+void config_settings_free(void);
+
+// No application of ours is registered with that service.
+#define CONFIG_DEFAULT_DISCORD_APP_ID ""
+
 // One row of a key table. The tables are built fresh for the record an
 // operation works on, walked once and freed; loading, saving, defaults and
 // the override writer all go through them. Which union member is live

@@ -119,6 +119,7 @@ struct system_record
    bool no_content_ok;
    const char *button_labels[16][36];
    char valid_extensions[255]; // the core's, "zip" when it gave none
+   char title[64];             // "Vantoro", the core's name and version
    bool vfs_granted;
    struct kelo_disk_ops disk_ops;
    struct kelo_location_ops location_ops;
@@ -140,6 +141,13 @@ struct system_record
 };
 
 struct system_record *runloop_system_info_ptr(void);
+
+// The bound core's kelo_get_system_info, which RUNLOOP_CTL_SYSTEM_INFO_INIT
+// calls; the core host sets it when it binds a core (NULL: none bound).
+void runloop_set_system_info_getter(void (*get)(struct kelo_system_info *info));
+
+// Clears the content state and every run-wide name.
+void runloop_global_free(void);
 
 // Core types (what the next core-init event binds).
 enum core_type
@@ -189,6 +197,8 @@ struct kelo_system_av_info *runloop_av_info_ptr(void);
 // On-screen messages: a higher priority shows first, durations count
 // video frames. Pushes come from the main thread and the task worker;
 // the queue lock serialises them with the video front's pull.
+// Made (for 8 messages, with its lock) by RUNLOOP_CTL_INIT.
+void runloop_msg_queue_init(void);
 void runloop_msg_queue_push(const char *text, unsigned priority, unsigned duration, bool flush);
 struct task_record;
 void runloop_task_msg_push(struct task_record *task, const char *text, unsigned priority,

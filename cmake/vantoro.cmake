@@ -15,11 +15,12 @@ function(vantoro_folder_library name)
   set(VANTORO_LIBRARIES ${VANTORO_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 
-# vantoro_folder_tests(FOLDER [LINK libs...] [NEEDS display|sound ...]):
-# the one test executable of tests/FOLDER, its tests discovered by CTest
-# when the run starts (so listing them happens under the run's wineserver).
+# vantoro_folder_tests(FOLDER [LINK libs...] [NEEDS display|sound ...]
+# [FIXTURES names...]): the one test executable of tests/FOLDER, its tests
+# discovered by CTest when the run starts (so listing them happens under the
+# run's wineserver); FIXTURES names CTest fixtures its tests require.
 function(vantoro_folder_tests folder)
-  cmake_parse_arguments(ARG "" "" "LINK;NEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK;NEEDS;FIXTURES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -28,7 +29,7 @@ function(vantoro_folder_tests folder)
   set(target ${folder}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} vantoro_test_support GTest::gmock GTest::gtest_main)
-  set(fixtures "")
+  set(fixtures ${ARG_FIXTURES})
   foreach(service IN LISTS ARG_NEEDS)
     vantoro_test_service(${service})
     list(APPEND fixtures service_${service})

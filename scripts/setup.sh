@@ -14,6 +14,8 @@ packages=(
   libz-mingw-w64-dev libstb-dev googletest
   pulseaudio pulseaudio-utils sox xdotool imagemagick
   cmake ninja-build ccache dpkg-dev xauth
+  zip unzip 7zip
+  python3-pil libjpeg-turbo-progs pngcheck netpbm
 )
 
 missing=()
