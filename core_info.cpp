@@ -2,6 +2,7 @@
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
+#include "kelora-common/file/archive_file.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/dir_list.h"
@@ -13,6 +14,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <vector>
 
 static struct core_info_list *core_info_current;
 
@@ -202,9 +204,15 @@ bool core_info_get_list(struct core_info_list **out)
    return true;
 }
 
-static bool core_info_supports(const struct core_info *info, const char *extension)
+// True when the record lists one of the extensions.
+static bool core_info_supports(const struct core_info *info, const std::vector<const char *> &extensions)
 {
-   return info->supported_extensions_list && string_list_find_ext(info->supported_extensions_list, extension);
+   if (!info->supported_extensions_list)
+      return false;
+   for (const char *extension : extensions)
+      if (string_list_find_ext(info->supported_extensions_list, extension))
+         return true;
+   return false;
 }
 
 void core_info_list_get_supported_cores(struct core_info_list *list, const char *content_path,
@@ -214,17 +222,23 @@ void core_info_list_get_supported_cores(struct core_info_list *list, const char 
    *count = 0;
    if (!list || !content_path)
       return;
-   const char *extension = path_get_extension(content_path);
-   std::stable_sort(list->list, list->list + list->count, [extension](const core_info &a, const core_info &b) {
-      bool a_supports = core_info_supports(&a, extension);
-      bool b_supports = core_info_supports(&b, extension);
+   // A core supports an archive when it loads the archive itself or one of its members.
+   std::vector<const char *> extensions = {path_get_extension(content_path)};
+   struct string_list *members = path_is_compressed_file(content_path) ? archive_list_files(content_path, NULL) : NULL;
+   for (unsigned i = 0; members && i < members->size; i++)
+      extensions.push_back(path_get_extension(members->elems[i].data));
+
+   std::stable_sort(list->list, list->list + list->count, [&extensions](const core_info &a, const core_info &b) {
+      bool a_supports = core_info_supports(&a, extensions);
+      bool b_supports = core_info_supports(&b, extensions);
       if (a_supports != b_supports)
          return a_supports;
       return strcasecmp(a.display_name ? a.display_name : "", b.display_name ? b.display_name : "") < 0;
    });
    size_t supported = 0;
-   while (supported < list->count && core_info_supports(&list->list[supported], extension))
+   while (supported < list->count && core_info_supports(&list->list[supported], extensions))
       supported++;
+   string_list_free(members);
    *infos = list->list;
    *count = supported;
 }

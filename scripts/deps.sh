@@ -35,9 +35,13 @@ deps_fetch() {
   rm -rf "$tmp"
 }
 
-# deps_prefix PACKAGE: the install prefix of the cached build of PACKAGE.
+# deps_prefix PACKAGE: the install prefix of the cached build of PACKAGE,
+# keyed by the package's version and by its build function, so that a
+# changed build makes a new prefix.
 deps_prefix() {
-  echo "$VANTORO_DEPS/$1-$(deps_version "$1")"
+  local recipe
+  recipe=$(declare -f "deps_build_$1" | sha256sum | cut -c1-12)
+  echo "$VANTORO_DEPS/$1-$(deps_version "$1")-$recipe"
 }
 
 deps_build_all() {

@@ -1,33 +1,19 @@
 #include "kelora-common/encodings/crc32.h"
 
-#include <array>
+#include <zlib.h>
 
-namespace {
-
-constexpr std::array<uint32_t, 256> make_crc32_table()
-{
-   std::array<uint32_t, 256> table{};
-   for (uint32_t n = 0; n < 256; n++)
-   {
-      uint32_t c = n;
-      for (int k = 0; k < 8; k++)
-         c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
-   }
-   return table;
-}
-
-constexpr std::array<uint32_t, 256> crc32_table = make_crc32_table();
-
-}
-
+// zlib's routine computes the same reflected CRC-32 several times faster
+// than a byte-wise table walk: whole games are hashed when they load. Its
+// length is 32-bit, so long buffers go in pieces.
 uint32_t crc32_update(uint32_t crc, const void *data, size_t length)
 {
-   const uint8_t *p = (const uint8_t *)data;
-   if (length == 0)
-      return crc;
-   crc = ~crc;
-   while (length--)
-      crc = crc32_table[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-   return ~crc;
+   const Bytef *p = (const Bytef *)data;
+   while (length > 0)
+   {
+      uInt chunk = length > 0x40000000u ? 0x40000000u : (uInt)length;
+      crc = (uint32_t)::crc32(crc, p, chunk);
+      p += chunk;
+      length -= chunk;
+   }
+   return crc;
 }

@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The MD5 digest of RFC 1321, fed in pieces. md5_init (or setting a, b, c, d
+// The MD5 digest of RFC 1321, fed in chunks. md5_init (or setting a, b, c, d
 // to the RFC's initial values and both counts to 0) starts a context.
 struct md5_context
 {

@@ -10,12 +10,12 @@
 namespace
 {
 
-std::string md5_text(const std::string &data, size_t piece)
+std::string md5_text(const std::string &data, size_t chunk)
 {
    md5_context ctx;
    md5_init(&ctx);
-   for (size_t at = 0; at < data.size(); at += piece)
-      md5_update(&ctx, data.data() + at, std::min(piece, data.size() - at));
+   for (size_t at = 0; at < data.size(); at += chunk)
+      md5_update(&ctx, data.data() + at, std::min(chunk, data.size() - at));
    uint8_t digest[16];
    md5_final(digest, &ctx);
    char hex[33];
@@ -26,7 +26,7 @@ std::string md5_text(const std::string &data, size_t piece)
 
 } // namespace
 
-TEST(md5, rfc1321_test_suite_whole_and_in_pieces)
+TEST(md5, rfc1321_test_suite_whole_and_in_chunks)
 {
    const struct
    {
@@ -44,8 +44,8 @@ TEST(md5, rfc1321_test_suite_whole_and_in_pieces)
        "57edf4a22be3c955ac49da2e2107b67a"},
    };
    for (const auto &c : cases)
-      for (size_t piece : {1u, 3u, 63u, 64u, 1000u})
-         EXPECT_EQ(md5_text(c.text, piece), c.digest) << '"' << c.text << "\" in pieces of " << piece;
+      for (size_t chunk : {1u, 3u, 63u, 64u, 1000u})
+         EXPECT_EQ(md5_text(c.text, chunk), c.digest) << '"' << c.text << "\" in chunks of " << chunk;
 }
 
 TEST(md5, final_clears_the_context_and_init_sets_the_rfc_values)
@@ -77,7 +77,7 @@ TEST(md5, agrees_with_md5sum_on_random_files)
    for (const tool_digest &f : files)
    {
       std::string data = test_read_file(f.path);
-      for (size_t piece : {(size_t)1 << 30, (size_t)4097})
-         EXPECT_EQ(md5_text(data, piece), f.digest) << f.path << " (" << data.size() << " bytes)";
+      for (size_t chunk : {(size_t)1 << 30, (size_t)4097})
+         EXPECT_EQ(md5_text(data, chunk), f.digest) << f.path << " (" << data.size() << " bytes)";
    }
 }

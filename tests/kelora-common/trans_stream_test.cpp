@@ -168,6 +168,20 @@ TEST(trans_stream, inflate_in_halves_and_with_a_full_output)
    EXPECT_EQ(wn, 100u);
 }
 
+TEST(trans_stream, a_codec_that_failed_to_start_fails_its_first_trans)
+{
+   stream_holder s(zlib_deflate_backend);
+   ASSERT_TRUE(zlib_deflate_backend.define(s.stream, "level", 42));
+   const uint8_t in[4] = {1, 2, 3, 4};
+   uint8_t out[64];
+   uint32_t rd = 0, wn = 0;
+   trans_stream_error err = TRANS_STREAM_ERROR_NONE;
+   zlib_deflate_backend.set_in(s.stream, in, sizeof(in));
+   zlib_deflate_backend.set_out(s.stream, out, sizeof(out));
+   EXPECT_FALSE(zlib_deflate_backend.trans(s.stream, true, &rd, &wn, &err));
+   EXPECT_EQ(err, TRANS_STREAM_ERROR_OTHER);
+}
+
 TEST(trans_stream, damaged_input_is_a_codec_failure)
 {
    const uint8_t junk[] = {0x78, 0x9c, 0xff, 0xff, 0xff, 0xff, 0x00, 0x12};

@@ -1,4 +1,5 @@
 #include "core_info.h"
+#include "kelora-common/encodings/crc32.h"
 #include "kelora-common/lists/string_list.h"
 #include "tests/support/test_support.h"
 
@@ -18,6 +19,37 @@ void make_cores(const test_scratch_dir &dir)
                                                    "firmware1_path = \"opt.bin\"\nfirmware1_opt = \"true\"\n"));
    ASSERT_TRUE(test_write_file(dir.file("b.info"), "display_name = \"Alpha\"\nsupported_extensions = \"nes\"\n"
                                                    "corename = \"\"\n"));
+}
+// A zip holding one stored member.
+std::string stored_zip(const std::string &name, const std::string &data)
+{
+   std::string out;
+   auto u16 = [&out](unsigned v) {
+      out.push_back((char)(v & 0xFF));
+      out.push_back((char)(v >> 8));
+   };
+   auto u32 = [&](uint32_t v) {
+      u16(v & 0xFFFF);
+      u16(v >> 16);
+   };
+   uint32_t crc = crc32_update(0, data.data(), data.size());
+   u32(0x04034b50);
+   u16(20), u16(0), u16(0), u16(0), u16(0);
+   u32(crc), u32((uint32_t)data.size()), u32((uint32_t)data.size());
+   u16((unsigned)name.size()), u16(0);
+   out += name + data;
+   size_t central = out.size();
+   u32(0x02014b50);
+   u16(20), u16(20), u16(0), u16(0), u16(0), u16(0);
+   u32(crc), u32((uint32_t)data.size()), u32((uint32_t)data.size());
+   u16((unsigned)name.size()), u16(0), u16(0), u16(0), u16(0);
+   u32(0), u32(0);
+   out += name;
+   size_t central_size = out.size() - central;
+   u32(0x06054b50);
+   u16(0), u16(0), u16(1), u16(1);
+   u32((uint32_t)central_size), u32((uint32_t)central), u16(0);
+   return out;
 }
 } // namespace
 
@@ -87,4 +119,24 @@ TEST(core_info, supported_cores_and_firmware_check)
    EXPECT_TRUE(core_info_get_list(&current));
    EXPECT_EQ(current, nullptr);
    EXPECT_FALSE(core_info_list_update_missing_firmware(dir.file("a.dll").c_str(), dir.path.c_str(), &missing));
+}
+
+TEST(core_info, archive_content_counts_its_members)
+{
+   test_scratch_dir dir;
+   make_cores(dir);
+   ASSERT_TRUE(test_write_file(dir.file("d.dll"), "x"));
+   ASSERT_TRUE(test_write_file(dir.file("d.info"), "display_name = \"Delta\"\nsupported_extensions = \"zip\"\n"));
+   ASSERT_TRUE(test_write_file(dir.file("game.zip"), stored_zip("roms/a.nes", "NES")));
+   struct core_info_list *list = core_info_list_new(dir.path.c_str(), dir.path.c_str(), "dll", false);
+   ASSERT_NE(list, nullptr);
+   const struct core_info *infos = NULL;
+   size_t count = 0;
+   core_info_list_get_supported_cores(list, dir.file("game.zip").c_str(), &infos, &count);
+   ASSERT_EQ(count, 3u);
+   EXPECT_STREQ(infos[0].display_name, "Alpha"); // by the member
+   EXPECT_STREQ(infos[1].display_name, "Delta"); // by the archive's own extension
+   EXPECT_STREQ(infos[2].display_name, "Zeta");
+   EXPECT_STREQ(infos[3].display_name, "c.dll");
+   core_info_list_free(list);
 }

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <emmintrin.h>
+
 #include "kelora-common/formats/image.h"
 #include "kelora-common/formats/image_byte_reader.h"
 
@@ -325,6 +327,12 @@ static bool jpeg_decode_block_prog_dc(struct jpeg_decoder *j, short *block, stru
    return true;
 }
 
+// The length of an end-of-band run of class r (EOBr), this block included.
+static int jpeg_eob_run(struct jpeg_decoder *j, int r)
+{
+   return (1 << r) + (r ? (int)jpeg_get_bits(j, r) : 0);
+}
+
 static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int ha)
 {
    const struct jpeg_huffman *hac = &j->huff_ac[ha];
@@ -350,10 +358,7 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
          {
             if (r < 15)
             {
-               j->eob_run = 1 << r;
-               if (r)
-                  j->eob_run += (int)jpeg_get_bits(j, r);
-               j->eob_run--;
+               j->eob_run = jpeg_eob_run(j, r) - 1;
                break;
             }
             k += 16;
@@ -387,9 +392,7 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
          {
             if (r < 15)
             {
-               j->eob_run = (1 << r);
-               if (r)
-                  j->eob_run += (int)jpeg_get_bits(j, r);
+               j->eob_run = jpeg_eob_run(j, r);
                break;
             }
          }
@@ -437,23 +440,30 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
    return true;
 }
 
-static inline uint8_t jpeg_clamp(int64_t x)
+static inline uint8_t jpeg_clamp(int x)
 {
-   if ((uint64_t)x > 255)
+   if ((unsigned)x > 255)
       return x < 0 ? 0 : 255;
    return (uint8_t)x;
 }
 
-#define JPEG_F2F(x) ((int)((x) * 8192 + 0.5))
-#define JPEG_FSH(x) ((x) * 8192)
+static inline int jpeg_clamp16(int x)
+{
+   return x < -32768 ? -32768 : x > 32767 ? 32767 : x;
+}
+
+// Constants rounded to 13 bits as the reference decoders round them (a
+// negative one is the negated positive), so that sums agree with theirs.
+#define JPEG_F2F(x) ((uint32_t)((x) * 8192 + 0.5))
+#define JPEG_FSH(x) ((x) * 8192u)
 
 // One 1-D pass of the separable integer transform of T.81 A.3.3.
 #define JPEG_IDCT_1D(s0, s1, s2, s3, s4, s5, s6, s7)                      \
-   int64_t t0, t1, t2, t3, p1, p2, p3, p4, p5, x0, x1, x2, x3;           \
+   uint32_t t0, t1, t2, t3, p1, p2, p3, p4, p5, x0, x1, x2, x3;          \
    p2 = s2;                                                              \
    p3 = s6;                                                              \
    p1 = (p2 + p3) * JPEG_F2F(0.5411961f);                                \
-   t2 = p1 + p3 * JPEG_F2F(-1.847759065f);                               \
+   t2 = p1 + p3 * -JPEG_F2F(1.847759065f);                               \
    t3 = p1 + p2 * JPEG_F2F(0.765366865f);                                \
    p2 = s0;                                                              \
    p3 = s4;                                                              \
@@ -476,10 +486,10 @@ static inline uint8_t jpeg_clamp(int64_t x)
    t1 = t1 * JPEG_F2F(2.053119869f);                                     \
    t2 = t2 * JPEG_F2F(3.072711026f);                                     \
    t3 = t3 * JPEG_F2F(1.501321110f);                                     \
-   p1 = p5 + p1 * JPEG_F2F(-0.899976223f);                               \
-   p2 = p5 + p2 * JPEG_F2F(-2.562915447f);                               \
-   p3 = p3 * JPEG_F2F(-1.961570560f);                                    \
-   p4 = p4 * JPEG_F2F(-0.390180644f);                                    \
+   p1 = p5 + p1 * -JPEG_F2F(0.899976223f);                               \
+   p2 = p5 + p2 * -JPEG_F2F(2.562915447f);                               \
+   p3 = p3 * -JPEG_F2F(1.961570560f);                                    \
+   p4 = p4 * -JPEG_F2F(0.390180644f);                                    \
    t3 += p1 + p4;                                                        \
    t2 += p2 + p3;                                                        \
    t1 += p2 + p4;                                                        \
@@ -491,14 +501,16 @@ static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
    int *v = val;
    const short *d = data;
 
-   // 64-bit sums: corrupt coefficients would overflow 32 bits in the
-   // row pass.
+   // Sums in unsigned words, whose wrapping is defined: with inputs of 16
+   // bits every final sum fits 32 bits, though partial sums may not. The
+   // column results are kept to 16 bits, as the reference decoders' vector
+   // code keeps them, which bounds the row pass the same way.
    for (int i = 0; i < 8; i++, d++, v++)
    {
       if (d[8] == 0 && d[16] == 0 && d[24] == 0 && d[32] == 0 && d[40] == 0 && d[48] == 0
             && d[56] == 0)
       {
-         int dcterm = d[0] * 4;
+         int dcterm = jpeg_clamp16(d[0] * 4);
          v[0] = v[8] = v[16] = v[24] = v[32] = v[40] = v[48] = v[56] = dcterm;
       }
       else
@@ -508,14 +520,14 @@ static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
          x1 += 1024;
          x2 += 1024;
          x3 += 1024;
-         v[0] = (int)((x0 + t3) >> 11);
-         v[56] = (int)((x0 - t3) >> 11);
-         v[8] = (int)((x1 + t2) >> 11);
-         v[48] = (int)((x1 - t2) >> 11);
-         v[16] = (int)((x2 + t1) >> 11);
-         v[40] = (int)((x2 - t1) >> 11);
-         v[24] = (int)((x3 + t0) >> 11);
-         v[32] = (int)((x3 - t0) >> 11);
+         v[0] = jpeg_clamp16((int32_t)(x0 + t3) >> 11);
+         v[56] = jpeg_clamp16((int32_t)(x0 - t3) >> 11);
+         v[8] = jpeg_clamp16((int32_t)(x1 + t2) >> 11);
+         v[48] = jpeg_clamp16((int32_t)(x1 - t2) >> 11);
+         v[16] = jpeg_clamp16((int32_t)(x2 + t1) >> 11);
+         v[40] = jpeg_clamp16((int32_t)(x2 - t1) >> 11);
+         v[24] = jpeg_clamp16((int32_t)(x3 + t0) >> 11);
+         v[32] = jpeg_clamp16((int32_t)(x3 - t0) >> 11);
       }
    }
 
@@ -523,18 +535,18 @@ static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
    for (int i = 0; i < 8; i++, v += 8, out += out_stride)
    {
       JPEG_IDCT_1D(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])
-      x0 += 131072 + (128 << 18);
-      x1 += 131072 + (128 << 18);
-      x2 += 131072 + (128 << 18);
-      x3 += 131072 + (128 << 18);
-      out[0] = jpeg_clamp((x0 + t3) >> 18);
-      out[7] = jpeg_clamp((x0 - t3) >> 18);
-      out[1] = jpeg_clamp((x1 + t2) >> 18);
-      out[6] = jpeg_clamp((x1 - t2) >> 18);
-      out[2] = jpeg_clamp((x2 + t1) >> 18);
-      out[5] = jpeg_clamp((x2 - t1) >> 18);
-      out[3] = jpeg_clamp((x3 + t0) >> 18);
-      out[4] = jpeg_clamp((x3 - t0) >> 18);
+      x0 += 131072u + (128u << 18);
+      x1 += 131072u + (128u << 18);
+      x2 += 131072u + (128u << 18);
+      x3 += 131072u + (128u << 18);
+      out[0] = jpeg_clamp((int32_t)(x0 + t3) >> 18);
+      out[7] = jpeg_clamp((int32_t)(x0 - t3) >> 18);
+      out[1] = jpeg_clamp((int32_t)(x1 + t2) >> 18);
+      out[6] = jpeg_clamp((int32_t)(x1 - t2) >> 18);
+      out[2] = jpeg_clamp((int32_t)(x2 + t1) >> 18);
+      out[5] = jpeg_clamp((int32_t)(x2 - t1) >> 18);
+      out[3] = jpeg_clamp((int32_t)(x3 + t0) >> 18);
+      out[4] = jpeg_clamp((int32_t)(x3 - t0) >> 18);
    }
 }
 
@@ -925,23 +937,26 @@ static bool jpeg_decode(struct jpeg_decoder *j)
 }
 
 // Upsamplers: one output row of w * hs samples from the nearer and the
-// farther source row of w samples.
+// farther source row of w samples; upper tells that the farther row is the
+// one above. Their rounding follows the reference decoders' (biases that
+// alternate between neighbouring outputs), so that results agree.
 static const uint8_t *jpeg_resample_row_1(uint8_t *, const uint8_t *in_near, const uint8_t *,
-      int, int)
+      int, int, bool)
 {
    return in_near;
 }
 
 static const uint8_t *jpeg_resample_row_v_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *in_far, int w, int)
+      const uint8_t *in_far, int w, int, bool upper)
 {
+   int bias = upper ? 1 : 2;
    for (int i = 0; i < w; i++)
-      out[i] = (uint8_t)((3 * in_near[i] + in_far[i] + 2) >> 2);
+      out[i] = (uint8_t)((3 * in_near[i] + in_far[i] + bias) >> 2);
    return out;
 }
 
 static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *, int w, int)
+      const uint8_t *, int w, int, bool)
 {
    const uint8_t *in = in_near;
    if (w == 1)
@@ -952,8 +967,6 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
    out[0] = in[0];
    out[1] = (uint8_t)((in[0] * 3 + in[1] + 2) >> 2);
    int i;
-   // Rounding biases alternate (1, 2) as in the reference decoders, so
-   // that halfway values do not all round the same way.
    for (i = 1; i < w - 1; i++)
    {
       int n = 3 * in[i];
@@ -966,11 +979,13 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
 }
 
 static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *in_far, int w, int)
+      const uint8_t *in_far, int w, int, bool)
 {
    if (w == 1)
    {
-      out[0] = out[1] = (uint8_t)((3 * in_near[0] + in_far[0] + 2) >> 2);
+      int t = 3 * in_near[0] + in_far[0];
+      out[0] = (uint8_t)((4 * t + 8) >> 4);
+      out[1] = (uint8_t)((4 * t + 7) >> 4);
       return out;
    }
    int t1 = 3 * in_near[0] + in_far[0];
@@ -979,15 +994,15 @@ static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_nea
    {
       int t0 = t1;
       t1 = 3 * in_near[i] + in_far[i];
-      out[i * 2 - 1] = (uint8_t)((3 * t0 + t1 + 8) >> 4);
+      out[i * 2 - 1] = (uint8_t)((3 * t0 + t1 + 7) >> 4);
       out[i * 2] = (uint8_t)((3 * t1 + t0 + 8) >> 4);
    }
-   out[w * 2 - 1] = (uint8_t)((t1 + 2) >> 2);
+   out[w * 2 - 1] = (uint8_t)((4 * t1 + 7) >> 4);
    return out;
 }
 
 static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *, int w, int hs)
+      const uint8_t *, int w, int hs, bool)
 {
    for (int i = 0; i < w; i++)
       for (int k = 0; k < hs; k++)
@@ -995,7 +1010,8 @@ static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_
    return out;
 }
 
-typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int);
+typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int,
+      bool);
 
 struct jpeg_resample
 {
@@ -1008,19 +1024,61 @@ struct jpeg_resample
 };
 
 // 16-bit fixed point with each term rounded on its own, as the reference
-// decoders do, so that results agree with theirs within one step.
+// decoders do, so that results agree with theirs.
 static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pcb,
       const uint8_t *pcr, unsigned count)
 {
-   for (unsigned i = 0; i < count; i++)
+   unsigned i = 0;
+   // Eight pixels a step. Each factor is split into a whole multiple of
+   // 65536 and a part that fits 16 bits (91881 = 65536 + 26345, 116130 =
+   // 131072 - 14942, -46802 = -65536 + 18734), which gives the same floor
+   // as the 32-bit sum.
+   const __m128i zero = _mm_setzero_si128();
+   const __m128i c128 = _mm_set1_epi16(128);
+   const __m128i r_k = _mm_set_epi16(16384, 26345, 16384, 26345, 16384, 26345, 16384, 26345);
+   const __m128i b_k = _mm_set_epi16(16384, -14942, 16384, -14942, 16384, -14942, 16384, -14942);
+   const __m128i g_k = _mm_set_epi16(18734, -22554, 18734, -22554, 18734, -22554, 18734, -22554);
+   const __m128i half = _mm_set1_epi32(32768);
+   const __m128i two = _mm_set1_epi16(2);
+   const __m128i alpha = _mm_set1_epi8((char)0xFF);
+   for (; i + 8 <= count; i += 8)
+   {
+      __m128i yv = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(y + i)), zero);
+      __m128i cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(pcb + i)), zero), c128);
+      __m128i cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(pcr + i)), zero), c128);
+
+      __m128i cr2_lo = _mm_unpacklo_epi16(cr, two), cr2_hi = _mm_unpackhi_epi16(cr, two);
+      __m128i cb2_lo = _mm_unpacklo_epi16(cb, two), cb2_hi = _mm_unpackhi_epi16(cb, two);
+      __m128i r_add = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cr2_lo, r_k), 16),
+            _mm_srai_epi32(_mm_madd_epi16(cr2_hi, r_k), 16));
+      __m128i b_add = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cb2_lo, b_k), 16),
+            _mm_srai_epi32(_mm_madd_epi16(cb2_hi, b_k), 16));
+      __m128i cbcr_lo = _mm_unpacklo_epi16(cb, cr), cbcr_hi = _mm_unpackhi_epi16(cb, cr);
+      __m128i g_add = _mm_packs_epi32(
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_lo, g_k), half), 16),
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_hi, g_k), half), 16));
+
+      __m128i r = _mm_add_epi16(_mm_add_epi16(yv, cr), r_add);
+      __m128i g = _mm_sub_epi16(_mm_add_epi16(yv, g_add), cr);
+      __m128i b = _mm_add_epi16(_mm_add_epi16(yv, _mm_add_epi16(cb, cb)), b_add);
+
+      __m128i r8 = _mm_packus_epi16(r, zero);
+      __m128i g8 = _mm_packus_epi16(g, zero);
+      __m128i b8 = _mm_packus_epi16(b, zero);
+      __m128i rg = _mm_unpacklo_epi8(r8, g8);
+      __m128i ba = _mm_unpacklo_epi8(b8, alpha);
+      _mm_storeu_si128((__m128i *)(out + i * 4), _mm_unpacklo_epi16(rg, ba));
+      _mm_storeu_si128((__m128i *)(out + i * 4 + 16), _mm_unpackhi_epi16(rg, ba));
+   }
+   for (; i < count; i++)
    {
       int cr = pcr[i] - 128;
       int cb = pcb[i] - 128;
-      out[0] = jpeg_clamp(y[i] + ((91881 * cr + 32768) >> 16));
-      out[1] = jpeg_clamp(y[i] + ((-22554 * cb - 46802 * cr + 32768) >> 16));
-      out[2] = jpeg_clamp(y[i] + ((116130 * cb + 32768) >> 16));
-      out[3] = 255;
-      out += 4;
+      uint8_t *o = out + i * 4;
+      o[0] = jpeg_clamp(y[i] + ((91881 * cr + 32768) >> 16));
+      o[1] = jpeg_clamp(y[i] + ((-22554 * cb - 46802 * cr + 32768) >> 16));
+      o[2] = jpeg_clamp(y[i] + ((116130 * cb + 32768) >> 16));
+      o[3] = 255;
    }
 }
 
@@ -1068,7 +1126,7 @@ static uint8_t *jpeg_output(struct jpeg_decoder *j)
          struct jpeg_component *c = &j->comp[k];
          bool y_bot = r->ystep >= (r->vs >> 1);
          rows[k] = r->fn(c->line_buf, y_bot ? r->line1 : r->line0, y_bot ? r->line0 : r->line1,
-               r->w_lores, r->hs);
+               r->w_lores, r->hs, y_bot);
          if (++r->ystep >= r->vs)
          {
             r->ystep = 0;

@@ -198,19 +198,6 @@ bool png_iterate_chunks(struct png_decoder *png)
    return true;
 }
 
-static uint8_t png_paeth(uint8_t a, uint8_t b, uint8_t c)
-{
-   int p = (int)a + b - c;
-   int pa = abs(p - a);
-   int pb = abs(p - b);
-   int pc = abs(p - c);
-   if (pa <= pb && pa <= pc)
-      return a;
-   if (pb <= pc)
-      return b;
-   return c;
-}
-
 // Undoes one row's filter in place; false for an unknown filter type.
 static bool png_unfilter(unsigned filter, uint8_t *row, const uint8_t *prev, uint32_t pitch,
       unsigned bpp)
