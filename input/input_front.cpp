@@ -3,8 +3,8 @@
 #include <string.h>
 
 // Until the input front runs drivers, none runs: inputs read as released,
-// and the camera, location and LED services are absent.
-unsigned input_max_users = 5;
+// and the camera, location and LED services are absent. input_max_users
+// lives with the other key-bound input values (input_settings.cpp).
 
 static struct kelo_camera_ops camera_cb;
 static bool camera_wanted;
