@@ -3,8 +3,7 @@
 #include <string.h>
 
 // Until the input front runs drivers, none runs: inputs read as released,
-// and the camera, location and LED services are absent. input_max_users
-// lives with the other key-bound input values (input_settings.cpp).
+// and the camera, location and LED services are absent.
 
 static struct kelo_camera_ops camera_cb;
 static bool camera_wanted;
