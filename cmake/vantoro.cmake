@@ -19,6 +19,9 @@ endfunction()
 # [FIXTURES names...]): the one test executable of tests/FOLDER, its tests
 # discovered by CTest when the run starts (so listing them happens under the
 # run's wineserver); FIXTURES names CTest fixtures its tests require.
+# The display and the sound server are up for the whole run (scripts/test.sh
+# starts them before Wine, whose desktop keeps the display it first found);
+# NEEDS makes the tests that use one take turns with it.
 function(vantoro_folder_tests folder)
   cmake_parse_arguments(ARG "" "" "LINK;NEEDS;FIXTURES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -30,14 +33,13 @@ function(vantoro_folder_tests folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} vantoro_test_support GTest::gmock GTest::gtest_main)
   set(fixtures ${ARG_FIXTURES})
-  foreach(service IN LISTS ARG_NEEDS)
-    vantoro_test_service(${service})
-    list(APPEND fixtures service_${service})
-  endforeach()
+  # Windows on one display take the keyboard focus from one another, and
+  # every sound played goes into the one null sink's recording.
+  set(locks "${ARG_NEEDS}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300
+    PROPERTIES TIMEOUT 300 RESOURCE_LOCK "${locks}"
     EXTRA_ARGS --gtest_color=no)
   # Discovery flattens a list given in PROPERTIES, so the fixtures are set
   # by a script that CTest reads after the one that lists the tests.
@@ -49,20 +51,4 @@ function(vantoro_folder_tests folder)
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
-endfunction()
-
-# vantoro_test_service(display|sound): a service that tests ask for, started
-# once for the run by a setup test and stopped, by the process id it
-# recorded, by a cleanup test. Only services some test needs are started.
-function(vantoro_test_service service)
-  if(TEST service.${service}.start)
-    return()
-  endif()
-  set(dir ${CMAKE_BINARY_DIR}/services)
-  add_test(NAME service.${service}.start
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/service.sh start ${service} ${dir})
-  add_test(NAME service.${service}.stop
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/service.sh stop ${service} ${dir})
-  set_tests_properties(service.${service}.start PROPERTIES FIXTURES_SETUP service_${service})
-  set_tests_properties(service.${service}.stop PROPERTIES FIXTURES_CLEANUP service_${service})
 endfunction()

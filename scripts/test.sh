@@ -7,6 +7,14 @@ build="${VANTORO_BUILD:-$top/build}"
 "$top/scripts/build.sh"
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+# The display and the sound server are up for the whole run: Wine's
+# desktop process starts with the first program and keeps the display it
+# found, so the display has to exist before it.
+services="$build/services"
+for service in display sound; do
+  "$top/scripts/service.sh" start "$service" "$services"
+  . "$services/$service.env"
+done
 # Make the prefix, then keep one wineserver up for the whole run so that
 # each test process does not pay Wine's start-up; stop it at the end.
 "$top/scripts/wine-run.sh" "$build" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
@@ -15,6 +23,9 @@ server=$!
 stop() {
   wineserver -k 2>/dev/null || true
   wait "$server" 2>/dev/null || true
+  for service in display sound; do
+    "$top/scripts/service.sh" stop "$service" "$services" || true
+  done
 }
 trap stop EXIT
 cd "$build"
