@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "gfx/video_driver.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/string/stdstring.h"
 
@@ -8,7 +9,10 @@
 bool driver_ctl(void *data, enum driver_ctl_state state)
 {
    (void)data;
-   return state == DRIVER_CTL_RESET;
+   if (state != DRIVER_CTL_RESET)
+      return false;
+   video_driver_reset_state();
+   return true;
 }
 
 void driver_uninit(void)
