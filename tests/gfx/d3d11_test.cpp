@@ -408,3 +408,22 @@ TEST_F(d3d11_test, a_resize_reported_by_alive_is_applied_in_the_next_frame)
    back_buffer();
    EXPECT_EQ(back_width, frame_info.width);
 }
+
+TEST_F(d3d11_test, the_menu_backgrounds_are_made_for_xmb_alone)
+{
+   start(core_w, core_h);
+   for (unsigned slot = D3D11_SHADER_SNOWFLAKE; slot <= D3D11_SHADER_RIBBON; slot++)
+   {
+      EXPECT_NE(d3d->shaders[slot].vs, nullptr) << slot;
+      EXPECT_NE(d3d->shaders[slot].ps, nullptr) << slot;
+      EXPECT_NE(d3d->shaders[slot].layout, nullptr) << slot;
+   }
+   video_d3d11.free(d3d);
+   d3d = NULL;
+
+   strlcpy(config_get_ptr()->arrays.menu_driver, "xmb2", sizeof(config_get_ptr()->arrays.menu_driver));
+   start(core_w, core_h);
+   for (unsigned slot = 0; slot < D3D11_SHADER_STOCK; slot++)
+      EXPECT_EQ(d3d->shaders[slot].vs, nullptr) << slot;
+   EXPECT_NE(d3d->shaders[D3D11_SHADER_STOCK].vs, nullptr);
+}

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <utility>
+
 #include "gfx/common/d3d_common.h"
 
 namespace {
@@ -46,6 +48,22 @@ TEST(d3d_shaders, the_programs_every_driver_needs_compile_for_shader_model_4)
    {
       EXPECT_TRUE(compiles(p.source, p.vs, "vs_4_0")) << p.name;
       EXPECT_TRUE(compiles(p.source, p.ps, "ps_4_0")) << p.name;
+   }
+}
+
+// The menu backgrounds need a full compiler (user functions, intrinsics);
+// the tests run them with the test compiler.
+TEST(d3d_shaders, the_menu_backgrounds_compile_for_shader_model_4)
+{
+   const std::pair<const char *, const char *> programs[] = {
+      {"ribbon", d3d_shader_ribbon}, {"simple ribbon", d3d_shader_ribbon_simple},
+      {"simple snow", d3d_shader_snow_simple}, {"snow", d3d_shader_snow},
+      {"bokeh", d3d_shader_bokeh}, {"snowflake", d3d_shader_snowflake},
+   };
+   for (const auto &p : programs)
+   {
+      EXPECT_TRUE(compiles(p.second, "VSMain", "vs_4_0")) << p.first;
+      EXPECT_TRUE(compiles(p.second, "PSMain", "ps_4_0")) << p.first;
    }
 }
 
