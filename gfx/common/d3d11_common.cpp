@@ -6,13 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-template <typename object> static void d3d11_release(object **p)
-{
-   if (*p)
-      (*p)->Release();
-   *p = NULL;
-}
-
 void d3d11_texture_release(struct d3d11_texture *texture)
 {
    if (texture->handle)

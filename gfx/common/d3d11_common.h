@@ -165,6 +165,14 @@ struct d3d11_video_state
    struct d3d11_font osd_font;
 };
 
+// Releases a COM object when there is one and clears the pointer.
+template <typename object> inline void d3d11_release(object **p)
+{
+   if (*p)
+      (*p)->Release();
+   *p = NULL;
+}
+
 // (Re)creates a texture's objects from its desc (at least Width, Height
 // and Format; Usage, BindFlags and MiscFlags when needed). False when one
 // could not be made; the texture then holds no objects.

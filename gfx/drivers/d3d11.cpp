@@ -26,13 +26,6 @@ typedef HRESULT(WINAPI *d3d11_create_device_fn)(IDXGIAdapter *adapter, D3D_DRIVE
 static dylib_handle d3d11_library;
 static d3d11_create_device_fn d3d11_create_device;
 
-template <typename object> static void d3d11_release(object **p)
-{
-   if (*p)
-      (*p)->Release();
-   *p = NULL;
-}
-
 static const float d3d11_ortho[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
 
 static const struct d3d11_quad_vertex d3d11_unit_quad[4] = {

@@ -155,9 +155,7 @@ void d3d11_overlays_free(struct d3d11_video_state *d3d)
    free(d3d->overlays.textures);
    d3d->overlays.textures = NULL;
    d3d->overlays.count = 0;
-   if (d3d->overlays.vbo)
-      d3d->overlays.vbo->Release();
-   d3d->overlays.vbo = NULL;
+   d3d11_release(&d3d->overlays.vbo);
 }
 
 static void d3d11_overlay_enable(void *data, bool state)
@@ -218,30 +216,28 @@ static struct d3d11_sprite *d3d11_overlay_map(struct d3d11_video_state *d3d, uns
    return (struct d3d11_sprite *)mapped.pData + index;
 }
 
-static void d3d11_overlay_tex_geom(void *data, unsigned index, float x, float y, float w, float h)
+static void d3d11_overlay_rect(void *data, unsigned index, bool texture_rect, float x, float y, float w, float h)
 {
    struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
    struct d3d11_sprite *sprite = d3d11_overlay_map(d3d, index);
    if (!sprite)
       return;
-   sprite->coords[0] = x;
-   sprite->coords[1] = y;
-   sprite->coords[2] = w;
-   sprite->coords[3] = h;
+   float *rect = texture_rect ? sprite->coords : sprite->pos;
+   rect[0] = x;
+   rect[1] = y;
+   rect[2] = w;
+   rect[3] = h;
    d3d->context->Unmap(d3d->overlays.vbo, 0);
+}
+
+static void d3d11_overlay_tex_geom(void *data, unsigned index, float x, float y, float w, float h)
+{
+   d3d11_overlay_rect(data, index, true, x, y, w, h);
 }
 
 static void d3d11_overlay_vertex_geom(void *data, unsigned index, float x, float y, float w, float h)
 {
-   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
-   struct d3d11_sprite *sprite = d3d11_overlay_map(d3d, index);
-   if (!sprite)
-      return;
-   sprite->pos[0] = x;
-   sprite->pos[1] = y;
-   sprite->pos[2] = w;
-   sprite->pos[3] = h;
-   d3d->context->Unmap(d3d->overlays.vbo, 0);
+   d3d11_overlay_rect(data, index, false, x, y, w, h);
 }
 
 static void d3d11_overlay_full_screen(void *data, bool enable)
