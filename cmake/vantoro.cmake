@@ -16,14 +16,15 @@ function(vantoro_folder_library name)
 endfunction()
 
 # vantoro_folder_tests(FOLDER [LINK libs...] [NEEDS display|sound ...]
-# [FIXTURES names...]): the one test executable of tests/FOLDER, its tests
-# discovered by CTest when the run starts (so listing them happens under the
-# run's wineserver); FIXTURES names CTest fixtures its tests require.
+# [FIXTURES names...] [ENVIRONMENT VAR=value]): the one test executable of
+# tests/FOLDER, its tests discovered by CTest when the run starts (so
+# listing them happens under the run's wineserver); FIXTURES names CTest
+# fixtures its tests require, ENVIRONMENT a variable its tests run with.
 # The display and the sound server are up for the whole run (scripts/test.sh
 # starts them before Wine, whose desktop keeps the display it first found);
 # NEEDS makes the tests that use one take turns with it.
 function(vantoro_folder_tests folder)
-  cmake_parse_arguments(ARG "" "" "LINK;NEEDS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LINK;NEEDS;FIXTURES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -48,6 +49,14 @@ function(vantoro_folder_tests folder)
     file(WRITE ${script}
       "if(${target}_TESTS)\n"
       "  set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED \"${fixtures}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
+  if(ARG_ENVIRONMENT)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+    file(WRITE ${script}
+      "if(${target}_TESTS)\n"
+      "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${ARG_ENVIRONMENT}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
