@@ -26,7 +26,9 @@ deps_version() {
 deps_fetch() {
   local pkg=$1 dir=$2 tmp
   tmp=$(mktemp -d)
-  (cd "$tmp" && apt-get source -qq "$pkg" >/dev/null 2>&1) || { rm -rf "$tmp"; return 1; }
+  # Pinned to the version the cache folder is named for: apt would
+  # otherwise pick the newest, whose files the mirror may not hold yet.
+  (cd "$tmp" && apt-get source -qq "$pkg=$(deps_version "$pkg")" >/dev/null 2>&1) || { rm -rf "$tmp"; return 1; }
   rm -rf "$dir/src"
   mkdir -p "$dir"
   mv "$tmp/$(cd "$tmp" && ls -d */ | head -n 1)" "$dir/src"
@@ -78,4 +80,13 @@ deps_build_7zip() {
   x86_64-w64-mingw32-ar rcs "$prefix/lib/liblzma-sdk.a" "$obj"/*.o
   cp "$src"/*.h "$prefix/include/lzma-sdk/"
   rm -rf "$obj"
+}
+
+# The PNG suite of test pictures, from libpng's source package; the image
+# tests compare their decodes with a reference decoder's.
+deps_list+=(libpng1.6)
+deps_build_libpng1.6() {
+  mkdir -p "$2/pngsuite"
+  cp "$1"/contrib/pngsuite/*.png "$1"/contrib/pngsuite/interlaced/*.png \
+    "$1"/contrib/testpngs/*.png "$2/pngsuite/"
 }

@@ -15,6 +15,7 @@ packages=(
   pulseaudio pulseaudio-utils sox xdotool imagemagick
   cmake ninja-build ccache dpkg-dev xauth
   zip unzip 7zip
+  python3-pil libjpeg-turbo-progs pngcheck netpbm
 )
 
 missing=()

@@ -1,0 +1,162 @@
+#ifndef VANTORO_CORE_H
+#define VANTORO_CORE_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "kelora-common/dynamic/dylib.h"
+#include "kelora.h"
+#include "runloop.h"
+
+// The core host: binds the entry points of one core (a library or a
+// built-in core), starts and stops it in the order the whole front end
+// relies on, answers the fixed callbacks it hands to cores, and reads a
+// core library's system information without starting it.
+
+// The 25 entry points in their fixed slot order, then the front end's
+// state of that core. Core unload clears all of it.
+struct core_api_table
+{
+   kelo_init_t init;
+   kelo_deinit_t deinit;
+   kelo_api_version_t api_version;
+   kelo_get_system_info_t get_system_info;
+   kelo_get_system_av_info_t get_system_av_info;
+   kelo_set_environment_t set_environment;
+   kelo_set_video_refresh_t set_video_refresh;
+   kelo_set_audio_sample_t set_audio_sample;
+   kelo_set_audio_sample_batch_t set_audio_sample_batch;
+   kelo_set_input_poll_t set_input_poll;
+   kelo_set_input_state_t set_input_state;
+   kelo_set_controller_port_device_t set_controller_port_device;
+   kelo_reset_t reset;
+   kelo_run_t run;
+   kelo_serialize_size_t serialize_size;
+   kelo_serialize_t serialize;
+   kelo_unserialize_t unserialize;
+   kelo_cheat_reset_t cheat_reset;
+   kelo_cheat_set_t cheat_set;
+   kelo_load_game_t load_game;
+   kelo_load_game_special_t load_game_special;
+   kelo_unload_game_t unload_game;
+   kelo_get_region_t get_region;
+   kelo_get_memory_data_t get_memory_data;
+   kelo_get_memory_size_t get_memory_size;
+
+   unsigned input_poll_mode; // 0 early, 1 normal, 2 late ("input_poll_type_behavior" at core start)
+   bool core_started;        // kelo_init was called
+   bool entry_points_bound;
+   bool content_loaded;      // the last load call answered true
+   bool polled_this_frame;
+   bool descriptors_given;   // the core sent SET_INPUT_DESCRIPTORS
+   uint64_t state_quirks;    // SET_STATE_QUIRKS
+};
+
+enum
+{
+   CORE_API_ENTRY_POINTS = 25
+};
+
+// The five callbacks last handed to the core, so that run-ahead and
+// netplay can swap and restore them.
+struct core_callbacks
+{
+   kelo_video_refresh_t frame_cb;
+   kelo_audio_sample_t sample_cb;
+   kelo_audio_sample_batch_t sample_batch_cb;
+   kelo_input_state_t state_cb;
+   kelo_input_poll_t poll_cb;
+};
+
+// A memory descriptor as the front end keeps it: the core's record, then
+// block_mask, computed by memory_map_preprocess.
+struct core_memory_descriptor
+{
+   struct kelo_memory_descriptor core;
+   size_t block_mask;
+};
+
+struct core_api_table *core_api_table_ptr(void);
+struct core_callbacks *core_callbacks_ptr(void);
+
+// What the running core answered with SET_SUPPORT_NO_GAME.
+extern bool core_supports_no_game;
+
+// The subsystems reported through the information-only query: owned copies
+// of label and ident, and of each slot's label and extension list.
+enum
+{
+   SUBSYSTEM_MAX = 20,
+   SUBSYSTEM_MAX_ROMS = 10
+};
+extern struct kelo_subsystem_info subsystem_table[SUBSYSTEM_MAX];
+extern struct kelo_subsystem_rom_info subsystem_table_roms[SUBSYSTEM_MAX][SUBSYSTEM_MAX_ROMS];
+extern unsigned subsystem_count;
+
+// The device last given to each port, -1 for none (read by run-ahead).
+enum
+{
+   CORE_MAX_PORTS = 16
+};
+extern int port_device_last[CORE_MAX_PORTS];
+
+// Binds table. Type 0 with both lib_path and lib_handle_out loads that
+// library and stores its handle (the run-ahead copy); type 0 otherwise
+// loads the core path and keeps the handle as the current core library.
+// Types 1 and 4 bind the built-in cores. Any other type binds nothing and
+// answers false, so that nothing starts a core without entry points.
+// A missing core path or entry point is a fatal start-up error.
+bool init_kelora_sym(enum core_type type, struct core_api_table *table, const char *lib_path,
+                     dylib_handle *lib_handle_out);
+
+// The core start sequence, in its fixed order. load_content is the step
+// that loads content, save RAM and the automatic state (NULL: nothing);
+// its false fails the start.
+bool core_start(enum core_type type, bool (*load_content)(void));
+
+// The core stop sequence, in its fixed order.
+void core_stop(void);
+
+// Hands the content to the running core: kelo_load_game_special with the
+// subsystem's id when special is given, else kelo_load_game with the first
+// entry when its path is not empty, else kelo_load_game with NULL when the
+// core runs without content; otherwise no call and false. The answer is
+// kept as the table's content_loaded.
+bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info,
+                    size_t count);
+
+// Loads the library only to read its system information (and, when
+// no_content is given, whether it runs without content), then unloads it.
+// The texts of info point into buffers of the core host that the next
+// call overwrites. Never fatal; never touches the running core.
+bool core_query_system_info(const char *path, struct kelo_system_info *info, bool *no_content);
+
+// The first entry whose ident, else whose label, equals name; NULL texts
+// never match.
+const struct kelo_subsystem_info *subsystem_find(const struct kelo_subsystem_info *info, unsigned count,
+                                                 const char *name);
+
+// Logs each subsystem and its content slots ("Subsystem ID" lines only
+// when numbered).
+void core_subsystem_log(const struct kelo_subsystem_info *info, unsigned count, bool numbered);
+
+// Completes select, len and disconnect of each descriptor and computes its
+// block_mask; false at the first descriptor whose length is not a power of
+// two (with select 0) or whose start lies outside its select mask (the
+// descriptors from there on stay as the core gave them).
+bool memory_map_preprocess(struct core_memory_descriptor *descriptors, unsigned count);
+
+// The input callbacks handed to cores: poll polls only with poll mode 1
+// (normal); the state query polls first with mode 2 (late) when nothing
+// polled in this frame yet.
+void core_input_poll(void);
+int16_t core_input_state_poll_late(unsigned port, unsigned device, unsigned index, unsigned id);
+
+// The callbacks handed to cores through the environment.
+void core_log_printf(enum kelo_log_level level, const char *fmt, ...) __attribute__((format(gnu_printf, 2, 3)));
+void core_perf_start(struct kelo_perf_counter *counter);
+void core_perf_stop(struct kelo_perf_counter *counter);
+bool core_audio_toggle_cb(bool enable);
+
+#endif

@@ -1,0 +1,22 @@
+#ifndef NETWORK_CHEEVOS_CHEEVOS_H
+#define NETWORK_CHEEVOS_CHEEVOS_H
+
+#include <stdbool.h>
+
+// What the front end reads and writes of the achievements client.
+struct cheevos_state
+{
+   bool enabled;
+   bool loaded;            // the sets of the current game are loaded
+   bool state_loaded_flag; // a state was loaded since the sets were
+   bool hardcore_paused;
+   bool hardcore_active;
+   bool core_supports;     // the core declared support for achievements
+};
+
+struct cheevos_state *cheevos_get_state(void);
+
+// Content load forgets what belonged to the previous game.
+void cheevos_reset_game_flags(void);
+
+#endif

@@ -1,0 +1,383 @@
+/* A core of the project's own, built against kelora.h like any core from
+ * elsewhere. It writes one line per call into the file named by the
+ * environment variable TEST_CORE_LOG (nothing without it), draws a known
+ * picture, plays a known tone, keeps save RAM and serialises its state.
+ *
+ * Configuration, read when the front end calls kelo_set_environment:
+ *   TEST_CORE_NO_GAME=1       declares SET_SUPPORT_NO_GAME
+ *   TEST_CORE_FULLPATH=1      asks for content paths instead of data
+ *   TEST_CORE_SUBSYSTEMS=n    declares n subsystems (at most 32) ...
+ *   TEST_CORE_SUBSYSTEM_ROMS=m ... of m content slots each (at most 16)
+ *   TEST_CORE_SRAM_SIZE=n     bytes of save RAM (default 8192, at most 65536)
+ *   TEST_CORE_STATE_SIZE=0    no serialisable state
+ * Build variants: TEST_CORE_OMIT_MEMORY_SIZE (lacks the last entry point),
+ * TEST_CORE_API_VERSION (what kelo_api_version answers),
+ * TEST_CORE_REFUSE_CONTENT (kelo_load_game fails).
+ *
+ * Picture: 320x240 XRGB8888, pixel (x, y) = 0x00RRGGBB with RR = x & 0xFF,
+ * GG = y & 0xFF, BB = frame & 0xFF. Tone: 800 stereo frames per kelo_run
+ * of a 440 Hz sine at amplitude 10000, 48000 Hz. Save RAM: byte i holds
+ * (i + frame) & 0xFF after each frame. State: "TCST", the frame count
+ * (32-bit little-endian) and the sum of the joypad masks read so far. */
+#define KELO_BUILDING_CORE
+#include "kelora.h"
+
+#include <windows.h>
+
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#ifndef TEST_CORE_API_VERSION
+#define TEST_CORE_API_VERSION KELO_API_VERSION
+#endif
+
+#define WIDTH 320
+#define HEIGHT 240
+#define AUDIO_RATE 48000
+#define FRAMES_PER_RUN 800
+#define STATE_SIZE 12
+
+static kelo_environment_t environ_cb;
+static kelo_video_refresh_t video_cb;
+static kelo_audio_sample_t audio_cb;
+static kelo_audio_sample_batch_t audio_batch_cb;
+static kelo_input_poll_t input_poll_cb;
+static kelo_input_state_t input_state_cb;
+
+static uint32_t frame_buffer[WIDTH * HEIGHT];
+static int16_t audio_buffer[FRAMES_PER_RUN * 2];
+static uint8_t *save_ram;
+static size_t save_ram_size = 8192;
+static uint8_t rtc[16];
+static uint32_t frame_count;
+static uint32_t input_sum;
+static uint64_t tone_phase;
+static bool state_enabled = true;
+
+static struct kelo_subsystem_rom_info subsystem_roms[16];
+static struct kelo_subsystem_info subsystems[33];
+static char subsystem_names[32][2][24];
+
+/* Read through the process environment, not the C runtime's copy, so that
+ * a test that sets a variable after start-up reaches the core. */
+static const char *env_text(const char *name)
+{
+   static char value[1024];
+   DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+   if (length == 0 || length >= sizeof(value))
+      return NULL;
+   return value;
+}
+
+static void call_log(const char *format, ...)
+{
+   const char *found = env_text("TEST_CORE_LOG");
+   if (!found || !*found)
+      return;
+   char path[1024];
+   strcpy(path, found);
+   FILE *file = fopen(path, "a");
+   if (!file)
+      return;
+   va_list args;
+   va_start(args, format);
+   vfprintf(file, format, args);
+   va_end(args);
+   fputc('\n', file);
+   fclose(file);
+}
+
+static unsigned env_number(const char *name, unsigned fallback)
+{
+   const char *text = env_text(name);
+   if (!text || !*text)
+      return fallback;
+   return (unsigned)strtoul(text, NULL, 0);
+}
+
+static bool send(unsigned cmd, void *data)
+{
+   bool answer = environ_cb && environ_cb(cmd, data);
+   call_log("env %u %d", cmd, answer ? 1 : 0);
+   return answer;
+}
+
+static void declare_subsystems(unsigned count, unsigned roms)
+{
+   if (count > 32)
+      count = 32;
+   if (roms > 16)
+      roms = 16;
+   for (unsigned r = 0; r < roms; r++)
+   {
+      subsystem_roms[r].label = "Slot";
+      subsystem_roms[r].extension_list = "bin";
+      subsystem_roms[r].required = r == 0;
+   }
+   for (unsigned i = 0; i < count; i++)
+   {
+      snprintf(subsystem_names[i][0], sizeof(subsystem_names[i][0]), "Subsystem %u", i);
+      snprintf(subsystem_names[i][1], sizeof(subsystem_names[i][1]), "sub%u", i);
+      subsystems[i].label = subsystem_names[i][0];
+      subsystems[i].ident = subsystem_names[i][1];
+      subsystems[i].slots = subsystem_roms;
+      subsystems[i].slot_count = roms;
+      subsystems[i].id = 0x100 + i;
+   }
+   memset(&subsystems[count], 0, sizeof(subsystems[count]));
+   send(KELO_ENVIRONMENT_SET_SUBSYSTEM_INFO, subsystems);
+}
+
+KELO_API void kelo_set_environment(kelo_environment_t cb)
+{
+   environ_cb = cb;
+   call_log("kelo_set_environment");
+   struct kelo_log_callback log = {NULL};
+   send(KELO_ENVIRONMENT_GET_LOG_INTERFACE, &log);
+   if (env_number("TEST_CORE_NO_GAME", 0))
+   {
+      bool yes = true;
+      send(KELO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &yes);
+   }
+   unsigned count = env_number("TEST_CORE_SUBSYSTEMS", 0);
+   if (count)
+      declare_subsystems(count, env_number("TEST_CORE_SUBSYSTEM_ROMS", 1));
+   save_ram_size = env_number("TEST_CORE_SRAM_SIZE", 8192);
+   if (save_ram_size > 65536)
+      save_ram_size = 65536;
+   state_enabled = env_number("TEST_CORE_STATE_SIZE", STATE_SIZE) != 0;
+}
+
+KELO_API void kelo_set_video_refresh(kelo_video_refresh_t cb)
+{
+   video_cb = cb;
+   call_log("kelo_set_video_refresh");
+}
+
+KELO_API void kelo_set_audio_sample(kelo_audio_sample_t cb)
+{
+   audio_cb = cb;
+   call_log("kelo_set_audio_sample");
+}
+
+KELO_API void kelo_set_audio_sample_batch(kelo_audio_sample_batch_t cb)
+{
+   audio_batch_cb = cb;
+   call_log("kelo_set_audio_sample_batch");
+}
+
+KELO_API void kelo_set_input_poll(kelo_input_poll_t cb)
+{
+   input_poll_cb = cb;
+   call_log("kelo_set_input_poll");
+}
+
+KELO_API void kelo_set_input_state(kelo_input_state_t cb)
+{
+   input_state_cb = cb;
+   call_log("kelo_set_input_state");
+}
+
+KELO_API void kelo_init(void)
+{
+   call_log("kelo_init");
+   save_ram = (uint8_t *)calloc(save_ram_size ? save_ram_size : 1, 1);
+   frame_count = 0;
+   input_sum = 0;
+   tone_phase = 0;
+}
+
+KELO_API void kelo_deinit(void)
+{
+   call_log("kelo_deinit");
+   free(save_ram);
+   save_ram = NULL;
+}
+
+KELO_API unsigned kelo_api_version(void)
+{
+   call_log("kelo_api_version");
+   return TEST_CORE_API_VERSION;
+}
+
+KELO_API void kelo_get_system_info(struct kelo_system_info *info)
+{
+   call_log("kelo_get_system_info");
+   memset(info, 0, sizeof(*info));
+   info->core_name = "test core";
+   info->core_version = "1.0";
+   info->extension_list = "bin|rom";
+   info->need_fullpath = env_number("TEST_CORE_FULLPATH", 0) != 0;
+}
+
+KELO_API void kelo_get_system_av_info(struct kelo_system_av_info *info)
+{
+   call_log("kelo_get_system_av_info");
+   info->geometry.base_w = WIDTH;
+   info->geometry.base_h = HEIGHT;
+   info->geometry.max_w = WIDTH;
+   info->geometry.max_h = HEIGHT;
+   info->geometry.aspect = 4.0f / 3.0f;
+   info->timing.frame_rate = 60.0;
+   info->timing.audio_rate = AUDIO_RATE;
+}
+
+KELO_API void kelo_set_controller_port_device(unsigned port, unsigned device)
+{
+   call_log("kelo_set_controller_port_device %u %u", port, device);
+}
+
+KELO_API void kelo_reset(void)
+{
+   call_log("kelo_reset");
+   frame_count = 0;
+}
+
+static void draw_picture(void)
+{
+   for (unsigned y = 0; y < HEIGHT; y++)
+      for (unsigned x = 0; x < WIDTH; x++)
+         frame_buffer[y * WIDTH + x] = ((x & 0xFFu) << 16) | ((y & 0xFFu) << 8) | (frame_count & 0xFFu);
+}
+
+static void play_tone(void)
+{
+   const double step = 2.0 * 3.14159265358979323846 * 440.0 / AUDIO_RATE;
+   for (unsigned i = 0; i < FRAMES_PER_RUN; i++, tone_phase++)
+   {
+      int16_t sample = (int16_t)lround(10000.0 * sin(step * (double)(tone_phase % AUDIO_RATE)));
+      audio_buffer[2 * i] = sample;
+      audio_buffer[2 * i + 1] = sample;
+   }
+   if (audio_batch_cb)
+      audio_batch_cb(audio_buffer, FRAMES_PER_RUN);
+}
+
+KELO_API void kelo_run(void)
+{
+   call_log("kelo_run %u", frame_count);
+   if (input_poll_cb)
+      input_poll_cb();
+   uint32_t mask = 0;
+   if (input_state_cb)
+      for (unsigned id = 0; id < 16; id++)
+         if (input_state_cb(0, KELO_DEVICE_JOYPAD, 0, id))
+            mask |= 1u << id;
+   input_sum += mask;
+   draw_picture();
+   if (video_cb)
+      video_cb(frame_buffer, WIDTH, HEIGHT, WIDTH * sizeof(uint32_t));
+   play_tone();
+   frame_count++;
+   for (size_t i = 0; save_ram && i < save_ram_size; i++)
+      save_ram[i] = (uint8_t)(i + frame_count);
+}
+
+KELO_API size_t kelo_serialize_size(void)
+{
+   call_log("kelo_serialize_size");
+   return state_enabled ? STATE_SIZE : 0;
+}
+
+static void put32(uint8_t *out, uint32_t value)
+{
+   for (int i = 0; i < 4; i++)
+      out[i] = (uint8_t)(value >> (8 * i));
+}
+
+static uint32_t get32(const uint8_t *in)
+{
+   return (uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24;
+}
+
+KELO_API bool kelo_serialize(void *data, size_t size)
+{
+   call_log("kelo_serialize %u", (unsigned)size);
+   if (!state_enabled || size < STATE_SIZE)
+      return false;
+   uint8_t *out = (uint8_t *)data;
+   memcpy(out, "TCST", 4);
+   put32(out + 4, frame_count);
+   put32(out + 8, input_sum);
+   return true;
+}
+
+KELO_API bool kelo_unserialize(const void *data, size_t size)
+{
+   call_log("kelo_unserialize %u", (unsigned)size);
+   const uint8_t *in = (const uint8_t *)data;
+   if (!state_enabled || size < STATE_SIZE || memcmp(in, "TCST", 4) != 0)
+      return false;
+   frame_count = get32(in + 4);
+   input_sum = get32(in + 8);
+   return true;
+}
+
+KELO_API void kelo_cheat_reset(void)
+{
+   call_log("kelo_cheat_reset");
+}
+
+KELO_API void kelo_cheat_set(unsigned index, bool enabled, const char *code)
+{
+   call_log("kelo_cheat_set %u %d %s", index, enabled ? 1 : 0, code ? code : "");
+}
+
+KELO_API bool kelo_load_game(const struct kelo_game_info *game)
+{
+   if (!game)
+      call_log("kelo_load_game none");
+   else
+      call_log("kelo_load_game %s %u", game->file_path ? game->file_path : "", (unsigned)game->buffer_size);
+   enum kelo_pixel_format format = KELO_PIXEL_FORMAT_XRGB8888;
+   if (!send(KELO_ENVIRONMENT_SET_PIXEL_FORMAT, &format))
+      return false;
+#ifdef TEST_CORE_REFUSE_CONTENT
+   return false;
+#else
+   return true;
+#endif
+}
+
+KELO_API bool kelo_load_game_special(unsigned game_type, const struct kelo_game_info *info, size_t num_info)
+{
+   call_log("kelo_load_game_special %u %u", game_type, (unsigned)num_info);
+   (void)info;
+   return true;
+}
+
+KELO_API void kelo_unload_game(void)
+{
+   call_log("kelo_unload_game");
+}
+
+KELO_API unsigned kelo_get_region(void)
+{
+   call_log("kelo_get_region");
+   return 0;
+}
+
+KELO_API void *kelo_get_memory_data(unsigned id)
+{
+   call_log("kelo_get_memory_data %u", id);
+   if (id == KELO_MEMORY_SAVE_RAM)
+      return save_ram;
+   if (id == KELO_MEMORY_RTC)
+      return rtc;
+   return NULL;
+}
+
+#ifndef TEST_CORE_OMIT_MEMORY_SIZE
+KELO_API size_t kelo_get_memory_size(unsigned id)
+{
+   call_log("kelo_get_memory_size %u", id);
+   if (id == KELO_MEMORY_SAVE_RAM)
+      return save_ram ? save_ram_size : 0;
+   if (id == KELO_MEMORY_RTC)
+      return sizeof(rtc);
+   return 0;
+}
+#endif
