@@ -161,12 +161,17 @@ static bool input_front_bind_is_bound(const struct input_bind *bind, const struc
    return auto_bind && (auto_bind->key || auto_bind->joykey != NO_BTN || auto_bind->joyaxis != AXIS_NONE);
 }
 
-static void input_front_check_mapping_block(const struct input_driver *drv, void *data)
+// Clears out and both block flags; hotkeys are blocked while keyboard
+// mapping is. The driver, or NULL without one.
+static const struct input_driver *input_front_begin_pressed(struct input_bits *out, void **data)
 {
+   memset(out, 0, sizeof(*out));
    input_driver_block_core_input = false;
    input_driver_block_hotkey = false;
-   if (drv && drv->keyboard_mapping_is_blocked && drv->keyboard_mapping_is_blocked(data))
+   const struct input_driver *drv = input_front_driver(data);
+   if (drv && drv->keyboard_mapping_is_blocked && drv->keyboard_mapping_is_blocked(*data))
       input_driver_block_hotkey = true;
+   return drv;
 }
 
 // Whether bind id may be read now: core binds unless core input is
@@ -195,10 +200,8 @@ static const struct input_bind *input_front_auto_bind(const struct settings *set
 
 void input_keys_pressed(const struct settings *settings, struct input_bits *out)
 {
-   memset(out, 0, sizeof(*out));
    void *data = NULL;
-   const struct input_driver *drv = input_front_driver(&data);
-   input_front_check_mapping_block(drv, data);
+   const struct input_driver *drv = input_front_begin_pressed(out, &data);
    if (!drv)
       return;
    const struct input_bind *binds = input_config_binds[0];
@@ -295,10 +298,8 @@ static void input_front_menu_keyboard(const struct input_driver *drv, void *data
 
 void input_menu_keys_pressed(const struct settings *settings, struct input_bits *out)
 {
-   memset(out, 0, sizeof(*out));
    void *data = NULL;
-   const struct input_driver *drv = input_front_driver(&data);
-   input_front_check_mapping_block(drv, data);
+   const struct input_driver *drv = input_front_begin_pressed(out, &data);
    if (!drv)
       return;
    unsigned users = settings->bools.all_users_control_menu ? input_front_users() : 1;
