@@ -15,6 +15,7 @@
 #include "kelora-common/time/perf_counter.h"
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
+#include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
 #include "runloop.h"
@@ -26,7 +27,6 @@ static const void *context_negotiation;
 static bool shared_context;
 static bool save_state_in_background;
 static struct kelo_audio_pump audio_callback;
-static bool achievements_supported;
 
 struct kelo_hw_render_callback *core_environment_hw_render_ptr(void)
 {
@@ -51,11 +51,6 @@ bool *core_environment_save_state_in_background_ptr(void)
 struct kelo_audio_pump *core_environment_audio_callback_ptr(void)
 {
    return &audio_callback;
-}
-
-bool *core_environment_achievements_supported_ptr(void)
-{
-   return &achievements_supported;
 }
 
 static const char *const kelopad_button_names[16] = {
@@ -582,7 +577,7 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          return video_driver_get_hw_render_interface(data);
       case KELO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS:
          log_info("Environ SET_SUPPORT_ACHIEVEMENTS: %s.\n", yes_no(data));
-         achievements_supported = *(const bool *)data;
+         cheevos_get_state()->core_supports = *(const bool *)data;
          return true;
       case KELO_ENVIRONMENT_SET_HW_RENDER_CONTEXT_NEGOTIATION_INTERFACE:
          log_info("Environ SET_HW_RENDER_CONTEXT_NEGOTIATION_INTERFACE.\n");

@@ -27,7 +27,5 @@ bool *core_environment_shared_context_ptr(void);
 bool *core_environment_save_state_in_background_ptr(void);
 // SET_AUDIO_CALLBACK's record, kept for the audio front (all NULL: none).
 struct kelo_audio_pump *core_environment_audio_callback_ptr(void);
-// SET_SUPPORT_ACHIEVEMENTS, read by the achievements client.
-bool *core_environment_achievements_supported_ptr(void);
 
 #endif

@@ -16,7 +16,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
-#include "network/netplay/netplay.h"
+#include "network/cheevos/cheevos.h"
 #include "paths.h"
 
 static struct core_api_table current_core;
@@ -195,6 +195,7 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    if (!current_core.run)
       current_core.run = core_noop_run;
    current_core.entry_points_bound = true;
+   runloop_set_system_info_getter(current_core.get_system_info);
 
    runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_INIT, NULL);
 
@@ -255,6 +256,8 @@ bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo
 
 void core_stop(void)
 {
+   // The achievement sets belong to the content of this core.
+   cheevos_get_state()->loaded = false;
    log_info("Unloading game..\n");
    video_driver_destroy_hw_context();
    if (current_core.content_loaded)
@@ -271,6 +274,7 @@ void core_stop(void)
       dylib_close(core_library);
    core_library = NULL;
    memset(&current_core, 0, sizeof(current_core));
+   runloop_set_system_info_getter(NULL);
    *core_environment_shared_context_ptr() = false;
    runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, NULL);
    runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
@@ -283,10 +287,10 @@ static char query_core_version[1024];
 static char query_extension_list[1024];
 static bool *query_no_content;
 
+// The table's texts are all copies of its own, so any earlier one is freed.
 static void subsystem_text_copy(const char **slot, const char *text)
 {
-   if (*slot && **slot)
-      free((char *)*slot);
+   free((char *)*slot);
    *slot = text ? strdup(text) : NULL;
 }
 

@@ -58,113 +58,6 @@ extern "C" {
 
 
 /* ------------------------------------------------------------------------
- * Virtual file system
- *
- * The front end hands a core a table of file and directory operations so
- * that the core reaches files the same way the front end does (UTF-8 paths,
- * 64-bit sizes and offsets). A core states the lowest version it needs; the
- * front end provides version KELO_VFS_INTERFACE_VERSION and refuses higher
- * requests. Slots are only ever added at the end, so a table of a newer
- * version serves every older one.
- * ------------------------------------------------------------------------ */
-
-#define KELO_VFS_INTERFACE_VERSION 3
-
-/* Open modes (the mode argument of open). */
-#define KELO_VFS_MODE_READ            1 /* an existing file, read only */
-#define KELO_VFS_MODE_WRITE           2 /* created or truncated, write only */
-#define KELO_VFS_MODE_READ_WRITE      3 /* created or truncated, read and write */
-/* Added to KELO_VFS_MODE_WRITE or KELO_VFS_MODE_READ_WRITE (modes 6 and 7):
- * an existing file, read and write, not truncated. Modes 0, 4, 5 and 8 and
- * above make open fail. */
-#define KELO_VFS_MODE_UPDATE_EXISTING 4
-
-/* Open hints (the hints argument of open); other bits are ignored. */
-#define KELO_VFS_HINT_NONE       0
-#define KELO_VFS_HINT_UNBUFFERED 0x100 /* no stream buffer: every read and write goes to the system */
-
-/* Seek origins (the whence argument of seek). */
-#define KELO_VFS_SEEK_START   0
-#define KELO_VFS_SEEK_CURRENT 1
-#define KELO_VFS_SEEK_END     2
-
-/* Bits of the stat result; 0 means the path does not exist. */
-#define KELO_VFS_STAT_VALID     1
-#define KELO_VFS_STAT_DIRECTORY 2
-
-/* Results of mkdir besides 0 (created). */
-#define KELO_VFS_MKDIR_FAILED  (-1)
-#define KELO_VFS_MKDIR_EXISTS  (-2)
-
-/* Opaque handles of an open file and of a directory listing. */
-struct kelo_vfs_file_handle;
-struct kelo_vfs_dir_handle;
-
-/* The path the file was opened with. */
-typedef const char *(*kelo_vfs_get_path_t)(struct kelo_vfs_file_handle *stream);
-/* A new handle, or NULL when the file cannot be opened in that mode. */
-typedef struct kelo_vfs_file_handle *(*kelo_vfs_open_t)(const char *path, unsigned mode, unsigned hints);
-/* Closes and releases the handle: 0, or -1 when the close failed (the handle is released all the same). */
-typedef int (*kelo_vfs_close_t)(struct kelo_vfs_file_handle *stream);
-/* The file's size when it was opened (writes do not change it). */
-typedef int64_t (*kelo_vfs_size_t)(struct kelo_vfs_file_handle *stream);
-/* The current position, or -1. */
-typedef int64_t (*kelo_vfs_tell_t)(struct kelo_vfs_file_handle *stream);
-/* 0 on success, -1 on failure. */
-typedef int64_t (*kelo_vfs_seek_t)(struct kelo_vfs_file_handle *stream, int64_t offset, int whence);
-/* The count of bytes read (0 at the end of the file), or -1. */
-typedef int64_t (*kelo_vfs_read_t)(struct kelo_vfs_file_handle *stream, void *buffer, uint64_t length);
-/* The count of bytes written, or -1 when not every byte could be written. */
-typedef int64_t (*kelo_vfs_write_t)(struct kelo_vfs_file_handle *stream, const void *buffer, uint64_t length);
-/* 0 on success, -1 on failure. */
-typedef int (*kelo_vfs_flush_t)(struct kelo_vfs_file_handle *stream);
-/* 0 on success, -1 on failure. */
-typedef int (*kelo_vfs_remove_t)(const char *path);
-/* 0 on success, -1 on failure. */
-typedef int (*kelo_vfs_rename_t)(const char *old_path, const char *new_path);
-/* Sets the file's length: 0 on success, -1 on failure. */
-typedef int64_t (*kelo_vfs_truncate_t)(struct kelo_vfs_file_handle *stream, int64_t length);
-/* KELO_VFS_STAT_* bits, 0 when the path does not exist. size, when not
- * NULL, receives the file's size (INT32_MAX for larger files). */
-typedef int (*kelo_vfs_stat_t)(const char *path, int32_t *size);
-/* Creates one directory (not its parents): 0, KELO_VFS_MKDIR_EXISTS or KELO_VFS_MKDIR_FAILED. */
-typedef int (*kelo_vfs_mkdir_t)(const char *dir);
-/* Starts listing a directory, or NULL. include_hidden is accepted and has no effect. */
-typedef struct kelo_vfs_dir_handle *(*kelo_vfs_opendir_t)(const char *dir, bool include_hidden);
-/* Moves to the next entry ("." and ".." included); false at the end. */
-typedef bool (*kelo_vfs_readdir_t)(struct kelo_vfs_dir_handle *dirstream);
-/* The current entry's name, valid until the next readdir. */
-typedef const char *(*kelo_vfs_dirent_get_name_t)(struct kelo_vfs_dir_handle *dirstream);
-/* True when the current entry is a directory. */
-typedef bool (*kelo_vfs_dirent_is_dir_t)(struct kelo_vfs_dir_handle *dirstream);
-/* Ends the listing and releases the handle: 0, or -1 for NULL. */
-typedef int (*kelo_vfs_closedir_t)(struct kelo_vfs_dir_handle *dirstream);
-
-/* Version 3: nineteen slots in this order. */
-struct kelo_vfs_interface
-{
-   kelo_vfs_get_path_t get_path;
-   kelo_vfs_open_t open;
-   kelo_vfs_close_t close;
-   kelo_vfs_size_t size;
-   kelo_vfs_tell_t tell;
-   kelo_vfs_seek_t seek;
-   kelo_vfs_read_t read;
-   kelo_vfs_write_t write;
-   kelo_vfs_flush_t flush;
-   kelo_vfs_remove_t remove;
-   kelo_vfs_rename_t rename;
-   kelo_vfs_truncate_t truncate;
-   kelo_vfs_stat_t stat;
-   kelo_vfs_mkdir_t mkdir;
-   kelo_vfs_opendir_t opendir;
-   kelo_vfs_readdir_t readdir;
-   kelo_vfs_dirent_get_name_t dirent_get_name;
-   kelo_vfs_dirent_is_dir_t dirent_is_dir;
-   kelo_vfs_closedir_t closedir;
-};
-
-/* ------------------------------------------------------------------------
  * Numbers shared by both sides
  * ------------------------------------------------------------------------ */
 
@@ -394,7 +287,7 @@ typedef size_t(KELO_CALLCONV *kelo_get_memory_size_t)(unsigned id);
 #define KELO_ENVIRONMENT_EXPERIMENTAL 0x10000
 #define KELO_ENVIRONMENT_PRIVATE      0x800000
 
-#define KELO_ENVIRONMENT_SET_ROTATION                  1  /* const unsigned * in: 0-3, quarter turns counter-clockwise */
+#define KELO_ENVIRONMENT_SET_ROTATION                  1  /* const unsigned * in: 0-3 quarter turns of the picture */
 #define KELO_ENVIRONMENT_GET_OVERSCAN                  2  /* bool * out: true when the core should show the overscan area */
 #define KELO_ENVIRONMENT_GET_CAN_DUPE                  3  /* bool * out: NULL frames (repeat the last one) are accepted */
 #define KELO_ENVIRONMENT_SET_MESSAGE                   6  /* const struct kelo_osd_message * in */
@@ -426,7 +319,7 @@ typedef size_t(KELO_CALLCONV *kelo_get_memory_size_t)(unsigned id);
 #define KELO_ENVIRONMENT_SET_GEOMETRY                  37 /* const struct kelo_game_geometry * in: base size and aspect only */
 #define KELO_ENVIRONMENT_GET_USERNAME                  38 /* const char ** out, NULL when none is set */
 #define KELO_ENVIRONMENT_GET_LANGUAGE                  39 /* unsigned * out: enum kelo_language */
-#define KELO_ENVIRONMENT_SET_STATE_QUIRKS              44 /* const uint64_t * in: KELO_STATE_QUIRK_* bits */
+#define KELO_ENVIRONMENT_SET_STATE_QUIRKS              44 /* const uint64_t * in: what the core's states cannot do */
 
 #define KELO_ENVIRONMENT_SET_HW_RENDER_EXPERIMENTAL   (14 | KELO_ENVIRONMENT_EXPERIMENTAL)
                                                          /* as SET_HW_RENDER, but only the fields up to depth are read */
@@ -536,9 +429,6 @@ struct kelo_audio_pump
 
 /* QUERY_AUDIO_TOGGLE: starts (true) or stops the front end's audio output. */
 typedef bool(KELO_CALLCONV *kelo_audio_toggle_t)(bool enable);
-
-/* SET_STATE_QUIRKS bits are the core's own statement about its states;
- * the front end stores them for the state users. */
 
 /* SET_CONTROLLER_INFO: per port the device types the core can plug in, one
  * entry per port, ended by an entry whose types are NULL. */
@@ -779,6 +669,113 @@ struct kelo_midi_ops
    bool(KELO_CALLCONV *read)(uint8_t *byte);
    bool(KELO_CALLCONV *write)(uint8_t byte, uint32_t delta_time);
    bool(KELO_CALLCONV *flush)(void);
+};
+
+/* ------------------------------------------------------------------------
+ * Virtual file system
+ *
+ * The front end hands a core a table of file and directory operations so
+ * that the core reaches files the same way the front end does (UTF-8 paths,
+ * 64-bit sizes and offsets). A core states the lowest version it needs; the
+ * front end provides version KELO_VFS_INTERFACE_VERSION and refuses higher
+ * requests. Slots are only ever added at the end, so a table of a newer
+ * version serves every older one.
+ * ------------------------------------------------------------------------ */
+
+#define KELO_VFS_INTERFACE_VERSION 3
+
+/* Open modes (the mode argument of open). */
+#define KELO_VFS_MODE_READ            1 /* an existing file, read only */
+#define KELO_VFS_MODE_WRITE           2 /* created or truncated, write only */
+#define KELO_VFS_MODE_READ_WRITE      3 /* created or truncated, read and write */
+/* Added to KELO_VFS_MODE_WRITE or KELO_VFS_MODE_READ_WRITE (modes 6 and 7):
+ * an existing file, read and write, not truncated. Modes 0, 4, 5 and 8 and
+ * above make open fail. */
+#define KELO_VFS_MODE_UPDATE_EXISTING 4
+
+/* Open hints (the hints argument of open); other bits are ignored. */
+#define KELO_VFS_HINT_NONE       0
+#define KELO_VFS_HINT_UNBUFFERED 0x100 /* no stream buffer: every read and write goes to the system */
+
+/* Seek origins (the whence argument of seek). */
+#define KELO_VFS_SEEK_START   0
+#define KELO_VFS_SEEK_CURRENT 1
+#define KELO_VFS_SEEK_END     2
+
+/* Bits of the stat result; 0 means the path does not exist. */
+#define KELO_VFS_STAT_VALID     1
+#define KELO_VFS_STAT_DIRECTORY 2
+
+/* Results of mkdir besides 0 (created). */
+#define KELO_VFS_MKDIR_FAILED  (-1)
+#define KELO_VFS_MKDIR_EXISTS  (-2)
+
+/* Opaque handles of an open file and of a directory listing. */
+struct kelo_vfs_file_handle;
+struct kelo_vfs_dir_handle;
+
+/* The path the file was opened with. */
+typedef const char *(*kelo_vfs_get_path_t)(struct kelo_vfs_file_handle *stream);
+/* A new handle, or NULL when the file cannot be opened in that mode. */
+typedef struct kelo_vfs_file_handle *(*kelo_vfs_open_t)(const char *path, unsigned mode, unsigned hints);
+/* Closes and releases the handle: 0, or -1 when the close failed (the handle is released all the same). */
+typedef int (*kelo_vfs_close_t)(struct kelo_vfs_file_handle *stream);
+/* The file's size when it was opened (writes do not change it). */
+typedef int64_t (*kelo_vfs_size_t)(struct kelo_vfs_file_handle *stream);
+/* The current position, or -1. */
+typedef int64_t (*kelo_vfs_tell_t)(struct kelo_vfs_file_handle *stream);
+/* 0 on success, -1 on failure. */
+typedef int64_t (*kelo_vfs_seek_t)(struct kelo_vfs_file_handle *stream, int64_t offset, int whence);
+/* The count of bytes read (0 at the end of the file), or -1. */
+typedef int64_t (*kelo_vfs_read_t)(struct kelo_vfs_file_handle *stream, void *buffer, uint64_t length);
+/* The count of bytes written, or -1 when not every byte could be written. */
+typedef int64_t (*kelo_vfs_write_t)(struct kelo_vfs_file_handle *stream, const void *buffer, uint64_t length);
+/* 0 on success, -1 on failure. */
+typedef int (*kelo_vfs_flush_t)(struct kelo_vfs_file_handle *stream);
+/* 0 on success, -1 on failure. */
+typedef int (*kelo_vfs_remove_t)(const char *path);
+/* 0 on success, -1 on failure. */
+typedef int (*kelo_vfs_rename_t)(const char *old_path, const char *new_path);
+/* Sets the file's length: 0 on success, -1 on failure. */
+typedef int64_t (*kelo_vfs_truncate_t)(struct kelo_vfs_file_handle *stream, int64_t length);
+/* KELO_VFS_STAT_* bits, 0 when the path does not exist. size, when not
+ * NULL, receives the file's size (INT32_MAX for larger files). */
+typedef int (*kelo_vfs_stat_t)(const char *path, int32_t *size);
+/* Creates one directory (not its parents): 0, KELO_VFS_MKDIR_EXISTS or KELO_VFS_MKDIR_FAILED. */
+typedef int (*kelo_vfs_mkdir_t)(const char *dir);
+/* Starts listing a directory, or NULL. include_hidden is accepted and has no effect. */
+typedef struct kelo_vfs_dir_handle *(*kelo_vfs_opendir_t)(const char *dir, bool include_hidden);
+/* Moves to the next entry ("." and ".." included); false at the end. */
+typedef bool (*kelo_vfs_readdir_t)(struct kelo_vfs_dir_handle *dirstream);
+/* The current entry's name, valid until the next readdir. */
+typedef const char *(*kelo_vfs_dirent_get_name_t)(struct kelo_vfs_dir_handle *dirstream);
+/* True when the current entry is a directory. */
+typedef bool (*kelo_vfs_dirent_is_dir_t)(struct kelo_vfs_dir_handle *dirstream);
+/* Ends the listing and releases the handle: 0, or -1 for NULL. */
+typedef int (*kelo_vfs_closedir_t)(struct kelo_vfs_dir_handle *dirstream);
+
+/* Version 3: nineteen slots in this order. */
+struct kelo_vfs_interface
+{
+   kelo_vfs_get_path_t get_path;
+   kelo_vfs_open_t open;
+   kelo_vfs_close_t close;
+   kelo_vfs_size_t size;
+   kelo_vfs_tell_t tell;
+   kelo_vfs_seek_t seek;
+   kelo_vfs_read_t read;
+   kelo_vfs_write_t write;
+   kelo_vfs_flush_t flush;
+   kelo_vfs_remove_t remove;
+   kelo_vfs_rename_t rename;
+   kelo_vfs_truncate_t truncate;
+   kelo_vfs_stat_t stat;
+   kelo_vfs_mkdir_t mkdir;
+   kelo_vfs_opendir_t opendir;
+   kelo_vfs_readdir_t readdir;
+   kelo_vfs_dirent_get_name_t dirent_get_name;
+   kelo_vfs_dirent_is_dir_t dirent_is_dir;
+   kelo_vfs_closedir_t closedir;
 };
 
 /* QUERY_VFS_INTERFACE: the core states the lowest version it needs and

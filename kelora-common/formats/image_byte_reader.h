@@ -8,9 +8,6 @@
 // and leaves the cursor where it is.
 struct image_byte_reader
 {
-   unsigned width;
-   unsigned height;
-   int components;
    const uint8_t *cur;
    const uint8_t *end;
    const uint8_t *start;
@@ -18,9 +15,6 @@ struct image_byte_reader
 
 static inline void image_byte_reader_init(struct image_byte_reader *r, const uint8_t *data, size_t len)
 {
-   r->width = 0;
-   r->height = 0;
-   r->components = 0;
    r->start = data;
    r->cur = data;
    r->end = data + len;

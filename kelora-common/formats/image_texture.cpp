@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "kelora-common/streams/file_stream.h"
+#include "kelora-common/file/nbio.h"
 #include "kelora-common/string/stdstring.h"
 
 struct image_type_name
@@ -60,6 +60,14 @@ bool image_color_shift(unsigned r_shift, unsigned g_shift, unsigned b_shift, uns
    return true;
 }
 
+static void image_texture_clear(struct texture_image *image)
+{
+   image->width = 0;
+   image->height = 0;
+   image->pixels = NULL;
+   image->supports_rgba = false;
+}
+
 bool image_texture_load_buffer(struct texture_image *image, enum image_type type,
       const uint8_t *buf, size_t len)
 {
@@ -87,10 +95,7 @@ bool image_texture_load_buffer(struct texture_image *image, enum image_type type
 
    if (ret != IMAGE_PROCESS_END)
    {
-      image->width = 0;
-      image->height = 0;
-      image->pixels = NULL;
-      image->supports_rgba = false;
+      image_texture_clear(image);
       return false;
    }
    image->width = width;
@@ -104,18 +109,22 @@ bool image_texture_load_buffer(struct texture_image *image, enum image_type type
 bool image_texture_load(struct texture_image *image, const char *path)
 {
    enum image_type type = image_texture_get_type(path);
-   void *data = NULL;
-   int64_t length = 0;
+   void *handle = NULL;
    bool ok = false;
-   if (type != IMAGE_TYPE_NONE && file_stream_read_file(path, &data, &length) && length > 0)
-      ok = image_texture_load_buffer(image, type, (const uint8_t *)data, (size_t)length);
-   free(data);
-   if (!ok)
+   if (type != IMAGE_TYPE_NONE)
+      handle = nbio_mmap_win32.open(path, NBIO_READ);
+   if (handle)
    {
-      image->width = 0;
-      image->height = 0;
-      image->pixels = NULL;
-      image->supports_rgba = false;
+      size_t length = 0;
+      nbio_mmap_win32.begin_read(handle);
+      while (!nbio_mmap_win32.iterate(handle))
+         ;
+      const uint8_t *data = (const uint8_t *)nbio_mmap_win32.get_ptr(handle, &length);
+      if (data && length)
+         ok = image_texture_load_buffer(image, type, data, length);
+      nbio_mmap_win32.free(handle);
    }
+   if (!ok)
+      image_texture_clear(image);
    return ok;
 }

@@ -79,7 +79,7 @@ static void call_log(const char *format, ...)
       return;
    char path[1024];
    strcpy(path, found);
-   FILE *file = fopen(path, "a");
+   FILE *file = fopen(path, "ab");
    if (!file)
       return;
    va_list args;

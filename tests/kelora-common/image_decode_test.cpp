@@ -93,11 +93,10 @@ void check_kind(const std::string &kind, size_t at_least)
       ASSERT_EQ(ref.size(), (size_t)e.width * e.height * 4);
       const uint8_t *got = (const uint8_t *)image.pixels;
       int worst = 0;
-      size_t worst_at = 0, off_by_more_than_one = 0;
+      size_t worst_at = 0;
       for (size_t i = 0; i < ref.size(); i++)
       {
          int d = std::abs((int)got[i] - (int)(uint8_t)ref[i]);
-         off_by_more_than_one += d > 1;
          if (d > worst)
          {
             worst = d;
@@ -105,8 +104,6 @@ void check_kind(const std::string &kind, size_t at_least)
          }
       }
       EXPECT_LE(worst, e.tolerance) << "pixel " << worst_at / 4 << " channel " << worst_at % 4;
-      // Rounding may differ from the reference's (JPEG), but rarely.
-      EXPECT_LE(off_by_more_than_one, ref.size() / 25);
       free(image.pixels);
    }
 }

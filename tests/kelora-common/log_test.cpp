@@ -4,41 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <io.h>
 #include <stdio.h>
 
 #include <string>
 
 namespace {
-
-// Standard error sent to a file for the life of the record.
-struct stderr_capture
-{
-   explicit stderr_capture(const std::string &path) : path(path)
-   {
-      fflush(stderr);
-      saved = _dup(_fileno(stderr));
-      int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
-      _dup2(fd, _fileno(stderr));
-      _close(fd);
-   }
-   std::string finish()
-   {
-      fflush(stderr);
-      _dup2(saved, _fileno(stderr));
-      _close(saved);
-      saved = -1;
-      return test_read_file(path);
-   }
-   ~stderr_capture()
-   {
-      if (saved >= 0)
-         finish();
-   }
-   std::string path;
-   int saved;
-};
 
 void vprintf_with(const char *tag, const char *format, ...)
 {
@@ -59,7 +29,7 @@ struct log_test : ::testing::Test
 TEST_F(log_test, verbosity_starts_off_and_silences_all_but_always)
 {
    EXPECT_FALSE(*log_verbosity_flag());
-   stderr_capture capture(dir.file("err.txt"));
+   test_stderr_capture capture(dir.file("err.txt"));
    log_info("info %d\n", 1);
    log_warn("warn %d\n", 2);
    log_error("error %d\n", 3);
@@ -70,7 +40,7 @@ TEST_F(log_test, verbosity_starts_off_and_silences_all_but_always)
 TEST_F(log_test, verbose_lines_carry_their_tags_and_nothing_else)
 {
    *log_verbosity_flag() = true;
-   stderr_capture capture(dir.file("err.txt"));
+   test_stderr_capture capture(dir.file("err.txt"));
    log_info("[Video]: %s %u\n", "size", 640u);
    log_warn("[Audio]: %.1f", 1.5);
    log_error("[Core]: %lld %zu\n", -5ll, (size_t)7);
@@ -83,7 +53,7 @@ TEST_F(log_test, verbose_lines_carry_their_tags_and_nothing_else)
 
 TEST_F(log_test, vprintf_takes_any_tag_and_null_means_info)
 {
-   stderr_capture capture(dir.file("err.txt"));
+   test_stderr_capture capture(dir.file("err.txt"));
    vprintf_with("[Custom]", "%s-%d\n", "a", 1);
    vprintf_with(nullptr, "b\n");
    EXPECT_EQ(capture.finish(), "[Custom] a-1\n[INFO] b\n");

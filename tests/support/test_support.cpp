@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +41,33 @@ test_scratch_dir::~test_scratch_dir()
 std::string test_scratch_dir::file(const std::string &name) const
 {
    return path + "\\" + name;
+}
+
+test_stderr_capture::test_stderr_capture(const std::string &path) : path(path)
+{
+   fflush(stderr);
+   saved = _dup(_fileno(stderr));
+   int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
+   _dup2(fd, _fileno(stderr));
+   _close(fd);
+}
+
+test_stderr_capture::~test_stderr_capture()
+{
+   if (saved >= 0)
+      finish();
+}
+
+std::string test_stderr_capture::finish()
+{
+   fflush(stderr);
+   if (saved >= 0)
+   {
+      _dup2(saved, _fileno(stderr));
+      _close(saved);
+      saved = -1;
+   }
+   return test_read_file(path);
 }
 
 std::string test_fixture_path(const std::string &name)

@@ -18,6 +18,22 @@ struct test_scratch_dir
    std::string path;
 };
 
+// Standard error sent to a file from construction until finish (or the end
+// of the record's life), so a test can read what was logged.
+struct test_stderr_capture
+{
+   explicit test_stderr_capture(const std::string &path);
+   ~test_stderr_capture();
+   test_stderr_capture(const test_stderr_capture &) = delete;
+   test_stderr_capture &operator=(const test_stderr_capture &) = delete;
+
+   // Restores standard error and returns what was written to it.
+   std::string finish();
+
+   std::string path;
+   int saved;
+};
+
 // Path of a file under tests/fixtures.
 std::string test_fixture_path(const std::string &name);
 

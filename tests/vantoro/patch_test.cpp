@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -505,26 +503,6 @@ TEST(patch_decoders, damaged_patches_never_leave_their_buffers)
 namespace
 {
 
-struct stderr_capture
-{
-   explicit stderr_capture(const std::string &path) : path(path)
-   {
-      fflush(stderr);
-      saved = _dup(_fileno(stderr));
-      int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
-      _dup2(fd, _fileno(stderr));
-      _close(fd);
-   }
-   std::string finish()
-   {
-      fflush(stderr);
-      _dup2(saved, _fileno(stderr));
-      _close(saved);
-      return test_read_file(path);
-   }
-   std::string path;
-   int saved;
-};
 
 struct content_patch_test : ::testing::Test
 {
@@ -547,7 +525,7 @@ struct content_patch_test : ::testing::Test
       int64_t size = (int64_t)original.size();
       uint8_t *buffer = (uint8_t *)malloc(original.size());
       memcpy(buffer, original.data(), original.size());
-      stderr_capture capture(scratch.file("log.txt"));
+      test_stderr_capture capture(scratch.file("log.txt"));
       *applied = content_patch(&settings, &buffer, &size);
       std::string log = capture.finish();
       result.assign(buffer, buffer + size);

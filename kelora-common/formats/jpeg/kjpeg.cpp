@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <emmintrin.h>
+
 #include "kelora-common/formats/image.h"
 #include "kelora-common/formats/image_byte_reader.h"
 
@@ -325,6 +327,12 @@ static bool jpeg_decode_block_prog_dc(struct jpeg_decoder *j, short *block, stru
    return true;
 }
 
+// The length of an end-of-band run of class r (EOBr), this block included.
+static int jpeg_eob_run(struct jpeg_decoder *j, int r)
+{
+   return (1 << r) + (r ? (int)jpeg_get_bits(j, r) : 0);
+}
+
 static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int ha)
 {
    const struct jpeg_huffman *hac = &j->huff_ac[ha];
@@ -350,10 +358,7 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
          {
             if (r < 15)
             {
-               j->eob_run = 1 << r;
-               if (r)
-                  j->eob_run += (int)jpeg_get_bits(j, r);
-               j->eob_run--;
+               j->eob_run = jpeg_eob_run(j, r) - 1;
                break;
             }
             k += 16;
@@ -387,9 +392,7 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
          {
             if (r < 15)
             {
-               j->eob_run = (1 << r);
-               if (r)
-                  j->eob_run += (int)jpeg_get_bits(j, r);
+               j->eob_run = jpeg_eob_run(j, r);
                break;
             }
          }
@@ -437,105 +440,100 @@ static bool jpeg_decode_block_prog_ac(struct jpeg_decoder *j, short *block, int 
    return true;
 }
 
-static inline uint8_t jpeg_clamp(int64_t x)
+static inline uint8_t jpeg_clamp(int x)
 {
-   if ((uint64_t)x > 255)
+   if ((unsigned)x > 255)
       return x < 0 ? 0 : 255;
    return (uint8_t)x;
 }
 
-#define JPEG_F2F(x) ((int)((x) * 8192 + 0.5))
-#define JPEG_FSH(x) ((x) * 8192)
+// The separable integer transform of T.81 A.3.3 (the "islow" form of the
+// reference decoders: constants rounded to 13 bits, a negative one being
+// the negated positive; columns first, rounded to 16 bits; then rows with
+// the level shift of 128), so that results agree with theirs exactly.
+// Eight columns (or, after a transpose, rows) at once. The transform is
+// the scalar one regrouped into pairs of products (pmaddwd), each output
+// a fixed combination of the inputs, so the integer results are the same.
+static inline __m128i jpeg_madd2(__m128i a, __m128i b, int16_t ka, int16_t kb, bool hi)
+{
+   __m128i ab = hi ? _mm_unpackhi_epi16(a, b) : _mm_unpacklo_epi16(a, b);
+   return _mm_madd_epi16(ab, _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka));
+}
 
-// One 1-D pass of the separable integer transform of T.81 A.3.3.
-#define JPEG_IDCT_1D(s0, s1, s2, s3, s4, s5, s6, s7)                      \
-   int64_t t0, t1, t2, t3, p1, p2, p3, p4, p5, x0, x1, x2, x3;           \
-   p2 = s2;                                                              \
-   p3 = s6;                                                              \
-   p1 = (p2 + p3) * JPEG_F2F(0.5411961f);                                \
-   t2 = p1 + p3 * JPEG_F2F(-1.847759065f);                               \
-   t3 = p1 + p2 * JPEG_F2F(0.765366865f);                                \
-   p2 = s0;                                                              \
-   p3 = s4;                                                              \
-   t0 = JPEG_FSH(p2 + p3);                                               \
-   t1 = JPEG_FSH(p2 - p3);                                               \
-   x0 = t0 + t3;                                                         \
-   x3 = t0 - t3;                                                         \
-   x1 = t1 + t2;                                                         \
-   x2 = t1 - t2;                                                         \
-   t0 = s7;                                                              \
-   t1 = s5;                                                              \
-   t2 = s3;                                                              \
-   t3 = s1;                                                              \
-   p3 = t0 + t2;                                                         \
-   p4 = t1 + t3;                                                         \
-   p1 = t0 + t3;                                                         \
-   p2 = t1 + t2;                                                         \
-   p5 = (p3 + p4) * JPEG_F2F(1.175875602f);                              \
-   t0 = t0 * JPEG_F2F(0.298631336f);                                     \
-   t1 = t1 * JPEG_F2F(2.053119869f);                                     \
-   t2 = t2 * JPEG_F2F(3.072711026f);                                     \
-   t3 = t3 * JPEG_F2F(1.501321110f);                                     \
-   p1 = p5 + p1 * JPEG_F2F(-0.899976223f);                               \
-   p2 = p5 + p2 * JPEG_F2F(-2.562915447f);                               \
-   p3 = p3 * JPEG_F2F(-1.961570560f);                                    \
-   p4 = p4 * JPEG_F2F(-0.390180644f);                                    \
-   t3 += p1 + p4;                                                        \
-   t2 += p2 + p3;                                                        \
-   t1 += p2 + p4;                                                        \
-   t0 += p1 + p3;
+// One 1-D pass over eight lanes: in[k] holds sample k of each lane; out[k]
+// gets result k, (sum + bias) >> shift, saturated to 16 bits.
+static void jpeg_idct_pass_sse2(__m128i out[8], const __m128i in[8], int bias, int shift)
+{
+   const __m128i round = _mm_set1_epi32(bias);
+   for (int half = 0; half < 2; half++)
+   {
+      bool hi = half != 0;
+      __m128i tmp0 = jpeg_madd2(in[0], in[4], 8192, 8192, hi);
+      __m128i tmp1 = jpeg_madd2(in[0], in[4], 8192, -8192, hi);
+      __m128i tmp3 = jpeg_madd2(in[2], in[6], 4433 + 6270, 4433, hi);
+      __m128i tmp2 = jpeg_madd2(in[2], in[6], 4433, 4433 - 15137, hi);
+      __m128i x0 = _mm_add_epi32(_mm_add_epi32(tmp0, tmp3), round);
+      __m128i x3 = _mm_add_epi32(_mm_sub_epi32(tmp0, tmp3), round);
+      __m128i x1 = _mm_add_epi32(_mm_add_epi32(tmp1, tmp2), round);
+      __m128i x2 = _mm_add_epi32(_mm_sub_epi32(tmp1, tmp2), round);
+      // Odd part, inputs s7, s5, s3, s1 = in[7], in[5], in[3], in[1].
+      __m128i t0 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -11363, 9633, hi),
+            jpeg_madd2(in[3], in[1], -6436, 2260, hi));
+      __m128i t1 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 9633, 2261, hi),
+            jpeg_madd2(in[3], in[1], -11362, 6437, hi));
+      __m128i t2 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -6436, -11362, hi),
+            jpeg_madd2(in[3], in[1], -2259, 9633, hi));
+      __m128i t3 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 2260, 6437, hi),
+            jpeg_madd2(in[3], in[1], 9633, 11363, hi));
+      __m128i r[8] = {
+         _mm_add_epi32(x0, t3), _mm_add_epi32(x1, t2), _mm_add_epi32(x2, t1),
+         _mm_add_epi32(x3, t0), _mm_sub_epi32(x3, t0), _mm_sub_epi32(x2, t1),
+         _mm_sub_epi32(x1, t2), _mm_sub_epi32(x0, t3),
+      };
+      for (int k = 0; k < 8; k++)
+      {
+         __m128i v = _mm_sra_epi32(r[k], _mm_cvtsi32_si128(shift));
+         if (!hi)
+            out[k] = v;
+         else
+            out[k] = _mm_packs_epi32(out[k], v);
+      }
+   }
+}
+
+static void jpeg_transpose8(__m128i m[8])
+{
+   __m128i a0 = _mm_unpacklo_epi16(m[0], m[1]), a1 = _mm_unpackhi_epi16(m[0], m[1]);
+   __m128i a2 = _mm_unpacklo_epi16(m[2], m[3]), a3 = _mm_unpackhi_epi16(m[2], m[3]);
+   __m128i a4 = _mm_unpacklo_epi16(m[4], m[5]), a5 = _mm_unpackhi_epi16(m[4], m[5]);
+   __m128i a6 = _mm_unpacklo_epi16(m[6], m[7]), a7 = _mm_unpackhi_epi16(m[6], m[7]);
+   __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+   __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+   __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+   __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+   m[0] = _mm_unpacklo_epi64(b0, b4);
+   m[1] = _mm_unpackhi_epi64(b0, b4);
+   m[2] = _mm_unpacklo_epi64(b1, b5);
+   m[3] = _mm_unpackhi_epi64(b1, b5);
+   m[4] = _mm_unpacklo_epi64(b2, b6);
+   m[5] = _mm_unpackhi_epi64(b2, b6);
+   m[6] = _mm_unpacklo_epi64(b3, b7);
+   m[7] = _mm_unpackhi_epi64(b3, b7);
+}
 
 static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
 {
-   int val[64];
-   int *v = val;
-   const short *d = data;
-
-   // 64-bit sums: corrupt coefficients would overflow 32 bits in the
-   // row pass.
-   for (int i = 0; i < 8; i++, d++, v++)
-   {
-      if (d[8] == 0 && d[16] == 0 && d[24] == 0 && d[32] == 0 && d[40] == 0 && d[48] == 0
-            && d[56] == 0)
-      {
-         int dcterm = d[0] * 4;
-         v[0] = v[8] = v[16] = v[24] = v[32] = v[40] = v[48] = v[56] = dcterm;
-      }
-      else
-      {
-         JPEG_IDCT_1D(d[0], d[8], d[16], d[24], d[32], d[40], d[48], d[56])
-         x0 += 1024;
-         x1 += 1024;
-         x2 += 1024;
-         x3 += 1024;
-         v[0] = (int)((x0 + t3) >> 11);
-         v[56] = (int)((x0 - t3) >> 11);
-         v[8] = (int)((x1 + t2) >> 11);
-         v[48] = (int)((x1 - t2) >> 11);
-         v[16] = (int)((x2 + t1) >> 11);
-         v[40] = (int)((x2 - t1) >> 11);
-         v[24] = (int)((x3 + t0) >> 11);
-         v[32] = (int)((x3 - t0) >> 11);
-      }
-   }
-
-   v = val;
-   for (int i = 0; i < 8; i++, v += 8, out += out_stride)
-   {
-      JPEG_IDCT_1D(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])
-      x0 += 131072 + (128 << 18);
-      x1 += 131072 + (128 << 18);
-      x2 += 131072 + (128 << 18);
-      x3 += 131072 + (128 << 18);
-      out[0] = jpeg_clamp((x0 + t3) >> 18);
-      out[7] = jpeg_clamp((x0 - t3) >> 18);
-      out[1] = jpeg_clamp((x1 + t2) >> 18);
-      out[6] = jpeg_clamp((x1 - t2) >> 18);
-      out[2] = jpeg_clamp((x2 + t1) >> 18);
-      out[5] = jpeg_clamp((x2 - t1) >> 18);
-      out[3] = jpeg_clamp((x3 + t0) >> 18);
-      out[4] = jpeg_clamp((x3 - t0) >> 18);
-   }
+   __m128i rows[8], cols[8];
+   for (int k = 0; k < 8; k++)
+      rows[k] = _mm_loadu_si128((const __m128i *)(data + k * 8));
+   // Columns: lanes are the eight columns, samples the rows.
+   jpeg_idct_pass_sse2(cols, rows, 1024, 11);
+   jpeg_transpose8(cols);
+   // Rows: lanes are the eight rows, samples the columns.
+   jpeg_idct_pass_sse2(rows, cols, 131072 + (128 << 18), 18);
+   jpeg_transpose8(rows);
+   for (int k = 0; k < 8; k++)
+      _mm_storel_epi64((__m128i *)(out + k * out_stride), _mm_packus_epi16(rows[k], rows[k]));
 }
 
 static void jpeg_reset(struct jpeg_decoder *j)
@@ -925,23 +923,26 @@ static bool jpeg_decode(struct jpeg_decoder *j)
 }
 
 // Upsamplers: one output row of w * hs samples from the nearer and the
-// farther source row of w samples.
+// farther source row of w samples; upper tells that the farther row is the
+// one above. Their rounding follows the reference decoders' (biases that
+// alternate between neighbouring outputs), so that results agree.
 static const uint8_t *jpeg_resample_row_1(uint8_t *, const uint8_t *in_near, const uint8_t *,
-      int, int)
+      int, int, bool)
 {
    return in_near;
 }
 
 static const uint8_t *jpeg_resample_row_v_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *in_far, int w, int)
+      const uint8_t *in_far, int w, int, bool upper)
 {
+   int bias = upper ? 1 : 2;
    for (int i = 0; i < w; i++)
-      out[i] = (uint8_t)((3 * in_near[i] + in_far[i] + 2) >> 2);
+      out[i] = (uint8_t)((3 * in_near[i] + in_far[i] + bias) >> 2);
    return out;
 }
 
 static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *, int w, int)
+      const uint8_t *, int w, int, bool)
 {
    const uint8_t *in = in_near;
    if (w == 1)
@@ -952,8 +953,6 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
    out[0] = in[0];
    out[1] = (uint8_t)((in[0] * 3 + in[1] + 2) >> 2);
    int i;
-   // Rounding biases alternate (1, 2) as in the reference decoders, so
-   // that halfway values do not all round the same way.
    for (i = 1; i < w - 1; i++)
    {
       int n = 3 * in[i];
@@ -965,29 +964,53 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
    return out;
 }
 
+// Both 2: with t(i) = 3 near(i) + far(i), and t taken as its edge value
+// past either end, output 2i is (3 t(i) + t(i-1) + 8) / 16 and output
+// 2i+1 is (3 t(i) + t(i+1) + 7) / 16.
 static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *in_far, int w, int)
+      const uint8_t *in_far, int w, int, bool)
 {
-   if (w == 1)
+   auto t = [&](int i) {
+      i = i < 0 ? 0 : i >= w ? w - 1 : i;
+      return 3 * in_near[i] + in_far[i];
+   };
+   int i;
+   // Eight inputs a step where both neighbours exist; the ends one by one.
+   const __m128i zero = _mm_setzero_si128();
+   const __m128i three = _mm_set1_epi16(3);
+   const __m128i eight = _mm_set1_epi16(8);
+   const __m128i seven = _mm_set1_epi16(7);
+   for (i = 1; i + 9 <= w; i += 8)
    {
-      out[0] = out[1] = (uint8_t)((3 * in_near[0] + in_far[0] + 2) >> 2);
-      return out;
+      __m128i tc = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i)), zero));
+      __m128i tl = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i - 1)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i - 1)), zero));
+      __m128i tr = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i + 1)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i + 1)), zero));
+      __m128i t3 = _mm_mullo_epi16(tc, three);
+      __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tl), eight), 4);
+      __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tr), seven), 4);
+      __m128i lo = _mm_unpacklo_epi16(even, odd);
+      __m128i hi = _mm_unpackhi_epi16(even, odd);
+      _mm_storeu_si128((__m128i *)(out + i * 2), _mm_packus_epi16(lo, hi));
    }
-   int t1 = 3 * in_near[0] + in_far[0];
-   out[0] = (uint8_t)((t1 + 2) >> 2);
-   for (int i = 1; i < w; i++)
-   {
-      int t0 = t1;
-      t1 = 3 * in_near[i] + in_far[i];
-      out[i * 2 - 1] = (uint8_t)((3 * t0 + t1 + 8) >> 4);
-      out[i * 2] = (uint8_t)((3 * t1 + t0 + 8) >> 4);
-   }
-   out[w * 2 - 1] = (uint8_t)((t1 + 2) >> 2);
+   auto pair = [&](int k) {
+      int tk = t(k);
+      out[k * 2] = (uint8_t)((3 * tk + t(k - 1) + 8) >> 4);
+      out[k * 2 + 1] = (uint8_t)((3 * tk + t(k + 1) + 7) >> 4);
+   };
+   pair(0);
+   for (; i < w; i++)
+      pair(i);
    return out;
 }
 
 static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *, int w, int hs)
+      const uint8_t *, int w, int hs, bool)
 {
    for (int i = 0; i < w; i++)
       for (int k = 0; k < hs; k++)
@@ -995,7 +1018,8 @@ static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_
    return out;
 }
 
-typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int);
+typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int,
+      bool);
 
 struct jpeg_resample
 {
@@ -1008,19 +1032,61 @@ struct jpeg_resample
 };
 
 // 16-bit fixed point with each term rounded on its own, as the reference
-// decoders do, so that results agree with theirs within one step.
+// decoders do, so that results agree with theirs.
 static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pcb,
       const uint8_t *pcr, unsigned count)
 {
-   for (unsigned i = 0; i < count; i++)
+   unsigned i = 0;
+   // Eight pixels a step. Each factor is split into a whole multiple of
+   // 65536 and a part that fits 16 bits (91881 = 65536 + 26345, 116130 =
+   // 131072 - 14942, -46802 = -65536 + 18734), which gives the same floor
+   // as the 32-bit sum.
+   const __m128i zero = _mm_setzero_si128();
+   const __m128i c128 = _mm_set1_epi16(128);
+   const __m128i r_k = _mm_set_epi16(16384, 26345, 16384, 26345, 16384, 26345, 16384, 26345);
+   const __m128i b_k = _mm_set_epi16(16384, -14942, 16384, -14942, 16384, -14942, 16384, -14942);
+   const __m128i g_k = _mm_set_epi16(18734, -22554, 18734, -22554, 18734, -22554, 18734, -22554);
+   const __m128i half = _mm_set1_epi32(32768);
+   const __m128i two = _mm_set1_epi16(2);
+   const __m128i alpha = _mm_set1_epi8((char)0xFF);
+   for (; i + 8 <= count; i += 8)
+   {
+      __m128i yv = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(y + i)), zero);
+      __m128i cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(pcb + i)), zero), c128);
+      __m128i cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(pcr + i)), zero), c128);
+
+      __m128i cr2_lo = _mm_unpacklo_epi16(cr, two), cr2_hi = _mm_unpackhi_epi16(cr, two);
+      __m128i cb2_lo = _mm_unpacklo_epi16(cb, two), cb2_hi = _mm_unpackhi_epi16(cb, two);
+      __m128i r_add = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cr2_lo, r_k), 16),
+            _mm_srai_epi32(_mm_madd_epi16(cr2_hi, r_k), 16));
+      __m128i b_add = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cb2_lo, b_k), 16),
+            _mm_srai_epi32(_mm_madd_epi16(cb2_hi, b_k), 16));
+      __m128i cbcr_lo = _mm_unpacklo_epi16(cb, cr), cbcr_hi = _mm_unpackhi_epi16(cb, cr);
+      __m128i g_add = _mm_packs_epi32(
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_lo, g_k), half), 16),
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_hi, g_k), half), 16));
+
+      __m128i r = _mm_add_epi16(_mm_add_epi16(yv, cr), r_add);
+      __m128i g = _mm_sub_epi16(_mm_add_epi16(yv, g_add), cr);
+      __m128i b = _mm_add_epi16(_mm_add_epi16(yv, _mm_add_epi16(cb, cb)), b_add);
+
+      __m128i r8 = _mm_packus_epi16(r, zero);
+      __m128i g8 = _mm_packus_epi16(g, zero);
+      __m128i b8 = _mm_packus_epi16(b, zero);
+      __m128i rg = _mm_unpacklo_epi8(r8, g8);
+      __m128i ba = _mm_unpacklo_epi8(b8, alpha);
+      _mm_storeu_si128((__m128i *)(out + i * 4), _mm_unpacklo_epi16(rg, ba));
+      _mm_storeu_si128((__m128i *)(out + i * 4 + 16), _mm_unpackhi_epi16(rg, ba));
+   }
+   for (; i < count; i++)
    {
       int cr = pcr[i] - 128;
       int cb = pcb[i] - 128;
-      out[0] = jpeg_clamp(y[i] + ((91881 * cr + 32768) >> 16));
-      out[1] = jpeg_clamp(y[i] + ((-22554 * cb - 46802 * cr + 32768) >> 16));
-      out[2] = jpeg_clamp(y[i] + ((116130 * cb + 32768) >> 16));
-      out[3] = 255;
-      out += 4;
+      uint8_t *o = out + i * 4;
+      o[0] = jpeg_clamp(y[i] + ((91881 * cr + 32768) >> 16));
+      o[1] = jpeg_clamp(y[i] + ((-22554 * cb - 46802 * cr + 32768) >> 16));
+      o[2] = jpeg_clamp(y[i] + ((116130 * cb + 32768) >> 16));
+      o[3] = 255;
    }
 }
 
@@ -1068,7 +1134,7 @@ static uint8_t *jpeg_output(struct jpeg_decoder *j)
          struct jpeg_component *c = &j->comp[k];
          bool y_bot = r->ystep >= (r->vs >> 1);
          rows[k] = r->fn(c->line_buf, y_bot ? r->line1 : r->line0, y_bot ? r->line0 : r->line1,
-               r->w_lores, r->hs);
+               r->w_lores, r->hs, y_bot);
          if (++r->ystep >= r->vs)
          {
             r->ystep = 0;

@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 struct png_ihdr
 {
@@ -33,6 +34,20 @@ struct png_decoder
    const uint8_t *end;
    uint32_t palette[256];
 };
+
+// The Paeth predictor of the PNG standard, shared by decoder and encoder.
+static inline uint8_t png_paeth(uint8_t a, uint8_t b, uint8_t c)
+{
+   int p = (int)a + b - c;
+   int pa = abs(p - a);
+   int pb = abs(p - b);
+   int pc = abs(p - c);
+   if (pa <= pb && pa <= pc)
+      return a;
+   if (pb <= pc)
+      return b;
+   return c;
+}
 
 // The 8 signature bytes every PNG file starts with.
 extern const uint8_t png_magic[8];

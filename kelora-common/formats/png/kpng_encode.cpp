@@ -37,19 +37,6 @@ static bool png_write_chunk(file_stream *file, const char *type, const uint8_t *
          && file_stream_write(file, tail, 4) == 4;
 }
 
-static uint8_t png_paeth_predict(uint8_t a, uint8_t b, uint8_t c)
-{
-   int p = (int)a + b - c;
-   int pa = abs(p - a);
-   int pb = abs(p - b);
-   int pc = abs(p - c);
-   if (pa <= pb && pa <= pc)
-      return a;
-   if (pb <= pc)
-      return b;
-   return c;
-}
-
 // Fills out with the row under filter type filter and answers the sum of
 // its bytes read as signed values (the usual guess at what compresses).
 static uint64_t png_filter_row(unsigned filter, uint8_t *out, const uint8_t *row,
@@ -68,7 +55,7 @@ static uint64_t png_filter_row(unsigned filter, uint8_t *out, const uint8_t *row
          case 1: v = (uint8_t)(row[i] - left); break;
          case 2: v = (uint8_t)(row[i] - up); break;
          case 3: v = (uint8_t)(row[i] - ((left + up) >> 1)); break;
-         case 4: v = (uint8_t)(row[i] - png_paeth_predict(left, up, up_left)); break;
+         case 4: v = (uint8_t)(row[i] - png_paeth(left, up, up_left)); break;
          default: v = row[i]; break;
       }
       out[i] = v;
