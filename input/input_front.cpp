@@ -77,6 +77,49 @@ static int16_t input_front_driver_state(const struct input_driver *drv, void *da
    return drv->input_state(data, &info, input_config_user_binds, port, device, index, id);
 }
 
+// What the driver is handed for one user's query. With the user's analog
+// D-pad mode the D-pad binds take a stick's axes, in copies: the shared
+// tables, which a configuration save writes, never change.
+struct input_front_user_view
+{
+   const struct input_bind *user_binds[INPUT_MAX_USERS];
+   struct joypad_info info;
+   struct input_bind binds[INPUT_BIND_COUNT];
+   struct input_bind auto_binds[INPUT_BIND_COUNT];
+};
+
+static void input_front_dpad_swap(struct input_bind *binds, unsigned first_stick_bind)
+{
+   unsigned x_plus = first_stick_bind, x_minus = x_plus + 1, y_plus = x_plus + 2, y_minus = x_plus + 3;
+   if (binds[x_plus].joyaxis == binds[x_minus].joyaxis || binds[y_plus].joyaxis == binds[y_minus].joyaxis)
+      return;
+   binds[4].joyaxis = binds[y_minus].joyaxis;
+   binds[5].joyaxis = binds[y_plus].joyaxis;
+   binds[6].joyaxis = binds[x_minus].joyaxis;
+   binds[7].joyaxis = binds[x_plus].joyaxis;
+}
+
+static void input_front_user_view_init(struct input_front_user_view *view, const struct settings *settings,
+                                       unsigned user)
+{
+   memcpy(view->user_binds, input_config_user_binds, sizeof(view->user_binds));
+   view->info = input_front_joypad_info(settings, user);
+   unsigned mode = settings ? settings->uints.input_analog_dpad_mode[user] : 0;
+   if (mode != 1 && mode != 2)
+      return;
+   unsigned stick = mode == 1 ? 16 : 20;
+   memcpy(view->binds, input_config_binds[user], sizeof(view->binds));
+   input_front_dpad_swap(view->binds, stick);
+   view->user_binds[user] = view->binds;
+   if (view->info.auto_binds)
+   {
+      memcpy(view->auto_binds, view->info.auto_binds, sizeof(view->auto_binds));
+      input_front_dpad_swap(view->auto_binds, stick);
+      view->info.auto_binds = view->auto_binds;
+   }
+}
+
+
 void input_driver_poll(void)
 {
    const struct settings *settings = config_get_ptr();
@@ -141,7 +184,15 @@ int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
       return 0;
    if (settings->bools.input_remap_binds_enable && input_front_remapped_away(settings, port, device, index, id))
       return 0;
-   int16_t answer = input_front_driver_state(drv, data, settings, port, device, index, id);
+   int16_t answer;
+   if (device == INPUT_DEVICE_JOYPAD && id >= 4 && id <= 7)
+   {
+      struct input_front_user_view view;
+      input_front_user_view_init(&view, settings, port);
+      answer = drv->input_state(data, &view.info, view.user_binds, port, device, index, id);
+   }
+   else
+      answer = input_front_driver_state(drv, data, settings, port, device, index, id);
    if (device == INPUT_DEVICE_JOYPAD)
       answer = input_front_turbo(settings, port, id, answer);
    return answer;
@@ -326,52 +377,18 @@ void input_menu_keys_pressed(const struct settings *settings, struct input_bits 
       input_front_menu_keyboard(drv, data, settings, out);
 }
 
-// One user's binds with the D-pad moved onto a stick, in copies: the
-// shared tables, which a configuration save writes, stay as they are.
-struct input_front_dpad_copy
-{
-   struct input_bind binds[INPUT_BIND_COUNT];
-   struct input_bind auto_binds[INPUT_BIND_COUNT];
-};
-
-static void input_front_dpad_swap(struct input_bind *binds, unsigned first_stick_bind)
-{
-   unsigned x_plus = first_stick_bind, x_minus = x_plus + 1, y_plus = x_plus + 2, y_minus = x_plus + 3;
-   if (binds[x_plus].joyaxis == binds[x_minus].joyaxis || binds[y_plus].joyaxis == binds[y_minus].joyaxis)
-      return;
-   binds[4].joyaxis = binds[y_minus].joyaxis;
-   binds[5].joyaxis = binds[y_plus].joyaxis;
-   binds[6].joyaxis = binds[x_minus].joyaxis;
-   binds[7].joyaxis = binds[x_plus].joyaxis;
-}
-
 static uint16_t input_front_user_mask(const struct input_driver *drv, void *data, const struct settings *settings,
                                       unsigned user)
 {
-   struct input_front_dpad_copy copy;
-   const struct input_bind *user_binds[INPUT_MAX_USERS];
-   memcpy(user_binds, input_config_user_binds, sizeof(user_binds));
-   struct joypad_info info = input_front_joypad_info(settings, user);
-   unsigned mode = settings->uints.input_analog_dpad_mode[user];
-   if (mode == 1 || mode == 2)
-   {
-      memcpy(copy.binds, input_config_binds[user], sizeof(copy.binds));
-      input_front_dpad_swap(copy.binds, mode == 1 ? 16 : 20);
-      user_binds[user] = copy.binds;
-      if (info.auto_binds)
-      {
-         memcpy(copy.auto_binds, info.auto_binds, sizeof(copy.auto_binds));
-         input_front_dpad_swap(copy.auto_binds, mode == 1 ? 16 : 20);
-         info.auto_binds = copy.auto_binds;
-      }
-   }
+   struct input_front_user_view view;
+   input_front_user_view_init(&view, settings, user);
    uint16_t mask = 0;
    // Bits 4-15 hold pad buttons 11 down to 0.
    for (unsigned bit = 4; bit < 16; bit++)
    {
       unsigned id = 15 - bit;
-      if (user_binds[user][id].valid &&
-          drv->input_state(data, &info, user_binds, user, INPUT_DEVICE_JOYPAD, 0, id))
+      if (view.user_binds[user][id].valid &&
+          drv->input_state(data, &view.info, view.user_binds, user, INPUT_DEVICE_JOYPAD, 0, id))
          mask |= (uint16_t)(1u << bit);
    }
    return mask;

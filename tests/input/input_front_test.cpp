@@ -297,10 +297,18 @@ TEST_F(input_front_test, joypad_masks_with_the_dpad_on_a_stick)
    EXPECT_EQ(m1, (1u << 12) | 0x5); // start; the low bits stay
    EXPECT_EQ(m2, 1u << 4);          // r
 
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 7), 0);
+
+   // The core and the masks read the D-pad on the left stick; the binds
+   // a configuration save writes stay as they were.
    s->uints.input_analog_dpad_mode[0] = 1;
    m1 = 0;
    input_get_joypad_masks(&m1, &m2);
    EXPECT_EQ(m1, (1u << 12) | (1u << 8)); // start and right
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 7), 1);
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 6), 0);
+   s->uints.input_analog_dpad_mode[0] = 2; // the right stick is not bound
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 7), 0);
    EXPECT_EQ(memcmp(before, input_config_binds, sizeof(before)), 0);
 }
 
