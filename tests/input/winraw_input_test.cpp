@@ -164,3 +164,26 @@ TEST_F(winraw_input, ports_without_a_mouse_and_the_driver_slots)
    EXPECT_FALSE(input_driver_set_rumble_state(20, KELO_RUMBLE_STRONG, 1000));
    EXPECT_EQ(input_state(0, INPUT_DEVICE_ANALOG, 0, 0), 0);
 }
+
+TEST_F(winraw_input, mouse_motion_and_buttons_reach_the_port_mouse)
+{
+   // Mouse buttons stand in for pad binds too.
+   input_config_binds[0][24].mbutton = INPUT_MOUSE_LEFT;
+   ASSERT_TRUE(xdotool("mousemove --sync 100 100"));
+   pump_until([] { return false; }, 300);
+   int moved_x = 0, moved_y = 0;
+   ASSERT_TRUE(xdotool("mousemove_relative --sync 30 20"));
+   bool moved = pump_until(
+      [&] {
+         moved_x += input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_X);
+         moved_y += input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_Y);
+         return moved_x >= 30 && moved_y >= 20;
+      },
+      10000);
+   EXPECT_TRUE(moved) << moved_x << " " << moved_y;
+   ASSERT_TRUE(xdotool("mousedown 1"));
+   EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 1; }, 10000));
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_LIGHTGUN, 0, INPUT_LIGHTGUN_TRIGGER), 1);
+   ASSERT_TRUE(xdotool("mouseup 1"));
+   EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 0; }, 10000));
+}
