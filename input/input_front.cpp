@@ -119,7 +119,6 @@ static void input_front_user_view_init(struct input_front_user_view *view, const
    }
 }
 
-
 void input_driver_poll(void)
 {
    const struct settings *settings = config_get_ptr();
