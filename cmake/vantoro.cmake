@@ -16,11 +16,12 @@ function(vantoro_folder_library name)
 endfunction()
 
 # vantoro_folder_tests(FOLDER [LINK libs...] [NEEDS display|sound ...]
-# [FIXTURES names...]): the one test executable of tests/FOLDER, its tests
-# discovered by CTest when the run starts (so listing them happens under the
-# run's wineserver); FIXTURES names CTest fixtures its tests require.
+# [FIXTURES names...] [ENVIRONMENT VAR=value...]): the one test executable
+# of tests/FOLDER, its tests discovered by CTest when the run starts (so
+# listing them happens under the run's wineserver); FIXTURES names CTest
+# fixtures its tests require, ENVIRONMENT variables its tests run with.
 function(vantoro_folder_tests folder)
-  cmake_parse_arguments(ARG "" "" "LINK;NEEDS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK;NEEDS;FIXTURES;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -43,7 +44,7 @@ function(vantoro_folder_tests folder)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300 RESOURCE_LOCK "${locks}"
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}" RESOURCE_LOCK "${locks}"
     EXTRA_ARGS --gtest_color=no)
   # Discovery flattens a list given in PROPERTIES, so the fixtures are set
   # by a script that CTest reads after the one that lists the tests.

@@ -22,6 +22,7 @@
 
 // The drivers this build has, in order of preference; "null" stays last.
 const struct video_driver *const video_drivers[] = {
+   &video_d3d11,
    &video_null,
    NULL,
 };

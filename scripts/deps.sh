@@ -17,9 +17,29 @@ deps_enable_sources() {
   ${sudo_cmd[@]+"${sudo_cmd[@]}"} apt-get update -qq
 }
 
+# A dependency taken from another Debian release names that release in
+# deps_suite_<name>; its source lists are kept in a private apt state, so
+# that the other dependencies' versions stay those of the running release.
+deps_apt_options() {
+  local suite_var="deps_suite_${1//[.-]/_}"
+  local suite=${!suite_var:-}
+  [ -n "$suite" ] || return 0
+  local dir="$VANTORO_DEPS/apt-$suite"
+  echo "-o Dir::Etc::SourceList=$dir/sources.list -o Dir::Etc::SourceParts=/dev/null" \
+       "-o Dir::State::Lists=$dir/lists -o Dir::Cache=$dir/cache"
+  [ -f "$dir/lists/.updated" ] && return 0
+  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main" \
+    >"$dir/sources.list"
+  apt-get -o Dir::Etc::SourceList="$dir/sources.list" -o Dir::Etc::SourceParts=/dev/null \
+    -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache" update -qq >/dev/null 2>&1 &&
+    touch "$dir/lists/.updated"
+}
+
 # deps_version PACKAGE: the version of the source package apt would fetch.
 deps_version() {
-  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ { print $2; exit }'
+  # shellcheck disable=SC2046
+  apt-cache $(deps_apt_options "$1") showsrc "$1" 2>/dev/null | awk '/^Version:/ { print $2; exit }'
 }
 
 # deps_fetch PACKAGE DIR: unpacks the source package into DIR/src.
@@ -28,7 +48,9 @@ deps_fetch() {
   tmp=$(mktemp -d)
   # Pinned to the version the cache folder is named for: apt would
   # otherwise pick the newest, whose files the mirror may not hold yet.
-  (cd "$tmp" && apt-get source -qq "$pkg=$(deps_version "$pkg")" >/dev/null 2>&1) || { rm -rf "$tmp"; return 1; }
+  # shellcheck disable=SC2046
+  (cd "$tmp" && apt-get $(deps_apt_options "$pkg") source -qq "$pkg=$(deps_version "$pkg")" >/dev/null 2>&1) ||
+    { rm -rf "$tmp"; return 1; }
   rm -rf "$dir/src"
   mkdir -p "$dir"
   mv "$tmp/$(cd "$tmp" && ls -d */ | head -n 1)" "$dir/src"
@@ -89,4 +111,33 @@ deps_build_libpng1.6() {
   mkdir -p "$2/pngsuite"
   cp "$1"/contrib/pngsuite/*.png "$1"/contrib/pngsuite/interlaced/*.png \
     "$1"/contrib/testpngs/*.png "$2/pngsuite/"
+}
+
+# The HLSL compiler of the tests: vkd3d-shader from the vkd3d copy inside
+# Debian's Wine 10 source package (Wine 8's own compiler lacks user
+# functions, most intrinsics and the ternary operator), as one static
+# library with its public headers. The tests' d3dcompiler_47.dll is made
+# on top of it by the build.
+deps_list+=(wine)
+deps_suite_wine=trixie
+deps_build_wine() {
+  local v=$1/libs/vkd3d prefix=$2 obj=$2/obj gen=$2/gen f
+  local s=$v/libs/vkd3d-shader
+  mkdir -p "$obj" "$gen" "$gen/include" "$prefix/lib" "$prefix/include"
+  # Only Wine's list and tree headers, never its whole include folder.
+  cp -r "$1/include/wine" "$gen/include/"
+  bison -d -o "$gen/hlsl.tab.c" "$s/hlsl.y"
+  flex -o "$gen/hlsl.yy.c" "$s/hlsl.l"
+  bison -d -o "$gen/preproc.tab.c" "$s/preproc.y"
+  flex -o "$gen/preproc.yy.c" "$s/preproc.l"
+  for f in "$v"/libs/vkd3d-common/{debug,memory,utf8,error}.c "$s"/*.c "$gen"/*.c; do
+    x86_64-w64-mingw32-gcc-posix -O2 -w -DLIBVKD3D_SHADER_SOURCE -DNONAMELESSUNION \
+      -I"$v/include" -I"$v/include/private" -I"$s" -I"$v" -I"$gen/include" -I"$gen" \
+      -c "$f" -o "$obj/$(basename "$f" .c).o" &
+    [ "$(jobs -r | wc -l)" -ge "${VANTORO_JOBS:-4}" ] && wait -n
+  done
+  wait
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libvkd3d-shader.a" "$obj"/*.o
+  cp "$v/include/vkd3d_shader.h" "$v/include/vkd3d_types.h" "$prefix/include/"
+  rm -rf "$obj" "$gen"
 }

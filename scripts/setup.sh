@@ -13,7 +13,7 @@ packages=(
   wine wine64 xvfb mesa-vulkan-drivers
   libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
   pulseaudio pulseaudio-utils sox xdotool imagemagick
-  cmake ninja-build ccache dpkg-dev xauth
+  cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip
   python3-pil libjpeg-turbo-progs pngcheck netpbm
   fonts-dejavu-core

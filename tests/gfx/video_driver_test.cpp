@@ -230,7 +230,7 @@ TEST_F(video_driver_test, options_list_names_every_driver)
 {
    char *list = video_driver_options_list();
    ASSERT_NE(list, nullptr);
-   EXPECT_STREQ(list, "null");
+   EXPECT_STREQ(list, "d3d11|null");
    free(list);
 }
 

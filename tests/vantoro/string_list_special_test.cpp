@@ -7,13 +7,13 @@
 #include <string>
 
 // Each driver class offers its own drivers; in this build only "null"
-// exists for them.
+// exists for them, but for video.
 TEST(string_list_special, each_kind_lists_its_own_class)
 {
    const enum special_list_type kinds[] = {
       SPECIAL_LIST_MENU_DRIVERS,   SPECIAL_LIST_CAMERA_DRIVERS,          SPECIAL_LIST_WIFI_DRIVERS,
       SPECIAL_LIST_LOCATION_DRIVERS, SPECIAL_LIST_AUDIO_DRIVERS,         SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS,
-      SPECIAL_LIST_VIDEO_DRIVERS,  SPECIAL_LIST_INPUT_DRIVERS,           SPECIAL_LIST_INPUT_JOYPAD_DRIVERS,
+      SPECIAL_LIST_INPUT_DRIVERS,           SPECIAL_LIST_INPUT_JOYPAD_DRIVERS,
       SPECIAL_LIST_RECORD_DRIVERS, SPECIAL_LIST_MIDI_DRIVERS,
    };
    for (enum special_list_type kind : kinds)
@@ -32,6 +32,20 @@ TEST(string_list_special, each_kind_lists_its_own_class)
       EXPECT_STREQ(joined, "null");
       free(joined);
    }
+}
+
+TEST(string_list_special, video_drivers_in_their_order_with_null_last)
+{
+   struct string_list_special_info info = {99, 99};
+   struct string_list *list = string_list_new_special(SPECIAL_LIST_VIDEO_DRIVERS, NULL, &info);
+   ASSERT_NE(list, nullptr);
+   ASSERT_EQ(list->size, 2u);
+   EXPECT_STREQ(list->elems[0].data, "d3d11");
+   EXPECT_STREQ(list->elems[1].data, "null");
+   string_list_free(list);
+   char *joined = string_list_special_joined(SPECIAL_LIST_VIDEO_DRIVERS);
+   EXPECT_STREQ(joined, "d3d11|null");
+   free(joined);
 }
 
 TEST(string_list_special, empty_and_unknown_kinds)

@@ -1,0 +1,60 @@
+#ifndef GFX_COMMON_D3D_COMMON_H
+#define GFX_COMMON_D3D_COMMON_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include <d3dcommon.h>
+
+// What the Direct3D drivers share: the input hand-off at the end of their
+// init, the HLSL compiler loaded by name at run time, the fallback lists of
+// texture formats, the converting pixel copy into mapped textures, the
+// slang-pass format map and the window-title update. Runs on the thread
+// that runs the video driver.
+
+struct input_driver;
+struct video_frame_info;
+
+// Format codes are DXGI_FORMAT numbers plus this one of our own: the menu's
+// 16-bit pixels, alpha in bits 0-3, blue 4-7, green 8-11, red 12-15.
+enum
+{
+   DXGI_FORMAT_EX_A4R4G4B4_UNORM = 1000
+};
+
+// Starts the "raw" input driver when input_ident names it, storing its
+// instance and (when not NULL) its table; any other ident stores nothing.
+void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident,
+                           const struct input_driver **input, void **input_data);
+
+// Compiles HLSL from memory (size 0: the text's own length) or from a file.
+// False on failure; a compiler-produced error text is logged.
+bool d3d_compile_source(const char *source, size_t size, const char *source_name, const char *entry,
+                        const char *target, ID3DBlob **out);
+bool d3d_compile_file(const wchar_t *path, const char *entry, const char *target, ID3DBlob **out);
+
+// The compiler's own D3DCompile, loading the library on first use (NULL
+// when no library loads), for cores that compile through the front end.
+typedef HRESULT(WINAPI *d3d_compile_fn)(const void *data, SIZE_T size, const char *name,
+                                        const D3D_SHADER_MACRO *defines, ID3DInclude *include,
+                                        const char *entry, const char *target, UINT flags1, UINT flags2,
+                                        ID3DBlob **code, ID3DBlob **errors);
+d3d_compile_fn d3d_compile_entry(void);
+
+// The formats to try for a wanted one, ended by 0; NULL when it has no list.
+const uint32_t *dxgi_format_fallbacks(uint32_t format);
+
+// Copies width x height pixels converting between two of the nine formats
+// it knows; a pitch of 0 means tightly packed rows. Any other pair leaves
+// the destination untouched.
+void dxgi_copy(unsigned width, unsigned height, uint32_t src_format, size_t src_pitch, const void *src,
+               uint32_t dst_format, size_t dst_pitch, void *dst);
+
+// The DXGI format of a slang "#pragma format" number; 0 for unknown ones.
+uint32_t dxgi_format_from_slang(unsigned slang_format);
+
+// Hands a pending window title to the main window.
+void d3d_update_window_title(struct video_frame_info *info);
+
+#endif

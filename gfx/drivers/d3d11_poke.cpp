@@ -1,0 +1,263 @@
+#include "gfx/common/d3d11_common.h"
+#include "gfx/common/d3d_common.h"
+#include "gfx/common/win32_common.h"
+
+#include "configuration.h"
+#include "kelora-common/formats/image.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+// The d3d11 driver's poke and overlay tables: the menu's software frame,
+// the textures the menu loads, input overlays and on-screen messages.
+
+static uint32_t d3d11_poke_get_flags(void *)
+{
+   return 1u << 6; // menu frame filtering
+}
+
+static uintptr_t d3d11_poke_load_texture(void *data, struct texture_image *image, bool, unsigned filter_type)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   if (!d3d || !image)
+      return 0;
+   struct d3d11_texture *texture = (struct d3d11_texture *)calloc(1, sizeof(*texture));
+   if (!texture)
+      return 0;
+   if (filter_type == 2 || filter_type == 3)
+      texture->desc.MiscFlags = D3D11_RESOURCE_MISC_GENERATE_MIPS;
+   if (filter_type <= 3)
+      texture->sampler = d3d->samplers[filter_type == 0 || filter_type == 2 ? 1 : 2][1];
+   texture->desc.Width = image->width;
+   texture->desc.Height = image->height;
+   texture->desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+   texture->desc.Usage = D3D11_USAGE_DEFAULT;
+   if (!image->width || !image->height || !d3d11_texture_init(d3d->device, texture))
+   {
+      free(texture);
+      return 0;
+   }
+   d3d11_texture_upload(d3d->context, image->width, image->height, 0, DXGI_FORMAT_B8G8R8A8_UNORM, image->pixels,
+                        texture);
+   return (uintptr_t)texture;
+}
+
+static void d3d11_poke_unload_texture(void *, uintptr_t id)
+{
+   struct d3d11_texture *texture = (struct d3d11_texture *)id;
+   if (!texture)
+      return;
+   d3d11_texture_release(texture);
+   free(texture);
+}
+
+static void d3d11_poke_set_filtering(void *data, unsigned, bool smooth)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   for (unsigned c = 0; c < 4; c++)
+      d3d->samplers[0][c] = d3d->samplers[smooth ? 1 : 2][c];
+}
+
+static void d3d11_poke_set_aspect_ratio(void *data, unsigned)
+{
+   ((struct d3d11_video_state *)data)->keep_aspect = true;
+}
+
+static void d3d11_poke_set_texture_frame(void *data, const void *frame, bool rgb32, unsigned width, unsigned height,
+                                         float)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   uint32_t format = rgb32 ? DXGI_FORMAT_B8G8R8A8_UNORM : DXGI_FORMAT_EX_A4R4G4B4_UNORM;
+   struct d3d11_texture *texture = &d3d->menu.texture;
+   // The same size keeps the texture and its format: the pixels are
+   // converted into it.
+   if (texture->desc.Width != width || texture->desc.Height != height)
+   {
+      texture->desc.Width = width;
+      texture->desc.Height = height;
+      texture->desc.Format = (DXGI_FORMAT)format;
+      texture->desc.Usage = D3D11_USAGE_DEFAULT;
+      d3d11_texture_init(d3d->device, texture);
+   }
+   d3d11_texture_upload(d3d->context, width, height, 0, format, frame, texture);
+   texture->sampler = d3d->samplers[config_get_ptr()->bools.menu_linear_filter ? 1 : 2][0];
+}
+
+static void d3d11_poke_set_texture_enable(void *data, bool enable, bool full_screen)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   d3d->menu.enabled = enable;
+   d3d->menu.fullscreen = full_screen;
+}
+
+static void d3d11_poke_set_osd_msg(void *data, struct video_frame_info *info, const char *msg,
+                                   const struct font_params *params, void *font)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   if (!d3d->sprites.enabled)
+   {
+      printf("OSD msg: %s\n", msg);
+      return;
+   }
+   if (msg && msg[0] && d3d->osd_font.render_msg)
+      d3d->osd_font.render_msg(info, font ? font : d3d->osd_font.data, msg, params);
+}
+
+static void d3d11_poke_show_mouse(void *, bool show)
+{
+   win32_show_cursor(show);
+}
+
+static struct video_shader *d3d11_poke_get_current_shader(void *data)
+{
+   return ((struct d3d11_video_state *)data)->shader_preset;
+}
+
+static bool d3d11_poke_get_hw_render_interface(void *data, const void **iface)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   *iface = &d3d->hw.interface_record;
+   return d3d->hw.active;
+}
+
+const struct video_poke_interface d3d11_poke_interface = {
+   d3d11_poke_get_flags,
+   NULL, // set_coords
+   NULL, // set_mvp
+   d3d11_poke_load_texture,
+   d3d11_poke_unload_texture,
+   NULL, // set_video_mode
+   win32_get_refresh_rate,
+   d3d11_poke_set_filtering,
+   NULL, // get_video_output_size
+   NULL, // get_video_output_prev
+   NULL, // get_video_output_next
+   NULL, // get_current_framebuffer
+   NULL, // get_proc_address
+   d3d11_poke_set_aspect_ratio,
+   video_stub_nothing, // apply_state_changes: the output rectangle is computed every frame
+   d3d11_poke_set_texture_frame,
+   d3d11_poke_set_texture_enable,
+   d3d11_poke_set_osd_msg,
+   d3d11_poke_show_mouse,
+   NULL, // grab_mouse_toggle
+   d3d11_poke_get_current_shader,
+   NULL, // get_current_software_framebuffer
+   d3d11_poke_get_hw_render_interface,
+};
+
+// Overlays: one sprite and one texture per image.
+
+void d3d11_overlays_free(struct d3d11_video_state *d3d)
+{
+   for (unsigned i = 0; i < d3d->overlays.count; i++)
+      d3d11_texture_release(&d3d->overlays.textures[i]);
+   free(d3d->overlays.textures);
+   d3d->overlays.textures = NULL;
+   d3d->overlays.count = 0;
+   d3d11_release(&d3d->overlays.vbo);
+}
+
+static void d3d11_overlay_enable(void *data, bool state)
+{
+   ((struct d3d11_video_state *)data)->overlays.enabled = state;
+   win32_show_cursor(state);
+}
+
+static bool d3d11_overlay_load(void *data, const struct texture_image *images, unsigned count)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   d3d11_overlays_free(d3d);
+   // No overlay: no buffer (one of size 0 cannot be made) and nothing drawn.
+   if (!count)
+      return true;
+   d3d->overlays.textures = (struct d3d11_texture *)calloc(count, sizeof(struct d3d11_texture));
+   if (!d3d->overlays.textures ||
+       !d3d11_buffer_create(d3d->device, count * sizeof(struct d3d11_sprite), D3D11_USAGE_DYNAMIC,
+                            D3D11_BIND_VERTEX_BUFFER, NULL, &d3d->overlays.vbo))
+   {
+      d3d11_overlays_free(d3d);
+      return false;
+   }
+   d3d->overlays.count = count;
+   D3D11_MAPPED_SUBRESOURCE mapped;
+   if (FAILED(d3d->context->Map(d3d->overlays.vbo, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+   {
+      d3d11_overlays_free(d3d);
+      return false;
+   }
+   struct d3d11_sprite *sprites = (struct d3d11_sprite *)mapped.pData;
+   for (unsigned i = 0; i < count; i++)
+   {
+      struct d3d11_texture *texture = &d3d->overlays.textures[i];
+      texture->desc.Width = images[i].width;
+      texture->desc.Height = images[i].height;
+      texture->desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+      texture->desc.Usage = D3D11_USAGE_DEFAULT;
+      // An image that cannot be made stays without a view and is not drawn.
+      if (images[i].width && images[i].height && d3d11_texture_init(d3d->device, texture))
+         d3d11_texture_upload(d3d->context, images[i].width, images[i].height, 0, DXGI_FORMAT_B8G8R8A8_UNORM,
+                              images[i].pixels, texture);
+      struct d3d11_sprite sprite = {{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f},
+                                    {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, 1.0f, 0.0f};
+      sprites[i] = sprite;
+   }
+   d3d->context->Unmap(d3d->overlays.vbo, 0);
+   return true;
+}
+
+// Partial rewrites of one overlay sprite; an index past the overlays is ignored.
+static struct d3d11_sprite *d3d11_overlay_map(struct d3d11_video_state *d3d, unsigned index)
+{
+   D3D11_MAPPED_SUBRESOURCE mapped;
+   if (index >= d3d->overlays.count ||
+       FAILED(d3d->context->Map(d3d->overlays.vbo, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped)))
+      return NULL;
+   return (struct d3d11_sprite *)mapped.pData + index;
+}
+
+static void d3d11_overlay_rect(void *data, unsigned index, bool texture_rect, float x, float y, float w, float h)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   struct d3d11_sprite *sprite = d3d11_overlay_map(d3d, index);
+   if (!sprite)
+      return;
+   float *rect = texture_rect ? sprite->coords : sprite->pos;
+   rect[0] = x;
+   rect[1] = y;
+   rect[2] = w;
+   rect[3] = h;
+   d3d->context->Unmap(d3d->overlays.vbo, 0);
+}
+
+static void d3d11_overlay_tex_geom(void *data, unsigned index, float x, float y, float w, float h)
+{
+   d3d11_overlay_rect(data, index, true, x, y, w, h);
+}
+
+static void d3d11_overlay_vertex_geom(void *data, unsigned index, float x, float y, float w, float h)
+{
+   d3d11_overlay_rect(data, index, false, x, y, w, h);
+}
+
+static void d3d11_overlay_full_screen(void *data, bool enable)
+{
+   ((struct d3d11_video_state *)data)->overlays.fullscreen = enable;
+}
+
+static void d3d11_overlay_set_alpha(void *data, unsigned index, float alpha)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   struct d3d11_sprite *sprite = d3d11_overlay_map(d3d, index);
+   if (!sprite)
+      return;
+   uint32_t color = (uint32_t)(unsigned)(alpha * 255.0f) << 24 | 0x00FFFFFF;
+   for (uint32_t &corner : sprite->colors)
+      corner = color;
+   d3d->context->Unmap(d3d->overlays.vbo, 0);
+}
+
+const struct video_overlay_interface d3d11_overlay_interface = {
+   d3d11_overlay_enable,   d3d11_overlay_load,        d3d11_overlay_tex_geom,
+   d3d11_overlay_vertex_geom, d3d11_overlay_full_screen, d3d11_overlay_set_alpha,
+};
