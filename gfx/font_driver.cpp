@@ -7,12 +7,15 @@
 #include "kelora-common/log/log.h"
 
 static const struct font_renderer *const font_renderers_none[] = {NULL};
+static const struct font_renderer *const font_renderers_d3d11[] = {&d3d11_font, NULL};
 
 // One renderer per render API; the others come with their video drivers.
 static const struct font_renderer *const *font_renderers_for_api(enum render_api api)
 {
    switch (api)
    {
+      case RENDER_API_D3D11:
+         return font_renderers_d3d11;
       default:
          return font_renderers_none;
    }
