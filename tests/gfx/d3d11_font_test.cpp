@@ -222,6 +222,26 @@ TEST_F(d3d11_font_test, a_message_in_the_bitmap_font_lands_exactly_where_the_atl
    EXPECT_EQ(differences(back_buffer(), want, &first), 0u) << first;
 }
 
+// Near the end of the sprite ring the shadow no longer fits behind the
+// sprites already used: the ring starts again at its beginning, and the
+// text still comes out whole.
+TEST_F(d3d11_font_test, the_sprite_ring_starts_again_when_a_line_does_not_fit)
+{
+   if (stb_unicode_font_renderer.get_default_font())
+      GTEST_SKIP() << "a default TrueType font exists";
+   start("", 10.0f);
+   d3d->sprites.offset = d3d->sprites.capacity - 3;
+   draw("Hi! g\u20AC");
+   EXPECT_EQ(d3d->sprites.offset, 12u); // six of shadow, six of text
+   std::vector<rgb> want = expected_bitmap_text({'H', 'i', '!', ' ', 'g', '?'}, 80, 120, {255, 255, 0}, {76, 76, 0});
+   std::string first;
+   EXPECT_EQ(differences(back_buffer(), want, &first), 0u) << first;
+   // A line longer than the whole ring is not drawn at all.
+   std::string long_line(d3d->sprites.capacity + 1, 'x');
+   draw(long_line.c_str());
+   EXPECT_EQ(d3d->sprites.offset, 12u);
+}
+
 TEST_F(d3d11_font_test, lines_step_down_by_the_line_height_and_placement_follows_the_params)
 {
    if (stb_unicode_font_renderer.get_default_font())
