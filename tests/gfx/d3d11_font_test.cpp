@@ -20,6 +20,7 @@
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "runloop.h"
 #include "tests/gfx/video_test_support.h"
 
 // On-screen messages drawn by the d3d11 driver through its OSD font, read
@@ -355,4 +356,62 @@ TEST_F(d3d11_font_test, truetype_text_lights_the_rows_of_its_glyphs_and_measures
          any = any || (got[y * out_w + x].r >= 200 && got[y * out_w + x].b >= 200);
       EXPECT_TRUE(any) << "row " << y;
    }
+}
+
+// The whole road: a message pushed on the message queue reaches the d3d11
+// driver through the video front's frame and is drawn at the configured
+// place in the configured colour.
+struct d3d11_font_front : ::testing::Test
+{
+   void SetUp() override { video_test_setup(); }
+   void TearDown() override { video_test_teardown(); }
+};
+
+TEST_F(d3d11_font_front, a_pushed_message_is_drawn_by_the_running_driver)
+{
+   if (stb_unicode_font_renderer.get_default_font())
+      GTEST_SKIP() << "a default TrueType font exists";
+   struct settings *s = config_get_ptr();
+   strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
+   s->floats.video_scale = 1.0f;
+   s->bools.video_window_show_decorations = true;
+   s->uints.video_window_opacity = 100;
+   s->floats.video_refresh_rate = 60.0f;
+   s->uints.video_swap_interval = 1;
+   s->paths.video_font_path[0] = '\0';
+   s->floats.video_font_size = 10.0f;
+   s->floats.video_message_pos_x = 0.05f;
+   s->floats.video_message_pos_y = 0.05f;
+   s->floats.video_msg_color_r = 0.0f;
+   s->floats.video_msg_color_g = 1.0f;
+   s->floats.video_msg_color_b = 1.0f;
+   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
+   bool threaded = false;
+   ASSERT_TRUE(init_video(&threaded));
+   ASSERT_STREQ(video_driver_get_ident(), "d3d11");
+   // As the driver glue does once every driver has started.
+   video_driver_set_active(true);
+
+   runloop_msg_queue_push("Saved.", 1, 60, false);
+   static uint16_t black[out_h][out_w];
+   video_driver_frame(black, out_w, out_h, sizeof(black[0]));
+
+   struct video_viewport vp = {};
+   ASSERT_TRUE(video_driver_get_viewport_info(&vp));
+   ASSERT_EQ(vp.width, out_w);
+   ASSERT_EQ(vp.height, out_h);
+   std::vector<uint8_t> bgr(out_w * out_h * 3);
+   ASSERT_TRUE(video_driver_read_viewport(bgr.data(), false));
+   std::vector<rgb> got(out_w * out_h);
+   for (unsigned y = 0; y < out_h; y++)
+      for (unsigned x = 0; x < out_w; x++)
+      {
+         const uint8_t *p = &bgr[((out_h - 1 - y) * out_w + x) * 3];
+         got[y * out_w + x] = {p[2], p[1], p[0]};
+      }
+   // Pen at (0.05 * 320, 0.95 * 240) = (16, 228).
+   std::vector<rgb> want =
+      expected_bitmap_text({'S', 'a', 'v', 'e', 'd', '.'}, 16, 228, {0, 255, 255}, {0, 76, 76});
+   std::string first;
+   EXPECT_EQ(differences(got, want, &first), 0u) << first;
 }
