@@ -16,12 +16,12 @@ function(vantoro_folder_library name)
 endfunction()
 
 # vantoro_folder_tests(FOLDER [LINK libs...] [NEEDS display|sound ...]
-# [FIXTURES names...] [ENVIRONMENT VAR=value...]): the one test executable
-# of tests/FOLDER, its tests discovered by CTest when the run starts (so
+# [FIXTURES names...] [ENVIRONMENT VAR=value]): the one test executable of
+# tests/FOLDER, its tests discovered by CTest when the run starts (so
 # listing them happens under the run's wineserver); FIXTURES names CTest
-# fixtures its tests require, ENVIRONMENT variables its tests run with.
+# fixtures its tests require, ENVIRONMENT a variable its tests run with.
 function(vantoro_folder_tests folder)
-  cmake_parse_arguments(ARG "" "" "LINK;NEEDS;FIXTURES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LINK;NEEDS;FIXTURES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -44,7 +44,7 @@ function(vantoro_folder_tests folder)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}" RESOURCE_LOCK "${locks}"
+    PROPERTIES TIMEOUT 300 RESOURCE_LOCK "${locks}"
     EXTRA_ARGS --gtest_color=no)
   # Discovery flattens a list given in PROPERTIES, so the fixtures are set
   # by a script that CTest reads after the one that lists the tests.
@@ -53,6 +53,14 @@ function(vantoro_folder_tests folder)
     file(WRITE ${script}
       "if(${target}_TESTS)\n"
       "  set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED \"${fixtures}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
+  if(ARG_ENVIRONMENT)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+    file(WRITE ${script}
+      "if(${target}_TESTS)\n"
+      "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${ARG_ENVIRONMENT}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()

@@ -116,15 +116,18 @@ __declspec(dllexport) HRESULT WINAPI D3DCompile2(const void *data, SIZE_T data_s
    while (defines && defines[macro_count].Name)
       macro_count++;
 
-   struct vkd3d_shader_preprocess_info preprocess = {VKD3D_SHADER_STRUCTURE_TYPE_PREPROCESS_INFO};
+   struct vkd3d_shader_preprocess_info preprocess = {0};
+   preprocess.type = VKD3D_SHADER_STRUCTURE_TYPE_PREPROCESS_INFO;
    preprocess.macros = (const struct vkd3d_shader_macro *)defines;
    preprocess.macro_count = macro_count;
-   struct vkd3d_shader_hlsl_source_info hlsl = {VKD3D_SHADER_STRUCTURE_TYPE_HLSL_SOURCE_INFO};
+   struct vkd3d_shader_hlsl_source_info hlsl = {0};
+   hlsl.type = VKD3D_SHADER_STRUCTURE_TYPE_HLSL_SOURCE_INFO;
    hlsl.next = &preprocess;
    hlsl.entry_point = entrypoint;
    hlsl.profile = target;
    struct vkd3d_shader_compile_option option = {VKD3D_SHADER_COMPILE_OPTION_API_VERSION, VKD3D_SHADER_API_VERSION_1_14};
-   struct vkd3d_shader_compile_info info = {VKD3D_SHADER_STRUCTURE_TYPE_COMPILE_INFO};
+   struct vkd3d_shader_compile_info info = {0};
+   info.type = VKD3D_SHADER_STRUCTURE_TYPE_COMPILE_INFO;
    info.next = &hlsl;
    info.source.code = data;
    info.source.size = data_size;
@@ -156,4 +159,29 @@ __declspec(dllexport) HRESULT WINAPI D3DCompile(const void *data, SIZE_T data_si
 {
    return D3DCompile2(data, data_size, filename, defines, include, entrypoint, target, flags, effect_flags, 0,
                       NULL, 0, shader, error_messages);
+}
+
+__declspec(dllexport) HRESULT WINAPI D3DCompileFromFile(const WCHAR *filename, const D3D_SHADER_MACRO *defines,
+                                                        ID3DInclude *include, const char *entrypoint,
+                                                        const char *target, UINT flags1, UINT flags2,
+                                                        ID3DBlob **code, ID3DBlob **errors)
+{
+   HANDLE file = CreateFileW(filename, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+   if (file == INVALID_HANDLE_VALUE)
+      return HRESULT_FROM_WIN32(GetLastError());
+   DWORD size = GetFileSize(file, NULL);
+   char *text = size == INVALID_FILE_SIZE ? NULL : malloc(size ? size : 1);
+   DWORD read = 0;
+   BOOL ok = text && ReadFile(file, text, size, &read, NULL) && read == size;
+   CloseHandle(file);
+   if (!ok)
+   {
+      free(text);
+      return E_FAIL;
+   }
+   char name[MAX_PATH];
+   WideCharToMultiByte(CP_UTF8, 0, filename, -1, name, sizeof(name), NULL, NULL);
+   HRESULT result = D3DCompile(text, size, name, defines, include, entrypoint, target, flags1, flags2, code, errors);
+   free(text);
+   return result;
 }

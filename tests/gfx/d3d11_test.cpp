@@ -427,3 +427,53 @@ TEST_F(d3d11_test, the_menu_backgrounds_are_made_for_xmb_alone)
       EXPECT_EQ(d3d->shaders[slot].vs, nullptr) << slot;
    EXPECT_NE(d3d->shaders[D3D11_SHADER_STOCK].vs, nullptr);
 }
+
+// Through the video front, as the core's video-refresh callback reaches it.
+TEST_F(d3d11_test, the_front_starts_the_driver_by_name_and_shows_the_cores_frames)
+{
+   struct settings *s = config_get_ptr();
+   strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
+   video_driver_set_pixel_format(KELO_PIXEL_FORMAT_XRGB8888);
+   bool threaded = false;
+   ASSERT_TRUE(init_video(&threaded));
+   EXPECT_STREQ(video_driver_get_ident(), "d3d11");
+   video_driver_set_active(true); // as the driver glue does once all drivers run
+   std::vector<uint32_t> picture = core_picture(42);
+   video_driver_frame(picture.data(), core_w, core_h, core_w * 4);
+
+   struct video_viewport vp = {};
+   ASSERT_TRUE(video_driver_get_viewport_info(&vp));
+   ASSERT_EQ(vp.width, core_w * 3); // "video_scale" 3
+   ASSERT_EQ(vp.height, core_h * 3);
+   std::vector<uint8_t> bgr(vp.width * vp.height * 3);
+   ASSERT_TRUE(video_driver_read_viewport(bgr.data(), false));
+   unsigned wrong = 0;
+   for (unsigned y = 0; y < vp.height; y++)
+      for (unsigned x = 0; x < vp.width; x++)
+      {
+         uint32_t want = picture[(y / 3) * core_w + x / 3];
+         rgb got = bgr_at(bgr, vp.width, vp.height, x, y);
+         wrong += got.r != (int)(want >> 16 & 0xFF) || got.g != (int)(want >> 8 & 0xFF) || got.b != (int)(want & 0xFF);
+      }
+   EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(d3d11_test, a_menu_frame_of_the_same_size_keeps_its_texture_format_and_is_converted)
+{
+   start(core_w, core_h);
+   std::vector<uint16_t> menu16(32 * 32, 0xF00F); // opaque red
+   poke->set_texture_frame(d3d, menu16.data(), false, 32, 32, 1.0f);
+   DXGI_FORMAT format = d3d->menu.texture.desc.Format;
+   ID3D11Texture2D *texture = d3d->menu.texture.handle;
+   std::vector<uint32_t> menu32(32 * 32, 0xFF0000FF); // opaque blue
+   poke->set_texture_frame(d3d, menu32.data(), true, 32, 32, 1.0f);
+   EXPECT_EQ(d3d->menu.texture.desc.Format, format);
+   EXPECT_EQ(d3d->menu.texture.handle, texture);
+   poke->set_texture_enable(d3d, true, true);
+   std::vector<uint32_t> picture = core_picture(0);
+   draw(picture.data(), core_w, core_h, 0);
+   std::vector<rgb> out = back_buffer();
+   EXPECT_EQ(out[100 * back_width + 100].r, 0);
+   EXPECT_EQ(out[100 * back_width + 100].g, 0);
+   EXPECT_EQ(out[100 * back_width + 100].b, 255);
+}

@@ -136,12 +136,9 @@ TEST(d3d_common, a_file_compiles_like_the_same_source)
    ASSERT_TRUE(test_write_file(path, "float4 main() : SV_TARGET { return float4(1, 0, 0, 1); }"));
    std::wstring wide(path.begin(), path.end());
    ID3DBlob *blob = NULL;
-   // Wine's compiler may lack D3DCompileFromFile; when it has it, it must compile.
-   if (d3d_compile_file(wide.c_str(), "main", "ps_4_0", &blob))
-   {
-      ASSERT_NE(blob, nullptr);
-      blob->Release();
-   }
+   ASSERT_TRUE(d3d_compile_file(wide.c_str(), "main", "ps_4_0", &blob));
+   ASSERT_NE(blob, nullptr);
+   blob->Release();
    EXPECT_FALSE(d3d_compile_file(L"Z:\\nonexistent\\pass.hlsl", "main", "ps_4_0", &blob));
 }
 
