@@ -1,6 +1,5 @@
 #include "gfx/font_driver.h"
 
-#include <math.h>
 #include <stdlib.h>
 
 #include "configuration.h"
