@@ -61,3 +61,19 @@ function(vantoro_folder_tests folder)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
 endfunction()
+
+# vantoro_system_headers(NAME): an interface library NAME_headers whose
+# include folder, in the build tree, holds only a link named NAME to
+# /usr/include/NAME (header-only packages such as libstb-dev), since
+# /usr/include itself must never reach the mingw compiler (it breaks
+# <stdio.h>).
+function(vantoro_system_headers name)
+  if(TARGET ${name}_headers)
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/${name}-include)
+  file(MAKE_DIRECTORY ${dir})
+  file(CREATE_LINK /usr/include/${name} ${dir}/${name} SYMBOLIC)
+  add_library(${name}_headers INTERFACE)
+  target_include_directories(${name}_headers SYSTEM INTERFACE ${dir})
+endfunction()

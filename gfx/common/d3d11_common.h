@@ -75,16 +75,6 @@ struct d3d11_sprite
    float rotation;     // carried, not used
 };
 
-// The on-screen font: filled by the font front (NULL while there is none);
-// render_msg draws one text with placement or NULL for the defaults.
-struct d3d11_font
-{
-   void *data;
-   void (*render_msg)(struct video_frame_info *info, void *data, const char *msg,
-                      const struct font_params *params);
-   void (*free)(void *data);
-};
-
 struct d3d11_video_state
 {
    unsigned monitor_index;
@@ -161,8 +151,6 @@ struct d3d11_video_state
    } frame;
 
    struct video_shader *shader_preset;
-
-   struct d3d11_font osd_font;
 };
 
 // Releases a COM object when there is one and clears the pointer.

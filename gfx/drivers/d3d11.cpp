@@ -2,6 +2,7 @@
 #include "gfx/common/d3d_common.h"
 #include "gfx/common/win32_common.h"
 #include "gfx/drivers/d3d_shaders.h"
+#include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
 
 #include "configuration.h"
@@ -323,6 +324,8 @@ static void *d3d11_gfx_init(const struct video_info *video, const struct input_d
       return NULL;
    }
 
+   font_driver_init_osd(d3d, video, video->is_threaded, RENDER_API_D3D11);
+
    const struct kelo_hw_render_callback *hw_render = core_environment_hw_render_ptr();
    if (hw_render->context_type == KELO_HW_CONTEXT_DIRECTX && hw_render->version_major == 11)
    {
@@ -446,8 +449,8 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
       context->RSSetViewports(1, &d3d->window_viewport);
       context->OMSetBlendState(d3d->blend_alpha, NULL, 0xFFFFFFFF);
       context->IASetVertexBuffers(0, 1, &d3d->sprites.vbo, &sprite_stride, &offset);
-      if (info->stat_text[0] && d3d->osd_font.render_msg)
-         d3d->osd_font.render_msg(info, d3d->osd_font.data, info->stat_text, &info->osd_stat_params);
+      if (info->stat_text[0])
+         font_driver_render_msg(NULL, info, info->stat_text, &info->osd_stat_params);
    }
 
    if (d3d->overlays.enabled && d3d->overlays.count)
@@ -471,8 +474,7 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
       context->RSSetViewports(1, &d3d->window_viewport);
       context->OMSetBlendState(d3d->blend_alpha, NULL, 0xFFFFFFFF);
       context->IASetVertexBuffers(0, 1, &d3d->sprites.vbo, &sprite_stride, &offset);
-      if (d3d->osd_font.render_msg)
-         d3d->osd_font.render_msg(info, d3d->osd_font.data, msg, NULL);
+      font_driver_render_msg(NULL, info, msg, NULL);
       d3d_update_window_title(info);
    }
 
@@ -536,8 +538,7 @@ static void d3d11_gfx_free(void *data)
    d3d11_release(&d3d->rasterizer_state);
    d3d11_release(&d3d->back_buffer_view);
    d3d11_release(&d3d->swap_chain);
-   if (d3d->osd_font.free)
-      d3d->osd_font.free(d3d->osd_font.data);
+   font_driver_free_osd();
    d3d11_release(&d3d->context);
    d3d11_release(&d3d->device);
 

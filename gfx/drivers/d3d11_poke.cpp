@@ -1,6 +1,7 @@
 #include "gfx/common/d3d11_common.h"
 #include "gfx/common/d3d_common.h"
 #include "gfx/common/win32_common.h"
+#include "gfx/font_driver.h"
 
 #include "configuration.h"
 #include "kelora-common/formats/image.h"
@@ -99,8 +100,7 @@ static void d3d11_poke_set_osd_msg(void *data, struct video_frame_info *info, co
       printf("OSD msg: %s\n", msg);
       return;
    }
-   if (msg && msg[0] && d3d->osd_font.render_msg)
-      d3d->osd_font.render_msg(info, font ? font : d3d->osd_font.data, msg, params);
+   font_driver_render_msg((struct font_handle *)font, info, msg, params);
 }
 
 static void d3d11_poke_show_mouse(void *, bool show)

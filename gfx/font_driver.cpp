@@ -1,0 +1,135 @@
+#include "gfx/font_driver.h"
+
+#include <stdlib.h>
+
+#include "configuration.h"
+#include "kelora-common/log/log.h"
+
+static const struct font_renderer *const font_renderers_none[] = {NULL};
+static const struct font_renderer *const font_renderers_d3d11[] = {&d3d11_font, NULL};
+
+// One renderer per render API; the others come with their video drivers.
+static const struct font_renderer *const *font_renderers_for_api(enum render_api api)
+{
+   switch (api)
+   {
+      case RENDER_API_D3D11:
+         return font_renderers_d3d11;
+      default:
+         return font_renderers_none;
+   }
+}
+
+static const struct font_glyph_driver *const font_glyph_drivers[] = {
+   &stb_unicode_font_renderer,
+   &bitmap_font_renderer,
+   NULL,
+};
+
+static struct font_handle *video_font_osd;
+
+bool font_renderer_create_default(const struct font_glyph_driver **driver, void **data, const char *font_path,
+                                  unsigned font_size)
+{
+   for (unsigned i = 0; font_glyph_drivers[i]; i++)
+   {
+      const struct font_glyph_driver *candidate = font_glyph_drivers[i];
+      const char *path = font_path ? font_path : candidate->get_default_font();
+      if (!path)
+         continue;
+      void *handle = candidate->init(path, (float)font_size);
+      if (handle)
+      {
+         log_info("[Font]: Using font rendering backend: %s.\n", candidate->ident);
+         *driver = candidate;
+         *data = handle;
+         return true;
+      }
+      log_error("Failed to create rendering backend: %s.\n", candidate->ident);
+   }
+   *driver = NULL;
+   *data = NULL;
+   return false;
+}
+
+// Under the threaded wrapper this selection belongs on the video thread
+// (its run-function command); until the wrapper exists the driver's own
+// init is the only caller, and that already runs there.
+struct font_handle *font_driver_init_first(void *video_data, const char *font_path, bool via_thread,
+                                           bool threaded, float font_size, enum render_api api)
+{
+   (void)via_thread;
+   if (font_path && !*font_path)
+      font_path = NULL;
+   const struct font_renderer *const *list = font_renderers_for_api(api);
+   for (unsigned i = 0; list[i]; i++)
+   {
+      void *data = list[i]->init(video_data, font_path, font_size, threaded);
+      if (!data)
+         continue;
+      struct font_handle *font = (struct font_handle *)calloc(1, sizeof(*font));
+      if (!font)
+      {
+         list[i]->free(data, threaded);
+         return NULL;
+      }
+      font->renderer = list[i];
+      font->renderer_data = data;
+      font->size = font_size;
+      return font;
+   }
+   return NULL;
+}
+
+void font_driver_free(struct font_handle *font)
+{
+   if (!font)
+      return;
+   if (font->renderer && font->renderer->free)
+      font->renderer->free(font->renderer_data, false);
+   free(font);
+}
+
+void font_driver_init_osd(void *video_data, const void *video_info, bool threaded, enum render_api api)
+{
+   (void)video_info;
+   if (video_font_osd)
+      return;
+   const struct settings *settings = config_get_ptr();
+   const char *path = settings->paths.video_font_path[0] ? settings->paths.video_font_path : NULL;
+   video_font_osd = font_driver_init_first(video_data, path, false, threaded, settings->floats.video_font_size, api);
+   if (!video_font_osd)
+      log_error("[font]: Failed to initialize OSD font.\n");
+}
+
+void font_driver_free_osd(void)
+{
+   font_driver_free(video_font_osd);
+   video_font_osd = NULL;
+}
+
+struct font_handle *font_driver_get_osd(void)
+{
+   return video_font_osd;
+}
+
+int font_driver_get_message_width(struct font_handle *font, const char *msg, unsigned length)
+{
+   if (!font)
+      font = video_font_osd;
+   if (!font || !font->renderer || !font->renderer->get_message_width)
+      return -1;
+   return font->renderer->get_message_width(font->renderer_data, msg, length, 1.0f);
+}
+
+void font_driver_render_msg(struct font_handle *font, struct video_frame_info *info, const char *msg,
+                            const struct font_params *params)
+{
+   if (!font)
+      font = video_font_osd;
+   if (!font || !font->renderer || !font->renderer->render_msg || !msg || !*msg)
+      return;
+   char *shaped = font_driver_reshape_msg(msg);
+   font->renderer->render_msg(info, font->renderer_data, shaped ? shaped : msg, params);
+   free(shaped);
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+
+#include "gfx/font_driver.h"
+#include "tests/support/test_support.h"
+
+namespace
+{
+
+const char dejavu_sans[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The same file read by stb_truetype directly: the reference.
+struct reference_font
+{
+   std::string bytes;
+   stbtt_fontinfo info{};
+   float scale = 0.0f;
+
+   explicit reference_font(float size) : bytes(test_read_file(dejavu_sans))
+   {
+      const unsigned char *data = (const unsigned char *)bytes.data();
+      if (!bytes.empty() && stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)))
+         scale = stbtt_ScaleForMappingEmToPixels(&info, size);
+   }
+   bool has(uint32_t code) { return stbtt_FindGlyphIndex(&info, (int)code) != 0; }
+   int advance(uint32_t code)
+   {
+      int advance = 0, bearing = 0;
+      stbtt_GetGlyphHMetrics(&info, stbtt_FindGlyphIndex(&info, (int)code), &advance, &bearing);
+      return (int)((float)advance * scale);
+   }
+};
+
+struct stb_font_instance
+{
+   void *data;
+   stb_font_instance(const char *path, float size) : data(stb_unicode_font_renderer.init(path, size)) {}
+   ~stb_font_instance() { stb_unicode_font_renderer.free(data); }
+   struct font_atlas *atlas() const { return stb_unicode_font_renderer.get_atlas(data); }
+   const struct font_glyph *glyph(uint32_t code) const { return stb_unicode_font_renderer.get_glyph(data, code); }
+};
+
+TEST(stb_unicode_font, metrics_are_the_truetype_files)
+{
+   const float size = 24.0f;
+   reference_font reference(size);
+   ASSERT_GT(reference.scale, 0.0f) << "fonts-dejavu-core is not installed";
+   stb_font_instance font(dejavu_sans, size);
+   ASSERT_NE(font.data, nullptr);
+   EXPECT_EQ(font.atlas()->width, 16u * 24u);
+   EXPECT_EQ(font.atlas()->height, 16u * 24u);
+
+   int ascent = 0, descent = 0, gap = 0;
+   stbtt_GetFontVMetrics(&reference.info, &ascent, &descent, &gap);
+   EXPECT_EQ(stb_unicode_font_renderer.get_line_metrics(font.data), (int)((float)(ascent - descent) * reference.scale));
+
+   for (uint32_t code : {(uint32_t)'H', (uint32_t)'i', (uint32_t)'W', (uint32_t)' ', 0xE9u, 0x416u, 0x3A9u, 0x20ACu})
+   {
+      const struct font_glyph *glyph = font.glyph(code);
+      ASSERT_NE(glyph, nullptr) << code;
+      EXPECT_EQ(glyph->advance_x, reference.advance(code)) << code;
+      EXPECT_EQ(glyph->advance_y, 0);
+      EXPECT_EQ(glyph->width, 24u);
+      EXPECT_EQ(glyph->height, 24u);
+      EXPECT_EQ(glyph->atlas_offset_x % 24, 0u);
+      EXPECT_EQ(glyph->atlas_offset_y % 24, 0u);
+   }
+}
+
+// The lit rows of a glyph's cell, placed by its draw offset, stand on the
+// baseline: 'H' from the cap height down to just above it, 'g' below it.
+TEST(stb_unicode_font, glyphs_stand_on_the_baseline)
+{
+   stb_font_instance font(dejavu_sans, 32.0f);
+   ASSERT_NE(font.data, nullptr);
+   struct font_atlas *atlas = font.atlas();
+   for (uint32_t code : {(uint32_t)'H', (uint32_t)'g', (uint32_t)'_'})
+   {
+      const struct font_glyph *glyph = font.glyph(code);
+      ASSERT_NE(glyph, nullptr);
+      int first = -1, last = -1;
+      for (unsigned row = 0; row < glyph->height; row++)
+         for (unsigned column = 0; column < glyph->width; column++)
+            if (atlas->buffer[(glyph->atlas_offset_y + row) * atlas->width + glyph->atlas_offset_x + column] > 128)
+            {
+               if (first < 0)
+                  first = (int)row;
+               last = (int)row;
+            }
+      ASSERT_GE(first, 0) << code;
+      int top = glyph->draw_offset_y + first;    // relative to the baseline
+      int bottom = glyph->draw_offset_y + last;
+      if (code == 'H')
+      {
+         // DejaVu's cap height is 0.729 em: 23 pixels at 32.
+         EXPECT_NEAR(top, -23, 1);
+         EXPECT_EQ(bottom, -1);
+      }
+      else
+         EXPECT_GE(bottom, 2) << code;
+   }
+}
+
+TEST(stb_unicode_font, code_points_without_a_glyph_give_none)
+{
+   stb_font_instance font(dejavu_sans, 16.0f);
+   ASSERT_NE(font.data, nullptr);
+   EXPECT_EQ(font.glyph(0xE000), nullptr); // private use
+   EXPECT_EQ(font.glyph(0x10FFFF), nullptr);
+   EXPECT_NE(font.glyph('?'), nullptr);
+}
+
+// 256 slots: once 256 new characters took them all, the 257th evicts the
+// least recently used one, and only a miss touches the atlas.
+TEST(stb_unicode_font, the_257th_character_evicts_the_least_recently_used)
+{
+   reference_font reference(16.0f);
+   ASSERT_GT(reference.scale, 0.0f);
+   std::vector<uint32_t> codes;
+   for (uint32_t code = 0x370; codes.size() < 257 && code < 0x2000; code++)
+      if (reference.has(code))
+         codes.push_back(code);
+   ASSERT_EQ(codes.size(), 257u);
+
+   stb_font_instance font(dejavu_sans, 16.0f);
+   ASSERT_NE(font.data, nullptr);
+   struct font_atlas *atlas = font.atlas();
+   std::map<uint32_t, std::pair<unsigned, unsigned>> cell;
+   for (size_t i = 0; i < 256; i++)
+   {
+      atlas->dirty = false;
+      const struct font_glyph *glyph = font.glyph(codes[i]);
+      ASSERT_NE(glyph, nullptr);
+      EXPECT_TRUE(atlas->dirty) << i;
+      cell[codes[i]] = {glyph->atlas_offset_x, glyph->atlas_offset_y};
+   }
+   EXPECT_EQ(cell.size(), 256u);
+   // All cached: hits, in an order that leaves codes[0] the oldest.
+   atlas->dirty = false;
+   for (size_t i = 1; i < 256; i++)
+   {
+      const struct font_glyph *glyph = font.glyph(codes[i]);
+      EXPECT_EQ(glyph->atlas_offset_x, cell[codes[i]].first);
+      EXPECT_EQ(glyph->atlas_offset_y, cell[codes[i]].second);
+   }
+   EXPECT_FALSE(atlas->dirty);
+   const struct font_glyph *newest = font.glyph(codes[256]);
+   EXPECT_TRUE(atlas->dirty);
+   EXPECT_EQ(newest->atlas_offset_x, cell[codes[0]].first);
+   EXPECT_EQ(newest->atlas_offset_y, cell[codes[0]].second);
+   atlas->dirty = false;
+   for (size_t i = 1; i < 256; i++)
+      font.glyph(codes[i]);
+   EXPECT_FALSE(atlas->dirty);
+   font.glyph(codes[0]);
+   EXPECT_TRUE(atlas->dirty);
+}
+
+TEST(stb_unicode_font, refuses_sizes_below_one_and_damaged_files)
+{
+   EXPECT_EQ(stb_unicode_font_renderer.init(dejavu_sans, 0.0f), nullptr);
+   EXPECT_EQ(stb_unicode_font_renderer.init(dejavu_sans, 0.5f), nullptr);
+   EXPECT_EQ(stb_unicode_font_renderer.init(nullptr, 16.0f), nullptr);
+
+   // The real file cut short: its table directory names tables past the end.
+   std::string bytes = test_read_file(dejavu_sans);
+   ASSERT_GT(bytes.size(), 4096u);
+   test_scratch_dir dir;
+   for (size_t keep : {(size_t)0, (size_t)11, (size_t)100, (size_t)4096, bytes.size() / 2})
+   {
+      std::string path = dir.file("cut.ttf");
+      ASSERT_TRUE(test_write_file(path, bytes.substr(0, keep)));
+      EXPECT_EQ(stb_unicode_font_renderer.init(path.c_str(), 16.0f), nullptr) << keep;
+   }
+}
+
+} // namespace
