@@ -140,23 +140,27 @@ static void *state_copy(const void *data, size_t size)
 
 // --- The tasks ------------------------------------------------------------
 
+// Closes the file; a save's temporary file replaces the old state only
+// when the whole state went in, else it is removed.
+static void state_task_close(struct task_record *task, struct state_task_record *state)
+{
+   if (!state->state_file)
+      return;
+   bool closed = file_stream_close(state->state_file) == 0;
+   state->state_file = NULL;
+   if (!state->temporary_path[0])
+      return;
+   if (task->error || !closed || !save_file_commit(state->temporary_path, state->state_path))
+   {
+      file_stream_delete(state->temporary_path);
+      if (!task->error)
+         task_set_error(task, state_text("%s %s", msg_text_get(MSG_FAILED_TO_SAVE_STATE_TO), state->state_path));
+   }
+}
+
 static void state_task_finish(struct task_record *task, struct state_task_record *state)
 {
-   if (state->state_file)
-   {
-      bool closed = file_stream_close(state->state_file) == 0;
-      state->state_file = NULL;
-      if (state->temporary_path[0])
-      {
-         // The old file is replaced only by a complete new one.
-         if (task->error || !closed || !save_file_commit(state->temporary_path, state->state_path))
-         {
-            file_stream_delete(state->temporary_path);
-            if (!task->error)
-               task_set_error(task, state_text("%s %s", msg_text_get(MSG_FAILED_TO_SAVE_STATE_TO), state->state_path));
-         }
-      }
-   }
+   state_task_close(task, state);
    if (task_get_cancelled(task) && !task->error)
       task_set_error(task, strdup("Task canceled"));
    struct state_task_record *result = (struct state_task_record *)malloc(sizeof(*result));
@@ -216,7 +220,7 @@ static void task_save_handler(struct task_record *task)
    {
       if (state->undo_save)
       {
-         log_error("%s \"%s\".\n", msg_text_get(MSG_FAILED_TO_UNDO_SAVE_STATE), undo_save_buf.path);
+         log_error("%s \"%s\".\n", msg_text_get(MSG_FAILED_TO_UNDO_SAVE_STATE), state->state_path);
          task_set_error(task, state_text("%s \"%s\".", msg_text_get(MSG_FAILED_TO_UNDO_SAVE_STATE), "RAM"));
       }
       else
@@ -233,7 +237,12 @@ static void task_save_handler(struct task_record *task)
          message = state_text(msg_text_get(MSG_SAVED_STATE_TO_SLOT), state->slot);
       else
          message = strdup(msg_text_get(MSG_SAVED_STATE_TO_SLOT_AUTO));
-      state_task_title(task, state, message);
+      // The success title is shown only once the file is in place.
+      state_task_close(task, state);
+      if (task->error)
+         free(message);
+      else
+         state_task_title(task, state, message);
       state_task_finish(task, state);
    }
 }

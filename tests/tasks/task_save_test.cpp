@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,20 @@ size_t fake_memory_size(unsigned id)
    return id == 0 ? core_sram.size() : 0;
 }
 
+// The worker posts progress too, so the record is locked.
 std::vector<std::string> messages;
+std::mutex messages_lock;
 
 void record_messages(struct task_record *, const char *text, unsigned, unsigned, bool)
 {
+   std::lock_guard<std::mutex> hold(messages_lock);
    messages.push_back(text);
+}
+
+bool last_message_is(const std::string &text)
+{
+   std::lock_guard<std::mutex> hold(messages_lock);
+   return !messages.empty() && messages.back() == text;
 }
 
 bool any_task(struct task_record *, void *)
@@ -257,10 +267,22 @@ TEST_F(save_state, the_threaded_queue_saves_and_loads_too)
    std::string saved = current_state();
    ASSERT_TRUE(content_save_state(path.c_str(), true, false));
    // The final message is posted on the main thread just before the callback.
-   ASSERT_TRUE(run_queue_until([] { return !messages.empty() && messages.back() == "100%: Saved state to slot #0."; }));
+   ASSERT_TRUE(run_queue_until(
+      [] { return last_message_is("100%: Saved state to slot #0.") && !task_queue_find(any_task, nullptr); }));
    task_queue_check();
    EXPECT_EQ(test_read_file(path), saved);
    set_core_state(make_state(10000, 'z'));
    ASSERT_TRUE(content_load_state(path.c_str(), false, false));
    ASSERT_TRUE(run_queue_until([&] { return current_state() == saved; }));
+
+   // An overwrite chains the backup load and the save on the worker too.
+   messages.clear();
+   set_core_state(make_state(10000, 'n'));
+   std::string newer = current_state();
+   ASSERT_TRUE(content_save_state(path.c_str(), true, false));
+   ASSERT_TRUE(run_queue_until(
+      [] { return last_message_is("100%: Saved state to slot #0.") && !task_queue_find(any_task, nullptr); }));
+   task_queue_check();
+   EXPECT_EQ(test_read_file(path), newer);
+   EXPECT_FALSE(content_undo_save_buf_is_empty());
 }
