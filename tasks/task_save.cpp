@@ -311,6 +311,9 @@ static void task_load_handler(struct task_record *task)
 
 static struct state_task_record *state_task_record_new(const char *path)
 {
+   // A cut path would name another file: such a path is refused.
+   if (strlen(path) >= STATE_PATH_MAX)
+      return NULL;
    struct state_task_record *state = (struct state_task_record *)calloc(1, sizeof(*state));
    if (!state)
       return NULL;

@@ -251,11 +251,15 @@ TEST_F(save_state, a_failed_write_keeps_the_old_state_file)
    RemoveDirectoryA((path + ".tmp").c_str());
 }
 
-TEST_F(save_state, a_state_kept_in_memory_and_a_core_without_states)
+TEST_F(save_state, a_state_kept_in_memory_a_too_long_path_and_a_core_without_states)
 {
    ASSERT_TRUE(content_save_state("RAM", false, false));
    EXPECT_FALSE(content_undo_load_buf_is_empty());
    EXPECT_EQ(std::string(content_undo_load_path()), "RAM");
+   // A path longer than a state path holds is refused, not cut.
+   std::string long_path = scratch.file(std::string(5000, 'x'));
+   EXPECT_FALSE(content_save_state(long_path.c_str(), true, false));
+   EXPECT_FALSE(content_load_state(long_path.c_str(), false, false));
    core_state.clear();
    EXPECT_FALSE(content_save_state(path.c_str(), true, false));
 }
