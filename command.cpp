@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "autosave.h"
+#include "configuration.h"
 #include "configuration_file.h"
 #include "content.h"
 #include "core.h"
@@ -9,9 +11,11 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "messages/msg_hash.h"
+#include "network/netplay/netplay.h"
 #include "paths.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
+#include "save_ram.h"
 
 enum
 {
@@ -26,7 +30,21 @@ static bool command_event_load_content(void)
    runloop_ctl(RUNLOOP_CTL_ENABLE_SRAM, NULL);
    if (runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
       return true;
-   return content_init();
+   if (!frontend_path_is_empty(FRONTEND_PATH_CONTENT))
+      frontend_path_fill_names();
+   if (!content_init())
+      return false;
+   sram_load_all();
+   return true;
+}
+
+static bool command_event_autosave_init(void)
+{
+   command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
+   const struct settings *settings = config_get_ptr();
+   runloop_autosave = settings->uints.autosave_interval != 0 && !netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL) &&
+                      autosave_init();
+   return runloop_autosave;
 }
 
 static bool command_event_core_init(const enum core_type *type)
@@ -84,6 +102,14 @@ bool command_event(enum event_command cmd, void *data)
          return true;
       case EVENT_CMD_CORE_INIT:
          return command_event_core_init((const enum core_type *)data);
+      case EVENT_CMD_AUTOSAVE_DEINIT:
+         if (!runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL))
+            return false;
+         autosave_deinit();
+         runloop_autosave = false;
+         return true;
+      case EVENT_CMD_AUTOSAVE_INIT:
+         return command_event_autosave_init();
       case EVENT_CMD_SAVE_CONFIG:
          return command_event_save_config();
       default:

@@ -20,6 +20,7 @@
 #include "messages/msg_hash.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
+#include "save_ram.h"
 
 enum
 {
@@ -378,6 +379,7 @@ static bool runloop_deinit(void)
    command_event(EVENT_CMD_MAPPER_DEINIT, NULL);
    command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
    command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+   sram_save_all();
    command_event(EVENT_CMD_REWIND_DEINIT, NULL);
    command_event(EVENT_CMD_CHEATS_DEINIT, NULL);
    command_event(EVENT_CMD_MOVIE_DEINIT, NULL);

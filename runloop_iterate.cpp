@@ -3,6 +3,7 @@
 #include <math.h>
 #include <windows.h>
 
+#include "autosave.h"
 #include "command.h"
 #include "configuration.h"
 #include "core.h"
@@ -238,6 +239,10 @@ int runloop_iterate(unsigned *sleep_ms)
          break;
    }
 
+   // The autosave threads copy the save RAM only between core frames.
+   bool autosave = runloop_autosave;
+   if (autosave)
+      autosave_lock_all();
    runloop_analog_dpad_push(s);
    if (frame_delay && !nonblock)
       runloop_clock_in_use->sleep_ms(frame_delay);
@@ -246,6 +251,8 @@ int runloop_iterate(unsigned *sleep_ms)
    runloop_runtime_tick();
 
    runloop_analog_dpad_pop(s);
+   if (autosave)
+      autosave_unlock_all();
 
    if (!vrr)
    {

@@ -10,6 +10,7 @@
  *   TEST_CORE_SUBSYSTEM_ROMS=m ... of m content slots each (at most 16)
  *   TEST_CORE_SRAM_SIZE=n     bytes of save RAM (default 8192, at most 65536)
  *   TEST_CORE_STATE_SIZE=0    no serialisable state
+ *   TEST_CORE_SRAM_COUNTER=1  save RAM keeps a counter in place of the pattern
  * Build variants: TEST_CORE_OMIT_MEMORY_SIZE (lacks the last entry point),
  * TEST_CORE_API_VERSION (what kelo_api_version answers),
  * TEST_CORE_REFUSE_CONTENT (kelo_load_game fails).
@@ -17,7 +18,9 @@
  * Picture: 320x240 XRGB8888, pixel (x, y) = 0x00RRGGBB with RR = x & 0xFF,
  * GG = y & 0xFF, BB = frame & 0xFF. Tone: 800 stereo frames per kelo_run
  * of a 440 Hz sine at amplitude 10000, 48000 Hz. Save RAM: byte i holds
- * (i + frame) & 0xFF after each frame. State: "TCST", the frame count
+ * (i + frame) & 0xFF after each frame; with the counter, its first four
+ * bytes are a 32-bit little-endian count of all frames run on it, carried
+ * over through the save file. State: "TCST", the frame count
  * (32-bit little-endian) and the sum of the joypad masks read so far. */
 #define KELO_BUILDING_CORE
 #include "kelora.h"
@@ -56,6 +59,7 @@ static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
 static bool state_enabled = true;
+static bool sram_counter;
 
 static struct kelo_subsystem_rom_info subsystem_roms[16];
 static struct kelo_subsystem_info subsystems[33];
@@ -149,6 +153,7 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    if (save_ram_size > 65536)
       save_ram_size = 65536;
    state_enabled = env_number("TEST_CORE_STATE_SIZE", STATE_SIZE) != 0;
+   sram_counter = env_number("TEST_CORE_SRAM_COUNTER", 0) != 0;
 }
 
 KELO_API void kelo_set_video_refresh(kelo_video_refresh_t cb)
@@ -256,6 +261,17 @@ static void play_tone(void)
       audio_batch_cb(audio_buffer, FRAMES_PER_RUN);
 }
 
+static void put32(uint8_t *out, uint32_t value)
+{
+   for (int i = 0; i < 4; i++)
+      out[i] = (uint8_t)(value >> (8 * i));
+}
+
+static uint32_t get32(const uint8_t *in)
+{
+   return (uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24;
+}
+
 KELO_API void kelo_run(void)
 {
    call_log("kelo_run %u", frame_count);
@@ -272,25 +288,17 @@ KELO_API void kelo_run(void)
       video_cb(frame_buffer, WIDTH, HEIGHT, WIDTH * sizeof(uint32_t));
    play_tone();
    frame_count++;
-   for (size_t i = 0; save_ram && i < save_ram_size; i++)
-      save_ram[i] = (uint8_t)(i + frame_count);
+   if (sram_counter && save_ram && save_ram_size >= 4)
+      put32(save_ram, get32(save_ram) + 1);
+   else
+      for (size_t i = 0; save_ram && i < save_ram_size; i++)
+         save_ram[i] = (uint8_t)(i + frame_count);
 }
 
 KELO_API size_t kelo_serialize_size(void)
 {
    call_log("kelo_serialize_size");
    return state_enabled ? STATE_SIZE : 0;
-}
-
-static void put32(uint8_t *out, uint32_t value)
-{
-   for (int i = 0; i < 4; i++)
-      out[i] = (uint8_t)(value >> (8 * i));
-}
-
-static uint32_t get32(const uint8_t *in)
-{
-   return (uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24;
 }
 
 KELO_API bool kelo_serialize(void *data, size_t size)
