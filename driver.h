@@ -19,6 +19,11 @@ enum driver_ctl_state
 
 bool driver_ctl(void *data, enum driver_ctl_state state);
 
+// Index of the first driver of the class ("video_driver", "input_driver",
+// ...) whose ident equals ident ignoring case; -1 when none does or the
+// class is unknown.
+int driver_find_index(const char *driver_class, const char *ident);
+
 // Tears the running drivers down in their order.
 void driver_uninit(void);
 

@@ -41,4 +41,12 @@ extern const struct input_driver input_null;
 // The input drivers in their order of preference, ended by NULL.
 extern const struct input_driver *const input_drivers[];
 
+// The current input driver table (NULL before one is chosen); the video
+// front sets it to the driver it started.
+const struct input_driver **input_driver_current_ptr(void);
+
+// Makes the table named by "input_driver" current; an unknown name logs
+// the drivers there are and takes the first. True.
+bool find_input_driver(void);
+
 #endif

@@ -4,6 +4,7 @@
 #include "audio/audio_resampler.h"
 #include "audio/midi_driver.h"
 #include "core_info.h"
+#include "gfx/video_driver_interfaces.h"
 #include "input/camera_driver.h"
 #include "input/input_driver.h"
 #include "input/input_joypad_driver.h"
@@ -92,8 +93,10 @@ struct string_list *string_list_new_special(enum special_list_type kind, const c
       for (int i = 0; filled && midi_driver_find_ident(i); i++)
          filled = special_list_append(list, midi_driver_find_ident(i), info);
       break;
-   case SPECIAL_LIST_MENU_DRIVERS:
    case SPECIAL_LIST_VIDEO_DRIVERS:
+      filled = special_list_append_idents(list, video_drivers, info);
+      break;
+   case SPECIAL_LIST_MENU_DRIVERS:
    case SPECIAL_LIST_RECORD_DRIVERS:
       // These classes have no driver tables in this build yet; "null" is
       // the one driver each will always keep last.

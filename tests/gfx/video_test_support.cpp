@@ -1,0 +1,42 @@
+#include "tests/gfx/video_test_support.h"
+
+#include <string.h>
+
+#include "configuration.h"
+#include "gfx/video_driver.h"
+#include "gfx/video_front_state.h"
+#include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/log/log.h"
+#include "runloop.h"
+
+void video_test_setup(void)
+{
+   config_settings_alloc();
+   struct settings *s = config_get_ptr();
+   strlcpy(s->arrays.video_driver, "null", sizeof(s->arrays.video_driver));
+   strlcpy(s->arrays.input_driver, "null", sizeof(s->arrays.input_driver));
+   s->floats.video_scale = 3.0f;
+   s->floats.video_aspect_ratio = -1.0f;
+   s->bools.video_aspect_ratio_auto = false;
+   s->bools.video_font_enable = true;
+   s->uints.aspect_ratio_index = 22; // core provided
+   struct kelo_system_av_info *av = runloop_av_info_ptr();
+   memset(av, 0, sizeof(*av));
+   av->geometry.base_w = 320;
+   av->geometry.base_h = 240;
+   av->geometry.max_w = 320;
+   av->geometry.max_h = 240;
+   av->timing.frame_rate = 60.0;
+   av->timing.audio_rate = 48000.0;
+   runloop_msg_queue_init();
+   video_driver_set_pixel_format(KELO_PIXEL_FORMAT_RGB565);
+}
+
+void video_test_teardown(void)
+{
+   video_driver_deinit();
+   video_driver_reset_state();
+   video_driver_set_clock(NULL);
+   runloop_msg_queue_deinit();
+   *log_verbosity_flag() = false;
+}
