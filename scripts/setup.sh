@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb mesa-vulkan-drivers
-  libz-mingw-w64-dev libstb-dev googletest
+  libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
   pulseaudio pulseaudio-utils sox xdotool imagemagick
   cmake ninja-build ccache dpkg-dev xauth
   zip unzip 7zip
