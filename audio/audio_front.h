@@ -7,8 +7,52 @@
 
 // What the front end asks of the audio front and the MIDI devices.
 
+struct audio_driver;
+struct string_list;
+
+// The front's state that the front end reads and writes: the chosen
+// driver and its instance, the core's sample rate (matched to the
+// display by the driver glue), the resampling ratios and the devices.
+struct audio_driver_state
+{
+   const struct audio_driver *driver;
+   void *driver_data;
+   float input_rate;             // Hz of the core's samples
+   double source_ratio_original; // out rate / input rate, fixed at init
+   double source_ratio_current;  // what the resampler is handed
+   bool nonblock;
+   struct string_list *device_list;
+};
+
+struct audio_driver_state *audio_driver_state_get_ptr(void);
+
 // Whether the audio driver is active.
 extern bool audio_driver_active;
+
+// Chooses the driver by "audio_driver"; an unknown name takes the first.
+bool audio_driver_find(void);
+// Starts the driver at "audio_out_rate"; threaded: the core registered
+// an audio callback. Without "audio_enable", or when the driver fails,
+// the front goes on silent (false).
+bool audio_driver_init_internal(bool threaded);
+// Frees the driver and forgets the device list; false when none ran.
+bool audio_driver_deinit(void);
+void audio_driver_set_nonblocking_state(bool enable);
+
+// Bound to "audio_mute_enable".
+extern bool audio_mute_enable;
+// Linear gains, 10^(dB / 20) of "audio_volume" and "audio_mixer_volume".
+extern float audio_volume_gain;
+extern float audio_mixer_volume_gain;
+
+enum audio_volume_kind
+{
+   AUDIO_VOLUME_MAIN = 4,
+   AUDIO_VOLUME_MIXER = 5
+};
+void audio_driver_set_volume_db(unsigned kind, float db);
+#define AUDIO_BOOL_MUTE 3
+bool *audio_driver_get_bool_ptr(unsigned id);
 
 // The current driver's start with its instance; false (and inactive)
 // without a driver, instance or start operation, or when start fails.
