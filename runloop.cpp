@@ -128,6 +128,11 @@ bool runloop_get_error_on_init(void)
    return runloop_flags.error_on_init;
 }
 
+void runloop_set_inited(void)
+{
+   runloop_flags.inited = true;
+}
+
 void runloop_set_sram_mode(bool no_load, bool no_save)
 {
    runloop_flags.sram_no_load = no_load;

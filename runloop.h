@@ -109,7 +109,8 @@ enum runloop_ctl_request
 bool runloop_ctl(enum runloop_ctl_request state, void *data);
 
 // What the current core declared (core start to core stop). The arrays
-// are owned copies of the core's entries; their texts stay the core's.
+// are owned copies of the core's entries, allocated with malloc and freed
+// by RUNLOOP_CTL_SYSTEM_INFO_FREE; their texts stay the core's.
 struct core_memory_descriptor;
 struct system_record
 {
@@ -169,6 +170,9 @@ bool runloop_take_explicit_core_type(enum core_type *type);
 // Start-up in progress: a fatal error returns to the armed start-up.
 void runloop_set_error_on_init(bool on);
 bool runloop_get_error_on_init(void);
+// Raised when the start-up completed; RUNLOOP_CTL_DEINIT and _DESTROY
+// clear it.
+void runloop_set_inited(void);
 
 // The command line's own run flags (no requests set them).
 void runloop_set_sram_mode(bool no_load, bool no_save);

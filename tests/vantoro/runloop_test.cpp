@@ -239,7 +239,15 @@ TEST_F(runloop_switch, core_type_save_ram_and_start_up_steps)
 
    EXPECT_FALSE(runloop_ctl(RUNLOOP_CTL_GET_INITED, nullptr));
    EXPECT_FALSE(runloop_ctl(RUNLOOP_CTL_DEINIT, nullptr)) << "not inited";
-   EXPECT_TRUE(runloop_ctl(RUNLOOP_CTL_INIT, nullptr));
+   runloop_set_inited();
+   frontend_path_fill_names();
+   ASSERT_NE(frontend_savefile_list(), nullptr);
+   EXPECT_TRUE(runloop_ctl(RUNLOOP_CTL_GET_INITED, nullptr));
+   EXPECT_TRUE(runloop_ctl(RUNLOOP_CTL_DEINIT, nullptr));
+   EXPECT_FALSE(runloop_ctl(RUNLOOP_CTL_GET_INITED, nullptr));
+   EXPECT_EQ(frontend_savefile_list(), nullptr) << "the save file list goes with the content";
+   runloop_set_inited();
+   EXPECT_TRUE(runloop_ctl(RUNLOOP_CTL_INIT, nullptr)) << "tears the drivers down first";
    for (unsigned port = 0; port < 16; port++)
       EXPECT_EQ(config_get_ptr()->uints.input_kelora_device[port], 1u);
    EXPECT_TRUE(runloop_ctl(RUNLOOP_CTL_TASK_INIT, nullptr));
@@ -248,6 +256,7 @@ TEST_F(runloop_switch, core_type_save_ram_and_start_up_steps)
    EXPECT_EQ(config_get_ptr(), nullptr);
    EXPECT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
    EXPECT_NE(config_get_ptr(), nullptr);
+   EXPECT_FALSE(runloop_ctl(RUNLOOP_CTL_GET_INITED, nullptr));
 }
 
 namespace
