@@ -18,6 +18,7 @@
 #include "input/input_driver.h"
 #include "input/input_front.h"
 #include "input/input_mapper.h"
+#include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/dir_list.h"
@@ -139,12 +140,10 @@ static bool command_event_close_content(void)
    command_event(EVENT_CMD_CLEAR_SHADER_PRESET, NULL);
    command_event(EVENT_CMD_RESTORE_REMAPS, NULL);
    bool was_running = content_is_inited();
+   // Restarting the core without content needs the start-up, which is
+   // not built yet.
    if (was_running)
-   {
-      struct content_load_request request = {};
-      if (!content_reload_core_without_content(&request))
-         return false;
-   }
+      return false;
    frontend_path_clear(FRONTEND_PATH_CORE);
    runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
    if (was_running)
@@ -206,7 +205,7 @@ static void command_event_load_sram(void)
          continue;
       void *data = NULL;
       int64_t size = 0;
-      if (!file_stream_read_file(files->elems[i].data, &data, &size))
+      if (!file_stream_exists(files->elems[i].data) || !file_stream_read_file(files->elems[i].data, &data, &size))
          continue;
       if ((uint64_t)size > memory_size)
       {
@@ -753,7 +752,7 @@ static bool command_event_netplay_init(const char *host)
    const struct settings *settings = config_get_ptr();
    command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
    if (!host)
-      host = str_is_empty(settings->arrays.netplay_ip_address) ? NULL : settings->arrays.netplay_ip_address;
+      host = str_is_empty(settings->paths.netplay_ip_address) ? NULL : settings->paths.netplay_ip_address;
    if (!netplay_init(host, settings->uints.netplay_ip_port))
    {
       command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
@@ -765,27 +764,32 @@ static bool command_event_netplay_init(const char *host)
 }
 
 // "host|port": the host and the port (the setting when absent or empty).
-static struct string_list *command_netplay_target(const char *text, unsigned *port)
+// The text is split at its first "|" only, so an empty host stays empty.
+static void command_netplay_target(const char *text, char *host, size_t size, unsigned *port)
 {
    const struct settings *settings = config_get_ptr();
-   log_info("[netplay] buf %s\n", text ? text : "");
-   struct string_list *parts = string_split(text ? text : "", "|");
+   if (!text)
+      text = "";
+   log_info("[netplay] buf %s\n", text);
+   const char *bar = strchr(text, '|');
+   size_t length = bar ? (size_t)(bar - text) : strlen(text);
+   if (length >= size)
+      length = size - 1;
+   memcpy(host, text, length);
+   host[length] = '\0';
    *port = settings->uints.netplay_ip_port;
-   if (parts && parts->size > 1 && !str_is_empty(parts->elems[1].data))
-      *port = (unsigned)strtoul(parts->elems[1].data, NULL, 10);
-   return parts;
+   if (bar && bar[1])
+      *port = (unsigned)strtoul(bar + 1, NULL, 10);
 }
 
 static bool command_event_netplay_direct(const char *text)
 {
+   char host[512];
    unsigned port = 0;
-   struct string_list *parts = command_netplay_target(text, &port);
+   command_netplay_target(text, host, sizeof(host), &port);
    command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
-   const char *host = parts && parts->size ? parts->elems[0].data : "";
    log_info("[netplay] connecting to %s:%d (direct)\n", host, (int)port);
-   bool ok = netplay_init(host, port);
-   string_list_free(parts);
-   if (!ok)
+   if (!netplay_init(host, port))
    {
       command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
       return false;
@@ -797,21 +801,20 @@ static bool command_event_netplay_direct(const char *text)
 
 static bool command_event_netplay_deferred(const char *text)
 {
+   char host[512];
    unsigned port = 0;
-   struct string_list *parts = command_netplay_target(text, &port);
-   const char *host = parts && parts->size ? parts->elems[0].data : "";
+   command_netplay_target(text, host, sizeof(host), &port);
    log_info("[netplay] connecting to %s:%d (deferred)\n", host, (int)port);
-   if (str_is_empty(host) || port == 0)
+   if (!host[0] || port == 0)
    {
+      // A failed request also drops an earlier deferred target.
       command_state.netplay_deferred.pending = false;
       command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
-      string_list_free(parts);
       return false;
    }
    strlcpy(command_state.netplay_deferred.host, host, sizeof(command_state.netplay_deferred.host));
    command_state.netplay_deferred.port = port;
    command_state.netplay_deferred.pending = true;
-   string_list_free(parts);
    command_event(EVENT_CMD_REWIND_DEINIT, NULL);
    command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
    return true;
@@ -1052,10 +1055,16 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_MOVIE_DEINIT:
       case EVENT_CMD_COMMAND_INIT:
       case EVENT_CMD_COMMAND_DEINIT:
+         // Automatic states, cheats, movies and the command interface are
+         // not built yet: there is nothing of theirs to start or free.
+         return true;
       case EVENT_CMD_RESTORE_REMAPS:
-         // Automatic states, cheats, movies, the command interface and
-         // remaps are not built yet: there is nothing of theirs to start,
-         // free or restore.
+         if (runloop_ctl(RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, NULL) || runloop_ctl(RUNLOOP_CTL_GET_DIR_REMAP_ACTIVE, NULL) ||
+             runloop_ctl(RUNLOOP_CTL_GET_GAME_REMAP_ACTIVE, NULL))
+            input_remapping_set_defaults(true);
+         return true;
+      case EVENT_CMD_CONFIG_DEFAULTS:
+         config_set_defaults();
          return true;
       case EVENT_CMD_UNLOAD_OVERRIDES:
          // Overrides are never loaded yet, so none is active to unload.

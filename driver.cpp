@@ -11,6 +11,7 @@
 #include "configuration.h"
 #include "core.h"
 #include "core_environment.h"
+#include "core_info.h"
 #include "gfx/video_driver.h"
 #include "input/camera_driver.h"
 #include "input/input_driver.h"

@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "audio/audio_driver.h"
+#include "audio/audio_settings.h"
 #include "configuration.h"
 #include "driver.h"
 #include "kelora-common/lists/string_list.h"
@@ -12,10 +13,6 @@
 // mixing path is not built yet, so samples are dropped and the MIDI
 // devices stay closed.
 bool audio_driver_active;
-
-bool audio_mute_enable;
-float audio_volume_gain = 1.0f;
-float audio_mixer_volume_gain = 1.0f;
 
 static struct audio_driver_state audio_state;
 

@@ -39,12 +39,8 @@ bool audio_driver_init_internal(bool threaded);
 bool audio_driver_deinit(void);
 void audio_driver_set_nonblocking_state(bool enable);
 
-// Bound to "audio_mute_enable".
-extern bool audio_mute_enable;
-// Linear gains, 10^(dB / 20) of "audio_volume" and "audio_mixer_volume".
-extern float audio_volume_gain;
-extern float audio_mixer_volume_gain;
-
+// Sets the gain of "audio_volume" or "audio_mixer_volume" (audio_settings.h)
+// to 10^(db / 20).
 enum audio_volume_kind
 {
    AUDIO_VOLUME_MAIN = 4,

@@ -11,7 +11,6 @@
 
 // Until the input front runs drivers, none runs: inputs read as released,
 // and the camera, location and LED services are absent.
-unsigned input_max_users = 5;
 
 bool input_driver_nonblock_state;
 

@@ -9,8 +9,7 @@
 // What the front end asks of the input front and of the camera, location
 // and LED fronts.
 
-// The number of users the input front serves ("input_max_users").
-extern unsigned input_max_users;
+#include "input/input_settings.h"
 
 // The per-frame input poll, and the answer to a core's input query.
 void input_driver_poll(void);
