@@ -8,6 +8,7 @@
 #include "audio/audio_front.h"
 #include "audio/midi_driver.h"
 #include "configuration.h"
+#include "configuration_file.h"
 #include "content.h"
 #include "content_history.h"
 #include "core.h"
@@ -35,6 +36,7 @@
 #include "paths.h"
 #include "playlist.h"
 #include "runloop.h"
+#include "runloop_check_state.h"
 
 enum
 {
@@ -43,6 +45,8 @@ enum
    MSG_ADDED_TO_FAVORITES = 39,
    MSG_RESET_CORE_ASSOCIATION = 40,
    MSG_AUDIO_VOLUME = 43,
+   MSG_SAVED_NEW_CONFIG_TO = 64,
+   MSG_FAILED_SAVING_CONFIG_TO = 65,
    MSG_CONNECTING_TO_PORT = 60,
    MSG_FOUND_LAST_STATE_SLOT = 72,
    MSG_DISCONNECTING_DEVICE_FROM_PORT = 88,
@@ -140,10 +144,12 @@ static bool command_event_close_content(void)
    command_event(EVENT_CMD_CLEAR_SHADER_PRESET, NULL);
    command_event(EVENT_CMD_RESTORE_REMAPS, NULL);
    bool was_running = content_is_inited();
-   // Restarting the core without content needs the start-up, which is
-   // not built yet.
    if (was_running)
-      return false;
+   {
+      struct content_load_request request = {};
+      if (!content_reload_core_without_content(&request))
+         return false;
+   }
    frontend_path_clear(FRONTEND_PATH_CORE);
    runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
    if (was_running)
@@ -745,6 +751,30 @@ static bool command_event_set_paused(bool paused)
    return command_event(EVENT_CMD_PAUSE_CHECKS, NULL);
 }
 
+// --- Configuration --------------------------------------------------------
+
+static bool command_event_save_config(void)
+{
+   const char *path = frontend_path_get(FRONTEND_PATH_CONFIG);
+   char message[4096 + 64];
+   if (str_is_empty(path))
+   {
+      snprintf(message, sizeof(message), "%s", "[config] Config directory not set, cannot save configuration.");
+      log_error("%s\n", message);
+      runloop_msg_queue_push(message, 1, 180, true);
+      return false;
+   }
+   bool saved = config_save_file(path);
+   snprintf(message, sizeof(message), "%s \"%s\".",
+            msg_text_get(saved ? MSG_SAVED_NEW_CONFIG_TO : MSG_FAILED_SAVING_CONFIG_TO), path);
+   if (saved)
+      log_info("[config] %s\n", message);
+   else
+      log_error("[config] %s\n", message);
+   runloop_msg_queue_push(message, 1, 180, true);
+   return saved;
+}
+
 // --- Netplay --------------------------------------------------------------
 
 static bool command_event_netplay_init(const char *host)
@@ -861,6 +891,10 @@ bool command_event(enum event_command cmd, void *data)
          settings->ints.state_slot++;
          command_settings_modified(settings);
          return true;
+      case EVENT_CMD_QUIT:
+         return runloop_request_quit();
+      case EVENT_CMD_SAVE_CONFIG:
+         return command_event_save_config();
       case EVENT_CMD_REINIT_FROM_TOGGLE:
       case EVENT_CMD_REINIT:
          return command_event_reinit();
