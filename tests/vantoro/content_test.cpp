@@ -8,10 +8,12 @@
 #include "runloop.h"
 
 #include "tests/support/test_support.h"
+#include "tests/vantoro/program_run.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -483,5 +485,140 @@ TEST_F(content_loading, the_argument_vector_follows_the_request)
    content_fill_args(nullptr, nullptr, &fixed, nullptr);
    EXPECT_EQ(fixed.core_path, nullptr);
    runloop_override_setting_unset(OVERRIDE_CORE_PATH, nullptr);
+}
+// Whole runs of the program with the null drivers.
+const char null_drivers[] = "video_driver = \"null\"\n"
+                            "audio_driver = \"null\"\n"
+                            "input_driver = \"null\"\n"
+                            "menu_driver = \"null\"\n"
+                            "config_save_on_exit = \"false\"\n";
+
+struct content_run
+{
+   program_run_result run;
+   std::vector<std::string> calls; // the core's entry points and content lines
+};
+
+content_run run_program(const test_scratch_dir &dir, std::vector<std::string> args)
+{
+   std::string config = dir.file("null.cfg");
+   test_write_file(config, null_drivers);
+   std::string log = dir.file("core.log");
+   DeleteFileA(log.c_str());
+   args.insert(args.begin(), {"-c", config, "-L", core_library_path("test_core.dll")});
+   content_run result;
+   result.run = program_run(args, {{"TEST_CORE_LOG", log}, {"TEST_CORE_LOG_CRC", "1"}});
+   for (const auto &line : read_lines(log))
+      if (line.rfind("kelo_", 0) == 0 || line.rfind("content crc", 0) == 0)
+         result.calls.push_back(line);
+   return result;
+}
+
+size_t count_runs(const std::vector<std::string> &calls)
+{
+   size_t n = 0;
+   for (const auto &line : calls)
+      n += line.rfind("kelo_run ", 0) == 0;
+   return n;
+}
+
+TEST(content_program, sixty_frames_of_the_core_in_the_start_order)
+{
+   test_scratch_dir dir;
+   std::string content = dir.file("game.bin");
+   ASSERT_TRUE(test_write_file(content, std::string(3000, 'x')));
+   content_run r = run_program(dir, {content, "--max-frames", "60"});
+   ASSERT_TRUE(r.run.started);
+   EXPECT_EQ(r.run.exit_code, 0u) << r.run.err;
+   EXPECT_EQ(count_runs(r.calls), 60u);
+   std::vector<std::string> start;
+   for (const auto &line : r.calls)
+      if (line.rfind("kelo_run", 0) != 0 && line.rfind("kelo_get_memory", 0) != 0 &&
+          line.rfind("kelo_set_controller", 0) != 0)
+         start.push_back(line);
+   const std::vector<std::string> expected = {
+      "kelo_get_system_info",
+      "kelo_set_environment",
+      "kelo_init",
+      "kelo_load_game " + content + " 3000",
+      "content crc " + hex8(reference_crc32(std::string(3000, 'x'))),
+      "kelo_api_version",
+      "kelo_set_video_refresh",
+      "kelo_set_audio_sample",
+      "kelo_set_audio_sample_batch",
+      "kelo_set_input_state",
+      "kelo_set_input_poll",
+      "kelo_get_system_av_info",
+      "kelo_unload_game",
+      "kelo_deinit",
+   };
+   EXPECT_EQ(start, expected);
+}
+
+TEST(content_program, the_logged_crc_is_that_of_the_data_the_core_received)
+{
+   test_scratch_dir dir;
+   std::string data;
+   for (int i = 0; i < 100000; i++)
+      data += (char)((i * 2654435761u) >> 24);
+   std::string content = dir.file("big.rom");
+   ASSERT_TRUE(test_write_file(content, data));
+   content_run r = run_program(dir, {"-v", content, "--max-frames", "30"});
+   EXPECT_EQ(r.run.exit_code, 0u) << r.run.err;
+   uint32_t crc = reference_crc32(data);
+   EXPECT_NE(r.run.err.find("[INFO] CRC32: 0x" + hex(crc) + " .\n"), std::string::npos) << r.run.err;
+   EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "content crc " + hex8(crc)), r.calls.end());
+   EXPECT_EQ(count_runs(r.calls), 30u);
+}
+
+TEST(content_program, archive_members_reach_the_core)
+{
+   std::string member = test_read_file(tool_fixture("src/game.bin"));
+   ASSERT_FALSE(member.empty()) << "tool fixtures missing";
+   for (std::string archive : {"deflated.zip#game.bin", "lzma2.7z#game.bin"})
+   {
+      SCOPED_TRACE(archive);
+      test_scratch_dir dir;
+      content_run r = run_program(dir, {"-v", tool_fixture(archive), "--max-frames", "5"});
+      EXPECT_EQ(r.run.exit_code, 0u) << r.run.err;
+      EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "content crc " + hex8(reference_crc32(member))),
+                r.calls.end())
+         << r.run.err;
+      EXPECT_NE(r.run.err.find("Removing temporary content file"), std::string::npos) << r.run.err;
+   }
+}
+
+TEST(content_program, patches_named_on_the_command_line_change_the_content)
+{
+   std::string source(2048, '\0');
+   for (size_t i = 0; i < source.size(); i++)
+      source[i] = (char)(i * 31 + 1);
+   std::string target = source;
+   for (size_t i = 500; i < 530; i++)
+      target[i] = (char)(target[i] ^ 0x5A);
+   const struct
+   {
+      const char *option;
+      std::string patch;
+   } cases[] = {
+      {"--ips", ips_patch(500, target.substr(500, 30))},
+      {"--ups", ups_patch(source, target)},
+      {"--bps", bps_patch(source, target)},
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.option);
+      test_scratch_dir dir;
+      std::string content = dir.file("game.bin");
+      std::string patch = dir.file("fix.patch");
+      ASSERT_TRUE(test_write_file(content, source));
+      ASSERT_TRUE(test_write_file(patch, c.patch));
+      content_run r = run_program(dir, {"-v", c.option, patch, content, "--max-frames", "2"});
+      EXPECT_EQ(r.run.exit_code, 0u) << r.run.err;
+      uint32_t crc = reference_crc32(target);
+      EXPECT_NE(r.run.err.find("CRC32: 0x" + hex(crc) + " .\n"), std::string::npos) << r.run.err;
+      EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "content crc " + hex8(crc)), r.calls.end());
+      EXPECT_EQ(test_read_file(content), source);
+   }
 }
 } // namespace
