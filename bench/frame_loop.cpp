@@ -1,6 +1,6 @@
 // Frames of a core through the front end against the core alone: the
 // front end starts the core with its content and the null drivers, with no
-// frame limiter, and runs FRAMES frames; then the same core library, bound
+// frame limiter, and runs FRAMES passes of its main loop; then the same core library, bound
 // by hand, runs FRAMES frames with callbacks that do nothing. Both are
 // timed with the performance counter and printed per frame.
 //   bench_frame_loop.exe CORE.dll CONTENT [FRAMES]
@@ -9,9 +9,11 @@
 #include "configuration.h"
 #include "core.h"
 #include "driver.h"
+#include "gfx/video_driver.h"
 #include "kelora-common/time/perf_counter.h"
 #include "paths.h"
 #include "runloop.h"
+#include "runloop_iterate.h"
 
 #include <windows.h>
 
@@ -62,8 +64,8 @@ static uint64_t counter_now(void)
 }
 
 // The front end: core start through the event dispatcher (content, save
-// RAM, callbacks, timing), every driver started, then one core frame a
-// pass with the front end's callbacks.
+// RAM, callbacks, timing), every driver started, then main-loop passes
+// (per-frame checks, core frame, video and audio fronts).
 static double front_end_run(const char *core, const char *content, unsigned frames)
 {
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
@@ -74,6 +76,7 @@ static double front_end_run(const char *core, const char *content, unsigned fram
    strcpy(s->arrays.audio_driver, "null");
    strcpy(s->arrays.input_driver, "null");
    strcpy(s->arrays.menu_driver, "null");
+   s->floats.fastforward_ratio = 0.0f;
    frontend_path_set(FRONTEND_PATH_CORE, core);
    frontend_path_set(FRONTEND_PATH_CONTENT_NAME, content);
    enum core_type type = CORE_TYPE_PLAIN;
@@ -83,12 +86,12 @@ static double front_end_run(const char *core, const char *content, unsigned fram
       exit(1);
    }
    drivers_init(DRIVERS_CMD_ALL);
-   struct core_api_table *table = core_api_table_ptr();
+   video_driver_set_active(true);
    uint64_t start = counter_now();
    for (unsigned i = 0; i < frames; i++)
    {
-      table->polled_this_frame = false;
-      table->run();
+      unsigned sleep_ms = 0;
+      runloop_iterate(&sleep_ms);
    }
    double elapsed = seconds_since(start);
    command_event(EVENT_CMD_CORE_DEINIT, NULL);
