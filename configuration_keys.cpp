@@ -4,7 +4,7 @@
 
 #include "audio/audio_settings.h"
 #include "gfx/video_driver.h"
-#include "input/input_settings.h"
+#include "input/input_front.h"
 #include "messages/msg_hash.h"
 #include "paths.h"
 #include "runloop.h"

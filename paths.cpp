@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "configuration.h"
+#include "core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"
@@ -314,19 +315,6 @@ void frontend_path_set_subsystem_contents(const char *const *paths, size_t count
    }
 }
 
-// By ident first, then by label, both exact.
-static const struct kelo_subsystem_info *frontend_find_subsystem(const struct kelo_subsystem_info *list,
-                                                                 unsigned count, const char *name)
-{
-   for (unsigned i = 0; list && i < count; i++)
-      if (list[i].ident && str_equal(list[i].ident, name))
-         return &list[i];
-   for (unsigned i = 0; list && i < count; i++)
-      if (list[i].label && str_equal(list[i].label, name))
-         return &list[i];
-   return NULL;
-}
-
 bool frontend_path_init_subsystem(void)
 {
    struct runloop_global *global = &frontend_runloop_global;
@@ -335,7 +323,7 @@ bool frontend_path_init_subsystem(void)
       return false;
 
    const struct kelo_subsystem_info *info =
-      frontend_find_subsystem(system->subsystems.data, system->subsystems.size, path_subsystem);
+      subsystem_find(system->subsystems.data, system->subsystems.size, path_subsystem);
    unsigned contents = frontend_subsystem_paths ? frontend_subsystem_paths->size : 0;
    for (unsigned i = 0; info && i < info->slot_count && i < contents; i++)
    {

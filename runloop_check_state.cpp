@@ -3,6 +3,8 @@
 #include <stdint.h>
 
 #include "command.h"
+#include "command_line.h"
+#include "kelora-common/log/log.h"
 #include "gfx/video_driver.h"
 #include "runloop.h"
 
@@ -42,6 +44,12 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
    bool max_frames_reached = runloop_max_frames != 0 && frame_count >= runloop_max_frames;
    if (runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL) || !is_alive || max_frames_reached)
    {
+      if (max_frames_reached && command_line_state_ptr()->max_frames_screenshot)
+      {
+         // No screenshot service is built into the program yet.
+         log_info("Taking a screenshot before exiting...\n");
+         log_error("Could not take a screenshot before exiting.\n");
+      }
       runloop_quit_sequence();
       return RUNLOOP_STATE_QUIT;
    }

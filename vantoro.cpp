@@ -128,7 +128,11 @@ bool runloop_main_init(int argc, char *argv[])
    video_driver_set_active(true);
    audio_driver_active = true;
    struct runloop_main_init_args args = {argc, argv};
-   return runloop_fatal_guard(runloop_main_init_steps, &args);
+   bool started = runloop_fatal_guard(runloop_main_init_steps, &args);
+   // After a fatal return the start-up is over too: a later fatal error
+   // must not be taken for one of the start-up.
+   runloop_set_error_on_init(false);
+   return started;
 }
 
 int frontend_main(int argc, char *argv[])

@@ -6,6 +6,7 @@
 //   cjpeg -quality 90 pic.ppm > base.jpg
 //   cjpeg -quality 90 -progressive pic.ppm > prog.jpg
 // Without them only the PNG figures are printed.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,45 @@ static void compare(const char *label, enum image_type type, const std::string &
          label, w, h, file.size() / 1e6, mp / ours, ours * 1e3, mp / stb, stb * 1e3);
 }
 
+// The PNG decoder works in steps so that a task can spread a picture over
+// many frames: the longest single step bounds the stall of one frame.
+static void longest_png_step(const std::string &file)
+{
+   void *state = image_transfer_new(IMAGE_TYPE_PNG);
+   image_transfer_set_buffer(state, IMAGE_TYPE_PNG, (const uint8_t *)file.data(), file.size());
+   double longest = 0, total = 0;
+   unsigned steps = 0, w = 0, h = 0;
+   uint32_t *pixels = NULL;
+   if (image_transfer_start(state, IMAGE_TYPE_PNG))
+   {
+      for (;;)
+      {
+         double t0 = now_seconds();
+         bool more = image_transfer_iterate(state, IMAGE_TYPE_PNG);
+         double t = now_seconds() - t0;
+         longest = std::max(longest, t);
+         total += t;
+         steps++;
+         if (!more)
+            break;
+      }
+      int ret;
+      do
+      {
+         double t0 = now_seconds();
+         ret = image_transfer_process(state, IMAGE_TYPE_PNG, &pixels, file.size(), &w, &h);
+         double t = now_seconds() - t0;
+         longest = std::max(longest, t);
+         total += t;
+         steps++;
+      } while (ret == IMAGE_PROCESS_NEXT);
+   }
+   image_transfer_free(state, IMAGE_TYPE_PNG);
+   free(pixels);
+   std::printf("PNG %ux%u stepwise: %u steps, %.1f ms in all, longest step %.1f ms\n", w, h, steps,
+         total * 1e3, longest * 1e3);
+}
+
 // A screen-like picture: flat panels, gradients, and lines of small
 // glyph-like marks.
 static std::vector<uint8_t> screenshot(unsigned w, unsigned h)
@@ -126,7 +166,9 @@ int main(int argc, char **argv)
       if (!png_save_bgr24(png_path, pic.data(), w, h, (size_t)w * 3))
          return 1;
    }
-   compare("PNG RGB 12.6 MP", IMAGE_TYPE_PNG, read_all(png_path));
+   std::string large_png = read_all(png_path);
+   compare("PNG RGB 12.6 MP", IMAGE_TYPE_PNG, large_png);
+   longest_png_step(large_png);
    file_stream_delete(png_path);
 
    if (argc >= 3)

@@ -37,8 +37,18 @@ function(vantoro_folder_tests folder)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED "${fixtures}" TIMEOUT 300
+    PROPERTIES TIMEOUT 300
     EXTRA_ARGS --gtest_color=no)
+  # Discovery flattens a list given in PROPERTIES, so the fixtures are set
+  # by a script that CTest reads after the one that lists the tests.
+  if(fixtures)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_fixtures.cmake)
+    file(WRITE ${script}
+      "if(${target}_TESTS)\n"
+      "  set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED \"${fixtures}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # vantoro_test_service(display|sound): a service that tests ask for, started

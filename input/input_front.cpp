@@ -11,6 +11,8 @@
 
 // Until the input front runs drivers, none runs: inputs read as released,
 // and the camera, location and LED services are absent.
+unsigned input_max_users = 5;
+float input_axis_threshold = 0.5f;
 
 bool input_driver_nonblock_state;
 

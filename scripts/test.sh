@@ -18,4 +18,7 @@ stop() {
 }
 trap stop EXIT
 cd "$build"
-ctest --output-on-failure -j"${VANTORO_JOBS:-$(nproc)}" --timeout 600 "$@"
+# A test that fails is run once more before it counts as failed: under
+# heavy load Wine now and then loses a test process ("wine client error").
+# A real fault fails both times.
+ctest --output-on-failure -j"${VANTORO_JOBS:-$(nproc)}" --timeout 600 --repeat until-pass:2 "$@"

@@ -129,8 +129,9 @@ static int task_image_file_loaded(struct nbio_handle *nbio, size_t)
       return -1;
    image_transfer_set_buffer(image->decoder, image->type, bytes, size);
    image->size = size;
-   image->pos_increment = size / 2 ? (unsigned)(size / 2 > UINT32_MAX ? UINT32_MAX : size / 2) : 1;
-   image->processing_pos_increment = size / 4 ? (unsigned)(size / 4 > UINT32_MAX ? UINT32_MAX : size / 4) : 1;
+   // Mapped files are below 4 GiB, so the step counts fit.
+   image->pos_increment = size / 2 ? (unsigned)(size / 2) : 1;
+   image->processing_pos_increment = size / 4 ? (unsigned)(size / 4) : 1;
    if (!image_transfer_start(image->decoder, image->type))
    {
       task_image_free_decoder(image);

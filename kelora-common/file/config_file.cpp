@@ -3,14 +3,11 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/fopen_utf8.h"
 #include "kelora-common/compat/posix_string.h"
-#include "kelora-common/encodings/utf.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/vfs/vfs.h"
-
-#include <windows.h>
 
 #include <errno.h>
 #include <stdlib.h>
@@ -640,17 +637,6 @@ void config_file_dump(struct config_file *file, FILE *stream, bool sort)
          fprintf(stream, "%s = \"%s\"\n", entry->key, entry->value);
 }
 
-static bool config_replace_file(const char *from, const char *to)
-{
-   wchar_t *from_wide = utf8_to_wide_alloc(from);
-   wchar_t *to_wide = utf8_to_wide_alloc(to);
-   bool moved = from_wide && to_wide &&
-                MoveFileExW(from_wide, to_wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-   free(from_wide);
-   free(to_wide);
-   return moved;
-}
-
 bool config_file_write(struct config_file *file, const char *path, bool sort)
 {
    if (!file)
@@ -681,7 +667,7 @@ bool config_file_write(struct config_file *file, const char *path, bool sort)
    free(buffer);
 
    // The old file is replaced only by a complete new one.
-   if (!written || !config_replace_file(temporary, path))
+   if (!written || vfs_rename(temporary, path) != 0)
    {
       log_error("[config] Failed to write \"%s\"; the previous file is kept.\n", path);
       file_stream_delete(temporary);

@@ -256,3 +256,29 @@ TEST(png_encode, round_trip_through_the_decoder)
    }
    EXPECT_FALSE(png_save_bgr24((out + "/no/such/folder/x.png").c_str(), nullptr, 1, 1, 3));
 }
+
+TEST(png_decode, interlaced_one_pixel_costs_a_call_per_pass)
+{
+   std::string file = png(ihdr(1, 1, 8, 0, 1) + idat(std::string("\0\x99", 2)));
+   void *state = image_transfer_new(IMAGE_TYPE_PNG);
+   image_transfer_set_buffer(state, IMAGE_TYPE_PNG, (const uint8_t *)file.data(), file.size());
+   ASSERT_TRUE(image_transfer_start(state, IMAGE_TYPE_PNG));
+   while (image_transfer_iterate(state, IMAGE_TYPE_PNG))
+      ;
+   ASSERT_TRUE(image_transfer_is_valid(state, IMAGE_TYPE_PNG));
+   uint32_t *pixels = nullptr;
+   unsigned w = 0, h = 0;
+   std::vector<int> results;
+   int ret;
+   do
+   {
+      ret = image_transfer_process(state, IMAGE_TYPE_PNG, &pixels, file.size(), &w, &h);
+      results.push_back(ret);
+   } while (ret == 0 && results.size() < 50);
+   image_transfer_free(state, IMAGE_TYPE_PNG);
+   // Start, inflate, pass 0, six empty passes, then done.
+   EXPECT_EQ(results, (std::vector<int>{ 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 }));
+   ASSERT_NE(pixels, nullptr);
+   EXPECT_EQ(pixels[0], 0xFF999999u);
+   free(pixels);
+}

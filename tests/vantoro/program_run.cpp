@@ -92,3 +92,13 @@ program_run_result program_run(const std::vector<std::string> &args,
    result.err = text_lines(result.err);
    return result;
 }
+
+void argument_vector::set(const std::string &config, const std::vector<std::string> &args)
+{
+   words = {"vantoro", "-c", config};
+   words.insert(words.end(), args.begin(), args.end());
+   argv.clear();
+   for (std::string &word : words)
+      argv.push_back(word.data());
+   argv.push_back(nullptr);
+}

@@ -21,4 +21,14 @@ program_run_result program_run(const std::vector<std::string> &args,
                                const std::vector<std::pair<std::string, std::string>> &env = {},
                                const std::string &exe = "");
 
+// The argument vector of an in-process start: "vantoro", "-c" and the
+// configuration file, then the words; argv ends with NULL.
+struct argument_vector
+{
+   std::vector<std::string> words;
+   std::vector<char *> argv;
+   void set(const std::string &config, const std::vector<std::string> &args);
+   int argc() const { return (int)words.size(); }
+};
+
 #endif

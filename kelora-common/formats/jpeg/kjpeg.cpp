@@ -447,107 +447,93 @@ static inline uint8_t jpeg_clamp(int x)
    return (uint8_t)x;
 }
 
-static inline int jpeg_clamp16(int x)
+// The separable integer transform of T.81 A.3.3 (the "islow" form of the
+// reference decoders: constants rounded to 13 bits, a negative one being
+// the negated positive; columns first, rounded to 16 bits; then rows with
+// the level shift of 128), so that results agree with theirs exactly.
+// Eight columns (or, after a transpose, rows) at once. The transform is
+// the scalar one regrouped into pairs of products (pmaddwd), each output
+// a fixed combination of the inputs, so the integer results are the same.
+static inline __m128i jpeg_madd2(__m128i a, __m128i b, int16_t ka, int16_t kb, bool hi)
 {
-   return x < -32768 ? -32768 : x > 32767 ? 32767 : x;
+   __m128i ab = hi ? _mm_unpackhi_epi16(a, b) : _mm_unpacklo_epi16(a, b);
+   return _mm_madd_epi16(ab, _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka));
 }
 
-// Constants rounded to 13 bits as the reference decoders round them (a
-// negative one is the negated positive), so that sums agree with theirs.
-#define JPEG_F2F(x) ((uint32_t)((x) * 8192 + 0.5))
-#define JPEG_FSH(x) ((x) * 8192u)
+// One 1-D pass over eight lanes: in[k] holds sample k of each lane; out[k]
+// gets result k, (sum + bias) >> shift, saturated to 16 bits.
+static void jpeg_idct_pass_sse2(__m128i out[8], const __m128i in[8], int bias, int shift)
+{
+   const __m128i round = _mm_set1_epi32(bias);
+   for (int half = 0; half < 2; half++)
+   {
+      bool hi = half != 0;
+      __m128i tmp0 = jpeg_madd2(in[0], in[4], 8192, 8192, hi);
+      __m128i tmp1 = jpeg_madd2(in[0], in[4], 8192, -8192, hi);
+      __m128i tmp3 = jpeg_madd2(in[2], in[6], 4433 + 6270, 4433, hi);
+      __m128i tmp2 = jpeg_madd2(in[2], in[6], 4433, 4433 - 15137, hi);
+      __m128i x0 = _mm_add_epi32(_mm_add_epi32(tmp0, tmp3), round);
+      __m128i x3 = _mm_add_epi32(_mm_sub_epi32(tmp0, tmp3), round);
+      __m128i x1 = _mm_add_epi32(_mm_add_epi32(tmp1, tmp2), round);
+      __m128i x2 = _mm_add_epi32(_mm_sub_epi32(tmp1, tmp2), round);
+      // Odd part, inputs s7, s5, s3, s1 = in[7], in[5], in[3], in[1].
+      __m128i t0 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -11363, 9633, hi),
+            jpeg_madd2(in[3], in[1], -6436, 2260, hi));
+      __m128i t1 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 9633, 2261, hi),
+            jpeg_madd2(in[3], in[1], -11362, 6437, hi));
+      __m128i t2 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -6436, -11362, hi),
+            jpeg_madd2(in[3], in[1], -2259, 9633, hi));
+      __m128i t3 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 2260, 6437, hi),
+            jpeg_madd2(in[3], in[1], 9633, 11363, hi));
+      __m128i r[8] = {
+         _mm_add_epi32(x0, t3), _mm_add_epi32(x1, t2), _mm_add_epi32(x2, t1),
+         _mm_add_epi32(x3, t0), _mm_sub_epi32(x3, t0), _mm_sub_epi32(x2, t1),
+         _mm_sub_epi32(x1, t2), _mm_sub_epi32(x0, t3),
+      };
+      for (int k = 0; k < 8; k++)
+      {
+         __m128i v = _mm_sra_epi32(r[k], _mm_cvtsi32_si128(shift));
+         if (!hi)
+            out[k] = v;
+         else
+            out[k] = _mm_packs_epi32(out[k], v);
+      }
+   }
+}
 
-// One 1-D pass of the separable integer transform of T.81 A.3.3.
-#define JPEG_IDCT_1D(s0, s1, s2, s3, s4, s5, s6, s7)                      \
-   uint32_t t0, t1, t2, t3, p1, p2, p3, p4, p5, x0, x1, x2, x3;          \
-   p2 = s2;                                                              \
-   p3 = s6;                                                              \
-   p1 = (p2 + p3) * JPEG_F2F(0.5411961f);                                \
-   t2 = p1 + p3 * -JPEG_F2F(1.847759065f);                               \
-   t3 = p1 + p2 * JPEG_F2F(0.765366865f);                                \
-   p2 = s0;                                                              \
-   p3 = s4;                                                              \
-   t0 = JPEG_FSH(p2 + p3);                                               \
-   t1 = JPEG_FSH(p2 - p3);                                               \
-   x0 = t0 + t3;                                                         \
-   x3 = t0 - t3;                                                         \
-   x1 = t1 + t2;                                                         \
-   x2 = t1 - t2;                                                         \
-   t0 = s7;                                                              \
-   t1 = s5;                                                              \
-   t2 = s3;                                                              \
-   t3 = s1;                                                              \
-   p3 = t0 + t2;                                                         \
-   p4 = t1 + t3;                                                         \
-   p1 = t0 + t3;                                                         \
-   p2 = t1 + t2;                                                         \
-   p5 = (p3 + p4) * JPEG_F2F(1.175875602f);                              \
-   t0 = t0 * JPEG_F2F(0.298631336f);                                     \
-   t1 = t1 * JPEG_F2F(2.053119869f);                                     \
-   t2 = t2 * JPEG_F2F(3.072711026f);                                     \
-   t3 = t3 * JPEG_F2F(1.501321110f);                                     \
-   p1 = p5 + p1 * -JPEG_F2F(0.899976223f);                               \
-   p2 = p5 + p2 * -JPEG_F2F(2.562915447f);                               \
-   p3 = p3 * -JPEG_F2F(1.961570560f);                                    \
-   p4 = p4 * -JPEG_F2F(0.390180644f);                                    \
-   t3 += p1 + p4;                                                        \
-   t2 += p2 + p3;                                                        \
-   t1 += p2 + p4;                                                        \
-   t0 += p1 + p3;
+static void jpeg_transpose8(__m128i m[8])
+{
+   __m128i a0 = _mm_unpacklo_epi16(m[0], m[1]), a1 = _mm_unpackhi_epi16(m[0], m[1]);
+   __m128i a2 = _mm_unpacklo_epi16(m[2], m[3]), a3 = _mm_unpackhi_epi16(m[2], m[3]);
+   __m128i a4 = _mm_unpacklo_epi16(m[4], m[5]), a5 = _mm_unpackhi_epi16(m[4], m[5]);
+   __m128i a6 = _mm_unpacklo_epi16(m[6], m[7]), a7 = _mm_unpackhi_epi16(m[6], m[7]);
+   __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+   __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+   __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+   __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+   m[0] = _mm_unpacklo_epi64(b0, b4);
+   m[1] = _mm_unpackhi_epi64(b0, b4);
+   m[2] = _mm_unpacklo_epi64(b1, b5);
+   m[3] = _mm_unpackhi_epi64(b1, b5);
+   m[4] = _mm_unpacklo_epi64(b2, b6);
+   m[5] = _mm_unpackhi_epi64(b2, b6);
+   m[6] = _mm_unpacklo_epi64(b3, b7);
+   m[7] = _mm_unpackhi_epi64(b3, b7);
+}
 
 static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
 {
-   int val[64];
-   int *v = val;
-   const short *d = data;
-
-   // Sums in unsigned words, whose wrapping is defined: with inputs of 16
-   // bits every final sum fits 32 bits, though partial sums may not. The
-   // column results are kept to 16 bits, as the reference decoders' vector
-   // code keeps them, which bounds the row pass the same way.
-   for (int i = 0; i < 8; i++, d++, v++)
-   {
-      if (d[8] == 0 && d[16] == 0 && d[24] == 0 && d[32] == 0 && d[40] == 0 && d[48] == 0
-            && d[56] == 0)
-      {
-         int dcterm = jpeg_clamp16(d[0] * 4);
-         v[0] = v[8] = v[16] = v[24] = v[32] = v[40] = v[48] = v[56] = dcterm;
-      }
-      else
-      {
-         JPEG_IDCT_1D(d[0], d[8], d[16], d[24], d[32], d[40], d[48], d[56])
-         x0 += 1024;
-         x1 += 1024;
-         x2 += 1024;
-         x3 += 1024;
-         v[0] = jpeg_clamp16((int32_t)(x0 + t3) >> 11);
-         v[56] = jpeg_clamp16((int32_t)(x0 - t3) >> 11);
-         v[8] = jpeg_clamp16((int32_t)(x1 + t2) >> 11);
-         v[48] = jpeg_clamp16((int32_t)(x1 - t2) >> 11);
-         v[16] = jpeg_clamp16((int32_t)(x2 + t1) >> 11);
-         v[40] = jpeg_clamp16((int32_t)(x2 - t1) >> 11);
-         v[24] = jpeg_clamp16((int32_t)(x3 + t0) >> 11);
-         v[32] = jpeg_clamp16((int32_t)(x3 - t0) >> 11);
-      }
-   }
-
-   v = val;
-   for (int i = 0; i < 8; i++, v += 8, out += out_stride)
-   {
-      JPEG_IDCT_1D(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])
-      x0 += 131072u + (128u << 18);
-      x1 += 131072u + (128u << 18);
-      x2 += 131072u + (128u << 18);
-      x3 += 131072u + (128u << 18);
-      out[0] = jpeg_clamp((int32_t)(x0 + t3) >> 18);
-      out[7] = jpeg_clamp((int32_t)(x0 - t3) >> 18);
-      out[1] = jpeg_clamp((int32_t)(x1 + t2) >> 18);
-      out[6] = jpeg_clamp((int32_t)(x1 - t2) >> 18);
-      out[2] = jpeg_clamp((int32_t)(x2 + t1) >> 18);
-      out[5] = jpeg_clamp((int32_t)(x2 - t1) >> 18);
-      out[3] = jpeg_clamp((int32_t)(x3 + t0) >> 18);
-      out[4] = jpeg_clamp((int32_t)(x3 - t0) >> 18);
-   }
+   __m128i rows[8], cols[8];
+   for (int k = 0; k < 8; k++)
+      rows[k] = _mm_loadu_si128((const __m128i *)(data + k * 8));
+   // Columns: lanes are the eight columns, samples the rows.
+   jpeg_idct_pass_sse2(cols, rows, 1024, 11);
+   jpeg_transpose8(cols);
+   // Rows: lanes are the eight rows, samples the columns.
+   jpeg_idct_pass_sse2(rows, cols, 131072 + (128 << 18), 18);
+   jpeg_transpose8(rows);
+   for (int k = 0; k < 8; k++)
+      _mm_storel_epi64((__m128i *)(out + k * out_stride), _mm_packus_epi16(rows[k], rows[k]));
 }
 
 static void jpeg_reset(struct jpeg_decoder *j)
@@ -978,26 +964,48 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
    return out;
 }
 
+// Both 2: with t(i) = 3 near(i) + far(i), and t taken as its edge value
+// past either end, output 2i is (3 t(i) + t(i-1) + 8) / 16 and output
+// 2i+1 is (3 t(i) + t(i+1) + 7) / 16.
 static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_near,
       const uint8_t *in_far, int w, int, bool)
 {
-   if (w == 1)
+   auto t = [&](int i) {
+      i = i < 0 ? 0 : i >= w ? w - 1 : i;
+      return 3 * in_near[i] + in_far[i];
+   };
+   int i;
+   // Eight inputs a step where both neighbours exist; the ends one by one.
+   const __m128i zero = _mm_setzero_si128();
+   const __m128i three = _mm_set1_epi16(3);
+   const __m128i eight = _mm_set1_epi16(8);
+   const __m128i seven = _mm_set1_epi16(7);
+   for (i = 1; i + 9 <= w; i += 8)
    {
-      int t = 3 * in_near[0] + in_far[0];
-      out[0] = (uint8_t)((4 * t + 8) >> 4);
-      out[1] = (uint8_t)((4 * t + 7) >> 4);
-      return out;
+      __m128i tc = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i)), zero));
+      __m128i tl = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i - 1)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i - 1)), zero));
+      __m128i tr = _mm_add_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i + 1)), zero), three),
+            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i + 1)), zero));
+      __m128i t3 = _mm_mullo_epi16(tc, three);
+      __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tl), eight), 4);
+      __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tr), seven), 4);
+      __m128i lo = _mm_unpacklo_epi16(even, odd);
+      __m128i hi = _mm_unpackhi_epi16(even, odd);
+      _mm_storeu_si128((__m128i *)(out + i * 2), _mm_packus_epi16(lo, hi));
    }
-   int t1 = 3 * in_near[0] + in_far[0];
-   out[0] = (uint8_t)((t1 + 2) >> 2);
-   for (int i = 1; i < w; i++)
-   {
-      int t0 = t1;
-      t1 = 3 * in_near[i] + in_far[i];
-      out[i * 2 - 1] = (uint8_t)((3 * t0 + t1 + 7) >> 4);
-      out[i * 2] = (uint8_t)((3 * t1 + t0 + 8) >> 4);
-   }
-   out[w * 2 - 1] = (uint8_t)((4 * t1 + 7) >> 4);
+   auto pair = [&](int k) {
+      int tk = t(k);
+      out[k * 2] = (uint8_t)((3 * tk + t(k - 1) + 8) >> 4);
+      out[k * 2 + 1] = (uint8_t)((3 * tk + t(k + 1) + 7) >> 4);
+   };
+   pair(0);
+   for (; i < w; i++)
+      pair(i);
    return out;
 }
 

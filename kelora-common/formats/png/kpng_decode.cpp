@@ -386,19 +386,22 @@ static int png_process_start(struct png_decoder *png)
       return png_fail(png, -2);
    ps->avail_in = png->idat_size;
    ps->avail_out = ps->expected;
-   zlib_inflate_backend.set_in(ps->stream, png->idat, png->idat_size);
    zlib_inflate_backend.set_out(ps->stream, ps->inflated, ps->expected);
    return 0;
 }
 
-// One inflate call over all gathered IDAT data into the buffer sized from
-// IHDR; then the row stage begins.
+// Inflates the gathered IDAT data into the buffer sized from IHDR, a
+// bounded piece of input a call so that no step stalls its caller for
+// long; then the row stage begins.
 static int png_process_inflate(struct png_decoder *png, unsigned *width, unsigned *height)
 {
    struct png_process_state *ps = png->process;
    if (ps->avail_in && ps->avail_out)
    {
+      const uint32_t piece = 64 * 1024;
       uint32_t read = 0, written = 0;
+      zlib_inflate_backend.set_in(ps->stream, png->idat + (png->idat_size - ps->avail_in),
+            ps->avail_in < piece ? ps->avail_in : piece);
       enum trans_stream_error error = TRANS_STREAM_ERROR_NONE;
       if (!zlib_inflate_backend.trans(ps->stream, false, &read, &written, &error)
             && error != TRANS_STREAM_ERROR_BUFFER_FULL)
