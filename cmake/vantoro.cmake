@@ -34,10 +34,16 @@ function(vantoro_folder_tests folder)
     vantoro_test_service(${service})
     list(APPEND fixtures service_${service})
   endforeach()
+  # Windows on one display take the keyboard focus from one another, so
+  # the tests that use it run one at a time.
+  set(locks "")
+  if("display" IN_LIST ARG_NEEDS)
+    set(locks display)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300
+    PROPERTIES TIMEOUT 300 RESOURCE_LOCK "${locks}"
     EXTRA_ARGS --gtest_color=no)
   # Discovery flattens a list given in PROPERTIES, so the fixtures are set
   # by a script that CTest reads after the one that lists the tests.

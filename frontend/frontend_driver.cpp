@@ -1,7 +1,10 @@
 #include "frontend/frontend_driver.h"
 
+#include "kelora-common/compat/compat_strl.h"
+
 const struct frontend_driver frontend_ctx_null = {
-   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "null",
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "null", NULL,
 };
 
 const struct frontend_driver *const frontend_ctx_drivers[] = {
@@ -13,4 +16,29 @@ const struct frontend_driver *const frontend_ctx_drivers[] = {
 const struct frontend_driver *frontend_get_ptr(void)
 {
    return frontend_ctx_drivers[0];
+}
+
+bool frontend_driver_get_core_extension(char *out, size_t size)
+{
+   strlcpy(out, "dll", size);
+   return true;
+}
+
+int frontend_driver_parse_drive_list(void *list, bool load_content)
+{
+   const struct frontend_driver *driver = frontend_get_ptr();
+   if (!driver || !driver->parse_drive_list)
+      return -1;
+   return driver->parse_drive_list(list, load_content);
+}
+
+unsigned frontend_driver_os_version(void)
+{
+   const struct frontend_driver *driver = frontend_get_ptr();
+   if (!driver || !driver->get_os)
+      return 0;
+   int major = 0;
+   int minor = 0;
+   driver->get_os(NULL, 0, &major, &minor);
+   return (unsigned)(major * 100 + minor);
 }

@@ -5,10 +5,12 @@
 #include <string.h>
 
 #include "command.h"
+#include "command_line.h"
 #include "configuration.h"
 #include "core.h"
 #include "core_environment.h"
 #include "driver.h"
+#include "frontend/frontend_driver.h"
 #include "gfx/video_front_state.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -249,6 +251,9 @@ void video_driver_destroy_hw_context(void)
 
 void video_driver_reset_state(void)
 {
+   if (video_state.display_server && video_state.display_server->destroy && video_state.display_server_instance)
+      video_state.display_server->destroy(video_state.display_server_instance);
+   video_state.display_server_instance = NULL;
    video_state.active = false;
    video_state.driver = NULL;
    video_state.instance = NULL;
@@ -540,6 +545,18 @@ bool find_video_driver(void)
    if (video_driver_is_hw_context())
       video_state.driver = NULL;
 
+   const struct frontend_driver *frontend = frontend_get_ptr();
+   if (frontend && frontend->get_video_driver)
+   {
+      const struct video_driver *chosen = frontend->get_video_driver();
+      if (chosen)
+      {
+         video_state.driver = chosen;
+         return true;
+      }
+      log_warn("Frontend supports get_video_driver() but did not specify one.\n");
+   }
+
    const struct settings *settings = config_get_ptr();
    int i = driver_find_index("video_driver", settings->arrays.video_driver);
    if (i >= 0)
@@ -687,7 +704,7 @@ bool init_video(bool *is_threaded)
    if (settings->uints.aspect_ratio_index < ASPECT_RATIO_END)
       video_state.aspect_ratio = table[settings->uints.aspect_ratio_index].value;
 
-   const bool fullscreen = settings->bools.video_fullscreen;
+   const bool fullscreen = settings->bools.video_fullscreen || command_line_state_ptr()->force_fullscreen;
    unsigned width = 0;
    unsigned height = 0;
    video_driver_window_size(settings, fullscreen, &width, &height);

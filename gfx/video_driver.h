@@ -32,8 +32,9 @@ bool find_video_driver(void);
 // Reinitialises every driver (EVENT_CMD_REINIT_ALL), keeping the core's
 // hardware context when the core asked for it to be cached.
 void video_driver_reinit(void);
-// Drops the current table and instance and clears the active flag (the
-// driver glue's reset).
+// Destroys the display server's instance, drops the current table and
+// instance and clears the active flag (the driver glue's reset); the
+// focus then always answers true.
 void video_driver_reset_state(void);
 // The two locks of the front, re-created at every video start.
 void video_driver_lock_new(void);

@@ -9,7 +9,9 @@
 // What the front end asks of the input front and of the camera, location
 // and LED fronts.
 
-#include "input/input_settings.h"
+// Values that configuration keys of the same names are bound to.
+extern unsigned input_max_users;   // the number of users the input front serves
+extern float input_axis_threshold; // how far an axis moves before it counts as pressed
 
 // The per-frame input poll, and the answer to a core's input query.
 void input_driver_poll(void);

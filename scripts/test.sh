@@ -7,6 +7,12 @@ build="${VANTORO_BUILD:-$top/build}"
 "$top/scripts/build.sh"
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+# Wine's desktop process starts with the first program and keeps the
+# display it found for the whole run: the display has to exist before it.
+services="$build/services"
+if "$top/scripts/service.sh" start display "$services"; then
+  . "$services/display.env"
+fi
 # Make the prefix, then keep one wineserver up for the whole run so that
 # each test process does not pay Wine's start-up; stop it at the end.
 "$top/scripts/wine-run.sh" "$build" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
@@ -15,6 +21,7 @@ server=$!
 stop() {
   wineserver -k 2>/dev/null || true
   wait "$server" 2>/dev/null || true
+  "$top/scripts/service.sh" stop display "$services" || true
 }
 trap stop EXIT
 cd "$build"

@@ -1,0 +1,372 @@
+#include "frontend/ui_companion_driver.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "command.h"
+#include "configuration.h"
+#include "frontend/frontend_driver.h"
+#include "gfx/common/win32_common.h"
+#include "gfx/common/win32_resource_ids.h"
+#include "gfx/video_driver.h"
+#include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/encodings/utf.h"
+#include "messages/msg_hash.h"
+#include "runloop.h"
+
+enum
+{
+   MSG_LOAD_CONTENT = 1696,
+   MSG_LOAD_CORE = 2643,
+   BROWSER_PATH_MAX = 4096
+};
+
+// Native window.
+
+static void *ui_window_win32_init(void)
+{
+   return NULL;
+}
+
+static void ui_window_win32_destroy(void *window)
+{
+   DestroyWindow((HWND)window);
+}
+
+static void ui_window_win32_set_focused(void *window)
+{
+   SetFocus((HWND)window);
+}
+
+static void ui_window_win32_set_visible(void *window, bool visible)
+{
+   ShowWindow((HWND)window, visible ? SW_SHOW : SW_HIDE);
+}
+
+static void ui_window_win32_set_title(void *window, const char *title)
+{
+   wchar_t *wide = utf8_to_wide_alloc(title ? title : "");
+   if (wide)
+      SetWindowTextW((HWND)window, wide);
+   free(wide);
+}
+
+static void ui_window_win32_set_droppable(void *window, bool droppable)
+{
+   frontend_win32_drag_accept_files(window, droppable);
+}
+
+static bool ui_window_win32_focused(void *window)
+{
+   return GetForegroundWindow() == (HWND)window;
+}
+
+static const struct ui_window_driver ui_window_win32 = {
+   ui_window_win32_init,        ui_window_win32_destroy,       ui_window_win32_set_focused,
+   ui_window_win32_set_visible, ui_window_win32_set_title,     ui_window_win32_set_droppable,
+   ui_window_win32_focused,     "win32",
+};
+
+// Message boxes.
+
+static enum ui_msg_window_response ui_msg_window_win32_show(const struct ui_msg_window_state *state, UINT icon)
+{
+   static const UINT buttons[] = {MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL};
+   UINT style = icon | ((unsigned)state->buttons < 4 ? buttons[state->buttons] : MB_OK);
+   wchar_t *text = utf8_to_wide_alloc(state->text ? state->text : "");
+   wchar_t *title = utf8_to_wide_alloc(state->title ? state->title : "");
+   int answer = MessageBoxW(NULL, text ? text : L"", title ? title : L"", style);
+   free(text);
+   free(title);
+   switch (answer)
+   {
+      case IDOK:
+         return UI_MSG_RESPONSE_OK;
+      case IDCANCEL:
+         return UI_MSG_RESPONSE_CANCEL;
+      case IDYES:
+         return UI_MSG_RESPONSE_YES;
+      case IDNO:
+         return UI_MSG_RESPONSE_NO;
+      default:
+         break;
+   }
+   // No box could be shown: answer what its buttons would mean by default.
+   switch (state->buttons)
+   {
+      case UI_MSG_WINDOW_OK:
+         return UI_MSG_RESPONSE_OK;
+      case UI_MSG_WINDOW_OKCANCEL:
+      case UI_MSG_WINDOW_YESNOCANCEL:
+         return UI_MSG_RESPONSE_CANCEL;
+      case UI_MSG_WINDOW_YESNO:
+         return UI_MSG_RESPONSE_NO;
+   }
+   return UI_MSG_RESPONSE_NA;
+}
+
+static enum ui_msg_window_response ui_msg_window_win32_error(struct ui_msg_window_state *state)
+{
+   return ui_msg_window_win32_show(state, MB_ICONERROR);
+}
+
+static enum ui_msg_window_response ui_msg_window_win32_information(struct ui_msg_window_state *state)
+{
+   return ui_msg_window_win32_show(state, MB_ICONINFORMATION);
+}
+
+static enum ui_msg_window_response ui_msg_window_win32_question(struct ui_msg_window_state *state)
+{
+   return ui_msg_window_win32_show(state, MB_ICONQUESTION);
+}
+
+static enum ui_msg_window_response ui_msg_window_win32_warning(struct ui_msg_window_state *state)
+{
+   return ui_msg_window_win32_show(state, MB_ICONWARNING);
+}
+
+static const struct ui_msg_window_driver ui_msg_window_win32 = {
+   ui_msg_window_win32_error, ui_msg_window_win32_information, ui_msg_window_win32_question,
+   ui_msg_window_win32_warning, "win32",
+};
+
+// File dialogs, through the wide API: the chosen path comes back as UTF-8
+// whatever the system's narrow code page is.
+
+// Pairs of NUL-ended texts closed by an empty one, as the dialog wants them.
+static wchar_t *ui_browser_filters_to_wide(const char *filters)
+{
+   size_t length = 0;
+   if (filters)
+      while (filters[length] || filters[length + 1])
+         length++;
+   length += 2;
+   int count = MultiByteToWideChar(CP_UTF8, 0, filters ? filters : "\0", (int)length, NULL, 0);
+   wchar_t *wide = (wchar_t *)calloc((size_t)count + 2, sizeof(wchar_t));
+   if (wide)
+      MultiByteToWideChar(CP_UTF8, 0, filters ? filters : "\0", (int)length, wide, count);
+   return wide;
+}
+
+static bool ui_browser_window_win32_run(struct ui_browser_window_state *state, bool save)
+{
+   wchar_t *filters = ui_browser_filters_to_wide(state->filters);
+   wchar_t *title = utf8_to_wide_alloc(state->title ? state->title : "");
+   wchar_t *startdir = utf8_to_wide_alloc(state->startdir ? state->startdir : "");
+   wchar_t path[BROWSER_PATH_MAX] = {};
+   if (state->path)
+      MultiByteToWideChar(CP_UTF8, 0, state->path, -1, path, BROWSER_PATH_MAX - 1);
+
+   OPENFILENAMEW ofn = {};
+   ofn.lStructSize = sizeof(ofn);
+   ofn.hwndOwner = (HWND)state->window;
+   ofn.lpstrFilter = filters;
+   ofn.lpstrFile = path;
+   ofn.nMaxFile = BROWSER_PATH_MAX;
+   ofn.lpstrInitialDir = startdir;
+   ofn.lpstrTitle = title;
+   ofn.lpstrDefExt = L"";
+   ofn.Flags = OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+
+   bool fullscreen = config_get_ptr() && config_get_ptr()->bools.video_fullscreen;
+   if (fullscreen)
+      video_driver_show_mouse();
+   bool confirmed = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+   if (fullscreen)
+      video_driver_hide_mouse();
+
+   if (confirmed && state->path)
+      confirmed = WideCharToMultiByte(CP_UTF8, 0, path, -1, state->path, BROWSER_PATH_MAX, NULL, NULL) > 0;
+   free(filters);
+   free(title);
+   free(startdir);
+   return confirmed;
+}
+
+static bool ui_browser_window_win32_open(struct ui_browser_window_state *state)
+{
+   return ui_browser_window_win32_run(state, false);
+}
+
+static bool ui_browser_window_win32_save(struct ui_browser_window_state *state)
+{
+   return ui_browser_window_win32_run(state, true);
+}
+
+static const struct ui_browser_window_driver ui_browser_window_win32 = {
+   ui_browser_window_win32_open, ui_browser_window_win32_save, "win32",
+};
+
+// The application's message pump.
+
+static void *ui_application_win32_initialize(void)
+{
+   return NULL;
+}
+
+static bool ui_application_win32_pending_events(void)
+{
+   MSG msg;
+   return PeekMessageW(&msg, NULL, 0, 0, PM_NOREMOVE) != 0;
+}
+
+static void ui_application_win32_process_events(void)
+{
+   MSG msg;
+   while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+   {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+   }
+}
+
+static void ui_application_win32_run(void *)
+{
+}
+
+static const struct ui_application_driver ui_application_win32 = {
+   ui_application_win32_initialize, ui_application_win32_pending_events, ui_application_win32_process_events,
+   ui_application_win32_run,        NULL,                                "win32",
+};
+
+const struct ui_companion_driver ui_companion_win32 = {
+   ui_companion_plain_init,
+   ui_companion_plain_deinit,
+   ui_companion_plain_iterate,
+   ui_companion_plain_toggle,
+   ui_companion_plain_event_command,
+   ui_companion_plain_notify_content_loaded,
+   ui_companion_plain_notify_list_loaded,
+   NULL,
+   NULL,
+   NULL,
+   NULL,
+   NULL,
+   &ui_browser_window_win32,
+   &ui_msg_window_win32,
+   &ui_window_win32,
+   &ui_application_win32,
+   "win32",
+};
+
+// The main window class and the window menu.
+
+bool frontend_win32_register_window_class(void *window_class)
+{
+   WNDCLASSEXW *wc = (WNDCLASSEXW *)window_class;
+   HINSTANCE instance = GetModuleHandleW(NULL);
+   wc->cbSize = sizeof(*wc);
+   wc->style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+   wc->hInstance = instance;
+   wc->hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
+   wc->hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ICON));
+   wc->hIconSm = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(IDI_ICON), IMAGE_ICON, 16, 16, 0);
+   wc->lpszClassName = L"Vantoro";
+   return RegisterClassExW(wc) != 0;
+}
+
+bool win32_browser(void *window, char *filename, const char *filter, const char *title)
+{
+   const struct ui_browser_window_driver *browser = ui_companion_driver_get_browser_window_ptr();
+   if (!browser || !browser->open)
+      return false;
+   char path[BROWSER_PATH_MAX] = "";
+   if (filename)
+      strlcpy(path, filename, sizeof(path));
+   struct ui_browser_window_state state = {window, filter, "", path, title};
+   bool confirmed = browser->open(&state);
+   if (filename && confirmed)
+      strlcpy(filename, path, BROWSER_PATH_MAX);
+   return confirmed;
+}
+
+static const char ui_filter_all_files[] = "All Files (*.*)\0*.*\0";
+static const char ui_filter_cores[] = "Kelora core (.dll)\0*.dll\0";
+
+int win32_menu_command(void *window, unsigned command)
+{
+   struct settings *settings = config_get_ptr();
+   switch (command)
+   {
+      case ID_M_LOAD_CONTENT:
+      {
+         char path[BROWSER_PATH_MAX] = "";
+         if (win32_browser(window, path, ui_filter_all_files, msg_text_get(MSG_LOAD_CONTENT)))
+            win32_load_content_with_core_pick(path);
+         break;
+      }
+      case ID_M_LOAD_CORE:
+      {
+         char path[BROWSER_PATH_MAX] = "";
+         if (win32_browser(window, path, ui_filter_cores, msg_text_get(MSG_LOAD_CORE)))
+         {
+            runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, path);
+            command_event(EVENT_CMD_LOAD_CORE, NULL);
+         }
+         break;
+      }
+      case ID_M_RESET:
+         command_event(EVENT_CMD_RESET, NULL);
+         break;
+      case ID_M_QUIT:
+         PostMessageW((HWND)window, WM_CLOSE, 0, 0);
+         break;
+      case ID_M_MENU_TOGGLE:
+         command_event(EVENT_CMD_MENU_TOGGLE, NULL);
+         break;
+      case ID_M_PAUSE_TOGGLE:
+         command_event(EVENT_CMD_PAUSE_TOGGLE, NULL);
+         break;
+      case ID_M_LOAD_STATE:
+         command_event(EVENT_CMD_LOAD_STATE, NULL);
+         break;
+      case ID_M_SAVE_STATE:
+         command_event(EVENT_CMD_SAVE_STATE, NULL);
+         break;
+      case ID_M_DISK_CYCLE:
+         command_event(EVENT_CMD_DISK_EJECT_TOGGLE, NULL);
+         break;
+      case ID_M_DISK_NEXT:
+         command_event(EVENT_CMD_DISK_NEXT, NULL);
+         break;
+      case ID_M_DISK_PREV:
+         command_event(EVENT_CMD_DISK_PREV, NULL);
+         break;
+      case ID_M_FULL_SCREEN:
+         command_event(EVENT_CMD_FULLSCREEN_TOGGLE, NULL);
+         break;
+      case ID_M_MOUSE_GRAB:
+         command_event(EVENT_CMD_GRAB_MOUSE_TOGGLE, NULL);
+         break;
+      case ID_M_TAKE_SCREENSHOT:
+         command_event(EVENT_CMD_SCREENSHOT, NULL);
+         break;
+      case ID_M_MUTE_TOGGLE:
+         command_event(EVENT_CMD_AUDIO_MUTE_TOGGLE, NULL);
+         break;
+      case ID_M_STATE_INDEX_AUTO:
+         if (settings)
+         {
+            settings->modified = true;
+            settings->ints.state_slot = -1;
+         }
+         break;
+      default:
+         if (command >= ID_M_WINDOW_SCALE_1X && command <= ID_M_WINDOW_SCALE_10X)
+         {
+            unsigned scale = command - (ID_M_WINDOW_SCALE_1X - 1);
+            runloop_ctl(RUNLOOP_CTL_SET_WINDOW_SCALE, &scale);
+            command_event(EVENT_CMD_RESIZE_WINDOWED_SCALE, NULL);
+         }
+         else if (command >= ID_M_STATE_INDEX_0 && command <= ID_M_STATE_INDEX_9 && settings)
+         {
+            settings->modified = true;
+            settings->ints.state_slot = (int32_t)(command - ID_M_STATE_INDEX_0);
+         }
+         break;
+   }
+   return 0;
+}

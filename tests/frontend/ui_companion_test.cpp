@@ -1,0 +1,113 @@
+#include "frontend/ui_companion_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "configuration.h"
+#include "gfx/common/win32_resource_ids.h"
+#include "runloop.h"
+
+TEST(ui_companion_test, win32_is_first_and_null_answers_cancel)
+{
+   EXPECT_STREQ(ui_companion_get_ident(), "win32");
+   EXPECT_EQ(ui_companion_drivers[0], &ui_companion_win32);
+   EXPECT_STREQ(ui_companion_win32.window->ident, "win32");
+   EXPECT_STREQ(ui_companion_win32.application->ident, "win32");
+
+   struct ui_msg_window_state state = {UI_MSG_WINDOW_YESNO, "text", "title"};
+   const struct ui_msg_window_driver *msg = ui_companion_null.msg_window;
+   EXPECT_EQ(msg->error(&state), UI_MSG_RESPONSE_CANCEL);
+   EXPECT_EQ(msg->information(&state), UI_MSG_RESPONSE_CANCEL);
+   EXPECT_EQ(msg->question(&state), UI_MSG_RESPONSE_CANCEL);
+   EXPECT_EQ(msg->warning(&state), UI_MSG_RESPONSE_CANCEL);
+   EXPECT_EQ(ui_companion_null.window->set_title, nullptr);
+   EXPECT_EQ(ui_companion_null.browser_window->open, nullptr);
+   EXPECT_EQ(ui_companion_null.application->process_events, nullptr);
+
+   void *data = ui_companion_null.init();
+   ASSERT_NE(data, nullptr);
+   EXPECT_EQ(ui_companion_null.iterate(data, 0), 0);
+   ui_companion_null.deinit(data);
+}
+
+TEST(ui_companion_test, the_companion_starts_only_when_asked_to_on_boot)
+{
+   config_settings_alloc();
+   config_get_ptr()->bools.ui_companion_start_on_boot = false;
+   ui_companion_driver_init_first();
+   EXPECT_EQ(ui_companion_get_data(), nullptr);
+   config_get_ptr()->bools.ui_companion_start_on_boot = true;
+   ui_companion_driver_init_first();
+   EXPECT_NE(ui_companion_get_data(), nullptr);
+   ui_companion_driver_deinit();
+   EXPECT_EQ(ui_companion_get_data(), nullptr);
+}
+
+TEST(ui_companion_test, the_main_window_class_registers)
+{
+   WNDCLASSEXW wc = {};
+   wc.lpfnWndProc = DefWindowProcW;
+   ASSERT_TRUE(frontend_win32_register_window_class(&wc));
+   WNDCLASSEXW found = {};
+   found.cbSize = sizeof(found);
+   ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(NULL), L"Vantoro", &found));
+   EXPECT_EQ(found.style, 35u);
+   EXPECT_NE(found.hCursor, nullptr);
+   EXPECT_NE(found.hIcon, nullptr);
+   EXPECT_NE(found.hIconSm, nullptr);
+   EXPECT_TRUE(UnregisterClassW(L"Vantoro", GetModuleHandleW(NULL)));
+}
+
+TEST(ui_companion_test, window_menu_commands_change_scale_and_state_slot)
+{
+   config_settings_alloc();
+   struct settings *s = config_get_ptr();
+   // Fullscreen: the resize event takes the scale without restarting video.
+   s->bools.video_fullscreen = true;
+   EXPECT_EQ(win32_menu_command(NULL, ID_M_WINDOW_SCALE_1X + 2), 0);
+   EXPECT_EQ(s->floats.video_scale, 3.0f);
+   win32_menu_command(NULL, ID_M_WINDOW_SCALE_10X);
+   EXPECT_EQ(s->floats.video_scale, 10.0f);
+   unsigned *scale = NULL;
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_GET_WINDOW_SCALE, &scale));
+   EXPECT_EQ(*scale, 0u) << "the resize event consumed the request";
+
+   s->modified = false;
+   s->ints.state_slot = 4;
+   win32_menu_command(NULL, ID_M_STATE_INDEX_AUTO);
+   EXPECT_EQ(s->ints.state_slot, -1);
+   EXPECT_TRUE(s->modified);
+   for (int n = 0; n <= 9; n++)
+   {
+      s->modified = false;
+      win32_menu_command(NULL, ID_M_STATE_INDEX_0 + n);
+      EXPECT_EQ(s->ints.state_slot, n);
+      EXPECT_TRUE(s->modified);
+   }
+   // Screenshot and mute keep their own ids: no slot change.
+   win32_menu_command(NULL, ID_M_TAKE_SCREENSHOT);
+   win32_menu_command(NULL, ID_M_MUTE_TOGGLE);
+   win32_menu_command(NULL, 39999);
+   EXPECT_EQ(s->ints.state_slot, 9);
+}
+
+// The first popup's caption of menu 101 in one language, read from the
+// menu template (a 4-byte header, then the item's flags and its text).
+static std::wstring first_menu_caption(WORD language)
+{
+   HRSRC found = FindResourceExW(GetModuleHandleW(NULL), (LPCWSTR)RT_MENU, MAKEINTRESOURCEW(IDR_MENU), language);
+   if (!found)
+      return L"";
+   const WORD *words = (const WORD *)LockResource(LoadResource(GetModuleHandleW(NULL), found));
+   return words ? std::wstring((const wchar_t *)(words + 3)) : L"";
+}
+
+TEST(ui_companion_test, menu_and_dialog_resources_are_in_the_program)
+{
+   EXPECT_EQ(first_menu_caption(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), L"File");
+   EXPECT_EQ(first_menu_caption(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)), L"\u30d5\u30a1\u30a4\u30eb");
+   EXPECT_NE(FindResourceW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDD_PICKCORE), (LPCWSTR)RT_DIALOG), nullptr);
+}
