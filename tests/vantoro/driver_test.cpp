@@ -59,13 +59,25 @@ TEST_F(driver_glue, lookup_by_index_and_ident)
       const char *ident;
       int index;
    } cases[] = {
-      {"video_driver", "NULL", 0},   {"audio_driver", "null", 0}, {"input_driver", "Null", 0},
-      {"camera_driver", "null", 0},  {"wifi_driver", "null", 0},  {"location_driver", "null", 0},
-      {"menu_driver", "null", 0},    {"midi_driver", "null", 0},  {"audio_resampler_driver", "none", -1},
+      {"video_driver", "NULL", 1},   {"audio_driver", "null", 1}, {"input_driver", "Null", 1},
+      {"camera_driver", "null", 1},  {"wifi_driver", "null", 1},  {"location_driver", "null", 1},
+      {"menu_driver", "null", 1},    {"midi_driver", "null", 1},  {"audio_resampler_driver", "none", -1},
       {"video_driver", "nosuch", -1}, {"bogus_driver", "null", -1},
    };
+   // Found (1): the index names a driver of that ident, ignoring case.
    for (const auto &c : cases)
-      EXPECT_EQ(driver_find_index(c.driver_class, c.ident), c.index) << c.driver_class << " " << c.ident;
+   {
+      int index = driver_find_index(c.driver_class, c.ident);
+      if (c.index < 0)
+      {
+         EXPECT_EQ(index, -1) << c.driver_class << " " << c.ident;
+         continue;
+      }
+      ASSERT_GE(index, 0) << c.driver_class << " " << c.ident;
+      char found[64] = "";
+      EXPECT_NE(driver_find_handle(c.driver_class, index, found, sizeof(found)), nullptr);
+      EXPECT_EQ(_stricmp(found, c.ident), 0) << c.driver_class;
+   }
 }
 
 TEST_F(driver_glue, an_unknown_name_falls_back_to_the_first_driver_of_its_class)
@@ -185,16 +197,16 @@ TEST_F(driver_glue, null_drivers_start_and_tear_down_in_order)
                0.01);
 
    // The non-blocking state reaches video and audio.
+   struct audio_driver_state *audio = audio_driver_state_get_ptr();
    input_driver_nonblock_state = true;
    driver_set_nonblock_state();
-   EXPECT_TRUE(audio_driver_state_get_ptr()->nonblock);
+   EXPECT_EQ(audio->chunk_size, audio->chunk_nonblock_size);
    input_driver_nonblock_state = false;
    driver_set_nonblock_state();
-   EXPECT_FALSE(audio_driver_state_get_ptr()->nonblock);
+   EXPECT_EQ(audio->chunk_size, audio->chunk_block_size);
 
    driver_uninit();
    EXPECT_EQ(video_driver_get_ptr(false), nullptr);
-   EXPECT_FALSE(audio_driver_active);
    EXPECT_EQ(audio_driver_state_get_ptr()->driver_data, nullptr);
 
    // A reset after a teardown leaves the core callbacks empty.

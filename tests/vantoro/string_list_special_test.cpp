@@ -12,7 +12,7 @@ TEST(string_list_special, each_kind_lists_its_own_class)
 {
    const enum special_list_type kinds[] = {
       SPECIAL_LIST_MENU_DRIVERS,   SPECIAL_LIST_CAMERA_DRIVERS,          SPECIAL_LIST_WIFI_DRIVERS,
-      SPECIAL_LIST_LOCATION_DRIVERS, SPECIAL_LIST_AUDIO_DRIVERS,         SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS,
+      SPECIAL_LIST_LOCATION_DRIVERS,
       SPECIAL_LIST_VIDEO_DRIVERS,  SPECIAL_LIST_INPUT_DRIVERS,           SPECIAL_LIST_INPUT_JOYPAD_DRIVERS,
       SPECIAL_LIST_RECORD_DRIVERS, SPECIAL_LIST_MIDI_DRIVERS,
    };
@@ -32,6 +32,17 @@ TEST(string_list_special, each_kind_lists_its_own_class)
       EXPECT_STREQ(joined, "null");
       free(joined);
    }
+}
+
+// The audio classes have their real drivers, "null" last.
+TEST(string_list_special, audio_kinds_list_their_drivers_in_order)
+{
+   char *drivers = string_list_special_joined(SPECIAL_LIST_AUDIO_DRIVERS);
+   EXPECT_STREQ(drivers, "xaudio|null");
+   free(drivers);
+   char *resamplers = string_list_special_joined(SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS);
+   EXPECT_STREQ(resamplers, "sinc|CC|nearest|null");
+   free(resamplers);
 }
 
 TEST(string_list_special, empty_and_unknown_kinds)
