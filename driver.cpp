@@ -190,6 +190,9 @@ static void driver_reset(void)
    audio->driver_data = NULL;
    audio_driver_active = false;
 
+   input_driver_flushing_input = false;
+   input_driver_block_core_input = false;
+   input_driver_block_hotkey = false;
    input_driver_nonblock_state = false;
    *input_driver_current_ptr() = NULL;
 

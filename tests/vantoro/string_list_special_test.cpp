@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
-// Each driver class offers its own drivers; in this build only "null"
-// exists for them.
+// Each driver class offers its own drivers, "null" last; in this build
+// only input has others.
 TEST(string_list_special, each_kind_lists_its_own_class)
 {
    const enum special_list_type kinds[] = {
@@ -20,16 +21,19 @@ TEST(string_list_special, each_kind_lists_its_own_class)
    {
       struct string_list_special_info info = {99, 99};
       struct string_list *list = string_list_new_special(kind, NULL, &info);
+      const char *expected = kind == SPECIAL_LIST_INPUT_DRIVERS          ? "raw|null"
+                             : kind == SPECIAL_LIST_INPUT_JOYPAD_DRIVERS ? "xinput|null"
+                                                                         : "null";
       ASSERT_NE(list, nullptr) << kind;
-      ASSERT_EQ(list->size, 1u) << kind;
-      EXPECT_STREQ(list->elems[0].data, "null") << kind;
+      ASSERT_GE(list->size, 1u) << kind;
+      EXPECT_STREQ(list->elems[list->size - 1].data, "null") << kind;
       EXPECT_EQ(list->elems[0].attr.i, 0);
-      EXPECT_EQ(info.names_size, 5u);
+      EXPECT_EQ(info.names_size, strlen(expected) + 1);
       EXPECT_EQ(info.cores_found, 0u);
       string_list_free(list);
 
       char *joined = string_list_special_joined(kind);
-      EXPECT_STREQ(joined, "null");
+      EXPECT_STREQ(joined, expected);
       free(joined);
    }
 }
