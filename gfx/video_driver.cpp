@@ -595,7 +595,10 @@ static unsigned nearest_unsigned(float v)
 static void video_driver_pixel_converter_free(void)
 {
    if (video_state.pixel_converter)
+   {
+      scaler_context_free(&video_state.pixel_converter->scaler);
       free(video_state.pixel_converter->buffer);
+   }
    free(video_state.pixel_converter);
    video_state.pixel_converter = NULL;
 }
@@ -605,10 +608,17 @@ static bool video_driver_pixel_converter_init(unsigned capacity)
    struct video_pixel_converter *conv = (struct video_pixel_converter *)calloc(1, sizeof(*conv));
    if (!conv)
       return false;
+   video_state.pixel_converter = conv;
    conv->capacity = capacity;
    conv->buffer = (uint16_t *)malloc((size_t)capacity * capacity * sizeof(uint16_t));
-   video_state.pixel_converter = conv;
-   return conv->buffer != NULL;
+   struct scaler_context *scaler = &conv->scaler;
+   scaler->scaler_type = SCALER_TYPE_POINT;
+   scaler->in_fmt = SCALER_FMT_0RGB1555;
+   scaler->out_fmt = SCALER_FMT_RGB565;
+   scaler->in_width = scaler->out_width = (int)capacity;
+   scaler->in_height = scaler->out_height = (int)capacity;
+   scaler->in_stride = scaler->out_stride = (int)(capacity * sizeof(uint16_t));
+   return conv->buffer && scaler_context_init(scaler);
 }
 
 static bool video_driver_init_input(const struct input_driver *remembered)

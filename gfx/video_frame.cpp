@@ -210,24 +210,6 @@ void video_driver_build_frame_info(struct video_frame_info *info)
       video_driver_display_unlock();
 }
 
-// 0RGB1555 rows become RGB565: green gets one more bit, the top bit goes.
-static void convert_0rgb1555_rows(uint16_t *out, size_t out_stride, const uint8_t *in, size_t in_stride,
-                                  unsigned width, unsigned height)
-{
-   for (unsigned y = 0; y < height; y++)
-   {
-      const uint16_t *src = (const uint16_t *)(in + y * in_stride);
-      uint16_t *dst = (uint16_t *)((uint8_t *)out + y * out_stride);
-      for (unsigned x = 0; x < width; x++)
-      {
-         uint16_t c = src[x];
-         uint16_t rg = (uint16_t)((c & 0x7FE0) << 1);
-         uint16_t g_low = (uint16_t)((c >> 4) & 0x0020);
-         dst[x] = (uint16_t)(rg | g_low | (c & 0x001F));
-      }
-   }
-}
-
 // A core may send more than it declared, or nothing at all: both would
 // read or write past the buffers sized from its declared maximum.
 static const void *video_driver_bound_frame(struct video_front_state *video, const void *data,
@@ -278,11 +260,17 @@ void video_driver_frame(const void *data, unsigned width, unsigned height, size_
    if (video->pixel_converter && video->pixel_converter->buffer && data && data != VIDEO_HW_FRAME_MARKER &&
        video->pixel_format == KELO_PIXEL_FORMAT_0RGB1555)
    {
-      size_t out_stride = 2 * (size_t)width;
-      convert_0rgb1555_rows(video->pixel_converter->buffer, out_stride, (const uint8_t *)data, pitch, width,
-                            height);
+      // Same size in and out: the scaler's direct conversion, which
+      // allocates nothing.
+      struct scaler_context *scaler = &video->pixel_converter->scaler;
+      scaler->in_width = scaler->out_width = (int)width;
+      scaler->in_height = scaler->out_height = (int)height;
+      scaler->in_stride = (int)pitch;
+      scaler->out_stride = (int)(2 * width);
+      if (scaler_context_init(scaler))
+         scaler_context_scale(scaler, video->pixel_converter->buffer, data);
       data = video->pixel_converter->buffer;
-      pitch = out_stride;
+      pitch = 2 * (size_t)width;
    }
 
    video_driver_cached_frame_set(data, width, height, pitch);

@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "gfx/scaler/scaler.h"
 #include "gfx/video_driver.h"
 
 // The video front's one record, shared by its own files only (driver
@@ -15,8 +16,9 @@ struct mutex;
 
 struct video_pixel_converter
 {
-   uint16_t *buffer;      // RGB565 output, capacity pixels on each side
-   unsigned capacity;     // side length in pixels
+   struct scaler_context scaler; // point sampling, 0RGB1555 to RGB565
+   uint16_t *buffer;             // RGB565 output, capacity pixels on each side
+   unsigned capacity;            // side length in pixels
 };
 
 struct video_front_state

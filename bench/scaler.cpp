@@ -1,0 +1,98 @@
+// Speed of the software scaler enlarging 2x to XRGB8888 from XRGB8888 and
+// from RGB565, point and bilinear, in output megapixels per second, beside
+// a plain memcpy of the same output bytes (the memory-bandwidth bound), and
+// the same-size RGB565 to XRGB8888 converter.
+//
+// bench_scaler.exe
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gfx/scaler/scaler.h"
+
+static double now_seconds()
+{
+   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Best time of several rounds, each long enough to be measured.
+template <typename F> static double best_seconds_per_call(F call)
+{
+   double best = 1e9;
+   for (int round = 0; round < 5; round++)
+   {
+      int calls = 0;
+      double t0 = now_seconds(), t1 = t0;
+      while (t1 - t0 < 0.2)
+      {
+         call();
+         calls++;
+         t1 = now_seconds();
+      }
+      double each = (t1 - t0) / calls;
+      if (each < best)
+         best = each;
+   }
+   return best;
+}
+
+static void run(const char *label, int in_w, int in_h, int out_w, int out_h, scaler_format in_fmt,
+                scaler_filter_type type)
+{
+   int in_bpp = in_fmt == SCALER_FMT_RGB565 ? 2 : 4;
+   std::vector<uint8_t> src((size_t)in_w * in_h * in_bpp);
+   std::mt19937 rng(1);
+   for (uint8_t &b : src)
+      b = (uint8_t)rng();
+   std::vector<uint32_t> dst((size_t)out_w * out_h);
+
+   scaler_context ctx = {};
+   ctx.in_width = in_w;
+   ctx.in_height = in_h;
+   ctx.in_stride = in_w * in_bpp;
+   ctx.out_width = out_w;
+   ctx.out_height = out_h;
+   ctx.out_stride = out_w * 4;
+   ctx.in_fmt = in_fmt;
+   ctx.out_fmt = SCALER_FMT_ARGB8888;
+   ctx.scaler_type = type;
+   if (!scaler_context_init(&ctx))
+   {
+      printf("%-44s preparation failed\n", label);
+      return;
+   }
+   double ours = best_seconds_per_call([&] { scaler_context_scale(&ctx, dst.data(), src.data()); });
+   scaler_context_free(&ctx);
+
+   std::vector<uint32_t> copy_src(dst.size(), 0x12345678);
+   double copy = best_seconds_per_call([&] {
+      memcpy(dst.data(), copy_src.data(), dst.size() * 4);
+      // Keeps the copy from being dropped.
+      __asm__ __volatile__("" : : "r"(dst.data()) : "memory");
+   });
+
+   double mp = (double)out_w * out_h / 1e6;
+   printf("%-44s %4dx%-4d -> %4dx%-4d %9.1f MP/s   memcpy %9.1f MP/s   (%.0f%%)\n", label, in_w, in_h, out_w,
+          out_h, mp / ours, mp / copy, 100.0 * copy / ours);
+}
+
+int main()
+{
+   const struct
+   {
+      int w, h;
+   } sizes[] = {{320, 240}, {960, 540}};
+   for (const auto &s : sizes)
+   {
+      run("XRGB8888 -> XRGB8888 2x point", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888, SCALER_TYPE_POINT);
+      run("RGB565   -> XRGB8888 2x point", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565, SCALER_TYPE_POINT);
+      run("XRGB8888 -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888,
+          SCALER_TYPE_BILINEAR);
+      run("RGB565   -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565, SCALER_TYPE_BILINEAR);
+      run("RGB565   -> XRGB8888 1x (direct converter)", 2 * s.w, 2 * s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565,
+          SCALER_TYPE_POINT);
+   }
+   return 0;
+}
