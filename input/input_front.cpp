@@ -14,6 +14,7 @@ unsigned input_max_users = 5;
 float input_axis_threshold = 0.5f;
 
 bool input_driver_flushing_input;
+bool input_driver_nonblock_state;
 bool input_driver_block_core_input;
 bool input_driver_block_hotkey;
 

@@ -2,12 +2,14 @@
 
 #include "configuration.h"
 #include "core.h"
+#include "driver.h"
 #include "gfx/video_driver.h"
 #include "input/input_binds.h"
 #include "runloop.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -216,6 +218,10 @@ TEST_F(runloop_pass, analog_to_dpad_swaps_the_axes_for_the_frame_only)
 
 TEST_F(runloop_pass, the_frame_limit_from_the_command_line_quits_after_exactly_that_many_frames)
 {
+   // The video front counts the frames its driver shows: the null driver.
+   strcpy(s->arrays.video_driver, "null");
+   drivers_init(DRIVER_VIDEO_MASK);
+   video_driver_set_active(true);
    uint64_t frames = 0;
    bool alive, focused;
    video_driver_get_status(&frames, &alive, &focused);
@@ -233,6 +239,7 @@ TEST_F(runloop_pass, the_frame_limit_from_the_command_line_quits_after_exactly_t
    EXPECT_TRUE(runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, nullptr));
    EXPECT_EQ(frame_limit_last_time, 0);
    runloop_ctl(RUNLOOP_CTL_CLEAR_SHUTDOWN, nullptr);
+   driver_uninit();
 }
 
 TEST_F(runloop_pass, the_run_time_advances_by_one_frame_of_the_core_per_frame)
