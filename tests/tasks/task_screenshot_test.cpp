@@ -70,7 +70,7 @@ struct core_frame
    std::vector<uint8_t> bytes;
    std::vector<uint32_t> expected; // ARGB8888 as the PNG must hold it
 
-   explicit core_frame(enum kelo_pixel_format f) : format(f)
+   explicit core_frame(enum kelo_pixel_format f, unsigned w = 7, unsigned h = 5) : format(f), width(w), height(h)
    {
       size_t bpp = f == KELO_PIXEL_FORMAT_XRGB8888 ? 4 : 2;
       pitch = width * bpp + 6 * bpp;
@@ -78,7 +78,7 @@ struct core_frame
       for (unsigned y = 0; y < height; y++)
          for (unsigned x = 0; x < width; x++)
          {
-            unsigned r = x * 36, g = y * 60, b = (x * 7 + y * 13) * 5 % 256;
+            unsigned r = x * 36 % 256, g = y * 60 % 256, b = (x * 7 + y * 13) * 5 % 256;
             uint8_t *p = bytes.data() + y * pitch + x * bpp;
             if (bpp == 4)
             {
@@ -232,6 +232,28 @@ TEST_F(screenshot_test, cached_frames_are_written_pixel_for_pixel)
       ASSERT_TRUE(take_screenshot(path.c_str(), false, false, true, false));
       expect_picture(path, f);
    }
+}
+
+// Files for the outside check (pngcheck and PIL's decoder, run by
+// check_screenshots.sh): each picture beside its expected RGB bytes.
+TEST_F(screenshot_test, reference_files_for_outside_tools)
+{
+   std::string out = std::string(VANTORO_TEST_BINARY_DIR) + "/fixtures/screenshots";
+   CreateDirectoryA((std::string(VANTORO_TEST_BINARY_DIR) + "/fixtures").c_str(), NULL);
+   CreateDirectoryA(out.c_str(), NULL);
+   for (auto format : {KELO_PIXEL_FORMAT_XRGB8888, KELO_PIXEL_FORMAT_RGB565})
+      for (unsigned w : {7u, 33u})
+      {
+         core_frame f(format, w, w == 7 ? 5 : 17);
+         f.cache();
+         std::string name = out + (format == KELO_PIXEL_FORMAT_XRGB8888 ? "/shot_xrgb8888_" : "/shot_rgb565_") +
+                            std::to_string(w);
+         ASSERT_TRUE(take_screenshot((name + ".png").c_str(), false, false, true, false));
+         std::string rgb;
+         for (uint32_t p : f.expected)
+            rgb += std::string({(char)(p >> 16), (char)(p >> 8), (char)p});
+         ASSERT_TRUE(test_write_file(name + ".rgb", rgb));
+      }
 }
 
 // A failed write leaves neither a partial file nor a temporary one, keeps
