@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "configuration.h"
+#include "core.h"
 #include "content_history.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_driver_interfaces.h"
@@ -19,6 +20,7 @@
 #include "kelora-common/formats/image.h"
 #include "kelora-common/queues/task_queue.h"
 #include "playlist.h"
+#include "paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 #include "tests/tasks/task_test_support.h"
@@ -432,6 +434,69 @@ TEST_F(screenshot_test, the_viewport_read_is_written_top_row_first_and_a_failed_
    video_front_state_ptr()->driver = &video_null;
    video_driver_deinit();
    video_driver_reset_state();
+}
+
+// The test core run for 60 frames through the video front with the null
+// driver, which reads nothing back: the screenshot queued after frame 60
+// shows frame 60 exactly, although the core draws frame 61 into the same
+// buffer before the task runs. The file also goes to the outside check.
+TEST(screenshot_core, frame_60_of_the_test_core_through_the_null_driver)
+{
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
+   struct settings *s = config_get_ptr();
+   strlcpy(s->arrays.video_driver, "null", sizeof(s->arrays.video_driver));
+   strlcpy(s->arrays.input_driver, "null", sizeof(s->arrays.input_driver));
+   s->floats.video_scale = 3.0f;
+   s->floats.video_aspect_ratio = -1.0f;
+   s->uints.aspect_ratio_index = 22;
+   s->bools.video_gpu_screenshot = true;
+   s->bools.history_list_enable = false;
+   runloop_msg_queue_init();
+   std::string core = std::string(VANTORO_TEST_BINARY_DIR) + "/tests/test_core.dll";
+   frontend_path_set(FRONTEND_PATH_CORE, core.c_str());
+   ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, [] {
+      static const char data[4] = {1, 2, 3, 4};
+      struct kelo_game_info info = {"Z:\\roms\\game.bin", data, sizeof(data), nullptr};
+      return core_load_game(nullptr, &info, 1);
+   }));
+   bool threaded = false;
+   ASSERT_TRUE(init_video(&threaded));
+   // As the driver glue does once every driver has started.
+   video_driver_set_active(true);
+   for (int i = 0; i < 60; i++)
+      core_api_table_ptr()->run();
+
+   std::string out = std::string(VANTORO_TEST_BINARY_DIR) + "/fixtures/screenshots";
+   CreateDirectoryA((std::string(VANTORO_TEST_BINARY_DIR) + "/fixtures").c_str(), NULL);
+   CreateDirectoryA(out.c_str(), NULL);
+   std::string path = out + "/shot_test_core_frame60.png";
+   DeleteFileA(path.c_str());
+   task_queue_init(false, no_messages);
+   ASSERT_TRUE(take_screenshot(path.c_str(), false, video_driver_cached_frame_is_hw(), true, true));
+   core_api_table_ptr()->run();
+   task_queue_wait(NULL, NULL);
+   task_queue_deinit();
+
+   // Frame 60 is the core's frame number 59: pixel (x, y) = x, y, 59.
+   unsigned w = 0, h = 0;
+   std::vector<uint32_t> pixels = decode(path, &w, &h);
+   ASSERT_EQ(w, 320u);
+   ASSERT_EQ(h, 240u);
+   std::string rgb;
+   for (unsigned y = 0; y < h; y++)
+      for (unsigned x = 0; x < w; x++)
+      {
+         uint32_t want = 0xFF000000u | (x & 255) << 16 | (y & 255) << 8 | 59;
+         ASSERT_EQ(pixels[y * w + x], want) << x << "," << y;
+         rgb += std::string({(char)(x & 255), (char)(y & 255), (char)59});
+      }
+   ASSERT_TRUE(test_write_file(out + "/shot_test_core_frame60.rgb", rgb));
+
+   video_driver_deinit();
+   video_driver_reset_state();
+   core_stop();
+   runloop_msg_queue_deinit();
+   runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }
 
 } // namespace
