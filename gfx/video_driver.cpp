@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "command.h"
+#include "command_line.h"
 #include "configuration.h"
 #include "core.h"
 #include "core_environment.h"
@@ -703,7 +704,7 @@ bool init_video(bool *is_threaded)
    if (settings->uints.aspect_ratio_index < ASPECT_RATIO_END)
       video_state.aspect_ratio = table[settings->uints.aspect_ratio_index].value;
 
-   const bool fullscreen = settings->bools.video_fullscreen;
+   const bool fullscreen = settings->bools.video_fullscreen || command_line_state_ptr()->force_fullscreen;
    unsigned width = 0;
    unsigned height = 0;
    video_driver_window_size(settings, fullscreen, &width, &height);

@@ -6,7 +6,9 @@
 #include <string.h>
 
 #include "command.h"
+#include "command_line.h"
 #include "configuration.h"
+#include "content.h"
 #include "core.h"
 #include "core_info.h"
 #include "frontend/frontend_driver.h"
@@ -96,7 +98,7 @@ void win32_monitor_from_window(void)
 
 static bool win32_fullscreen_requested(const struct settings *settings)
 {
-   return settings->bools.video_fullscreen;
+   return settings->bools.video_fullscreen || command_line_state_ptr()->force_fullscreen;
 }
 
 void win32_save_window_geometry(void)
@@ -324,11 +326,11 @@ static INT_PTR CALLBACK win32_pick_core_proc(HWND dialog, UINT message, WPARAM w
    return FALSE;
 }
 
-// Content loading joins here when the content loader is in the build.
+// The content path and the core path are set: the request carries nothing more.
 static bool win32_load_content(void)
 {
-   log_error("[Win32]: Content loading is not available in this build.\n");
-   return false;
+   struct content_load_request request = {};
+   return content_load_from_request(&request, NULL, false);
 }
 
 bool win32_load_content_with_core_pick(const char *path)

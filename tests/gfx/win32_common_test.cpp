@@ -361,6 +361,9 @@ TEST_F(win32_common_test, a_dropped_file_goes_to_the_one_core_that_can_open_it)
    struct core_api_table *core = core_api_table_ptr();
    core->core_started = false;
    frontend_path_set(FRONTEND_PATH_CORE, "");
+   // The load that follows a choice runs the start-up again: it must
+   // leave the configuration files alone.
+   runloop_ctl(RUNLOOP_CTL_SET_BLOCK_CONFIG_READ, NULL);
 
    // Nothing opens it: no core is chosen and the content stays.
    frontend_path_set(FRONTEND_PATH_CONTENT, "before");
@@ -388,4 +391,5 @@ TEST_F(win32_common_test, a_dropped_file_goes_to_the_one_core_that_can_open_it)
    EXPECT_EQ(std::string(frontend_path_get(FRONTEND_PATH_CORE)), running);
    core->core_started = false;
    core_info_deinit_list();
+   runloop_ctl(RUNLOOP_CTL_CLEAR_BLOCK_CONFIG_READ, NULL);
 }

@@ -1,0 +1,51 @@
+#ifndef VANTORO_COMMAND_LINE_H
+#define VANTORO_COMMAND_LINE_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+// The command line: two passes around the configuration load, so that the
+// options naming configuration files act before the file is read and every
+// other option wins over what the file says.
+
+// The version the program reports.
+#define VANTORO_VERSION "1.7.6"
+
+enum
+{
+   COMMAND_LINE_MAX_PORTS = 16,
+   COMMAND_LINE_TEXT_MAX = 4096
+};
+
+// What the command line asked for beyond the settings, the run-wide names
+// and the run flags; read by start-up, the per-frame checks, video, the
+// recording front and the input movie.
+struct command_line_state
+{
+   char launch_arguments[COMMAND_LINE_TEXT_MAX]; // every word, blank-separated, trimmed
+   bool force_fullscreen;                        // "-f": fullscreen whatever "video_fullscreen" says
+   bool max_frames_screenshot;                   // "--max-frames-ss"
+   char max_frames_screenshot_path[COMMAND_LINE_TEXT_MAX];
+   unsigned record_width;                        // "--size"; 0 when not given
+   unsigned record_height;
+   char movie_path[COMMAND_LINE_TEXT_MAX];       // "-P" / "-R"
+   bool movie_playback;
+   bool movie_record;
+   bool movie_eof_exit;                          // "--eof-exit"
+};
+
+struct command_line_state *command_line_state_ptr(void);
+
+// Parses an argument vector (the vector's operands are moved behind its
+// options). Help, version and features end the process with code 0; a bad
+// option raises the fatal start-up error "vantoro_parse_input()", so it
+// runs inside an armed start-up.
+void vantoro_parse_input(int argc, char *argv[]);
+
+void runloop_print_usage(const char *program);
+void runloop_print_version(void);
+void runloop_print_features(void);
+// Kind 2 writes the compiler line; other kinds write nothing. Returns 0.
+int runloop_compiler_string(int kind, char *buffer, size_t size);
+
+#endif

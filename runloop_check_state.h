@@ -1,0 +1,28 @@
+#ifndef VANTORO_RUNLOOP_CHECK_STATE_H
+#define VANTORO_RUNLOOP_CHECK_STATE_H
+
+#include <stdbool.h>
+
+// The per-frame checks at the start of every main-loop pass: they decide
+// what the pass does.
+
+struct settings;
+
+enum runloop_check_result
+{
+   RUNLOOP_STATE_RUN_FRAME = 0,
+   RUNLOOP_STATE_SLEEP = 1,
+   RUNLOOP_STATE_POLL_AND_SLEEP = 2,
+   RUNLOOP_STATE_MENU_FRAME = 3,
+   RUNLOOP_STATE_MENU_FRAME_LIMITED = 4,
+   RUNLOOP_STATE_QUIT = 5
+};
+
+enum runloop_check_result runloop_check_state(struct settings *s, bool input_nonblock_state, bool runloop_is_paused,
+                                              float fastforward_ratio);
+
+// The quit of the per-frame checks without its screenshot and core-shutdown
+// parts; always true.
+bool runloop_request_quit(void);
+
+#endif

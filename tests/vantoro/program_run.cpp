@@ -1,0 +1,94 @@
+#include "tests/vantoro/program_run.h"
+
+#include <windows.h>
+
+namespace
+{
+// Takes what the pipe holds now; false when it held nothing.
+bool take_available(HANDLE pipe, std::string *into)
+{
+   DWORD available = 0;
+   if (!PeekNamedPipe(pipe, NULL, 0, NULL, &available, NULL) || available == 0)
+      return false;
+   std::string buffer(available, '\0');
+   DWORD got = 0;
+   if (!ReadFile(pipe, buffer.data(), available, &got, NULL))
+      return false;
+   into->append(buffer.data(), got);
+   return got != 0;
+}
+
+// The program's standard streams are in text mode: each line end reaches
+// the pipe as CR LF.
+std::string text_lines(const std::string &bytes)
+{
+   std::string text;
+   for (size_t i = 0; i < bytes.size(); i++)
+      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+         text += bytes[i];
+   return text;
+}
+} // namespace
+
+program_run_result program_run(const std::vector<std::string> &args,
+                               const std::vector<std::pair<std::string, std::string>> &env)
+{
+   program_run_result result;
+   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
+   HANDLE out_read, out_write, err_read, err_write;
+   if (!CreatePipe(&out_read, &out_write, &inherit, 0))
+      return result;
+   if (!CreatePipe(&err_read, &err_write, &inherit, 0))
+   {
+      CloseHandle(out_read);
+      CloseHandle(out_write);
+      return result;
+   }
+   SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+   SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+
+   std::string command = "vantoro";
+   for (const std::string &arg : args)
+      command += " \"" + arg + "\"";
+   for (const auto &[name, value] : env)
+      SetEnvironmentVariableA(name.c_str(), value.c_str());
+
+   std::string exe = std::string(VANTORO_TEST_BINARY_DIR) + "/vantoro.exe";
+   STARTUPINFOA startup = {};
+   startup.cb = sizeof(startup);
+   startup.dwFlags = STARTF_USESTDHANDLES;
+   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+   startup.hStdOutput = out_write;
+   startup.hStdError = err_write;
+   PROCESS_INFORMATION process = {};
+   result.started = CreateProcessA(exe.c_str(), command.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &startup,
+                                   &process);
+   for (const auto &[name, value] : env)
+      SetEnvironmentVariableA(name.c_str(), NULL);
+   CloseHandle(out_write);
+   CloseHandle(err_write);
+   if (result.started)
+   {
+      // Reading until the process has ended and both pipes are empty does
+      // not depend on the end-of-pipe, which a console host that inherited
+      // the write ends may hold back.
+      for (;;)
+      {
+         bool ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+         bool any = take_available(out_read, &result.out);
+         any = take_available(err_read, &result.err) || any;
+         if (ended && !any)
+            break;
+         if (!any)
+            Sleep(1);
+      }
+      GetExitCodeProcess(process.hProcess, &result.exit_code);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+   }
+   CloseHandle(out_read);
+   CloseHandle(err_read);
+   result.out = text_lines(result.out);
+   result.err = text_lines(result.err);
+   return result;
+}

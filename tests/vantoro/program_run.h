@@ -1,0 +1,22 @@
+#ifndef VANTORO_TESTS_VANTORO_PROGRAM_RUN_H
+#define VANTORO_TESTS_VANTORO_PROGRAM_RUN_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// What one run of vantoro.exe printed (line ends as "\n") and returned.
+struct program_run_result
+{
+   std::string out;
+   std::string err;
+   unsigned long exit_code = 0xFFFFFFFF;
+   bool started = false;
+};
+
+// Runs the built vantoro.exe with argv[0] "vantoro" and the arguments
+// (each quoted), with extra environment variables, and waits for it.
+program_run_result program_run(const std::vector<std::string> &args,
+                               const std::vector<std::pair<std::string, std::string>> &env = {});
+
+#endif

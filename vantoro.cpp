@@ -1,0 +1,185 @@
+#include "vantoro.h"
+
+#include <stdio.h>
+#include <windows.h>
+#include <objbase.h>
+
+#include "audio/audio_front.h"
+#include "command.h"
+#include "command_line.h"
+#include "configuration.h"
+#include "content.h"
+#include "driver.h"
+#include "frontend/frontend_driver.h"
+#include "kelora-common/log/log.h"
+#include "kelora-common/queues/task_queue.h"
+#include "kelora-common/string/stdstring.h"
+#include "messages/msg_hash.h"
+#include "paths.h"
+#include "runloop.h"
+#include "runloop_iterate.h"
+
+enum
+{
+   MSG_CAPABILITIES = 46,
+   MSG_SRAM_WILL_NOT_BE_SAVED = 134
+};
+
+bool content_launched_from_cli = true;
+
+struct runloop_main_init_args
+{
+   int argc;
+   char **argv;
+};
+
+static void runloop_print_build_banner(void)
+{
+   log_info_always("=== Build =======================================\n");
+   fprintf(stderr, "%s: %s\n", msg_text_get(MSG_CAPABILITIES), "");
+   fprintf(stderr, "Built: %s\n", __DATE__);
+   log_info_always("Version: %s\n", VANTORO_VERSION);
+   log_info_always("=================================================\n");
+}
+
+static bool runloop_core_init(enum core_type type)
+{
+   return command_event(EVENT_CMD_CORE_INIT, &type);
+}
+
+// Runs with the fatal return armed: a fatal error anywhere below ends
+// start-up here.
+static bool runloop_main_init_steps(void *userdata)
+{
+   const struct runloop_main_init_args *args = (const struct runloop_main_init_args *)userdata;
+   runloop_set_error_on_init(true);
+
+   vantoro_parse_input(args->argc, args->argv);
+
+   if (*log_verbosity_flag())
+      runloop_print_build_banner();
+
+   runloop_ctl(RUNLOOP_CTL_TASK_INIT, NULL);
+
+   struct settings *s = config_get_ptr();
+   const char *content = frontend_path_get(FRONTEND_PATH_CONTENT);
+   if (s && (s->bools.builtin_imageviewer_enable || s->bools.builtin_mediaplayer_enable) &&
+       !str_is_empty(content) && path_is_media_type(content) == PATH_MEDIA_IMAGE &&
+       s->bools.builtin_imageviewer_enable)
+   {
+      runloop_override_setting_set(OVERRIDE_CORE_PATH, NULL);
+      runloop_set_current_core_type(CORE_TYPE_IMAGEVIEWER, false);
+   }
+
+   driver_ctl(NULL, DRIVER_CTL_FIND_ALL);
+
+   enum core_type type = runloop_get_current_core_type();
+   enum core_type explicit_type;
+   if (runloop_take_explicit_core_type(&explicit_type))
+      type = explicit_type;
+   if (!runloop_core_init(type))
+   {
+      // Without a menu yet, only a load through the window falls back.
+      bool fallback = !content_launched_from_cli;
+      if (fallback)
+      {
+         runloop_set_current_core_type(CORE_TYPE_DUMMY, false);
+         fallback = runloop_core_init(CORE_TYPE_DUMMY);
+      }
+      if (!fallback)
+      {
+         // The inited flag stays down: the teardown before this start-up
+         // cleared it.
+         command_event(EVENT_CMD_CORE_DEINIT, NULL);
+         return false;
+      }
+   }
+
+   command_event(EVENT_CMD_CHEATS_INIT, NULL);
+   command_event(EVENT_CMD_COMMAND_INIT, NULL);
+   command_event(EVENT_CMD_AUX_INIT, NULL);
+   command_event(EVENT_CMD_MAPPER_INIT, NULL);
+   command_event(EVENT_CMD_REWIND_INIT, NULL);
+   command_event(EVENT_CMD_CONTROLLERS_INIT, NULL);
+   if (!str_is_empty(runloop_global_ptr()->record.path))
+      command_event(EVENT_CMD_RECORD_INIT, NULL);
+
+   bool sram_used = runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL);
+   if (sram_used && !runloop_ctl(RUNLOOP_CTL_GET_SRAM_NO_SAVE, NULL))
+      runloop_ctl(RUNLOOP_CTL_FORCE_SRAM, NULL);
+   else
+      runloop_ctl(RUNLOOP_CTL_CLEAR_SRAM, NULL);
+   if (!runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL))
+      log_info("%s\n", msg_text_get(MSG_SRAM_WILL_NOT_BE_SAVED));
+   else
+      command_event(EVENT_CMD_AUTOSAVE_INIT, NULL);
+
+   command_event(EVENT_CMD_NOP_2, NULL);
+
+   runloop_set_error_on_init(false);
+   runloop_set_inited();
+   return true;
+}
+
+bool runloop_main_init(int argc, char *argv[])
+{
+   audio_driver_active = true;
+   struct runloop_main_init_args args = {argc, argv};
+   return runloop_fatal_guard(runloop_main_init_steps, &args);
+}
+
+int frontend_main(int argc, char *argv[])
+{
+   if (FAILED(CoInitialize(NULL)))
+   {
+      log_error("FATAL: Failed to initialize the COM interface\n");
+      return 1;
+   }
+
+   runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
+
+   const struct frontend_driver *frontend = frontend_get_ptr();
+   if (frontend && frontend->init)
+      frontend->init(NULL);
+
+   runloop_ctl(RUNLOOP_CTL_INIT, NULL);
+
+   if (frontend)
+   {
+      struct content_load_request request = {argc, argv, NULL, frontend->get_env_settings};
+      if (!content_load_from_request(&request, NULL, true))
+         return 1;
+   }
+
+   for (;;)
+   {
+      unsigned sleep_ms = 0;
+      int rc = runloop_iterate(&sleep_ms);
+      if (rc == 1 && sleep_ms)
+         Sleep(sleep_ms);
+      task_queue_check();
+      if (rc == -1)
+         break;
+   }
+
+   const struct settings *s = config_get_ptr();
+   if (s && s->bools.config_save_on_exit)
+      command_event(EVENT_CMD_SAVE_CONFIG, NULL);
+   runloop_ctl(RUNLOOP_CTL_DEINIT, NULL);
+   command_event(EVENT_CMD_PERF_LOG, NULL);
+   if (frontend && frontend->deinit)
+      frontend->deinit(NULL);
+   if (frontend && frontend->exit_spawn)
+   {
+      char core_path[4096];
+      const char *current = frontend_path_get_by_index(0);
+      snprintf(core_path, sizeof(core_path), "%s", current ? current : "");
+      frontend->exit_spawn(core_path, sizeof(core_path));
+   }
+   runloop_ctl(RUNLOOP_CTL_DESTROY, NULL);
+   if (frontend && frontend->shutdown)
+      frontend->shutdown(false);
+   driver_ctl(NULL, DRIVER_CTL_RESET);
+   CoUninitialize();
+   return 0;
+}

@@ -1,0 +1,21 @@
+#ifndef VANTORO_VANTORO_H
+#define VANTORO_VANTORO_H
+
+#include <stdbool.h>
+
+// The process: start-up, the main loop and the ordered shutdown.
+
+// 0 after a normal shutdown; 1 when COM or the first content load fails.
+int frontend_main(int argc, char *argv[]);
+
+// The start-up sequence, run by every content load with the vector it
+// built: parses the vector (the configuration is loaded inside), finds the
+// drivers, starts the core and the services. False after a fatal start-up
+// error or when no core could be started.
+bool runloop_main_init(int argc, char *argv[]);
+
+// True until content is loaded through the window; while it holds, a core
+// that fails to start does not fall back to the dummy core.
+extern bool content_launched_from_cli;
+
+#endif
