@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "configuration.h"
 #include "core.h"
 #include "content_history.h"
@@ -22,6 +23,7 @@
 #include "playlist.h"
 #include "paths.h"
 #include "runloop.h"
+#include "runloop_check_state.h"
 #include "tests/support/test_support.h"
 #include "tests/tasks/task_test_support.h"
 
@@ -437,11 +439,13 @@ TEST_F(screenshot_test, the_viewport_read_is_written_top_row_first_and_a_failed_
 }
 
 // The test core run for 60 frames through the video front with the null
-// driver, which reads nothing back: the screenshot queued after frame 60
-// shows frame 60 exactly, although the core draws frame 61 into the same
-// buffer before the task runs. The file also goes to the outside check.
+// driver, which reads nothing back: the frame limit's screenshot, and one
+// queued after frame 60, show frame 60 exactly, although the core draws
+// frame 61 into the same buffer before the task runs. The file also goes
+// to the outside check.
 TEST(screenshot_core, frame_60_of_the_test_core_through_the_null_driver)
 {
+   test_scratch_dir dir;
    ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
    struct settings *s = config_get_ptr();
    strlcpy(s->arrays.video_driver, "null", sizeof(s->arrays.video_driver));
@@ -471,6 +475,18 @@ TEST(screenshot_core, frame_60_of_the_test_core_through_the_null_driver)
    CreateDirectoryA(out.c_str(), NULL);
    std::string path = out + "/shot_test_core_frame60.png";
    DeleteFileA(path.c_str());
+
+   // "--max-frames 60 --max-frames-ss --max-frames-ss-path": the frame
+   // limit's quit writes the picture at once.
+   std::string limit_path = dir.file("limit.png");
+   runloop_max_frames = 60;
+   command_line_state_ptr()->max_frames_screenshot = true;
+   strlcpy(command_line_state_ptr()->max_frames_screenshot_path, limit_path.c_str(), COMMAND_LINE_TEXT_MAX);
+   EXPECT_EQ(runloop_check_state(s, false, false, 0.0f), RUNLOOP_STATE_QUIT);
+   runloop_max_frames = 0;
+   command_line_state_ptr()->max_frames_screenshot = false;
+   command_line_state_ptr()->max_frames_screenshot_path[0] = '\0';
+
    task_queue_init(false, no_messages);
    ASSERT_TRUE(take_screenshot(path.c_str(), false, video_driver_cached_frame_is_hw(), true, true));
    core_api_table_ptr()->run();
@@ -478,18 +494,23 @@ TEST(screenshot_core, frame_60_of_the_test_core_through_the_null_driver)
    task_queue_deinit();
 
    // Frame 60 is the core's frame number 59: pixel (x, y) = x, y, 59.
-   unsigned w = 0, h = 0;
-   std::vector<uint32_t> pixels = decode(path, &w, &h);
-   ASSERT_EQ(w, 320u);
-   ASSERT_EQ(h, 240u);
    std::string rgb;
-   for (unsigned y = 0; y < h; y++)
-      for (unsigned x = 0; x < w; x++)
-      {
-         uint32_t want = 0xFF000000u | (x & 255) << 16 | (y & 255) << 8 | 59;
-         ASSERT_EQ(pixels[y * w + x], want) << x << "," << y;
-         rgb += std::string({(char)(x & 255), (char)(y & 255), (char)59});
-      }
+   for (const std::string &p : {limit_path, path})
+   {
+      SCOPED_TRACE(p);
+      unsigned w = 0, h = 0;
+      std::vector<uint32_t> pixels = decode(p, &w, &h);
+      ASSERT_EQ(w, 320u);
+      ASSERT_EQ(h, 240u);
+      rgb.clear();
+      for (unsigned y = 0; y < h; y++)
+         for (unsigned x = 0; x < w; x++)
+         {
+            uint32_t want = 0xFF000000u | (x & 255) << 16 | (y & 255) << 8 | 59;
+            ASSERT_EQ(pixels[y * w + x], want) << x << "," << y;
+            rgb += std::string({(char)(x & 255), (char)(y & 255), (char)59});
+         }
+   }
    ASSERT_TRUE(test_write_file(out + "/shot_test_core_frame60.rgb", rgb));
 
    video_driver_deinit();
