@@ -1,32 +1,251 @@
 #include "command.h"
 
+#include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include "audio/audio_front.h"
+#include "audio/midi_driver.h"
+#include "configuration.h"
 #include "configuration_file.h"
 #include "content.h"
+#include "content_history.h"
 #include "core.h"
+#include "core_environment.h"
+#include "core_info.h"
 #include "driver.h"
+#include "gfx/video_driver.h"
+#include "input/input_driver.h"
+#include "input/input_front.h"
+#include "input/input_mapper.h"
+#include "input/input_remapping.h"
+#include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/file/file_path.h"
+#include "kelora-common/lists/dir_list.h"
+#include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
+#include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
+#include "kelora-common/time/perf_counter.h"
+#include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
+#include "network/cheevos/cheevos.h"
+#include "network/net_socket.h"
+#include "network/netplay/netplay.h"
 #include "paths.h"
+#include "playlist.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 
 enum
 {
+   MSG_SETTING_DISK_IN_TRAY = 1,
+   MSG_FAILED_TO_SET_DISK = 2,
+   MSG_ADDED_TO_FAVORITES = 39,
+   MSG_RESET_CORE_ASSOCIATION = 40,
+   MSG_AUDIO_VOLUME = 43,
    MSG_SAVED_NEW_CONFIG_TO = 64,
-   MSG_FAILED_SAVING_CONFIG_TO = 65
+   MSG_FAILED_SAVING_CONFIG_TO = 65,
+   MSG_CONNECTING_TO_PORT = 60,
+   MSG_FOUND_LAST_STATE_SLOT = 72,
+   MSG_DISCONNECTING_DEVICE_FROM_PORT = 88,
+   MSG_FOUND_SHADER = 123,
+   MSG_EJECTED = 178,
+   MSG_CLOSED = 179,
+   MSG_BYTES = 206,
+   MSG_APPENDED_DISK = 235,
+   MSG_SKIPPING_SRAM_LOAD = 236,
+   MSG_CORE_DOES_NOT_SUPPORT_SAVESTATES = 240,
+   MSG_RESET = 244,
+   MSG_AUDIO_MUTED = 245,
+   MSG_AUDIO_UNMUTED = 246,
+   MSG_PAUSED = 249,
+   MSG_UNPAUSED = 250,
+   MSG_CORE_DOES_NOT_SUPPORT_DISK_OPTIONS = 251,
+   MSG_GRAB_MOUSE_STATE = 252,
+   MSG_GAME_FOCUS_ON = 253,
+   MSG_GAME_FOCUS_OFF = 254,
+   MSG_FAILED_TO = 256,
+   MSG_TO = 258,
+   MSG_VIRTUAL_DISK_TRAY = 259,
+   MSG_REMOVED_DISK_FROM_TRAY = 260,
+   MSG_FAILED_TO_REMOVE_DISK_FROM_TRAY = 261,
+   MSG_GOT_INVALID_DISK_INDEX = 262
 };
 
-// The core start's step that hands the content to the core. The dummy
-// core takes none.
+enum
+{
+   COMMAND_STATE_PATH_MAX = 16384,
+   COMMAND_MSG_MAX = 256
+};
+
+// The dispatcher's own small pieces of state.
+static struct
+{
+   struct string_list *shader_dir_list;
+   unsigned shader_dir_index;
+   struct input_mapper *mapper;
+   bool grab_mouse;
+   bool game_focus;
+   struct
+   {
+      char host[512];
+      unsigned port;
+      bool pending;
+   } netplay_deferred;
+} command_state;
+
+static void command_msg(const char *text, unsigned priority, unsigned duration)
+{
+   runloop_msg_queue_push(text, priority, duration, true);
+}
+
+static void command_settings_modified(struct settings *settings)
+{
+   settings->modified = true;
+}
+
+// --- Core and content -------------------------------------------------------
+
+static bool command_event_reset(void)
+{
+   const char *text = msg_text_get(MSG_RESET);
+   struct cheevos_state *cheevos = cheevos_get_state();
+   log_info("%s.\n", text);
+   command_msg(text, 1, 120);
+   cheevos->state_loaded_flag = false;
+   cheevos->hardcore_paused = false;
+   struct core_api_table *core = core_api_table_ptr();
+   if (core->reset)
+      core->reset();
+   netplay_driver_ctl(NETPLAY_CTL_RESET, NULL);
+   // Callers rely on reset answering false although the core was reset.
+   return false;
+}
+
+static bool command_event_load_core_info(void)
+{
+   const char *core_path = frontend_path_get(FRONTEND_PATH_CORE);
+   if (str_is_empty(core_path))
+      return false;
+   struct kelo_system_info info = {};
+   if (!core_query_system_info(core_path, &info, NULL))
+      return false;
+   runloop_system_info_ptr()->info = info;
+   return core_info_current_find(core_path);
+}
+
+static bool command_event_close_content(void)
+{
+   runloop_ctl(RUNLOOP_CTL_RUNTIME_LOG, NULL);
+   command_event(EVENT_CMD_AUTOSAVE_STATE, NULL);
+   command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL);
+   command_event(EVENT_CMD_CLEAR_SHADER_PRESET, NULL);
+   command_event(EVENT_CMD_RESTORE_REMAPS, NULL);
+   bool was_running = content_is_inited();
+   if (was_running)
+   {
+      struct content_load_request request = {};
+      if (!content_reload_core_without_content(&request))
+         return false;
+   }
+   frontend_path_clear(FRONTEND_PATH_CORE);
+   runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
+   if (was_running)
+      content_clear_subsystem();
+   return true;
+}
+
+// The number at the end of a state file's path ("game.state12" gives 12).
+static int command_state_path_number(const char *path)
+{
+   size_t end = strlen(path);
+   size_t start = end;
+   while (start > 0 && path[start - 1] >= '0' && path[start - 1] <= '9')
+      start--;
+   return start < end ? atoi(path + start) : 0;
+}
+
+static void command_event_find_state_slot(struct settings *settings)
+{
+   char directory[PATH_MAX_LENGTH];
+   const char *state_name = runloop_global_ptr()->name.savestate;
+   strlcpy(directory, state_name, sizeof(directory));
+   path_copy_basedir(directory, state_name, sizeof(directory));
+   const char *base = path_basename(state_name);
+   struct string_list *files = dir_list_new(directory, NULL, false, true, false, false);
+   int slot = 0;
+   for (unsigned i = 0; files && i < files->size; i++)
+   {
+      const char *path = files->elems[i].data;
+      if (strncmp(path_basename(path), base, strlen(base)) != 0)
+         continue;
+      int number = command_state_path_number(path);
+      if (number > slot)
+         slot = number;
+   }
+   string_list_free(files);
+   settings->ints.state_slot = slot;
+   command_settings_modified(settings);
+   log_info("%s: #%d\n", msg_text_get(MSG_FOUND_LAST_STATE_SLOT), slot);
+}
+
+// Each save file whose memory the core reports is copied into it; a file
+// larger than the memory is cut to it.
+static void command_event_load_sram(void)
+{
+   struct string_list *files = frontend_savefile_list();
+   struct core_api_table *core = core_api_table_ptr();
+   if (!files || runloop_ctl(RUNLOOP_CTL_GET_SRAM_NO_LOAD, NULL))
+   {
+      log_info("%s.\n", msg_text_get(MSG_SKIPPING_SRAM_LOAD));
+      return;
+   }
+   for (unsigned i = 0; i < files->size; i++)
+   {
+      unsigned id = (unsigned)files->elems[i].attr.i;
+      void *memory = core->get_memory_data ? core->get_memory_data(id) : NULL;
+      size_t memory_size = core->get_memory_size ? core->get_memory_size(id) : 0;
+      if (!memory || memory_size == 0)
+         continue;
+      void *data = NULL;
+      int64_t size = 0;
+      if (!file_stream_exists(files->elems[i].data) || !file_stream_read_file(files->elems[i].data, &data, &size))
+         continue;
+      if ((uint64_t)size > memory_size)
+      {
+         log_warn("SRAM is larger than implementation expects, doing partial load (truncating %u %s %s %u).\n",
+                  (unsigned)size, msg_text_get(MSG_BYTES), msg_text_get(MSG_TO), (unsigned)memory_size);
+         size = (int64_t)memory_size;
+      }
+      memcpy(memory, data, (size_t)size);
+      free(data);
+   }
+}
+
+// The core start's step that loads the content and the save RAM.
 static bool command_event_load_content(void)
 {
+   struct settings *settings = config_get_ptr();
    runloop_ctl(RUNLOOP_CTL_ENABLE_SRAM, NULL);
    if (runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
       return true;
-   return content_init();
+   if (content_subsystem_is_pending())
+   {
+      frontend_path_set(FRONTEND_PATH_SUBSYSTEM, content_subsystem_ident());
+      frontend_path_init_subsystem();
+   }
+   if (!frontend_path_is_empty(FRONTEND_PATH_CONTENT))
+      frontend_path_fill_names();
+   if (!content_init())
+      return false;
+   if (settings->bools.savestate_auto_index)
+      command_event_find_state_slot(settings);
+   command_event_load_sram();
+   command_event(EVENT_CMD_MOVIE_INIT, NULL);
+   command_event(EVENT_CMD_NETPLAY_INIT, NULL);
+   return true;
 }
 
 static bool command_event_core_init(const enum core_type *type)
@@ -38,8 +257,501 @@ static void command_event_core_deinit(void)
 {
    runloop_ctl(RUNLOOP_CTL_RUNTIME_LOG, NULL);
    core_stop();
+   // The core has closed its files: the extracted ones can go.
+   content_deinit();
    driver_uninit();
+   command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL);
+   command_event(EVENT_CMD_CLEAR_SHADER_PRESET, NULL);
+   command_event(EVENT_CMD_RESTORE_REMAPS, NULL);
+   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
 }
+
+// --- States ---------------------------------------------------------------
+
+// The slot's state path; false (with message 240) when the core keeps no state.
+static bool command_state_path(const struct settings *settings, char *path, size_t size)
+{
+   const char *name = runloop_global_ptr()->name.savestate;
+   int slot = settings->ints.state_slot;
+   if (slot > 0)
+      snprintf(path, size, "%s%d", name, slot);
+   else if (slot < 0)
+      snprintf(path, size, "%s.auto", name);
+   else
+      strlcpy(path, name, size);
+   struct core_api_table *core = core_api_table_ptr();
+   if (!core->serialize_size || core->serialize_size() == 0)
+   {
+      const char *text = msg_text_get(MSG_CORE_DOES_NOT_SUPPORT_SAVESTATES);
+      runloop_msg_queue_push(text, 2, 180, true);
+      log_info("%s\n", text);
+      return false;
+   }
+   return true;
+}
+
+// Save-state files are written by the state tasks, which are not built
+// yet: the state events check what they can and answer false.
+static bool command_event_state(enum event_command cmd)
+{
+   struct settings *settings = config_get_ptr();
+   const struct cheevos_state *cheevos = cheevos_get_state();
+   if ((cmd == EVENT_CMD_LOAD_STATE || cmd == EVENT_CMD_SAVE_STATE) && cheevos->hardcore_active)
+      return false;
+   if (cmd == EVENT_CMD_SAVE_STATE && settings->bools.savestate_auto_index)
+   {
+      command_settings_modified(settings);
+      settings->ints.state_slot++;
+   }
+   char *path = (char *)malloc(COMMAND_STATE_PATH_MAX);
+   bool ok = path && command_state_path(settings, path, COMMAND_STATE_PATH_MAX);
+   free(path);
+   (void)ok;
+   return false;
+}
+
+// --- Audio ----------------------------------------------------------------
+
+static bool command_event_audio_stop(void)
+{
+   if (midi_driver_instance() && midi_driver_output_enabled())
+   {
+      bool failed = false;
+      for (uint8_t channel = 0; channel < 16; channel++)
+      {
+         const uint8_t event[3] = {(uint8_t)(0xB0 + channel), 0x78, 0x00};
+         for (uint8_t byte : event)
+            failed |= !midi_driver_write(byte, 0);
+      }
+      failed |= !midi_driver_flush();
+      if (failed)
+         log_error("[MIDI]: All sounds off failed.\n");
+   }
+   return audio_driver_stop();
+}
+
+static bool command_event_mute_toggle(void)
+{
+   bool *mute = audio_driver_get_bool_ptr(AUDIO_BOOL_MUTE);
+   const char *text = msg_text_get(*mute ? MSG_AUDIO_UNMUTED : MSG_AUDIO_MUTED);
+   *mute = !*mute;
+   command_msg(text, 1, 180);
+   log_info("%s\n", text);
+   return true;
+}
+
+static bool command_event_volume_step(bool mixer, float step)
+{
+   struct settings *settings = config_get_ptr();
+   float *volume = mixer ? &settings->floats.audio_mixer_volume : &settings->floats.audio_volume;
+   float db = *volume + step;
+   if (db < -80.0f)
+      db = -80.0f;
+   if (db > 12.0f)
+      db = 12.0f;
+   *volume = db;
+   command_settings_modified(settings);
+   char text[128];
+   snprintf(text, sizeof(text), "%s: %.1f dB", msg_text_get(MSG_AUDIO_VOLUME), db);
+   command_msg(text, 1, 180);
+   log_info("%s\n", text);
+   audio_driver_set_volume_db(mixer ? AUDIO_VOLUME_MIXER : AUDIO_VOLUME_MAIN, db);
+   return true;
+}
+
+static bool command_event_audio_reinit(void)
+{
+   core_info_deinit_list();
+   core_info_current_free();
+   audio_driver_deinit();
+   audio_driver_state_get_ptr()->driver_data = NULL;
+   drivers_init(DRIVER_AUDIO_MASK);
+   return true;
+}
+
+static bool command_event_audio_by_menu(const struct settings *settings)
+{
+   if (menu_driver_is_alive())
+   {
+      if (!settings->bools.audio_enable_menu)
+         return command_event(EVENT_CMD_AUDIO_STOP, NULL);
+      return command_event(EVENT_CMD_AUDIO_START, NULL);
+   }
+   if (settings->bools.audio_enable_menu)
+      return command_event(EVENT_CMD_AUDIO_START, NULL);
+   return true;
+}
+
+// --- Video and input ------------------------------------------------------
+
+static bool command_event_reinit(void)
+{
+   const struct settings *settings = config_get_ptr();
+   video_driver_reinit();
+   void *input_data = NULL;
+   const struct input_driver *input = video_driver_input_get(&input_data);
+   if (input && input->poll)
+      input->poll(input_data);
+   int mode = -1;
+   command_event(EVENT_CMD_GAME_FOCUS_TOGGLE, &mode);
+   if (settings->bools.video_fullscreen)
+      video_driver_hide_mouse();
+   if (menu_driver_is_alive())
+      command_event(EVENT_CMD_VIDEO_SET_BLOCKING, NULL);
+   return true;
+}
+
+static bool command_event_video_nonblock(bool nonblock)
+{
+   const struct video_driver *video = video_driver_get_table();
+   void *instance = video_driver_get_ptr(false);
+   if (video && instance && video->set_nonblock_state)
+      video->set_nonblock_state(instance, nonblock);
+   return true;
+}
+
+static bool command_event_reinit_all(void)
+{
+   struct kelo_hw_render_callback *hw_render = core_environment_hw_render_ptr();
+   struct kelo_hw_render_callback kept = *hw_render;
+   enum kelo_pixel_format format = video_driver_get_pixel_format();
+   driver_uninit();
+   *hw_render = kept;
+   video_driver_set_pixel_format(format);
+   drivers_init(DRIVERS_CMD_ALL);
+   return true;
+}
+
+static bool command_event_fullscreen_toggle(void)
+{
+   struct settings *settings = config_get_ptr();
+   bool fullscreen = !settings->bools.video_fullscreen;
+   if (!video_driver_has_windowed())
+      return false;
+   settings->bools.video_fullscreen = fullscreen;
+   command_settings_modified(settings);
+   command_event(EVENT_CMD_REINIT, NULL);
+   if (fullscreen)
+      video_driver_hide_mouse();
+   else
+      video_driver_show_mouse();
+   return true;
+}
+
+static bool command_event_window_scale(struct settings *settings)
+{
+   unsigned *request = NULL;
+   runloop_ctl(RUNLOOP_CTL_GET_WINDOW_SCALE, &request);
+   if (request && *request == 0)
+      return false;
+   if (request)
+   {
+      command_settings_modified(settings);
+      settings->floats.video_scale = (float)*request;
+   }
+   if (!settings->bools.video_fullscreen)
+      command_event(EVENT_CMD_REINIT, NULL);
+   unsigned zero = 0;
+   runloop_ctl(RUNLOOP_CTL_SET_WINDOW_SCALE, &zero);
+   return true;
+}
+
+static bool command_event_grab_mouse(void)
+{
+   void *input_data = NULL;
+   const struct input_driver *input = video_driver_input_get(&input_data);
+   if (!input || !input->grab_mouse)
+      return false;
+   command_state.grab_mouse = !command_state.grab_mouse;
+   input->grab_mouse(input_data, command_state.grab_mouse);
+   log_info("%s: %s.\n", msg_text_get(MSG_GRAB_MOUSE_STATE), command_state.grab_mouse ? "yes" : "no");
+   if (command_state.grab_mouse)
+      video_driver_hide_mouse();
+   else
+      video_driver_show_mouse();
+   return true;
+}
+
+static bool command_event_game_focus(const int *mode)
+{
+   int requested = mode ? *mode : 0;
+   bool focus = requested == 1 ? true : requested == -1 ? command_state.game_focus : !command_state.game_focus;
+   void *input_data = NULL;
+   const struct input_driver *input = video_driver_input_get(&input_data);
+   command_state.game_focus = focus;
+   log_info("%s: %s.\n", "Game focus is: ", focus ? "on" : "off");
+   if (input && input->grab_mouse)
+      input->grab_mouse(input_data, focus);
+   if (focus)
+      video_driver_hide_mouse();
+   else
+      video_driver_show_mouse();
+   if (input && input->keyboard_mapping_set_block)
+      input->keyboard_mapping_set_block(input_data, focus);
+   if (requested != -1)
+      command_msg(msg_text_get(focus ? MSG_GAME_FOCUS_ON : MSG_GAME_FOCUS_OFF), 1, 120);
+   return true;
+}
+
+static bool command_event_controllers_init(const struct settings *settings)
+{
+   const struct system_record *system = runloop_system_info_ptr();
+   struct core_api_table *core = core_api_table_ptr();
+   unsigned ports = system->port_types.size;
+   for (unsigned port = 0; port < CORE_MAX_PORTS; port++)
+   {
+      unsigned device = settings->uints.input_kelora_device[port];
+      const char *desc = NULL;
+      if (port < ports)
+      {
+         const struct kelo_controller_info *info = &system->port_types.data[port];
+         for (unsigned t = 0; t < info->num_types; t++)
+            if (info->types[t].id == device && info->types[t].desc)
+            {
+               desc = info->types[t].desc;
+               break;
+            }
+      }
+      if (!desc && device > 1)
+      {
+         log_warn("Input device ID %u is unknown to this kelora implementation. Using KELO_DEVICE_JOYPAD.\n", device);
+         device = 1;
+         desc = "Joypad";
+      }
+      if (device == 0)
+         log_info("%s %u.\n", msg_text_get(MSG_DISCONNECTING_DEVICE_FROM_PORT), port + 1);
+      else if (device == 1)
+      {
+         if (ports == 0)
+            continue;
+      }
+      else
+         log_info("%s %u: %s (ID: %u).\n", msg_text_get(MSG_CONNECTING_TO_PORT), port + 1, desc, device);
+      if (port < ports)
+      {
+         port_device_last[port] = (int)device;
+         if (core->set_controller_port_device)
+            core->set_controller_port_device(port, device);
+      }
+   }
+   return true;
+}
+
+// --- Disks ----------------------------------------------------------------
+
+static void command_disk_tray_msg(bool ok, bool eject, bool show)
+{
+   char text[COMMAND_MSG_MAX];
+   if (ok)
+   {
+      snprintf(text, sizeof(text), "%s %s", msg_text_get(eject ? MSG_EJECTED : MSG_CLOSED),
+               msg_text_get(MSG_VIRTUAL_DISK_TRAY));
+      log_info("%s\n", text);
+   }
+   else
+   {
+      snprintf(text, sizeof(text), "%s %s %s", msg_text_get(MSG_FAILED_TO), eject ? "eject" : "close",
+               msg_text_get(MSG_VIRTUAL_DISK_TRAY));
+      log_error("%s\n", text);
+   }
+   if (show)
+      command_msg(text, 1, 180);
+}
+
+static bool command_disk_set_eject(const struct kelo_disk_ops *disk, bool eject, bool show)
+{
+   bool ok = disk->set_eject_state && disk->set_eject_state(eject);
+   command_disk_tray_msg(ok, eject, show);
+   return ok;
+}
+
+static void command_disk_set_index(const struct kelo_disk_ops *disk, unsigned index)
+{
+   unsigned count = disk->get_num_images();
+   bool ok = disk->set_image_index && disk->set_image_index(index);
+   char text[COMMAND_MSG_MAX];
+   if (ok && index < count)
+      snprintf(text, sizeof(text), "%s: %u/%u.", msg_text_get(MSG_SETTING_DISK_IN_TRAY), index + 1, count);
+   else if (ok)
+      strlcpy(text, msg_text_get(MSG_REMOVED_DISK_FROM_TRAY), sizeof(text));
+   else if (index < count)
+      snprintf(text, sizeof(text), "%s %u/%u.", msg_text_get(MSG_FAILED_TO_SET_DISK), index + 1, count);
+   else
+      strlcpy(text, msg_text_get(MSG_FAILED_TO_REMOVE_DISK_FROM_TRAY), sizeof(text));
+   if (ok)
+      log_info("%s\n", text);
+   else
+      log_error("%s\n", text);
+   command_msg(text, 1, 180);
+}
+
+static bool command_event_disk(enum event_command cmd, const char *path)
+{
+   const struct kelo_disk_ops *disk = &runloop_system_info_ptr()->disk_ops;
+   if (cmd == EVENT_CMD_DISK_APPEND_IMAGE)
+   {
+      if (str_is_empty(path) || !disk->get_num_images || !disk->add_image_index || !disk->replace_image_index)
+         return false;
+      command_disk_set_eject(disk, true, false);
+      disk->add_image_index();
+      unsigned count = disk->get_num_images();
+      if (count == 0)
+         return false;
+      struct kelo_game_info info = {path, NULL, 0, NULL};
+      disk->replace_image_index(count - 1, &info);
+      char text[128];
+      snprintf(text, sizeof(text), "%s: %s", msg_text_get(MSG_APPENDED_DISK), path);
+      log_info("%s\n", text);
+      runloop_msg_queue_push(text, 0, 180, true);
+      command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
+      if (frontend_path_is_empty(FRONTEND_PATH_SUBSYSTEM))
+      {
+         frontend_path_set(FRONTEND_PATH_CONTENT_NAME, path);
+         frontend_path_fill_names();
+      }
+      command_event(EVENT_CMD_AUTOSAVE_INIT, NULL);
+      command_disk_set_index(disk, count - 1);
+      command_disk_set_eject(disk, false, false);
+      return true;
+   }
+   if (!disk->get_num_images)
+   {
+      command_msg(msg_text_get(MSG_CORE_DOES_NOT_SUPPORT_DISK_OPTIONS), 1, 120);
+      return true;
+   }
+   if (cmd == EVENT_CMD_DISK_EJECT_TOGGLE)
+   {
+      bool open = disk->get_eject_state && disk->get_eject_state();
+      command_disk_set_eject(disk, !open, true);
+      return true;
+   }
+   if (!disk->get_eject_state || !disk->get_eject_state())
+      return false;
+   unsigned count = disk->get_num_images();
+   unsigned index = disk->get_image_index ? disk->get_image_index() : 0;
+   if (count == 0 || count == (unsigned)-1)
+   {
+      log_error("%s.\n", msg_text_get(MSG_GOT_INVALID_DISK_INDEX));
+      return true;
+   }
+   if (cmd == EVENT_CMD_DISK_NEXT && index < count - 1)
+      index++;
+   else if (cmd == EVENT_CMD_DISK_PREV && index > 0)
+      index--;
+   command_disk_set_index(disk, index);
+   return true;
+}
+
+// --- Lists ----------------------------------------------------------------
+
+static bool command_event_shader_dir_deinit(void)
+{
+   string_list_free(command_state.shader_dir_list);
+   command_state.shader_dir_list = NULL;
+   command_state.shader_dir_index = 0;
+   return true;
+}
+
+static bool command_event_shader_dir_init(const struct settings *settings)
+{
+   command_event_shader_dir_deinit();
+   if (str_is_empty(settings->paths.video_shader_dir))
+      return false;
+   struct string_list *list =
+      dir_list_new(settings->paths.video_shader_dir, "cgp|glslp|slangp", false, true, false, false);
+   if (!list || list->size == 0)
+   {
+      string_list_free(list);
+      command_event_shader_dir_deinit();
+      return false;
+   }
+   dir_list_sort(list, false);
+   for (unsigned i = 0; i < list->size; i++)
+      log_info("%s \"%s\"\n", msg_text_get(MSG_FOUND_SHADER), list->elems[i].data);
+   command_state.shader_dir_list = list;
+   command_state.shader_dir_index = 0;
+   return true;
+}
+
+static bool command_event_core_info_init(const struct settings *settings)
+{
+   command_event(EVENT_CMD_CORE_INFO_DEINIT, NULL);
+   if (str_is_empty(settings->paths.kelora_directory))
+      return true;
+   const char *info_dir =
+      str_is_empty(settings->paths.kelora_info_path) ? settings->paths.kelora_directory : settings->paths.kelora_info_path;
+   core_info_init_list(settings->paths.kelora_directory, info_dir, "dll", settings->bools.show_hidden_files);
+   return true;
+}
+
+static bool command_event_add_to_favorites(const char *path)
+{
+   struct playlist *favorites = content_history_get(CONTENT_HISTORY_FAVORITES);
+   if (favorites)
+   {
+      const char *label = runloop_global_ptr()->name.label;
+      if (playlist_push(favorites, path, str_is_empty(label) ? NULL : label, frontend_path_get(FRONTEND_PATH_CORE),
+                        runloop_system_info_ptr()->info.core_name, NULL, NULL))
+         playlist_write_file(favorites);
+   }
+   command_msg(msg_text_get(MSG_ADDED_TO_FAVORITES), 1, 180);
+   return true;
+}
+
+static bool command_event_reset_core_association(const unsigned *index)
+{
+   struct playlist *list = playlist_get_cached();
+   if (list && index)
+   {
+      if (*index < list->size)
+      {
+         struct playlist_entry *entry = &list->entries[*index];
+         if (!str_equal(entry->core_path, "DETECT"))
+         {
+            free(entry->core_path);
+            entry->core_path = strdup("DETECT");
+         }
+         if (!str_equal(entry->core_name, "DETECT"))
+         {
+            free(entry->core_name);
+            entry->core_name = strdup("DETECT");
+         }
+         list->modified = true;
+      }
+      playlist_write_file(list);
+   }
+   command_msg(msg_text_get(MSG_RESET_CORE_ASSOCIATION), 1, 180);
+   return true;
+}
+
+// --- Pause ----------------------------------------------------------------
+
+static bool command_event_pause_checks(void)
+{
+   if (runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL))
+   {
+      const char *text = msg_text_get(MSG_PAUSED);
+      log_info("%s\n", text);
+      command_event(EVENT_CMD_AUDIO_STOP, NULL);
+      runloop_msg_queue_push(text, 1, 1, true);
+      if (!runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
+         video_driver_redraw_cached_frame();
+   }
+   else
+   {
+      log_info("%s\n", msg_text_get(MSG_UNPAUSED));
+      command_event(EVENT_CMD_AUDIO_START, NULL);
+   }
+   return true;
+}
+
+static bool command_event_set_paused(bool paused)
+{
+   runloop_ctl(RUNLOOP_CTL_SET_PAUSED, &paused);
+   return command_event(EVENT_CMD_PAUSE_CHECKS, NULL);
+}
+
+// --- Configuration --------------------------------------------------------
 
 static bool command_event_save_config(void)
 {
@@ -63,29 +775,337 @@ static bool command_event_save_config(void)
    return saved;
 }
 
-// The actions join here as the services behind them are built; until
-// then a code answers false (not done), except the ones that need nothing.
+// --- Netplay --------------------------------------------------------------
+
+static bool command_event_netplay_init(const char *host)
+{
+   const struct settings *settings = config_get_ptr();
+   command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
+   if (!host)
+      host = str_is_empty(settings->paths.netplay_ip_address) ? NULL : settings->paths.netplay_ip_address;
+   if (!netplay_init(host, settings->uints.netplay_ip_port))
+   {
+      command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
+      return false;
+   }
+   command_event(EVENT_CMD_REWIND_DEINIT, NULL);
+   command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
+   return true;
+}
+
+// "host|port": the host and the port (the setting when absent or empty).
+// The text is split at its first "|" only, so an empty host stays empty.
+static void command_netplay_target(const char *text, char *host, size_t size, unsigned *port)
+{
+   const struct settings *settings = config_get_ptr();
+   if (!text)
+      text = "";
+   log_info("[netplay] buf %s\n", text);
+   const char *bar = strchr(text, '|');
+   size_t length = bar ? (size_t)(bar - text) : strlen(text);
+   if (length >= size)
+      length = size - 1;
+   memcpy(host, text, length);
+   host[length] = '\0';
+   *port = settings->uints.netplay_ip_port;
+   if (bar && bar[1])
+      *port = (unsigned)strtoul(bar + 1, NULL, 10);
+}
+
+static bool command_event_netplay_direct(const char *text)
+{
+   char host[512];
+   unsigned port = 0;
+   command_netplay_target(text, host, sizeof(host), &port);
+   command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
+   log_info("[netplay] connecting to %s:%d (direct)\n", host, (int)port);
+   if (!netplay_init(host, port))
+   {
+      command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
+      return false;
+   }
+   command_event(EVENT_CMD_REWIND_DEINIT, NULL);
+   command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
+   return true;
+}
+
+static bool command_event_netplay_deferred(const char *text)
+{
+   char host[512];
+   unsigned port = 0;
+   command_netplay_target(text, host, sizeof(host), &port);
+   log_info("[netplay] connecting to %s:%d (deferred)\n", host, (int)port);
+   if (!host[0] || port == 0)
+   {
+      // A failed request also drops an earlier deferred target.
+      command_state.netplay_deferred.pending = false;
+      command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
+      return false;
+   }
+   strlcpy(command_state.netplay_deferred.host, host, sizeof(command_state.netplay_deferred.host));
+   command_state.netplay_deferred.port = port;
+   command_state.netplay_deferred.pending = true;
+   command_event(EVENT_CMD_REWIND_DEINIT, NULL);
+   command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
+   return true;
+}
+
+// --- The switch -----------------------------------------------------------
+
 bool command_event(enum event_command cmd, void *data)
 {
+   struct settings *settings = config_get_ptr();
+   const struct cheevos_state *cheevos = cheevos_get_state();
    switch (cmd)
    {
       case EVENT_CMD_NONE:
          return false;
+      case EVENT_CMD_RESET:
+         return command_event_reset();
       case EVENT_CMD_NOP_2:
       case EVENT_CMD_NOP_52:
       case EVENT_CMD_NOP_53:
          return true;
       case EVENT_CMD_SET_FRAME_LIMIT:
          return runloop_ctl(RUNLOOP_CTL_SET_FRAME_LIMIT, NULL);
+      case EVENT_CMD_LOAD_CORE:
+         content_clear_subsystem();
+         return command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
+      case EVENT_CMD_LOAD_CORE_INFO:
+         return command_event_load_core_info();
+      case EVENT_CMD_CLOSE_CONTENT:
+         return command_event_close_content();
+      case EVENT_CMD_LOAD_STATE:
+      case EVENT_CMD_UNDO_LOAD_STATE:
+      case EVENT_CMD_UNDO_SAVE_STATE:
+      case EVENT_CMD_SAVE_STATE:
+         return command_event_state(cmd);
+      case EVENT_CMD_STATE_SLOT_MINUS:
+         if (settings->ints.state_slot >= 0)
+         {
+            settings->ints.state_slot--;
+            command_settings_modified(settings);
+         }
+         return true;
+      case EVENT_CMD_STATE_SLOT_PLUS:
+         settings->ints.state_slot++;
+         command_settings_modified(settings);
+         return true;
       case EVENT_CMD_QUIT:
          return runloop_request_quit();
+      case EVENT_CMD_SAVE_CONFIG:
+         return command_event_save_config();
+      case EVENT_CMD_REINIT_FROM_TOGGLE:
+      case EVENT_CMD_REINIT:
+         return command_event_reinit();
+      case EVENT_CMD_HARDCORE_TOGGLE:
+      {
+         struct cheevos_state *state = cheevos_get_state();
+         state->hardcore_active =
+            settings->bools.cheevos_enable && settings->bools.cheevos_hardcore_mode_enable && !state->hardcore_paused;
+         return true;
+      }
+      case EVENT_CMD_REWIND_DEINIT:
+         // No rewind buffer is ever made yet: nothing to free.
+         return !cheevos->hardcore_active;
+      case EVENT_CMD_REWIND_INIT:
+         if (cheevos->hardcore_active)
+            return false;
+         // The rewind buffer is not built yet: a wanted one cannot be made.
+         return !(settings->bools.rewind_enable && !netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL));
+      case EVENT_CMD_REWIND_TOGGLE:
+         return command_event(settings->bools.rewind_enable ? EVENT_CMD_REWIND_INIT : EVENT_CMD_REWIND_DEINIT, NULL);
+      case EVENT_CMD_AUTOSAVE_DEINIT:
+         return runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL);
+      case EVENT_CMD_AUTOSAVE_INIT:
+         command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
+         return runloop_autosave;
+      case EVENT_CMD_AUDIO_STOP:
+         return command_event_audio_stop();
+      case EVENT_CMD_AUDIO_START:
+         return audio_driver_start(runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL));
+      case EVENT_CMD_AUDIO_MUTE_TOGGLE:
+         return command_event_mute_toggle();
+      case EVENT_CMD_FPS_TOGGLE:
+         settings->bools.fps_show = !settings->bools.fps_show;
+         return true;
+      case EVENT_CMD_OVERLAY_INIT:
+      case EVENT_CMD_OVERLAY_DEINIT:
+      case EVENT_CMD_OVERLAY_SET_SCALE:
+      case EVENT_CMD_OVERLAY_SET_ALPHA:
+      case EVENT_CMD_OVERLAY_NEXT:
+         // No overlay set is ever loaded yet: each of these finds none.
+         return true;
+      case EVENT_CMD_DSP_FILTER_INIT:
+         command_event(EVENT_CMD_DSP_FILTER_DEINIT, NULL);
+         if (!str_is_empty(settings->paths.audio_dsp_plugin))
+            log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", settings->paths.audio_dsp_plugin);
+         return true;
+      case EVENT_CMD_DSP_FILTER_DEINIT:
+      case EVENT_CMD_RECORD_BUFFER_FREE:
+         return true;
+      case EVENT_CMD_RECORD_INIT:
+         // No recording driver exists yet.
+         command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+         return false;
+      case EVENT_CMD_RECORD_DEINIT:
+         return false;
+      case EVENT_CMD_HISTORY_DEINIT:
+         content_history_deinit();
+         return true;
+      case EVENT_CMD_HISTORY_INIT:
+         return content_history_init();
+      case EVENT_CMD_CORE_INFO_DEINIT:
+         core_info_deinit_list();
+         core_info_current_free();
+         return true;
+      case EVENT_CMD_CORE_INFO_INIT:
+         return command_event_core_info_init(settings);
       case EVENT_CMD_CORE_DEINIT:
          command_event_core_deinit();
          return true;
       case EVENT_CMD_CORE_INIT:
          return command_event_core_init((const enum core_type *)data);
-      case EVENT_CMD_SAVE_CONFIG:
-         return command_event_save_config();
+      case EVENT_CMD_AUDIO_SET_BLOCKING:
+      case EVENT_CMD_AUDIO_SET_NONBLOCKING:
+         audio_driver_set_nonblocking_state(cmd == EVENT_CMD_AUDIO_SET_NONBLOCKING);
+         return true;
+      case EVENT_CMD_VIDEO_APPLY_STATE:
+         video_driver_apply_state_changes();
+         return true;
+      case EVENT_CMD_VIDEO_SET_BLOCKING:
+      case EVENT_CMD_VIDEO_SET_NONBLOCKING:
+         return command_event_video_nonblock(cmd == EVENT_CMD_VIDEO_SET_NONBLOCKING);
+      case EVENT_CMD_VIDEO_SET_ASPECT:
+         video_driver_set_aspect_ratio();
+         return true;
+      case EVENT_CMD_REINIT_ALL:
+         return command_event_reinit_all();
+      case EVENT_CMD_RESTART:
+         // The Windows platform driver has no restart operation.
+         return false;
+      case EVENT_CMD_ADD_TO_FAVORITES:
+         return command_event_add_to_favorites((const char *)data);
+      case EVENT_CMD_RESET_CORE_ASSOCIATION:
+         return command_event_reset_core_association((const unsigned *)data);
+      case EVENT_CMD_PAUSE_TOGGLE:
+         return command_event_set_paused(!runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL));
+      case EVENT_CMD_UNPAUSE:
+         return command_event_set_paused(false);
+      case EVENT_CMD_PAUSE:
+         return command_event_set_paused(true);
+      case EVENT_CMD_PAUSE_CHECKS:
+         return command_event_pause_checks();
+      case EVENT_CMD_AUDIO_BY_MENU:
+         return command_event_audio_by_menu(settings);
+      case EVENT_CMD_SHADER_PRESET_NOTIFY:
+      case EVENT_CMD_UI_COMPANION_TOGGLE:
+         // No UI companion runs yet.
+         return true;
+      case EVENT_CMD_SHADER_DIR_INIT:
+         return command_event_shader_dir_init(settings);
+      case EVENT_CMD_SHADER_DIR_DEINIT:
+         return command_event_shader_dir_deinit();
+      case EVENT_CMD_CONTROLLERS_INIT:
+         return command_event_controllers_init(settings);
+      case EVENT_CMD_NETWORK_DEINIT:
+         net_deinit();
+         return true;
+      case EVENT_CMD_NETWORK_INIT:
+         return net_init();
+      case EVENT_CMD_NETPLAY_INIT:
+         return command_event_netplay_init((const char *)data);
+      case EVENT_CMD_NETPLAY_INIT_DIRECT:
+         return command_event_netplay_direct((const char *)data);
+      case EVENT_CMD_NETPLAY_INIT_DEFERRED:
+         return command_event_netplay_deferred((const char *)data);
+      case EVENT_CMD_NETPLAY_DEINIT:
+         netplay_deinit();
+         return true;
+      case EVENT_CMD_NETPLAY_MODE_TOGGLE:
+         return netplay_driver_ctl(NETPLAY_CTL_GAME_WATCH, NULL);
+      case EVENT_CMD_AUX_INIT:
+         return command_event(EVENT_CMD_AUX_DEINIT, NULL);
+      case EVENT_CMD_AUX_DEINIT:
+         return true;
+      case EVENT_CMD_MAPPER_INIT:
+         command_event(EVENT_CMD_MAPPER_DEINIT, NULL);
+         if (settings->bools.input_remap_binds_enable)
+         {
+            command_state.mapper = input_mapper_new();
+            if (!command_state.mapper)
+               log_error("Failed to initialize input mapper.\n");
+         }
+         return true;
+      case EVENT_CMD_MAPPER_DEINIT:
+         input_mapper_free(command_state.mapper);
+         command_state.mapper = NULL;
+         return true;
+      case EVENT_CMD_AUDIO_REINIT:
+         return command_event_audio_reinit();
+      case EVENT_CMD_RESIZE_WINDOWED_SCALE:
+         return command_event_window_scale(settings);
+      case EVENT_CMD_LOG_FILE_DEINIT:
+         // The log goes to standard error only: nothing to close.
+         return true;
+      case EVENT_CMD_DISK_EJECT_TOGGLE:
+      case EVENT_CMD_DISK_NEXT:
+      case EVENT_CMD_DISK_PREV:
+      case EVENT_CMD_DISK_APPEND_IMAGE:
+         return command_event_disk(cmd, (const char *)data);
+      case EVENT_CMD_RUMBLE_STOP:
+         for (unsigned port = 0; port < 16; port++)
+         {
+            input_driver_set_rumble_state(port, KELO_RUMBLE_STRONG, 0);
+            input_driver_set_rumble_state(port, KELO_RUMBLE_WEAK, 0);
+         }
+         return true;
+      case EVENT_CMD_GRAB_MOUSE_TOGGLE:
+         return command_event_grab_mouse();
+      case EVENT_CMD_GAME_FOCUS_TOGGLE:
+         return command_event_game_focus((const int *)data);
+      case EVENT_CMD_FULLSCREEN_TOGGLE:
+         return command_event_fullscreen_toggle();
+      case EVENT_CMD_PERF_LOG:
+         if (runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL))
+         {
+            log_info("[PERF]: Performance counters (Vantoro):\n");
+            perf_log_counters(perf_frontend_counters(), perf_frontend_counter_count());
+         }
+         return true;
+      case EVENT_CMD_VOLUME_UP:
+         return command_event_volume_step(false, 0.5f);
+      case EVENT_CMD_VOLUME_DOWN:
+         return command_event_volume_step(false, -0.5f);
+      case EVENT_CMD_MIXER_VOLUME_UP:
+         return command_event_volume_step(true, 0.5f);
+      case EVENT_CMD_MIXER_VOLUME_DOWN:
+         return command_event_volume_step(true, -0.5f);
+      case EVENT_CMD_AUTOSAVE_STATE:
+      case EVENT_CMD_CHEATS_INIT:
+      case EVENT_CMD_CHEATS_DEINIT:
+      case EVENT_CMD_CHEATS_APPLY:
+      case EVENT_CMD_MOVIE_INIT:
+      case EVENT_CMD_MOVIE_DEINIT:
+      case EVENT_CMD_COMMAND_INIT:
+      case EVENT_CMD_COMMAND_DEINIT:
+         // Automatic states, cheats, movies and the command interface are
+         // not built yet: there is nothing of theirs to start or free.
+         return true;
+      case EVENT_CMD_RESTORE_REMAPS:
+         if (runloop_ctl(RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, NULL) || runloop_ctl(RUNLOOP_CTL_GET_DIR_REMAP_ACTIVE, NULL) ||
+             runloop_ctl(RUNLOOP_CTL_GET_GAME_REMAP_ACTIVE, NULL))
+            input_remapping_set_defaults(true);
+         return true;
+      case EVENT_CMD_CONFIG_DEFAULTS:
+         config_set_defaults();
+         return true;
+      case EVENT_CMD_UNLOAD_OVERRIDES:
+         // Overrides are never loaded yet, so none is active to unload.
+         return !runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL);
+      case EVENT_CMD_CLEAR_SHADER_PRESET:
+         runloop_set_shader_preset(NULL);
+         return true;
       default:
          break;
    }

@@ -8,6 +8,7 @@
 
 #include "configuration.h"
 #include "configuration_file.h"
+#include "core.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_getopt.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -696,6 +697,8 @@ void vantoro_parse_input(int argc, char *argv[])
 
    if (argc)
       command_line_pass_one(argc, argv);
+
+   core_api_table_ptr()->descriptors_given = false;
 
    command_line_load_configuration();
 

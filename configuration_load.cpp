@@ -103,18 +103,12 @@ static void config_append_files(struct config_file *conf)
    string_list_free(parts);
 }
 
-// The value text of key into buffer; false when absent or too long.
-static bool config_value(const struct config_file *conf, const char *key, char *buffer, size_t size)
-{
-   return config_file_get_string_buf(conf, key, buffer, size);
-}
-
 // A signed integer with base detection ("0x" hexadecimal, leading 0
 // octal); false when the text does not start with a number.
 static bool config_read_integer(const struct config_file *conf, const char *key, int64_t *out)
 {
    char text[64];
-   if (!config_value(conf, key, text, sizeof(text)))
+   if (!config_file_get_string_buf(conf, key, text, sizeof(text)))
       return false;
    char *end = NULL;
    errno = 0;
@@ -128,7 +122,7 @@ static bool config_read_integer(const struct config_file *conf, const char *key,
 static bool config_read_float(const struct config_file *conf, const char *key, float *out)
 {
    char text[128];
-   if (!config_value(conf, key, text, sizeof(text)))
+   if (!config_file_get_string_buf(conf, key, text, sizeof(text)))
       return false;
    char *end = NULL;
    double value = strtod(text, &end);
@@ -162,7 +156,7 @@ static void config_read_sizes(const struct config_file *conf, const struct confi
    {
       const struct settings_key_row *row = &t->sizes[i];
       unsigned value;
-      if (config_value(conf, row->key, text, sizeof(text)) && sscanf(text, "%u", &value) == 1)
+      if (config_file_get_string_buf(conf, row->key, text, sizeof(text)) && sscanf(text, "%u", &value) == 1)
          *row->target.u = value;
       // Small values are mebibytes. The member holds 32 bits, so a size
       // beyond them is held at the largest it can take.

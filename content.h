@@ -2,10 +2,12 @@
 #define VANTORO_CONTENT_H
 
 #include <stdbool.h>
+#include <stdint.h>
 
 // Content loading: a request to run a file (or nothing) with a core
 // becomes a fresh start-up with an argument vector, and the content files
-// reach the core.
+// reach the core: read whole or handed over by path, taken out of zip and
+// 7z archives, soft-patched, with their CRC-32 kept for movies and netplay.
 
 // The arguments that become the start-up's vector when a fill function
 // filled them; texts may be absent.
@@ -30,16 +32,47 @@ struct content_load_request
    int argc;
    char **argv;
    struct content_load_args *args; // may be NULL
-   content_fill_args_t fill;       // fills a fresh args record
+   content_fill_args_t fill;       // fills a fresh args record; NULL: content_fill_args
 };
 
-// Start-up and menu loads: tears the running content and core down and
-// runs the start-up again with the request's vector. The second argument
-// is not used.
+enum
+{
+   CONTENT_ARGV_MAX = 32,
+   CONTENT_SUBSYSTEM_ROMS_MAX = 10,
+   CONTENT_SUBSYSTEM_IDENT_MAX = 255,
+   CONTENT_LABEL_MAX = 8192
+};
+
+// Fills args from the current paths and settings.
+void content_fill_args(int *argc, char *argv[], void *args, void *params_data);
+// The start-up vector for args (owned copies); its count. argv holds
+// CONTENT_ARGV_MAX entries.
+int content_build_argv(const struct content_load_args *args, char *argv[]);
+
+// Start-up and menu loads: tears the running content and core down, runs
+// the start-up again with the request's vector and records the content
+// in the history. The second argument is not used. False when the
+// missing firmware blocks the load or the start-up fails.
 bool content_load_from_request(struct content_load_request *request, void *unused, bool menu);
+// Restarts the current core without content (close content).
+bool content_reload_core_without_content(struct content_load_request *request);
 
 // Inside the core start: reads the content files and hands them to the
-// core; false when the core refuses them.
+// core; failures are logged and shown. False when the core refuses them.
 bool content_init(void);
+// Removes the temporary files of the last content and forgets its CRC.
+void content_deinit(void);
+// The content is loaded (content_init ran and has not been undone).
+bool content_is_inited(void);
+// CRC-32 of the first content file; 0 when unknown.
+uint32_t content_get_crc(void);
+
+// Pending subsystem content: chosen subsystem, then up to ten paths.
+void content_set_subsystem(unsigned index);
+void content_add_subsystem_rom(const char *path);
+void content_clear_subsystem(void);
+bool content_subsystem_is_pending(void);
+const char *content_subsystem_ident(void);
+void content_set_subsystem_pending(void);
 
 #endif

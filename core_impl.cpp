@@ -267,7 +267,7 @@ void core_stop(void)
    }
    audio_driver_stop();
    log_info("Unloading core..\n");
-   if (current_core.core_started)
+   if (current_core.core_started && current_core.deinit)
       current_core.deinit();
    log_info("Unloading core symbols..\n");
    if (core_library)

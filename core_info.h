@@ -76,4 +76,15 @@ void core_info_list_get_supported_cores(struct core_info_list *list, const char 
 // optional. False without a process-wide list or a record for core_path.
 bool core_info_list_update_missing_firmware(const char *core_path, const char *system_dir, bool *missing_required);
 
+// The current core's information: a copy of its list entry (the texts
+// stay the list's), zeroed while none is known.
+struct core_info *core_info_current_get(void);
+// A new zeroed record replaces the current one.
+void core_info_current_reset(void);
+void core_info_current_free(void);
+// Copies the first list entry whose file name equals that of core_path
+// (after the last separator, or after the archive "#"); false when the
+// list holds none or no list is built.
+bool core_info_current_find(const char *core_path);
+
 #endif

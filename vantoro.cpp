@@ -11,6 +11,7 @@
 #include "content.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
+#include "gfx/video_driver.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/string/stdstring.h"
@@ -96,6 +97,7 @@ static bool runloop_main_init_steps(void *userdata)
    }
 
    command_event(EVENT_CMD_CHEATS_INIT, NULL);
+   drivers_init(DRIVERS_CMD_ALL);
    command_event(EVENT_CMD_COMMAND_INIT, NULL);
    command_event(EVENT_CMD_AUX_INIT, NULL);
    command_event(EVENT_CMD_MAPPER_INIT, NULL);
@@ -123,9 +125,14 @@ static bool runloop_main_init_steps(void *userdata)
 
 bool runloop_main_init(int argc, char *argv[])
 {
+   video_driver_set_active(true);
    audio_driver_active = true;
    struct runloop_main_init_args args = {argc, argv};
-   return runloop_fatal_guard(runloop_main_init_steps, &args);
+   bool started = runloop_fatal_guard(runloop_main_init_steps, &args);
+   // After a fatal return the start-up is over too: a later fatal error
+   // must not be taken for one of the start-up.
+   runloop_set_error_on_init(false);
+   return started;
 }
 
 int frontend_main(int argc, char *argv[])

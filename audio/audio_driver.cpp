@@ -2,6 +2,7 @@
 
 // "null" stays last: it is the fallback that always starts.
 const struct audio_driver *const audio_drivers[] = {
+   &audio_xa,
    &audio_null,
    NULL,
 };

@@ -28,6 +28,7 @@ struct audio_driver
    unsigned (*buffer_size)(void *data);
 };
 
+extern const struct audio_driver audio_xa;
 extern const struct audio_driver audio_null;
 
 // The drivers in their order of preference, ended by NULL.

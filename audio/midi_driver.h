@@ -35,4 +35,11 @@ extern const struct midi_driver *const midi_drivers[];
 // The ident of the driver at index, NULL past the end.
 const char *midi_driver_find_ident(int index);
 
+// Opens the MIDI driver with "midi_input" and "midi_output"; false
+// (nothing open) when it fails.
+bool midi_driver_init(void);
+void midi_driver_free(void);
+// The open instance, NULL when none.
+void *midi_driver_instance(void);
+
 #endif

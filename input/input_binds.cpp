@@ -1,5 +1,8 @@
 #include "input/input_binds.h"
 
+#include "configuration.h"
+#include "input/input_keymaps.h"
+
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/string/stdstring.h"
@@ -347,4 +350,113 @@ void input_config_parse_mouse_button(const struct config_file *conf, const char 
    for (const auto &w : words)
       if (str_equal(value, w.word))
          bind->mbutton = w.id;
+}
+
+enum
+{
+   MSG_KEY_FORMAT = 657,   // "(Key: %s)"
+   MSG_MOUSE_1 = 658,      // "Mouse 1" to "Mouse 5": 658-662
+   MSG_WHEEL_UP = 663,     // "Wheel Up", "Wheel Down", "Wheel Left", "Wheel Right": 663-666
+   MSG_NOT_AVAILABLE = 1644 // "N/A"
+};
+
+// A pad label is shown in place of the number when the user asked for labels.
+static bool input_config_show_label(const char *label)
+{
+   const struct settings *settings = config_get_ptr();
+   return !str_is_empty(label) && settings && settings->bools.input_descriptor_label_show;
+}
+
+void input_config_get_bind_string_joykey(char *out, const char *prefix, const struct input_bind *bind, size_t size)
+{
+   uint16_t key = bind->joykey;
+   const char *na = msg_text_get(MSG_NOT_AVAILABLE);
+   bool labelled = input_config_show_label(bind->joykey_label);
+   if (key < 0x1000)
+   {
+      if (labelled)
+         snprintf(out, size, "%s%s (btn)", prefix, bind->joykey_label);
+      else
+         snprintf(out, size, "%s%u (%s)", prefix, (unsigned)key, na);
+      return;
+   }
+   if (labelled)
+   {
+      snprintf(out, size, "%s %s (hat)", prefix, bind->joykey_label);
+      return;
+   }
+   const char *direction = "?";
+   switch (key & 0xF000)
+   {
+      case HAT_UP_MASK: direction = "up"; break;
+      case HAT_DOWN_MASK: direction = "down"; break;
+      case HAT_LEFT_MASK: direction = "left"; break;
+      case HAT_RIGHT_MASK: direction = "right"; break;
+   }
+   snprintf(out, size, "%sHat #%u %s (%s)", prefix, (unsigned)(key & HAT_INDEX_MASK), direction, na);
+}
+
+void input_config_get_bind_string_joyaxis(char *out, const char *prefix, const struct input_bind *bind, size_t size)
+{
+   if (input_config_show_label(bind->joyaxis_label))
+   {
+      snprintf(out, size, "%s%s (axis)", prefix, bind->joyaxis_label);
+      return;
+   }
+   uint32_t axis = bind->joyaxis;
+   bool negative = (axis & 0xFFFF) == 0xFFFF;
+   snprintf(out, size, "%s%c%u (%s)", prefix, negative ? '-' : '+', (unsigned)(negative ? axis >> 16 : axis & 0xFFFF),
+            msg_text_get(MSG_NOT_AVAILABLE));
+}
+
+// Appends text to out, after ", " when out holds something.
+static void input_config_append_part(char *out, const char *text, size_t size)
+{
+   if (*out)
+      strlcat(out, ", ", size);
+   strlcat(out, text, size);
+}
+
+void input_config_get_bind_string(char *out, const struct input_bind *bind, const struct input_bind *auto_bind,
+                                  size_t size)
+{
+   if (!size)
+      return;
+   *out = '\0';
+   if (bind->joykey != NO_BTN)
+      input_config_get_bind_string_joykey(out, "", bind, size);
+   else if (bind->joyaxis != AXIS_NONE)
+      input_config_get_bind_string_joyaxis(out, "", bind, size);
+   else if (auto_bind && auto_bind->joykey != NO_BTN)
+      input_config_get_bind_string_joykey(out, "Auto: ", auto_bind, size);
+   else if (auto_bind && auto_bind->joyaxis != AXIS_NONE)
+      input_config_get_bind_string_joyaxis(out, "Auto: ", auto_bind, size);
+
+   char name[64];
+   input_keymaps_translate_rk_to_str(bind->key, name);
+   if (name[0] && !str_equal(name, "nul"))
+   {
+      char part[128];
+      snprintf(part, sizeof(part), msg_text_get(MSG_KEY_FORMAT), name);
+      input_config_append_part(out, part, size);
+   }
+
+   msg_enum mouse = 0;
+   switch (bind->mbutton)
+   {
+      case 2: mouse = MSG_MOUSE_1; break;
+      case 3: mouse = MSG_MOUSE_1 + 1; break;
+      case 6: mouse = MSG_MOUSE_1 + 2; break;
+      case 9: mouse = MSG_MOUSE_1 + 3; break;
+      case 10: mouse = MSG_MOUSE_1 + 4; break;
+      case 4: mouse = MSG_WHEEL_UP; break;
+      case 5: mouse = MSG_WHEEL_UP + 1; break;
+      case 7: mouse = MSG_WHEEL_UP + 2; break;
+      case 8: mouse = MSG_WHEEL_UP + 3; break;
+   }
+   if (mouse)
+      input_config_append_part(out, msg_text_get(mouse), size);
+
+   if (!*out)
+      strlcpy(out, "---", size);
 }

@@ -3,6 +3,7 @@
 
 #include "messages/msg_hash.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 struct config_file;
@@ -94,5 +95,14 @@ void input_config_parse_mouse_button(const struct config_file *conf, const char 
                                      struct input_bind *bind);
 // A hat text after its "h": an index and "up", "down", "left" or "right".
 void input_config_parse_hat(struct input_bind *bind, const char *text);
+
+// The display form of a bind into out (size bytes): its pad part (else the
+// autoconfiguration bind's, after "Auto: "), its key and its mouse button,
+// joined with ", "; "---" for a bind of nothing.
+void input_config_get_bind_string(char *out, const struct input_bind *bind, const struct input_bind *auto_bind,
+                                  size_t size);
+// The pad button or hat, and the pad axis, of bind after prefix.
+void input_config_get_bind_string_joykey(char *out, const char *prefix, const struct input_bind *bind, size_t size);
+void input_config_get_bind_string_joyaxis(char *out, const char *prefix, const struct input_bind *bind, size_t size);
 
 #endif

@@ -5,6 +5,7 @@
 #include "kelora-common/log/log.h"
 
 const struct input_driver *const input_drivers[] = {
+   &input_winraw,
    &input_null,
    NULL,
 };

@@ -6,6 +6,90 @@
 struct input_bind;
 struct input_joypad_driver;
 
+// Device types of input queries, in the core API's numbering; the two
+// screen-coordinate reads come only from the front end's own callers.
+enum input_device_type
+{
+   INPUT_DEVICE_NONE = 0,
+   INPUT_DEVICE_JOYPAD = 1,
+   INPUT_DEVICE_MOUSE = 2,
+   INPUT_DEVICE_KEYBOARD = 3,
+   INPUT_DEVICE_LIGHTGUN = 4,
+   INPUT_DEVICE_ANALOG = 5,
+   INPUT_DEVICE_POINTER = 6,
+   INPUT_DEVICE_MOUSE_SCREEN = 65538,
+   INPUT_DEVICE_POINTER_SCREEN = 65542
+};
+
+// Analog query indexes and ids.
+enum
+{
+   INPUT_ANALOG_LEFT = 0,
+   INPUT_ANALOG_RIGHT = 1,
+   INPUT_ANALOG_BUTTON = 2,
+   INPUT_ANALOG_X = 0,
+   INPUT_ANALOG_Y = 1
+};
+
+// Mouse ids, also the mouse buttons of binds.
+enum
+{
+   INPUT_MOUSE_X = 0,
+   INPUT_MOUSE_Y = 1,
+   INPUT_MOUSE_LEFT = 2,
+   INPUT_MOUSE_RIGHT = 3,
+   INPUT_MOUSE_WHEELUP = 4,
+   INPUT_MOUSE_WHEELDOWN = 5,
+   INPUT_MOUSE_MIDDLE = 6,
+   INPUT_MOUSE_HORIZ_WHEELUP = 7,
+   INPUT_MOUSE_HORIZ_WHEELDOWN = 8,
+   INPUT_MOUSE_BUTTON_4 = 9,
+   INPUT_MOUSE_BUTTON_5 = 10
+};
+
+// Light-gun ids.
+enum
+{
+   INPUT_LIGHTGUN_X = 0,
+   INPUT_LIGHTGUN_Y = 1,
+   INPUT_LIGHTGUN_TRIGGER = 2,
+   INPUT_LIGHTGUN_AUX_A = 3,
+   INPUT_LIGHTGUN_AUX_B = 4,
+   INPUT_LIGHTGUN_PAUSE = 5,
+   INPUT_LIGHTGUN_START = 6,
+   INPUT_LIGHTGUN_SELECT = 7,
+   INPUT_LIGHTGUN_AUX_C = 8,
+   INPUT_LIGHTGUN_DPAD_UP = 9,
+   INPUT_LIGHTGUN_DPAD_DOWN = 10,
+   INPUT_LIGHTGUN_DPAD_LEFT = 11,
+   INPUT_LIGHTGUN_DPAD_RIGHT = 12,
+   INPUT_LIGHTGUN_SCREEN_X = 13,
+   INPUT_LIGHTGUN_SCREEN_Y = 14,
+   INPUT_LIGHTGUN_IS_OFFSCREEN = 15,
+   INPUT_LIGHTGUN_RELOAD = 16
+};
+
+// A pad's whole state: pressed bits, the eight stick half-axes (left X+,
+// left X-, left Y+, left Y-, then the right stick; plus halves 0 and up,
+// minus halves negative) and the sixteen analog button values.
+struct input_bits
+{
+   uint32_t pressed[8];
+   int16_t analogs[8];
+   int16_t analog_buttons[16];
+};
+
+static inline bool input_bits_get(const struct input_bits *bits, unsigned bit)
+{
+   return bit < 256 && (bits->pressed[bit >> 5] >> (bit & 31)) & 1;
+}
+
+static inline void input_bits_set(struct input_bits *bits, unsigned bit)
+{
+   if (bit < 256)
+      bits->pressed[bit >> 5] |= 1u << (bit & 31);
+}
+
 // What a driver gets with every state query about one user's pad.
 struct joypad_info
 {
@@ -37,6 +121,7 @@ struct input_driver
 };
 
 extern const struct input_driver input_null;
+extern const struct input_driver input_winraw;
 
 // The input drivers in their order of preference, ended by NULL.
 extern const struct input_driver *const input_drivers[];

@@ -1,106 +1,489 @@
 #include "input/input_front.h"
 
+#include <stdlib.h>
 #include <string.h>
 
-// Until the input front runs drivers, none runs: inputs read as released,
-// and the camera, location and LED services are absent.
+#include "configuration.h"
+#include "gfx/video_driver.h"
+#include "input/input_binds.h"
+#include "input/input_driver.h"
+#include "input/input_joypad_driver.h"
+#include "input/input_keyboard.h"
+
 unsigned input_max_users = 5;
 float input_axis_threshold = 0.5f;
 
-static struct kelo_camera_ops camera_cb;
-static bool camera_wanted;
-static bool location_wanted;
+bool input_driver_flushing_input;
+bool input_driver_nonblock_state;
+bool input_driver_block_core_input;
+bool input_driver_block_hotkey;
+
+enum
+{
+   BIND_TURBO = 35,
+   BIND_EXIT_EMULATOR = 43,
+   BIND_TOGGLE_FULLSCREEN = 42,
+   BIND_ENABLE_HOTKEY = 61,
+   BIND_GAME_FOCUS_TOGGLE = 69,
+   BIND_DESKTOP_MENU_TOGGLE = 70,
+   REMAP_BINDS = 36,
+   KEYBOARD_KEYS = 324
+};
+
+static struct
+{
+   uint8_t turbo_pressed[INPUT_MAX_USERS];
+   uint16_t turbo_enable[INPUT_MAX_USERS];
+   uint32_t poll_counter; // the clock of turbo
+} input_front;
+
+unsigned *input_get_max_users_ptr(void)
+{
+   return &input_max_users;
+}
+
+float *input_get_axis_threshold_ptr(void)
+{
+   return &input_axis_threshold;
+}
+
+// The users the front serves; the setting may hold more than the tables.
+static unsigned input_front_users(void)
+{
+   return input_max_users < (unsigned)INPUT_MAX_USERS ? input_max_users : (unsigned)INPUT_MAX_USERS;
+}
+
+// The driver and its instance, both present, else NULL.
+static const struct input_driver *input_front_driver(void **data)
+{
+   const struct input_driver *drv = video_driver_input_get(data);
+   return drv && *data ? drv : NULL;
+}
+
+static struct joypad_info input_front_joypad_info(const struct settings *settings, unsigned user)
+{
+   struct joypad_info info = {};
+   unsigned joy_idx = settings ? settings->uints.input_joypad_map[user] : user;
+   info.joy_idx = (uint16_t)joy_idx;
+   // A pad number beyond the tables reads like a pad without a profile.
+   info.auto_binds = joy_idx < INPUT_MAX_USERS ? input_autoconf_binds[joy_idx] : NULL;
+   info.axis_threshold = input_axis_threshold;
+   return info;
+}
+
+static int16_t input_front_driver_state(const struct input_driver *drv, void *data, const struct settings *settings,
+                                        unsigned port, unsigned device, unsigned index, unsigned id)
+{
+   struct joypad_info info = input_front_joypad_info(settings, port);
+   return drv->input_state(data, &info, input_config_user_binds, port, device, index, id);
+}
+
+// What the driver is handed for one user's query. With the user's analog
+// D-pad mode the D-pad binds take a stick's axes, in copies: the shared
+// tables, which a configuration save writes, never change.
+struct input_front_user_view
+{
+   const struct input_bind *user_binds[INPUT_MAX_USERS];
+   struct joypad_info info;
+   struct input_bind binds[INPUT_BIND_COUNT];
+   struct input_bind auto_binds[INPUT_BIND_COUNT];
+};
+
+static void input_front_dpad_swap(struct input_bind *binds, unsigned first_stick_bind)
+{
+   unsigned x_plus = first_stick_bind, x_minus = x_plus + 1, y_plus = x_plus + 2, y_minus = x_plus + 3;
+   if (binds[x_plus].joyaxis == binds[x_minus].joyaxis || binds[y_plus].joyaxis == binds[y_minus].joyaxis)
+      return;
+   binds[4].joyaxis = binds[y_minus].joyaxis;
+   binds[5].joyaxis = binds[y_plus].joyaxis;
+   binds[6].joyaxis = binds[x_minus].joyaxis;
+   binds[7].joyaxis = binds[x_plus].joyaxis;
+}
+
+static void input_front_user_view_init(struct input_front_user_view *view, const struct settings *settings,
+                                       unsigned user)
+{
+   memcpy(view->user_binds, input_config_user_binds, sizeof(view->user_binds));
+   view->info = input_front_joypad_info(settings, user);
+   unsigned mode = settings ? settings->uints.input_analog_dpad_mode[user] : 0;
+   if (mode != 1 && mode != 2)
+      return;
+   unsigned stick = mode == 1 ? 16 : 20;
+   memcpy(view->binds, input_config_binds[user], sizeof(view->binds));
+   input_front_dpad_swap(view->binds, stick);
+   view->user_binds[user] = view->binds;
+   if (view->info.auto_binds)
+   {
+      memcpy(view->auto_binds, view->info.auto_binds, sizeof(view->auto_binds));
+      input_front_dpad_swap(view->auto_binds, stick);
+      view->info.auto_binds = view->auto_binds;
+   }
+}
 
 void input_driver_poll(void)
 {
+   const struct settings *settings = config_get_ptr();
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   if (drv)
+      drv->poll(data);
+   input_front.poll_counter++;
+   unsigned users = input_front_users();
+   memset(input_front.turbo_pressed, 0, users);
+   if (input_driver_block_core_input || !drv)
+      return;
+   for (unsigned user = 0; user < users; user++)
+      if (input_config_binds[user][BIND_TURBO].valid)
+         input_front.turbo_pressed[user] =
+            input_front_driver_state(drv, data, settings, user, INPUT_DEVICE_JOYPAD, 0, BIND_TURBO) != 0;
 }
 
-int16_t input_state(unsigned, unsigned, unsigned, unsigned)
+// Whether the remap tables move this query elsewhere, so that the input
+// itself must read as released.
+static bool input_front_remapped_away(const struct settings *settings, unsigned port, unsigned device,
+                                      unsigned index, unsigned id)
 {
-   return 0;
-}
-
-bool input_driver_set_rumble_state(unsigned, enum kelo_rumble_effect, uint16_t)
-{
-   return false;
-}
-
-bool input_driver_set_sensor_state(unsigned, unsigned, unsigned)
-{
-   return false;
-}
-
-float input_driver_get_sensor_input(unsigned, unsigned)
-{
-   return 0.0f;
-}
-
-bool input_driver_get_capabilities(uint64_t *)
-{
-   return false;
-}
-
-bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data)
-{
-   switch (state)
+   const uint32_t *remap = settings->uints.input_remap_ids[port];
+   if (device == INPUT_DEVICE_JOYPAD)
+      return id < REMAP_BINDS && remap[id] != id;
+   if (device == INPUT_DEVICE_ANALOG && index <= INPUT_ANALOG_RIGHT && id <= INPUT_ANALOG_Y)
    {
-      case CAMERA_CTL_SET_ACTIVE:
-         camera_wanted = true;
-         return true;
-      case CAMERA_CTL_UNSET_ACTIVE:
-         camera_wanted = false;
-         return true;
-      case CAMERA_CTL_SET_CB:
-         if (!data)
-            return false;
-         memcpy(&camera_cb, data, sizeof(camera_cb));
-         return true;
+      unsigned c = 16 + 4 * index + 2 * id;
+      return remap[c] != c || remap[c + 1] != c + 1;
    }
    return false;
 }
 
-bool camera_driver_start(void)
+static int16_t input_front_turbo(const struct settings *settings, unsigned port, unsigned id, int16_t answer)
 {
-   return false;
+   // The D-pad never pulses, and only buttons 0-15 carry a turbo bit.
+   if (id > 15 || (id >= 4 && id <= 7))
+      return answer;
+   uint16_t bit = (uint16_t)(1u << id);
+   if (!answer)
+      input_front.turbo_enable[port] &= (uint16_t)~bit;
+   else if (input_front.turbo_pressed[port])
+      input_front.turbo_enable[port] |= bit;
+   unsigned period = settings->uints.input_turbo_period;
+   if (answer && (input_front.turbo_enable[port] & bit) && period)
+      answer = (input_front.poll_counter % period) < settings->uints.input_duty_cycle ? 1 : 0;
+   return answer;
 }
 
-void camera_driver_stop(void)
+int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
 {
-}
-
-bool location_driver_ctl(enum location_driver_ctl_state state, void *)
-{
-   if (state == LOCATION_CTL_UNSET_ACTIVE)
+   const struct settings *settings = config_get_ptr();
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   if (input_driver_flushing_input || input_driver_block_core_input || !settings || !drv)
+      return 0;
+   if (port >= input_front_users())
+      return 0;
+   if (device == INPUT_DEVICE_KEYBOARD ? id >= KEYBOARD_KEYS
+                                       : id >= INPUT_CORE_BIND_COUNT || !input_config_binds[port][id].valid)
+      return 0;
+   if (settings->bools.input_remap_binds_enable && input_front_remapped_away(settings, port, device, index, id))
+      return 0;
+   int16_t answer;
+   if (device == INPUT_DEVICE_JOYPAD && id >= 4 && id <= 7)
    {
-      location_wanted = false;
+      struct input_front_user_view view;
+      input_front_user_view_init(&view, settings, port);
+      answer = drv->input_state(data, &view.info, view.user_binds, port, device, index, id);
+   }
+   else
+      answer = input_front_driver_state(drv, data, settings, port, device, index, id);
+   if (device == INPUT_DEVICE_JOYPAD)
+      answer = input_front_turbo(settings, port, id, answer);
+   return answer;
+}
+
+void input_driver_turbo_reset(void)
+{
+   memset(&input_front, 0, sizeof(input_front));
+}
+
+// A bind that names anything at all: a key, a mouse button, a pad button
+// or axis, or the pad profile's key, button or axis.
+static bool input_front_bind_is_bound(const struct input_bind *bind, const struct input_bind *auto_bind)
+{
+   if (bind->key || bind->mbutton != NO_BTN || bind->joykey != NO_BTN || bind->joyaxis != AXIS_NONE)
       return true;
+   return auto_bind && (auto_bind->key || auto_bind->joykey != NO_BTN || auto_bind->joyaxis != AXIS_NONE);
+}
+
+// Clears out and both block flags; hotkeys are blocked while keyboard
+// mapping is. The driver, or NULL without one.
+static const struct input_driver *input_front_begin_pressed(struct input_bits *out, void **data)
+{
+   memset(out, 0, sizeof(*out));
+   input_driver_block_core_input = false;
+   input_driver_block_hotkey = false;
+   const struct input_driver *drv = input_front_driver(data);
+   if (drv && drv->keyboard_mapping_is_blocked && drv->keyboard_mapping_is_blocked(*data))
+      input_driver_block_hotkey = true;
+   return drv;
+}
+
+// Whether bind id may be read now: core binds unless core input is
+// blocked, everything unless hotkeys are blocked.
+static bool input_front_bind_eligible(unsigned id)
+{
+   return (!input_driver_block_core_input && id < INPUT_CORE_BIND_COUNT) || !input_driver_block_hotkey;
+}
+
+// The hotkey-enable bind of user decides the two block flags.
+static void input_front_check_hotkey_enable(const struct input_driver *drv, void *data,
+                                            const struct settings *settings, unsigned user)
+{
+   const struct input_bind *bind = &input_config_binds[user][BIND_ENABLE_HOTKEY];
+   if (bind->valid && input_front_driver_state(drv, data, settings, user, INPUT_DEVICE_JOYPAD, 0, BIND_ENABLE_HOTKEY))
+      input_driver_block_core_input = true;
+   else
+      input_driver_block_hotkey = true;
+}
+
+static const struct input_bind *input_front_auto_bind(const struct settings *settings, unsigned user, unsigned id)
+{
+   struct joypad_info info = input_front_joypad_info(settings, user);
+   return info.auto_binds ? &info.auto_binds[id] : NULL;
+}
+
+void input_keys_pressed(const struct settings *settings, struct input_bits *out)
+{
+   void *data = NULL;
+   const struct input_driver *drv = input_front_begin_pressed(out, &data);
+   if (!drv)
+      return;
+   const struct input_bind *binds = input_config_binds[0];
+   if (input_front_bind_is_bound(&binds[BIND_ENABLE_HOTKEY], input_front_auto_bind(settings, 0, BIND_ENABLE_HOTKEY)))
+      input_front_check_hotkey_enable(drv, data, settings, 0);
+   const struct input_bind *focus = &binds[BIND_GAME_FOCUS_TOGGLE];
+   if (focus->valid && input_front_bind_is_bound(focus, input_front_auto_bind(settings, 0, BIND_GAME_FOCUS_TOGGLE)) &&
+       input_front_driver_state(drv, data, settings, 0, INPUT_DEVICE_JOYPAD, 0, BIND_GAME_FOCUS_TOGGLE))
+      input_driver_block_hotkey = false;
+
+   for (unsigned id = 0; id < INPUT_BIND_COUNT; id++)
+      if (input_front_bind_eligible(id) && binds[id].valid &&
+          (input_front_driver_state(drv, data, settings, 0, INPUT_DEVICE_JOYPAD, 0, id) ||
+           input_keys_pressed_other_sources(id)))
+         input_bits_set(out, id);
+}
+
+bool input_keys_pressed_other_sources(unsigned id)
+{
+   // The overlay and the command interface add their held binds here.
+   (void)id;
+   return false;
+}
+
+// The pad profile's axis of bind id, with the D-pad on the left stick
+// where the profile binds the stick's two axes apart.
+static uint32_t input_front_menu_auto_axis(const struct input_bind *auto_binds, unsigned id)
+{
+   static const uint8_t stick_of_dpad[4] = {19, 18, 17, 16}; // up, down, left, right
+   if (id >= 4 && id <= 7 && auto_binds[16].joyaxis != auto_binds[17].joyaxis &&
+       auto_binds[18].joyaxis != auto_binds[19].joyaxis)
+      return auto_binds[stick_of_dpad[id - 4]].joyaxis;
+   return auto_binds[id].joyaxis;
+}
+
+static bool input_front_pad_reads(const struct input_joypad_driver *pad, unsigned joy_idx, uint16_t key, uint32_t axis)
+{
+   if (!pad)
+      return false;
+   if (key != NO_BTN && pad->button(joy_idx, key))
+      return true;
+   return axis != AXIS_NONE && (float)abs((int)pad->axis(joy_idx, axis)) / 32768.0f > input_axis_threshold;
+}
+
+static bool input_front_menu_user_pressed(const struct input_driver *drv, void *data,
+                                          const struct settings *settings, unsigned user, unsigned id)
+{
+   const struct input_bind *bind = &input_config_binds[user][id];
+   if (!bind->valid)
+      return false;
+   struct joypad_info info = input_front_joypad_info(settings, user);
+   uint16_t key = bind->joykey;
+   uint32_t axis = bind->joyaxis;
+   if (key == NO_BTN && info.auto_binds)
+      key = info.auto_binds[id].joykey;
+   if (axis == AXIS_NONE && info.auto_binds)
+      axis = input_front_menu_auto_axis(info.auto_binds, id);
+   const struct input_joypad_driver *sec = drv->get_sec_joypad_driver ? drv->get_sec_joypad_driver(data) : NULL;
+   const struct input_joypad_driver *prim = drv->get_joypad_driver ? drv->get_joypad_driver(data) : NULL;
+   return input_front_pad_reads(sec, info.joy_idx, key, axis) || input_front_pad_reads(prim, info.joy_idx, key, axis);
+}
+
+static void input_front_menu_keyboard(const struct input_driver *drv, void *data, const struct settings *settings,
+                                      struct input_bits *out)
+{
+   bool swap = settings->bools.menu_swap_ok_cancel_buttons;
+   const struct input_bind *binds = input_config_binds[0];
+   const struct
+   {
+      uint32_t key;
+      unsigned bind;
+   } fallback[] = {
+      {32, 3},
+      {47, 9},
+      {303, 2},
+      {275, 7},
+      {276, 6},
+      {274, 5},
+      {273, 4},
+      {280, 10},
+      {281, 11},
+      {binds[BIND_EXIT_EMULATOR].key, BIND_EXIT_EMULATOR},
+      {binds[BIND_TOGGLE_FULLSCREEN].key, BIND_TOGGLE_FULLSCREEN},
+      {8, swap ? 8u : 0u},
+      {13, swap ? 0u : 8u},
+      {127, 1},
+      {binds[BIND_DESKTOP_MENU_TOGGLE].key, BIND_DESKTOP_MENU_TOGGLE},
+   };
+   for (const auto &f : fallback)
+      if (f.key && f.key < KEYBOARD_KEYS &&
+          input_front_driver_state(drv, data, settings, 0, INPUT_DEVICE_KEYBOARD, 0, f.key))
+         input_bits_set(out, f.bind);
+}
+
+void input_menu_keys_pressed(const struct settings *settings, struct input_bits *out)
+{
+   void *data = NULL;
+   const struct input_driver *drv = input_front_begin_pressed(out, &data);
+   if (!drv)
+      return;
+   unsigned users = settings->bools.all_users_control_menu ? input_front_users() : 1;
+
+   for (unsigned user = 0; user < users; user++)
+      if (input_front_bind_is_bound(&input_config_binds[user][BIND_ENABLE_HOTKEY],
+                                    input_front_auto_bind(settings, user, BIND_ENABLE_HOTKEY)))
+      {
+         input_front_check_hotkey_enable(drv, data, settings, user);
+         break;
+      }
+
+   for (unsigned id = 0; id < INPUT_BIND_COUNT; id++)
+   {
+      bool pressed = false;
+      if (input_front_bind_eligible(id))
+         for (unsigned user = 0; user < users && !pressed; user++)
+            pressed = input_front_menu_user_pressed(drv, data, settings, user, id);
+      if (pressed || input_keys_pressed_other_sources(id))
+         input_bits_set(out, id);
    }
-   return false;
+
+   if (!input_keyboard_line_active())
+      input_front_menu_keyboard(drv, data, settings, out);
 }
 
-bool location_driver_start(void)
+static uint16_t input_front_user_mask(const struct input_driver *drv, void *data, const struct settings *settings,
+                                      unsigned user)
 {
-   return false;
+   struct input_front_user_view view;
+   input_front_user_view_init(&view, settings, user);
+   uint16_t mask = 0;
+   // Bits 4-15 hold pad buttons 11 down to 0.
+   for (unsigned bit = 4; bit < 16; bit++)
+   {
+      unsigned id = 15 - bit;
+      if (view.user_binds[user][id].valid &&
+          drv->input_state(data, &view.info, view.user_binds, user, INPUT_DEVICE_JOYPAD, 0, id))
+         mask |= (uint16_t)(1u << bit);
+   }
+   return mask;
 }
 
-void location_driver_stop(void)
+void input_get_joypad_masks(uint16_t *mask_user1, uint16_t *mask_user2)
 {
+   const struct settings *settings = config_get_ptr();
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   if (!drv || !settings || input_driver_block_core_input)
+      return;
+   *mask_user1 |= input_front_user_mask(drv, data, settings, 0);
+   if (input_front_users() > 1)
+      *mask_user2 |= input_front_user_mask(drv, data, settings, 1);
 }
 
-bool location_driver_get_position(double *latitude, double *longitude, double *horizontal_accuracy,
-                                  double *vertical_accuracy)
+void input_get_user_pad_state(const struct settings *settings, unsigned user, struct input_bits *out)
 {
-   *latitude = 0.0;
-   *longitude = 0.0;
-   *horizontal_accuracy = 0.0;
-   *vertical_accuracy = 0.0;
-   return false;
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   const struct input_joypad_driver *pad = drv && drv->get_joypad_driver ? drv->get_joypad_driver(data) : NULL;
+   if (!pad || user >= INPUT_MAX_USERS)
+      return;
+   struct joypad_info info = input_front_joypad_info(settings, user);
+   const struct input_bind *binds = input_config_binds[user];
+   for (unsigned id = 0; id < 16; id++)
+   {
+      if (!binds[id].valid)
+         continue;
+      int16_t value = input_joypad_analog_value(pad, &info, user, INPUT_ANALOG_BUTTON, id, binds);
+      if (drv->input_state(data, &info, input_config_user_binds, user, INPUT_DEVICE_JOYPAD, 0, id))
+      {
+         input_bits_set(out, id);
+         if (value)
+            out->analog_buttons[id] = value;
+      }
+   }
+   for (unsigned stick = 0; stick < 2; stick++)
+      for (unsigned axis = 0; axis < 2; axis++)
+      {
+         int16_t value = input_joypad_analog_value(pad, &info, user, stick, axis, binds);
+         unsigned half = stick * 4 + axis * 2;
+         if (value >= 0)
+            out->analogs[half] = value;
+         else
+            out->analogs[half + 1] = value;
+      }
 }
 
-void location_driver_set_interval(unsigned, unsigned)
+bool input_driver_set_rumble_state(unsigned port, enum kelo_rumble_effect effect, uint16_t strength)
 {
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   return drv && drv->set_rumble && drv->set_rumble(data, port, (unsigned)effect, strength);
 }
 
-void led_driver_set_led(int, int)
+bool input_driver_set_sensor_state(unsigned port, unsigned action, unsigned rate)
 {
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   return drv && drv->set_sensor_state && drv->set_sensor_state(data, port, action, rate);
+}
+
+float input_driver_get_sensor_input(unsigned port, unsigned id)
+{
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   return drv && drv->get_sensor_input ? drv->get_sensor_input(data, port, id) : 0.0f;
+}
+
+bool input_driver_get_capabilities(uint64_t *capabilities)
+{
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   if (!drv || !drv->get_capabilities)
+      return false;
+   *capabilities = drv->get_capabilities(data);
+   return true;
+}
+
+bool input_driver_grab_mouse(bool grab)
+{
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   if (!drv || !drv->grab_mouse)
+      return false;
+   drv->grab_mouse(data, grab);
+   return true;
+}
+
+void input_driver_keyboard_mapping_set_block(bool block)
+{
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   if (drv && drv->keyboard_mapping_set_block)
+      drv->keyboard_mapping_set_block(data, block);
 }

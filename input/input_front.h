@@ -6,28 +6,88 @@
 
 #include "kelora.h"
 
-// What the front end asks of the input front and of the camera, location
-// and LED fronts.
+struct input_bits;
+struct settings;
 
-// Values that configuration keys of the same names are bound to.
-extern unsigned input_max_users;   // the number of users the input front serves
-extern float input_axis_threshold; // how far an axis moves before it counts as pressed
+// The input front: the core's input queries, the pressed binds of the
+// hotkeys and the menu, answered from the users' binds through the input
+// driver that the video front started; and the camera, location and LED
+// fronts.
+
+// The number of users the input front serves ("input_max_users", at most
+// 16) and the share of an axis's travel that counts as pressed
+// ("input_axis_threshold").
+extern unsigned input_max_users;
+extern float input_axis_threshold;
+unsigned *input_get_max_users_ptr(void);
+float *input_get_axis_threshold_ptr(void);
+
+// While set the core reads 0 for every input. Flushing is set and
+// cleared by the front end around the menu; the core input block by the
+// hotkey-enable bind (recomputed by the pressed-bind builders every frame)
+// and by the front end around a core frame run under the menu.
+extern bool input_driver_flushing_input;
+extern bool input_driver_block_core_input;
+// Hotkeys do not fire while set.
+extern bool input_driver_block_hotkey;
 
 // The per-frame input poll, and the answer to a core's input query.
+// Ports, ids and table indexes that come from a core or a configuration
+// are range-checked: what lies outside reads 0.
 void input_driver_poll(void);
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id);
 
+// Bit n of out for every bind id n (0-73) held by user 1, with the
+// hotkey-enable and game-focus rules.
+void input_keys_pressed(const struct settings *settings, struct input_bits *out);
+// The same for menu navigation: every user below "input_max_users" when
+// "all_users_control_menu" is set, else user 1, with the fixed keyboard
+// fallback keys. The D-pad reads the left stick where a pad profile binds
+// the stick; no bind table is changed for that.
+void input_menu_keys_pressed(const struct settings *settings, struct input_bits *out);
+// Whether bind id is held through a source other than the input driver.
+bool input_keys_pressed_other_sources(unsigned id);
+
+// Bits 4-15 of the two masks: r, l, x, a, right, left, down, up, start,
+// select, y, b of users 1 and 2 (the D-pad on a stick per the user's
+// "input_player%u_analog_dpad_mode"); bits 0-3 are left alone.
+void input_get_joypad_masks(uint16_t *mask_user1, uint16_t *mask_user2);
+// User's pad (0-15) as a whole: buttons 0-15 with their analog values and
+// both sticks' half-axes. Nothing is filled without a joypad driver.
+void input_get_user_pad_state(const struct settings *settings, unsigned user, struct input_bits *out);
+
+// The turbo state back to released (driver reset).
+void input_driver_turbo_reset(void);
+
+// Forwarders to the input driver; false or 0 without a driver, an
+// instance or the operation.
 bool input_driver_set_rumble_state(unsigned port, enum kelo_rumble_effect effect, uint16_t strength);
 bool input_driver_set_sensor_state(unsigned port, unsigned action, unsigned rate);
 float input_driver_get_sensor_input(unsigned port, unsigned id);
 // The driver's device mask; false without the operation or an instance.
 bool input_driver_get_capabilities(uint64_t *capabilities);
+// Grabs (true) or releases (false) the mouse; false when refused.
+bool input_driver_grab_mouse(bool grab);
+void input_driver_keyboard_mapping_set_block(bool block);
 
+// While set the front ends run video and audio without waiting
+// (fast-forward).
+extern bool input_driver_nonblock_state;
+
+// The camera, location and wifi fronts each keep a flag that lets their
+// driver survive one teardown; starting the class clears it.
 enum camera_driver_ctl_state
 {
-   CAMERA_CTL_SET_ACTIVE = 6,   // the core gave capability bits
+   CAMERA_CTL_NONE = 0,             // reset: no driver, no instance, nothing wanted
+   CAMERA_CTL_DEINIT = 2,
+   CAMERA_CTL_UNSET_OWN_DRIVER = 4,
+   CAMERA_CTL_OWNS_DRIVER = 5,
+   CAMERA_CTL_SET_ACTIVE = 6,       // the core gave capability bits
    CAMERA_CTL_UNSET_ACTIVE = 7,
-   CAMERA_CTL_SET_CB = 10       // data: the core's struct kelo_camera_ops, copied
+   CAMERA_CTL_IS_ACTIVE = 8,
+   CAMERA_CTL_FIND_DRIVER = 9,
+   CAMERA_CTL_SET_CB = 10,          // data: the core's struct kelo_camera_ops, copied
+   CAMERA_CTL_INIT = 13             // starts the driver with the core's request
 };
 bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data);
 bool camera_driver_start(void);
@@ -35,14 +95,33 @@ void camera_driver_stop(void);
 
 enum location_driver_ctl_state
 {
-   LOCATION_CTL_UNSET_ACTIVE = 6
+   LOCATION_CTL_NONE = 0,           // reset
+   LOCATION_CTL_DEINIT = 1,         // the core's deinitialised callback, then the driver's free
+   LOCATION_CTL_UNSET_OWN_DRIVER = 3,
+   LOCATION_CTL_OWNS_DRIVER = 4,
+   LOCATION_CTL_UNSET_ACTIVE = 6,
+   LOCATION_CTL_IS_ACTIVE = 7
 };
 bool location_driver_ctl(enum location_driver_ctl_state state, void *data);
+bool find_location_driver(void);
+// Starts the found driver; false (no instance) when its init fails.
+bool location_driver_init(void);
+bool location_driver_has_instance(void);
 bool location_driver_start(void);
 void location_driver_stop(void);
 bool location_driver_get_position(double *latitude, double *longitude, double *horizontal_accuracy,
                                   double *vertical_accuracy);
 void location_driver_set_interval(unsigned interval_ms, unsigned interval_distance);
+
+enum wifi_driver_ctl_state
+{
+   WIFI_CTL_NONE = 0, // reset
+   WIFI_CTL_DEINIT = 2,
+   WIFI_CTL_UNSET_OWN_DRIVER = 4,
+   WIFI_CTL_OWNS_DRIVER = 5,
+   WIFI_CTL_FIND_DRIVER = 9
+};
+bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *data);
 
 void led_driver_set_led(int led, int state);
 

@@ -4,6 +4,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 
+#include <ctype.h>
 #include <stddef.h>
 
 struct input_key_name
@@ -41,8 +42,10 @@ unsigned input_config_translate_str_to_rk(const char *name)
 {
    if (!name)
       return 0;
-   if (name[0] && !name[1] && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
-      return (unsigned)(name[0] | 0x20);
+   // Any one printable character names its own key, as the core's key
+   // codes of printable keys are their lower-case characters.
+   if (name[0] > ' ' && name[0] < 127 && !name[1])
+      return (unsigned)tolower((unsigned char)name[0]);
    for (const struct input_key_name &key : input_key_names)
       if (str_equal_nocase(key.name, name))
          return key.code;

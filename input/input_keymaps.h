@@ -2,7 +2,7 @@
 #define INPUT_INPUT_KEYMAPS_H
 
 // Key names of the configuration files, matched ignoring case: a single
-// letter is its lower-case code; an unknown name logs and gives 0.
+// printable character is its lower-case code; an unknown name logs and gives 0.
 unsigned input_config_translate_str_to_rk(const char *name);
 
 // The name of a core API key code into out (64 bytes); empty when it has none.

@@ -2,6 +2,10 @@
 
 #include <stddef.h>
 
+#include "configuration.h"
+#include "driver.h"
+#include "input/input_front.h"
+
 static void *null_wifi_init(void)
 {
    return (void *)-1;
@@ -47,3 +51,37 @@ const struct wifi_driver *const wifi_drivers[] = {
    &wifi_null,
    NULL,
 };
+
+static const struct wifi_driver *wifi_driver_current;
+static void *wifi_instance;
+static bool wifi_own_driver;
+
+bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *)
+{
+   switch (state)
+   {
+      case WIFI_CTL_NONE:
+         wifi_driver_current = NULL;
+         wifi_instance = NULL;
+         wifi_own_driver = false;
+         return true;
+      case WIFI_CTL_DEINIT:
+         if (wifi_instance && wifi_driver_current)
+            wifi_driver_current->free(wifi_instance);
+         wifi_instance = NULL;
+         return true;
+      case WIFI_CTL_UNSET_OWN_DRIVER:
+         wifi_own_driver = false;
+         return true;
+      case WIFI_CTL_OWNS_DRIVER:
+         return wifi_own_driver;
+      case WIFI_CTL_FIND_DRIVER:
+      {
+         const struct settings *settings = config_get_ptr();
+         const char *name = settings ? settings->arrays.wifi_driver : "null";
+         wifi_driver_current = wifi_drivers[driver_find_index_or_first("wifi_driver", "wifi", name)];
+         return true;
+      }
+   }
+   return false;
+}

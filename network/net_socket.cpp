@@ -2,7 +2,7 @@
 
 #include <winsock2.h>
 
-// Set once WSAStartup succeeded; the library stays started for the process.
+// Set once WSAStartup succeeded, until net_deinit.
 static bool net_started;
 
 bool net_init(void)
@@ -17,4 +17,10 @@ bool net_init(void)
    }
    net_started = true;
    return true;
+}
+
+void net_deinit(void)
+{
+   WSACleanup();
+   net_started = false;
 }

@@ -6,5 +6,7 @@
 // Starts the socket library once per process; true when it is started,
 // now or earlier. A failed start is tried again by the next call.
 bool net_init(void);
+// Ends the socket library (WSACleanup); the next net_init starts it again.
+void net_deinit(void);
 
 #endif

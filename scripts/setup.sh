@@ -16,6 +16,7 @@ packages=(
   cmake ninja-build ccache dpkg-dev xauth
   zip unzip 7zip
   python3-pil libjpeg-turbo-progs pngcheck netpbm
+  libsamplerate0-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
+#include "input/input_driver.h"
 #include "input/input_joypad_driver.h"
 
-#include <stddef.h>
+#include <string.h>
 
 static bool null_joypad_init(void *)
 {
@@ -9,7 +10,7 @@ static bool null_joypad_init(void *)
 
 static bool null_joypad_query_pad(unsigned)
 {
-   return false;
+   return true;
 }
 
 static void null_joypad_destroy(void)
@@ -19,6 +20,11 @@ static void null_joypad_destroy(void)
 static bool null_joypad_button(unsigned, uint16_t)
 {
    return false;
+}
+
+static void null_joypad_get_buttons(unsigned, struct input_bits *state)
+{
+   memset(state, 0, sizeof(*state));
 }
 
 static int16_t null_joypad_axis(unsigned, uint32_t)
@@ -32,10 +38,10 @@ static void null_joypad_poll(void)
 
 static const char *null_joypad_name(unsigned)
 {
-   return NULL;
+   return "null";
 }
 
 const struct input_joypad_driver null_joypad = {
-   null_joypad_init, null_joypad_query_pad, null_joypad_destroy, null_joypad_button, NULL,
+   null_joypad_init, null_joypad_query_pad, null_joypad_destroy, null_joypad_button, null_joypad_get_buttons,
    null_joypad_axis, null_joypad_poll,      NULL,                null_joypad_name,   "null",
 };

@@ -18,7 +18,9 @@
  * GG = y & 0xFF, BB = frame & 0xFF. Tone: 800 stereo frames per kelo_run
  * of a 440 Hz sine at amplitude 10000, 48000 Hz. Save RAM: byte i holds
  * (i + frame) & 0xFF after each frame. State: "TCST", the frame count
- * (32-bit little-endian) and the sum of the joypad masks read so far. */
+ * (32-bit little-endian) and the sum of the joypad masks read so far.
+ * With TEST_CORE_LOG_CRC=1, content handed over as data is logged with its
+ * CRC-32 ("content crc") after the load's environment calls. */
 #define KELO_BUILDING_CORE
 #include "kelora.h"
 
@@ -326,6 +328,19 @@ KELO_API void kelo_cheat_set(unsigned index, bool enabled, const char *code)
    call_log("kelo_cheat_set %u %d %s", index, enabled ? 1 : 0, code ? code : "");
 }
 
+/* Bitwise CRC-32 (the zip polynomial), so tests can tell which bytes arrived. */
+static uint32_t data_crc32(const uint8_t *data, size_t size)
+{
+   uint32_t crc = 0xFFFFFFFFu;
+   for (size_t i = 0; i < size; i++)
+   {
+      crc ^= data[i];
+      for (int bit = 0; bit < 8; bit++)
+         crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+   }
+   return ~crc;
+}
+
 KELO_API bool kelo_load_game(const struct kelo_game_info *game)
 {
    if (!game)
@@ -335,6 +350,8 @@ KELO_API bool kelo_load_game(const struct kelo_game_info *game)
    enum kelo_pixel_format format = KELO_PIXEL_FORMAT_XRGB8888;
    if (!send(KELO_ENVIRONMENT_SET_PIXEL_FORMAT, &format))
       return false;
+   if (game && game->buffer && env_number("TEST_CORE_LOG_CRC", 0))
+      call_log("content crc %08x", (unsigned)data_crc32((const uint8_t *)game->buffer, game->buffer_size));
 #ifdef TEST_CORE_REFUSE_CONTENT
    return false;
 #else

@@ -65,12 +65,15 @@ TEST(ui_companion_test, window_menu_commands_change_scale_and_state_slot)
 {
    config_settings_alloc();
    struct settings *s = config_get_ptr();
+   // Fullscreen: the resize event takes the scale without restarting video.
+   s->bools.video_fullscreen = true;
    EXPECT_EQ(win32_menu_command(NULL, ID_M_WINDOW_SCALE_1X + 2), 0);
+   EXPECT_EQ(s->floats.video_scale, 3.0f);
+   win32_menu_command(NULL, ID_M_WINDOW_SCALE_10X);
+   EXPECT_EQ(s->floats.video_scale, 10.0f);
    unsigned *scale = NULL;
    ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_GET_WINDOW_SCALE, &scale));
-   EXPECT_EQ(*scale, 3u);
-   win32_menu_command(NULL, ID_M_WINDOW_SCALE_10X);
-   EXPECT_EQ(*scale, 10u);
+   EXPECT_EQ(*scale, 0u) << "the resize event consumed the request";
 
    s->modified = false;
    s->ints.state_slot = 4;

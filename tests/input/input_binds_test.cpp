@@ -1,4 +1,6 @@
 #include "input/input_binds.h"
+
+#include "configuration.h"
 #include "input/input_keymaps.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/log/log.h"
@@ -45,6 +47,8 @@ TEST(input_binds, key_names_both_ways)
    EXPECT_EQ(input_config_translate_str_to_rk("f12"), 293u);
    EXPECT_EQ(input_config_translate_str_to_rk("keypad9"), 265u);
    EXPECT_EQ(input_config_translate_str_to_rk("nul"), 0u);
+   EXPECT_EQ(input_config_translate_str_to_rk("1"), 49u);
+   EXPECT_EQ(input_config_translate_str_to_rk(","), 44u);
    bool verbose = *log_verbosity_flag();
    *log_verbosity_flag() = true;
    testing::internal::CaptureStderr();
@@ -180,4 +184,84 @@ TEST(input_binds, descriptions_are_the_catalogue_texts)
    for (const auto &row : rows)
       EXPECT_STREQ(input_config_bind_map_get_desc(row.id), row.text) << row.id;
    EXPECT_EQ(input_config_bind_map_get_desc(74), nullptr);
+}
+
+TEST(input_binds, every_key_name_round_trips_to_its_code)
+{
+   // Every code that has a name comes back to that code, and its written
+   // name is the first in the table (or the letter itself).
+   unsigned named = 0;
+   for (unsigned code = 0; code < 324; code++)
+   {
+      char name[64];
+      input_keymaps_translate_rk_to_str(code, name);
+      if (!name[0])
+         continue;
+      named++;
+      EXPECT_EQ(input_config_translate_str_to_rk(name), code) << name;
+   }
+   EXPECT_EQ(named, 26u + 111u); // the letters, and every table code once (three share two names)
+}
+
+TEST(input_binds, display_forms)
+{
+   config_settings_alloc();
+   struct input_bind none = {};
+   none.joykey = NO_BTN;
+   none.joyaxis = AXIS_NONE;
+   none.mbutton = NO_BTN;
+   struct
+   {
+      uint16_t joykey;
+      uint32_t joyaxis;
+      uint32_t key;
+      uint16_t mbutton;
+      uint16_t auto_joykey; // NO_BTN: no autoconfiguration bind
+      uint32_t auto_joyaxis;
+      const char *text;
+   } rows[] = {
+      {NO_BTN, AXIS_NONE, 0, NO_BTN, NO_BTN, AXIS_NONE, "---"},
+      {NO_BTN, AXIS_NONE, 120, NO_BTN, 3, AXIS_NONE, "Auto: 3 (N/A), (Key: x)"},
+      {NO_BTN, AXIS_NONE, 0, NO_BTN, NO_BTN, AXIS_NEG(1), "Auto: -1 (N/A)"},
+      {5, AXIS_POS(2), 0, NO_BTN, 3, AXIS_NONE, "5 (N/A)"},
+      {0x8001, AXIS_NONE, 0, NO_BTN, NO_BTN, AXIS_NONE, "Hat #1 up (N/A)"},
+      {0x4000, AXIS_NONE, 0, NO_BTN, NO_BTN, AXIS_NONE, "Hat #0 down (N/A)"},
+      {0x3000, AXIS_NONE, 0, NO_BTN, NO_BTN, AXIS_NONE, "Hat #0 ? (N/A)"},
+      {NO_BTN, AXIS_POS(4), 270, 3, NO_BTN, AXIS_NONE, "+4 (N/A), (Key: add), Mouse 2"},
+      {NO_BTN, AXIS_NONE, 0, 8, NO_BTN, AXIS_NONE, "Wheel Right"},
+      {NO_BTN, AXIS_NONE, 27, 10, NO_BTN, AXIS_NONE, "(Key: escape), Mouse 5"},
+   };
+   for (const auto &row : rows)
+   {
+      struct input_bind bind = none, auto_bind = none;
+      bind.joykey = row.joykey;
+      bind.joyaxis = row.joyaxis;
+      bind.key = row.key;
+      bind.mbutton = row.mbutton;
+      auto_bind.joykey = row.auto_joykey;
+      auto_bind.joyaxis = row.auto_joyaxis;
+      bool has_auto = row.auto_joykey != NO_BTN || row.auto_joyaxis != AXIS_NONE;
+      char text[128];
+      input_config_get_bind_string(text, &bind, has_auto ? &auto_bind : NULL, sizeof(text));
+      EXPECT_STREQ(text, row.text);
+   }
+
+   // Labels stand in for numbers only when the user asks for them.
+   struct input_bind bind = none;
+   bind.joykey = 2;
+   bind.joykey_label = (char *)"Cross";
+   char text[128];
+   input_config_get_bind_string(text, &bind, NULL, sizeof(text));
+   EXPECT_STREQ(text, "2 (N/A)");
+   config_get_ptr()->bools.input_descriptor_label_show = true;
+   input_config_get_bind_string(text, &bind, NULL, sizeof(text));
+   EXPECT_STREQ(text, "Cross (btn)");
+   bind.joykey = 0x1002;
+   input_config_get_bind_string(text, &bind, NULL, sizeof(text));
+   EXPECT_STREQ(text, " Cross (hat)");
+
+   // A small buffer is cut, never overrun.
+   char small[6];
+   input_config_get_bind_string(small, &bind, NULL, sizeof(small));
+   EXPECT_EQ(strlen(small), 5u);
 }

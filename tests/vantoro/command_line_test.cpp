@@ -161,9 +161,16 @@ TEST(command_line_texts, bad_options_log_their_error_and_fail_the_start)
       {{"-v", "-A", "0"}, "[ERROR] Connect dualanalog to a valid port.\n", true},
       {{"-v", "--menu", "game.bin"}, "[ERROR] --menu was used, but content file was passed as well.\n", false},
    };
+   // A configuration of the test's own, so that no default file is made
+   // beside the program.
+   test_scratch_dir dir;
+   std::string config = dir.file("empty.cfg");
+   ASSERT_TRUE(test_write_file(config, ""));
    for (const auto &c : cases)
    {
-      program_run_result run = program_run(c.args);
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), {"-c", config});
+      program_run_result run = program_run(args);
       ASSERT_TRUE(run.started);
       std::string name = c.args[1];
       EXPECT_NE(run.exit_code, 0u) << name;
@@ -197,17 +204,12 @@ class command_line_parse : public ::testing::Test
    // False when the parse raised the fatal start-up error.
    bool parse(std::vector<std::string> args)
    {
-      words = args;
-      words.insert(words.begin(), {"vantoro", "-c", config});
-      argv.clear();
-      for (std::string &word : words)
-         argv.push_back(word.data());
-      argv.push_back(nullptr);
+      vector.set(config, args);
       return runloop_fatal_guard(
          [](void *self) {
             auto *test = static_cast<command_line_parse *>(self);
             runloop_set_error_on_init(true);
-            vantoro_parse_input((int)test->argv.size() - 1, test->argv.data());
+            vantoro_parse_input(test->vector.argc(), test->vector.argv.data());
             runloop_set_error_on_init(false);
             return true;
          },
@@ -216,8 +218,7 @@ class command_line_parse : public ::testing::Test
 
    test_scratch_dir dir;
    std::string config;
-   std::vector<std::string> words;
-   std::vector<char *> argv;
+   argument_vector vector;
 };
 
 TEST_F(command_line_parse, options_after_the_configuration_win_and_keep_their_marks)

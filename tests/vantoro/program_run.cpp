@@ -31,7 +31,7 @@ std::string text_lines(const std::string &bytes)
 } // namespace
 
 program_run_result program_run(const std::vector<std::string> &args,
-                               const std::vector<std::pair<std::string, std::string>> &env)
+                               const std::vector<std::pair<std::string, std::string>> &env, const std::string &exe)
 {
    program_run_result result;
    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
@@ -53,7 +53,7 @@ program_run_result program_run(const std::vector<std::string> &args,
    for (const auto &[name, value] : env)
       SetEnvironmentVariableA(name.c_str(), value.c_str());
 
-   std::string exe = std::string(VANTORO_TEST_BINARY_DIR) + "/vantoro.exe";
+   std::string program = exe.empty() ? std::string(VANTORO_TEST_BINARY_DIR) + "/vantoro.exe" : exe;
    STARTUPINFOA startup = {};
    startup.cb = sizeof(startup);
    startup.dwFlags = STARTF_USESTDHANDLES;
@@ -61,7 +61,7 @@ program_run_result program_run(const std::vector<std::string> &args,
    startup.hStdOutput = out_write;
    startup.hStdError = err_write;
    PROCESS_INFORMATION process = {};
-   result.started = CreateProcessA(exe.c_str(), command.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &startup,
+   result.started = CreateProcessA(program.c_str(), command.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &startup,
                                    &process);
    for (const auto &[name, value] : env)
       SetEnvironmentVariableA(name.c_str(), NULL);
@@ -91,4 +91,14 @@ program_run_result program_run(const std::vector<std::string> &args,
    result.out = text_lines(result.out);
    result.err = text_lines(result.err);
    return result;
+}
+
+void argument_vector::set(const std::string &config, const std::vector<std::string> &args)
+{
+   words = {"vantoro", "-c", config};
+   words.insert(words.end(), args.begin(), args.end());
+   argv.clear();
+   for (std::string &word : words)
+      argv.push_back(word.data());
+   argv.push_back(nullptr);
 }

@@ -14,9 +14,21 @@ struct program_run_result
    bool started = false;
 };
 
-// Runs the built vantoro.exe with argv[0] "vantoro" and the arguments
-// (each quoted), with extra environment variables, and waits for it.
+// Runs the built vantoro.exe (or the program at exe) with argv[0]
+// "vantoro" and the arguments (each quoted), with extra environment
+// variables, and waits for it.
 program_run_result program_run(const std::vector<std::string> &args,
-                               const std::vector<std::pair<std::string, std::string>> &env = {});
+                               const std::vector<std::pair<std::string, std::string>> &env = {},
+                               const std::string &exe = "");
+
+// The argument vector of an in-process start: "vantoro", "-c" and the
+// configuration file, then the words; argv ends with NULL.
+struct argument_vector
+{
+   std::vector<std::string> words;
+   std::vector<char *> argv;
+   void set(const std::string &config, const std::vector<std::string> &args);
+   int argc() const { return (int)words.size(); }
+};
 
 #endif

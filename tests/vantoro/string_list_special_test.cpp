@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
-// Each driver class offers its own drivers; in this build only "null"
-// exists for them.
+// Each driver class offers its own drivers, "null" last; in this build
+// only input has others.
 TEST(string_list_special, each_kind_lists_its_own_class)
 {
    const enum special_list_type kinds[] = {
       SPECIAL_LIST_MENU_DRIVERS,   SPECIAL_LIST_CAMERA_DRIVERS,          SPECIAL_LIST_WIFI_DRIVERS,
-      SPECIAL_LIST_LOCATION_DRIVERS, SPECIAL_LIST_AUDIO_DRIVERS,         SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS,
+      SPECIAL_LIST_LOCATION_DRIVERS,
       SPECIAL_LIST_VIDEO_DRIVERS,  SPECIAL_LIST_INPUT_DRIVERS,           SPECIAL_LIST_INPUT_JOYPAD_DRIVERS,
       SPECIAL_LIST_RECORD_DRIVERS, SPECIAL_LIST_MIDI_DRIVERS,
    };
@@ -20,18 +21,32 @@ TEST(string_list_special, each_kind_lists_its_own_class)
    {
       struct string_list_special_info info = {99, 99};
       struct string_list *list = string_list_new_special(kind, NULL, &info);
+      const char *expected = kind == SPECIAL_LIST_INPUT_DRIVERS          ? "raw|null"
+                             : kind == SPECIAL_LIST_INPUT_JOYPAD_DRIVERS ? "xinput|null"
+                                                                         : "null";
       ASSERT_NE(list, nullptr) << kind;
-      ASSERT_EQ(list->size, 1u) << kind;
-      EXPECT_STREQ(list->elems[0].data, "null") << kind;
+      ASSERT_GE(list->size, 1u) << kind;
+      EXPECT_STREQ(list->elems[list->size - 1].data, "null") << kind;
       EXPECT_EQ(list->elems[0].attr.i, 0);
-      EXPECT_EQ(info.names_size, 5u);
+      EXPECT_EQ(info.names_size, strlen(expected) + 1);
       EXPECT_EQ(info.cores_found, 0u);
       string_list_free(list);
 
       char *joined = string_list_special_joined(kind);
-      EXPECT_STREQ(joined, "null");
+      EXPECT_STREQ(joined, expected);
       free(joined);
    }
+}
+
+// The audio classes have their real drivers, "null" last.
+TEST(string_list_special, audio_kinds_list_their_drivers_in_order)
+{
+   char *drivers = string_list_special_joined(SPECIAL_LIST_AUDIO_DRIVERS);
+   EXPECT_STREQ(drivers, "xaudio|null");
+   free(drivers);
+   char *resamplers = string_list_special_joined(SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS);
+   EXPECT_STREQ(resamplers, "sinc|CC|nearest|null");
+   free(resamplers);
 }
 
 TEST(string_list_special, empty_and_unknown_kinds)

@@ -1,0 +1,184 @@
+#include "input/input_front.h"
+
+#include <string.h>
+
+#include "configuration.h"
+#include "driver.h"
+#include "input/camera_driver.h"
+#include "input/location_driver.h"
+#include "kelora-common/log/log.h"
+#include "runloop.h"
+
+// The camera and location fronts find, start and free their drivers; the
+// frames and positions they would deliver are not wired to cores yet.
+static struct kelo_camera_ops camera_cb;
+static bool camera_wanted;
+static bool camera_own_driver;
+static const struct camera_driver *camera_driver_current;
+static void *camera_instance;
+
+static bool location_wanted;
+static bool location_own_driver;
+static const struct location_driver *location_driver_current;
+static void *location_instance;
+
+static void camera_driver_find(void)
+{
+   const struct settings *settings = config_get_ptr();
+   const char *name = settings ? settings->arrays.camera_driver : "null";
+   camera_driver_current = camera_drivers[driver_find_index_or_first("camera_driver", "camera", name)];
+}
+
+bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data)
+{
+   switch (state)
+   {
+      case CAMERA_CTL_NONE:
+         camera_driver_current = NULL;
+         camera_instance = NULL;
+         camera_wanted = false;
+         camera_own_driver = false;
+         return true;
+      case CAMERA_CTL_DEINIT:
+         if (camera_instance && camera_driver_current)
+         {
+            if (camera_cb.deinitialized)
+               camera_cb.deinitialized();
+            camera_driver_current->free(camera_instance);
+         }
+         camera_instance = NULL;
+         return true;
+      case CAMERA_CTL_UNSET_OWN_DRIVER:
+         camera_own_driver = false;
+         return true;
+      case CAMERA_CTL_OWNS_DRIVER:
+         return camera_own_driver;
+      case CAMERA_CTL_IS_ACTIVE:
+         return camera_wanted;
+      case CAMERA_CTL_FIND_DRIVER:
+         camera_driver_find();
+         return true;
+      case CAMERA_CTL_INIT:
+      {
+         if (camera_instance)
+            return true;
+         if (!camera_driver_current)
+            camera_driver_find();
+         const struct settings *settings = config_get_ptr();
+         camera_instance = camera_driver_current->init(settings ? settings->arrays.camera_device : NULL,
+                                                       camera_cb.caps, camera_cb.width, camera_cb.height);
+         if (!camera_instance)
+         {
+            log_error("Failed to initialize camera driver. Will continue without camera.\n");
+            camera_wanted = false;
+            return false;
+         }
+         if (camera_cb.initialized)
+            camera_cb.initialized();
+         return true;
+      }
+      case CAMERA_CTL_SET_ACTIVE:
+         camera_wanted = true;
+         return true;
+      case CAMERA_CTL_UNSET_ACTIVE:
+         camera_wanted = false;
+         return true;
+      case CAMERA_CTL_SET_CB:
+         if (!data)
+            return false;
+         memcpy(&camera_cb, data, sizeof(camera_cb));
+         return true;
+   }
+   return false;
+}
+
+bool camera_driver_start(void)
+{
+   return false;
+}
+
+void camera_driver_stop(void)
+{
+}
+
+bool location_driver_ctl(enum location_driver_ctl_state state, void *)
+{
+   switch (state)
+   {
+      case LOCATION_CTL_NONE:
+         location_driver_current = NULL;
+         location_instance = NULL;
+         location_wanted = false;
+         location_own_driver = false;
+         return true;
+      case LOCATION_CTL_DEINIT:
+      {
+         const struct kelo_location_ops *ops = &runloop_system_info_ptr()->location_ops;
+         if (ops->deinitialized)
+            ops->deinitialized();
+         if (location_instance && location_driver_current)
+            location_driver_current->free(location_instance);
+         location_instance = NULL;
+         return true;
+      }
+      case LOCATION_CTL_UNSET_OWN_DRIVER:
+         location_own_driver = false;
+         return true;
+      case LOCATION_CTL_OWNS_DRIVER:
+         return location_own_driver;
+      case LOCATION_CTL_UNSET_ACTIVE:
+         location_wanted = false;
+         return true;
+      case LOCATION_CTL_IS_ACTIVE:
+         return location_wanted;
+   }
+   return false;
+}
+
+bool find_location_driver(void)
+{
+   const struct settings *settings = config_get_ptr();
+   const char *name = settings ? settings->arrays.location_driver : "null";
+   location_driver_current = location_drivers[driver_find_index_or_first("location_driver", "location", name)];
+   return true;
+}
+
+bool location_driver_init(void)
+{
+   if (!location_driver_current)
+      find_location_driver();
+   location_instance = location_driver_current->init();
+   return location_instance != NULL;
+}
+
+bool location_driver_has_instance(void)
+{
+   return location_instance != NULL;
+}
+
+bool location_driver_start(void)
+{
+   return false;
+}
+
+void location_driver_stop(void)
+{
+}
+
+bool location_driver_get_position(double *latitude, double *longitude, double *horizontal_accuracy,
+                                  double *vertical_accuracy)
+{
+   *latitude = 0.0;
+   *longitude = 0.0;
+   *horizontal_accuracy = 0.0;
+   *vertical_accuracy = 0.0;
+   return false;
+}
+
+void location_driver_set_interval(unsigned, unsigned)
+{
+}
+
+void led_driver_set_led(int, int)
+{
+}

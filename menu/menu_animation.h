@@ -1,0 +1,41 @@
+#ifndef MENU_MENU_ANIMATION_H
+#define MENU_MENU_ANIMATION_H
+
+#include <stddef.h>
+
+// The menu's animation: running tweens, stepped once per pass of the
+// per-frame checks.
+
+struct menu_tween
+{
+   float duration;
+   float running_since;
+   float initial_value;
+   float target_value;
+   float *subject;
+   void (*easing)(void);
+   void (*cb)(void);
+};
+
+struct menu_tween_array
+{
+   struct menu_tween *list;
+   size_t capacity;
+   size_t count;
+};
+
+// The running tweens and the ones being added while a step runs.
+struct menu_animation_tweens
+{
+   struct menu_tween_array running;
+   struct menu_tween_array pending;
+};
+
+struct menu_animation_tweens *menu_animation_tweens_ptr(void);
+
+// Frees both arrays and zeroes their counts (the driver teardown).
+void menu_animation_free(void);
+
+void menu_animation_step(void);
+
+#endif

@@ -1,0 +1,297 @@
+#include "audio/audio_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+#include "audio/audio_front.h"
+#include "configuration.h"
+#include "core.h"
+#include "paths.h"
+#include "runloop.h"
+#include "tests/audio/tone_analysis.h"
+
+// XAudio2 as Wine provides it, playing into the test run's PulseAudio
+// null sink. tests/audio/record_tone.sh records the sink while
+// tone_through_the_front (or core_tone_through_the_front) plays and hands
+// the recording to recorded_tone_is_right.
+
+namespace
+{
+
+const double tone_left_hz = 440.0;
+const double tone_right_hz = 660.0;
+const double tone_amplitude = 10000.0;
+
+struct xaudio_instance
+{
+   void *data;
+   explicit xaudio_instance(unsigned rate, unsigned latency, const char *device = nullptr)
+   {
+      unsigned new_rate = 0;
+      data = audio_xa.init(device, rate, latency, 0, &new_rate);
+      EXPECT_EQ(new_rate, 0u);
+   }
+   ~xaudio_instance()
+   {
+      if (data)
+         audio_xa.free(data);
+   }
+};
+
+unsigned env_unsigned(const char *name, unsigned fallback)
+{
+   const char *value = getenv(name);
+   return value && *value ? (unsigned)strtoul(value, nullptr, 10) : fallback;
+}
+
+} // namespace
+
+// The ring is 16 equal buffers; at most 15 are in flight, so that is the
+// room when nothing is queued. Each buffer holds whole stereo frames.
+TEST(audio_xaudio, ring_of_whole_frames)
+{
+   const struct
+   {
+      unsigned rate, latency;
+      unsigned ring, buffer;
+   } cases[] = {
+      {48000, 4, 3072, 192},    // raised to 8 ms: 384 frames
+      {48000, 64, 24576, 1536},
+      {44100, 10, 3528, 216},   // 3528 / 16 is 220.5: cut to 27 whole frames
+      {22050, 30, 5288, 328},   // 661 frames: 330.5 bytes a buffer
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(std::to_string(c.rate) + " " + std::to_string(c.latency));
+      xaudio_instance xa(c.rate, c.latency);
+      ASSERT_NE(xa.data, nullptr);
+      EXPECT_EQ(audio_xa.buffer_size(xa.data), c.ring);
+      EXPECT_EQ(audio_xa.write_avail(xa.data), 15 * c.buffer);
+      EXPECT_TRUE(audio_xa.use_float(xa.data));
+   }
+}
+
+TEST(audio_xaudio, rate_zero_fails)
+{
+   unsigned new_rate = 0;
+   EXPECT_EQ(audio_xa.init(nullptr, 0, 64, 0, &new_rate), nullptr);
+}
+
+TEST(audio_xaudio, device_numbers_play_on_the_default_device)
+{
+   for (const char *device : {"", "0", "x", "0x2"})
+   {
+      xaudio_instance xa(48000, 64, device);
+      EXPECT_NE(xa.data, nullptr) << device;
+   }
+}
+
+// Non-blocking writes take what fits and then nothing, without waiting;
+// a write ending inside a buffer leaves it unsubmitted. Buffers of half a
+// second each make sure the engine finishes none meanwhile.
+TEST(audio_xaudio, non_blocking_write_takes_what_fits)
+{
+   xaudio_instance xa(48000, 8000);
+   ASSERT_NE(xa.data, nullptr);
+   const unsigned buffer = audio_xa.buffer_size(xa.data) / 16;
+   std::vector<float> silence(audio_xa.buffer_size(xa.data) / 4);
+   audio_xa.set_nonblock_state(xa.data, true);
+
+   EXPECT_EQ(audio_xa.write(xa.data, silence.data(), buffer / 2), (int64_t)(buffer / 2));
+   EXPECT_EQ(audio_xa.write_avail(xa.data), 15 * buffer);
+   EXPECT_EQ(audio_xa.write(xa.data, silence.data(), 16 * buffer), (int64_t)(15 * buffer));
+   EXPECT_EQ(audio_xa.write_avail(xa.data), 0u);
+   DWORD start = GetTickCount();
+   EXPECT_EQ(audio_xa.write(xa.data, silence.data(), 8), 0);
+   EXPECT_LT(GetTickCount() - start, 400u);
+
+   // Stop and start only mark the state; submitted buffers still play.
+   EXPECT_TRUE(audio_xa.alive(xa.data));
+   EXPECT_TRUE(audio_xa.stop(xa.data));
+   EXPECT_FALSE(audio_xa.alive(xa.data));
+   EXPECT_TRUE(audio_xa.start(xa.data, false));
+   EXPECT_TRUE(audio_xa.alive(xa.data));
+}
+
+// The front on XAudio2 at the output rate VANTORO_TONE_RATE (48000 by
+// default) with rate control, sinc and unit gain.
+static void xaudio_front_settings(void)
+{
+   struct settings *s = config_get_ptr();
+   s->bools.audio_enable = true;
+   s->bools.audio_sync = true;
+   s->bools.audio_rate_control = true;
+   s->uints.audio_out_rate = env_unsigned("VANTORO_TONE_RATE", 48000);
+   s->uints.audio_latency = 256;
+   s->uints.audio_resampler_quality = 3;
+   s->floats.slowmotion_ratio = 1.0f;
+   strcpy(s->arrays.audio_driver, "xaudio");
+   strcpy(s->arrays.audio_resampler, "sinc");
+   audio_volume_gain = 1.0f;
+   audio_mute_enable = false;
+   // The blocking writes keep the driver's buffer full, so rate control
+   // would lower the ratio for the whole run and raise the pitch by its
+   // delta; with no delta it only records the free space.
+   audio_rate_control_delta = 0.0f;
+}
+
+// Two and a half seconds of a 440 Hz left and 660 Hz right tone at 44.1
+// kHz through the front and XAudio2. Blocking writes pace the front in
+// real time.
+TEST(audio_xaudio, tone_through_the_front)
+{
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
+   xaudio_front_settings();
+   audio_driver_state *st = audio_driver_state_get_ptr();
+   st->input_rate = 44100.0f;
+
+   ASSERT_TRUE(audio_driver_init_internal(false));
+   ASSERT_TRUE(audio_driver_active);
+   ASSERT_STREQ(st->driver->ident, "xaudio");
+   ASSERT_TRUE(st->rate_control);
+
+   const unsigned frames_per_video_frame = 735;
+   const unsigned video_frames = 150;
+   std::vector<int16_t> frame(frames_per_video_frame * 2);
+   size_t t = 0;
+   DWORD start = GetTickCount();
+   for (unsigned f = 0; f < video_frames; f++)
+   {
+      for (unsigned i = 0; i < frames_per_video_frame; i++, t++)
+      {
+         frame[2 * i] = (int16_t)lround(tone_amplitude * sin(2.0 * TONE_PI * tone_left_hz * (double)t / 44100.0));
+         frame[2 * i + 1] = (int16_t)lround(tone_amplitude * sin(2.0 * TONE_PI * tone_right_hz * (double)t / 44100.0));
+      }
+      ASSERT_EQ(audio_driver_sample_batch(frame.data(), frames_per_video_frame), frames_per_video_frame);
+      ASSERT_TRUE(audio_driver_active);
+   }
+   DWORD elapsed = GetTickCount() - start;
+   // 2.5 s of sound less the 256 ms queued at the end cannot be written
+   // faster than it plays.
+   EXPECT_GE(elapsed, 2000u);
+
+   audio_statistics stats;
+   ASSERT_TRUE(audio_driver_compute_buffer_statistics(&stats));
+   EXPECT_EQ(stats.samples, (int32_t)video_frames);
+   // Blocking writes: the buffer is kept near full.
+   EXPECT_GT(stats.average_buffer_saturation, 50.0f);
+   audio_rate_control_delta = 0.005f;
+
+   // Let the queued buffers play out before the voice is destroyed.
+   Sleep(400);
+   EXPECT_TRUE(audio_driver_deinit());
+   runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
+}
+
+static bool xaudio_test_core_load_content(void)
+{
+   static const char data[4] = {1, 2, 3, 4};
+   struct kelo_game_info info = {"Z:\\roms\\game.bin", data, sizeof(data), nullptr};
+   return core_load_game(nullptr, &info, 1);
+}
+
+// The project's test core, run by the core host for 150 frames: its
+// 440 Hz tone at 48 kHz (the same in both channels) goes through the
+// core's batch callback into the front.
+TEST(audio_xaudio, core_tone_through_the_front)
+{
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
+   xaudio_front_settings();
+   frontend_path_set(FRONTEND_PATH_CORE, (std::string(VANTORO_TEST_BINARY_DIR) + "/tests/test_core.dll").c_str());
+   ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, xaudio_test_core_load_content));
+   audio_driver_state_get_ptr()->input_rate = (float)runloop_av_info_ptr()->timing.audio_rate;
+   ASSERT_TRUE(audio_driver_init_internal(false));
+   ASSERT_TRUE(audio_driver_active);
+   for (int frame = 0; frame < 150; frame++)
+      core_api_table_ptr()->run();
+   EXPECT_TRUE(audio_driver_active);
+   Sleep(400);
+   EXPECT_TRUE(audio_driver_deinit());
+   core_stop();
+   audio_rate_control_delta = 0.005f;
+   runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
+}
+
+// The recording named by VANTORO_RECORDING (s16le stereo at 48 kHz):
+// each channel carries its own tone at its frequency and level; with
+// VANTORO_TONE_SOURCE "core" both carry the test core's 440 Hz.
+TEST(audio_xaudio, recorded_tone_is_right)
+{
+   const char *source = getenv("VANTORO_TONE_SOURCE");
+   const bool from_core = source && strcmp(source, "core") == 0;
+   const char *path = getenv("VANTORO_RECORDING");
+   if (!path || !*path)
+      GTEST_SKIP() << "no recording given (tests/audio/record_tone.sh makes one)";
+   FILE *file = fopen(path, "rb");
+   ASSERT_NE(file, nullptr) << path;
+   std::vector<int16_t> pcm;
+   int16_t block[4096];
+   size_t got;
+   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
+      pcm.insert(pcm.end(), block, block + got);
+   fclose(file);
+   const double rate = 48000.0;
+   const size_t frames = pcm.size() / 2;
+
+   size_t first = frames, last = 0;
+   for (size_t i = 0; i < frames; i++)
+      if (abs(pcm[2 * i]) > 2000)
+      {
+         first = std::min(first, i);
+         last = i;
+      }
+   ASSERT_LT(first, last) << "the recording is silent";
+   // The edges hold the start-up and the cut of the voice.
+   first += (size_t)(0.25 * rate);
+   last -= (size_t)(0.25 * rate);
+   ASSERT_GT(last, first + (size_t)rate) << "less than a second of tone";
+   const int16_t *tone = pcm.data() + first * 2;
+   const size_t count = last - first;
+
+   // Judged window by window (a tenth of a second each): a gap breaks the
+   // phase of one window, not the verdict.
+   const size_t window = (size_t)(rate / 10);
+   const struct
+   {
+      unsigned channel;
+      double freq;
+   } channels[] = {{0, tone_left_hz}, {1, from_core ? tone_left_hz : tone_right_hz}};
+   for (const auto &c : channels)
+   {
+      SCOPED_TRACE(c.channel);
+      std::vector<double> freqs, amplitudes;
+      unsigned clean = 0, windows = 0;
+      for (size_t at = 0; at + window <= count; at += window, windows++)
+      {
+         const int16_t *part = tone + at * 2;
+         double rough = tone_zero_crossing_frequency(part, window, c.channel, rate);
+         double fine = 0;
+         tone_fit_result fit = tone_fit_search(part, window, c.channel, rough, rate, 1.0, &fine);
+         if (fit.snr_db < 30.0)
+            continue;
+         clean++;
+         freqs.push_back(fine);
+         amplitudes.push_back(fit.amplitude);
+      }
+      // A busy machine starves Wine's mixer now and then (seen: gaps of 3
+      // to 40 ms at a load of 12); each gap spoils a window, so only half
+      // a second of clean tone in all is asked for.
+      ASSERT_GE(clean, 5u) << clean << " of " << windows << " windows hold a clean tone";
+      std::sort(freqs.begin(), freqs.end());
+      std::sort(amplitudes.begin(), amplitudes.end());
+      double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
+      EXPECT_NEAR(freq, c.freq, 1.0);
+      EXPECT_NEAR(amplitude, tone_amplitude, tone_amplitude * 0.05);
+      printf("channel %u: %.3f Hz, amplitude %.0f (medians of %u clean windows of %u)\n", c.channel, freq,
+             amplitude, clean, windows);
+   }
+}

@@ -1,0 +1,165 @@
+#include "tests/input/input_test_driver.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "configuration.h"
+#include "gfx/video_driver.h"
+#include "input/input_autoconfigure.h"
+#include "input/input_binds.h"
+#include "input/input_front.h"
+#include "kelora-common/compat/compat_strl.h"
+#include "runloop.h"
+
+struct input_test_state input_test;
+
+static bool test_pad_button(unsigned pad, uint16_t joykey)
+{
+   return pad < 16 && joykey < 128 && input_test.buttons[pad][joykey];
+}
+
+static int16_t test_pad_axis(unsigned pad, uint32_t joyaxis)
+{
+   if (pad >= 16 || joyaxis == AXIS_NONE)
+      return 0;
+   uint32_t high = joyaxis >> 16, low = joyaxis & 0xFFFF;
+   if (high == 0xFFFF && low < 8)
+      return input_test.axes[pad][low] > 0 ? input_test.axes[pad][low] : 0;
+   if (low == 0xFFFF && high < 8)
+      return input_test.axes[pad][high] < 0 ? input_test.axes[pad][high] : 0;
+   return 0;
+}
+
+static bool test_pad_init(void *)
+{
+   return true;
+}
+
+static bool test_pad_query(unsigned pad)
+{
+   return pad < 16;
+}
+
+static void test_pad_nothing(void)
+{
+}
+
+static const char *test_pad_name(unsigned)
+{
+   return "test pad";
+}
+
+const struct input_joypad_driver input_test_joypad = {
+   test_pad_init, test_pad_query,   test_pad_nothing, test_pad_button, NULL,
+   test_pad_axis, test_pad_nothing, NULL,             test_pad_name,   "test",
+};
+
+static void *test_init(const char *)
+{
+   return &input_test;
+}
+
+static void test_poll(void *)
+{
+   input_test.polls++;
+}
+
+static int16_t test_state(void *, const struct joypad_info *joypad, const struct input_bind **binds, unsigned port,
+                          unsigned device, unsigned index, unsigned id)
+{
+   input_test.queries++;
+   if (port >= INPUT_MAX_USERS)
+      return 0;
+   const struct input_bind *user = binds[port];
+   switch (device)
+   {
+      case INPUT_DEVICE_JOYPAD:
+         if (id >= INPUT_BIND_COUNT)
+            return 0;
+         if (user[id].key && user[id].key < 324 && input_test.keys[user[id].key] && !input_test.mapping_blocked)
+            return 1;
+         return user[id].valid && input_joypad_pressed(&input_test_joypad, joypad, user, id);
+      case INPUT_DEVICE_KEYBOARD:
+         return id < 324 && input_test.keys[id];
+      case INPUT_DEVICE_ANALOG:
+         return input_joypad_analog_value(&input_test_joypad, joypad, port, index, id, user);
+   }
+   return 0;
+}
+
+static void test_free(void *)
+{
+}
+
+static uint64_t test_capabilities(void *)
+{
+   return 1u << INPUT_DEVICE_JOYPAD;
+}
+
+static const struct input_joypad_driver *test_get_joypad(void *)
+{
+   return &input_test_joypad;
+}
+
+static bool test_mapping_is_blocked(void *)
+{
+   return input_test.mapping_blocked;
+}
+
+static void test_mapping_set_block(void *, bool block)
+{
+   input_test.mapping_blocked = block;
+}
+
+const struct input_driver input_test_driver = {
+   test_init, test_poll, test_state, test_free, NULL, NULL, test_capabilities, "test", NULL, NULL, NULL,
+   test_get_joypad, NULL, test_mapping_is_blocked, test_mapping_set_block,
+};
+
+void input_test_start(const struct input_driver *driver)
+{
+   memset(&input_test, 0, sizeof(input_test));
+   config_settings_alloc();
+   struct settings *s = config_get_ptr();
+   strlcpy(s->arrays.video_driver, "null", sizeof(s->arrays.video_driver));
+   strlcpy(s->arrays.input_driver, "test", sizeof(s->arrays.input_driver));
+   s->floats.video_scale = 1.0f;
+   s->uints.input_turbo_period = 6;
+   s->uints.input_duty_cycle = 3;
+   for (unsigned user = 0; user < 16; user++)
+   {
+      s->uints.input_joypad_map[user] = user;
+      for (unsigned i = 0; i < 36; i++)
+         s->uints.input_remap_ids[user][i] = i;
+   }
+   input_max_users = 5;
+   input_axis_threshold = 0.5f;
+   input_config_reset();
+   input_autoconfigure_reset();
+   input_driver_turbo_reset();
+   struct kelo_system_av_info *av = runloop_av_info_ptr();
+   memset(av, 0, sizeof(*av));
+   av->geometry.base_w = 320;
+   av->geometry.base_h = 240;
+   av->geometry.max_w = 320;
+   av->geometry.max_h = 240;
+   av->timing.frame_rate = 60.0;
+   av->timing.audio_rate = 48000.0;
+   runloop_msg_queue_init();
+   video_driver_set_pixel_format(KELO_PIXEL_FORMAT_RGB565);
+   // The null video driver brings no input driver: the video front starts
+   // the one already chosen.
+   *input_driver_current_ptr() = driver;
+   init_video(NULL);
+}
+
+void input_test_stop(void)
+{
+   video_driver_deinit();
+   video_driver_reset_state();
+   runloop_msg_queue_deinit();
+   *input_driver_current_ptr() = NULL;
+   input_driver_flushing_input = false;
+   input_driver_block_core_input = false;
+   input_driver_block_hotkey = false;
+}

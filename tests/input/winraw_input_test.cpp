@@ -1,0 +1,189 @@
+#include "input/input_driver.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "configuration.h"
+#include "gfx/video_driver.h"
+#include "input/input_binds.h"
+#include "input/input_front.h"
+#include "input/input_keyboard.h"
+#include "tests/input/input_test_driver.h"
+
+// These run under an X server of their own (input.raw_input_under_a_display):
+// keys sent to it with xdotool travel through Wine and Raw Input into the
+// driver, and the front answers them as the bound buttons.
+namespace
+{
+class winraw_input : public ::testing::Test
+{
+ protected:
+   void SetUp() override
+   {
+      if (!GetEnvironmentVariableA("VANTORO_RAW_INPUT_DISPLAY", NULL, 0))
+         GTEST_SKIP() << "runs under its own display, as input.raw_input_under_a_display";
+      input_test_start(&input_winraw);
+      s = config_get_ptr();
+      void *data = NULL;
+      ASSERT_EQ(video_driver_input_get(&data), &input_winraw);
+      ASSERT_NE(data, nullptr);
+      // A window that the X server focuses, standing in for the main window.
+      snprintf(title, sizeof(title), "vantoro-raw-input-%lu", GetCurrentProcessId());
+      window = CreateWindowExA(0, "STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240, NULL, NULL,
+                               GetModuleHandleA(NULL), NULL);
+      ASSERT_NE(window, nullptr);
+      pump_until([] { return false; }, 200);
+      ASSERT_TRUE(xdotool(std::string("search --sync --name ") + title + " windowfocus --sync"));
+      ASSERT_TRUE(pump_until([this] { return GetForegroundWindow() == window; }, 10000));
+   }
+   void TearDown() override
+   {
+      if (window)
+      {
+         xdotool("keyup z keyup x keyup Alt_L keyup Shift_L");
+         DestroyWindow(window);
+      }
+      if (s)
+         input_test_stop();
+   }
+
+   // Runs xdotool to its end (bounded by timeout); true when it succeeded.
+   static bool xdotool(const std::string &args)
+   {
+      std::string command = "start.exe /wait /unix /usr/bin/timeout 20 /usr/bin/xdotool " + args;
+      STARTUPINFOA si = {};
+      si.cb = sizeof(si);
+      PROCESS_INFORMATION pi = {};
+      if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+         return false;
+      DWORD code = 1;
+      if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+         GetExitCodeProcess(pi.hProcess, &code);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+      return code == 0;
+   }
+
+   // Delivers this thread's messages (Raw Input's among them) and polls the
+   // front until done answers true or the time runs out.
+   static bool pump_until(const std::function<bool()> &done, DWORD ms)
+   {
+      DWORD start = GetTickCount();
+      do
+      {
+         MSG msg;
+         while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+         {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+         }
+         input_driver_poll();
+         if (done())
+            return true;
+         MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+      } while (GetTickCount() - start < ms);
+      return false;
+   }
+
+   static bool b_held()
+   {
+      return input_state(0, INPUT_DEVICE_JOYPAD, 0, 0) == 1;
+   }
+
+   struct settings *s = NULL;
+   HWND window = NULL;
+   char title[64] = "";
+};
+} // namespace
+
+TEST_F(winraw_input, keys_sent_to_the_display_read_as_their_binds)
+{
+   EXPECT_EQ(input_keyboard_lookup[122], 0x5Au); // the driver's key map is the shared one
+   EXPECT_EQ(input_keyboard_lookup[282], 0x70u);
+
+   // z is user 1's b.
+   ASSERT_TRUE(xdotool("keydown z"));
+   ASSERT_TRUE(pump_until(b_held, 10000));
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 122), 1);
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 8), 0);
+
+   // While keyboard mapping is blocked (a dialog types) the key is no bind.
+   input_driver_keyboard_mapping_set_block(true);
+   input_driver_poll();
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 0), 0);
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 122), 1);
+   input_driver_keyboard_mapping_set_block(false);
+
+   ASSERT_TRUE(xdotool("keyup z"));
+   ASSERT_TRUE(pump_until([] { return !b_held(); }, 10000));
+}
+
+TEST_F(winraw_input, a_key_released_while_alt_is_held_is_released)
+{
+   // x is user 1's a.
+   ASSERT_TRUE(xdotool("keydown x"));
+   ASSERT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_JOYPAD, 0, 8) == 1; }, 10000));
+   ASSERT_TRUE(xdotool("keydown Alt_L keyup x"));
+   bool released = pump_until([] { return input_state(0, INPUT_DEVICE_JOYPAD, 0, 8) == 0; }, 10000);
+   xdotool("keyup Alt_L");
+   EXPECT_TRUE(released);
+}
+
+TEST_F(winraw_input, the_left_shift_is_told_from_the_right)
+{
+   ASSERT_TRUE(xdotool("keydown Shift_L"));
+   ASSERT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_KEYBOARD, 0, 304) == 1; }, 10000));
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 303), 0);
+   ASSERT_TRUE(xdotool("keyup Shift_L"));
+   EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_KEYBOARD, 0, 304) == 0; }, 10000));
+}
+
+TEST_F(winraw_input, ports_without_a_mouse_and_the_driver_slots)
+{
+   s->uints.input_mouse_index[0] = 99;
+   input_config_binds[0][24].mbutton = INPUT_MOUSE_LEFT;
+   input_driver_poll();
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_X), 0);
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT), 0);
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_LIGHTGUN, 0, INPUT_LIGHTGUN_TRIGGER), 0);
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_LIGHTGUN, 0, INPUT_LIGHTGUN_IS_OFFSCREEN), 0);
+
+   uint64_t caps = 0;
+   EXPECT_TRUE(input_driver_get_capabilities(&caps));
+   EXPECT_EQ(caps, 62u);
+   EXPECT_TRUE(input_driver_grab_mouse(true));
+   EXPECT_TRUE(input_driver_grab_mouse(false));
+   // No pad under Wine: the pad driver answers nothing, rumble is refused.
+   EXPECT_FALSE(input_driver_set_rumble_state(0, KELO_RUMBLE_STRONG, 1000));
+   EXPECT_FALSE(input_driver_set_rumble_state(20, KELO_RUMBLE_STRONG, 1000));
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_ANALOG, 0, 0), 0);
+}
+
+TEST_F(winraw_input, mouse_motion_and_buttons_reach_the_port_mouse)
+{
+   // Mouse buttons stand in for pad binds too.
+   input_config_binds[0][24].mbutton = INPUT_MOUSE_LEFT;
+   ASSERT_TRUE(xdotool("mousemove --sync 100 100"));
+   pump_until([] { return false; }, 300);
+   int moved_x = 0, moved_y = 0;
+   ASSERT_TRUE(xdotool("mousemove_relative --sync 30 20"));
+   bool moved = pump_until(
+      [&] {
+         moved_x += input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_X);
+         moved_y += input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_Y);
+         return moved_x >= 30 && moved_y >= 20;
+      },
+      10000);
+   EXPECT_TRUE(moved) << moved_x << " " << moved_y;
+   ASSERT_TRUE(xdotool("mousedown 1"));
+   EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 1; }, 10000));
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_LIGHTGUN, 0, INPUT_LIGHTGUN_TRIGGER), 1);
+   ASSERT_TRUE(xdotool("mouseup 1"));
+   EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 0; }, 10000));
+}
