@@ -4,9 +4,12 @@
 
 #include "command.h"
 #include "command_line.h"
-#include "kelora-common/log/log.h"
 #include "gfx/video_driver.h"
+#include "kelora-common/log/log.h"
+#include "kelora-common/string/stdstring.h"
+#include "paths.h"
 #include "runloop.h"
+#include "tasks/task_screenshot.h"
 
 // Saves the automatic state and puts the configuration back as the user
 // had it, once; then the program is marked to shut down.
@@ -46,9 +49,12 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
    {
       if (max_frames_reached && command_line_state_ptr()->max_frames_screenshot)
       {
-         // No screenshot service is built into the program yet.
+         const char *path = command_line_state_ptr()->max_frames_screenshot_path;
+         bool fullpath = !str_is_empty(path);
          log_info("Taking a screenshot before exiting...\n");
-         log_error("Could not take a screenshot before exiting.\n");
+         if (!take_screenshot(fullpath ? path : frontend_path_get(FRONTEND_PATH_BASENAME), false,
+                              video_driver_cached_frame_is_hw(), fullpath, false))
+            log_error("Could not take a screenshot before exiting.\n");
       }
       runloop_quit_sequence();
       return RUNLOOP_STATE_QUIT;

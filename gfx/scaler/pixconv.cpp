@@ -71,9 +71,8 @@ void conv_copy_32(void *output, const void *input, int width, int height, int ou
 }
 
 // The rows of a picture, pixel by pixel.
-template <typename In, typename Out, typename Pixel>
-static void convert_rows(void *output, const void *input, int width, int height, int out_stride, int in_stride,
-                         Pixel pixel)
+template <typename In, typename Out, Out (*pixel)(In)>
+static void convert_rows(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
    for (int y = 0; y < height; y++)
    {
@@ -86,9 +85,8 @@ static void convert_rows(void *output, const void *input, int width, int height,
 
 // The same with a vector step for each group of 8 pixels, giving the same
 // results, where the pictures allow it.
-template <typename In, typename Out, typename Vector, typename Pixel>
-static void convert_rows_x8(void *output, const void *input, int width, int height, int out_stride, int in_stride,
-                            Vector vector, Pixel pixel)
+template <typename In, typename Out, void (*vector)(Out *, const In *), Out (*pixel)(In)>
+static void convert_rows_x8(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
    bool vectors = use_vectors(output, sizeof(Out), out_stride, input, sizeof(In), in_stride, width, height);
    for (int y = 0; y < height; y++)
@@ -105,9 +103,9 @@ static void convert_rows_x8(void *output, const void *input, int width, int heig
 }
 
 // Rows of 16- or 32-bit pixels to BGR24 through their ARGB8888 value.
-template <typename In, typename Pixel>
+template <typename In, uint32_t (*argb)(In)>
 static void convert_rows_bgr24(void *output, const void *input, int width, int height, int out_stride,
-                               int in_stride, Pixel argb)
+                               int in_stride)
 {
    for (int y = 0; y < height; y++)
    {
@@ -166,7 +164,7 @@ static inline uint16_t argb_to_rgba4444(uint32_t w)
 
 void conv_argb8888_abgr8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows<uint32_t, uint32_t>(output, input, width, height, out_stride, in_stride, swap_red_blue);
+   convert_rows<uint32_t, uint32_t, swap_red_blue>(output, input, width, height, out_stride, in_stride);
 }
 
 static inline __m128i argb_to_0rgb1555_x4(__m128i w)
@@ -186,19 +184,20 @@ static void argb_to_0rgb1555_x8(uint16_t *out, const uint32_t *in)
 
 void conv_argb8888_0rgb1555(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_x8<uint32_t, uint16_t>(output, input, width, height, out_stride, in_stride, argb_to_0rgb1555_x8,
-                                       argb_to_0rgb1555);
+   convert_rows_x8<uint32_t, uint16_t, argb_to_0rgb1555_x8, argb_to_0rgb1555>(output, input, width, height,
+      out_stride, in_stride);
 }
 
 void conv_argb8888_bgr24(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_bgr24<uint32_t>(output, input, width, height, out_stride, in_stride, same_word);
+   convert_rows_bgr24<uint32_t, same_word>(output, input, width, height, out_stride, in_stride);
 }
 
 static inline __m128i argb_to_rgba4444_x4(__m128i w)
 {
    const __m128i mr = _mm_set1_epi32(0xF000), mg = _mm_set1_epi32(0x0F00), mb = _mm_set1_epi32(0x00F0);
-   __m128i p = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 8), mr), _mm_and_si128(_mm_srli_epi32(w, 4), mg)),
+   __m128i p = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 8), mr),
+                                         _mm_and_si128(_mm_srli_epi32(w, 4), mg)),
                             _mm_or_si128(_mm_and_si128(w, mb), _mm_srli_epi32(w, 28)));
    // Values reach 0xFFFF: biased by 0x8000 they fit the signed pack.
    return _mm_sub_epi32(p, _mm_set1_epi32(0x8000));
@@ -213,13 +212,13 @@ static void argb_to_rgba4444_x8(uint16_t *out, const uint32_t *in)
 
 void conv_argb8888_rgba4444(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_x8<uint32_t, uint16_t>(output, input, width, height, out_stride, in_stride, argb_to_rgba4444_x8,
-                                       argb_to_rgba4444);
+   convert_rows_x8<uint32_t, uint16_t, argb_to_rgba4444_x8, argb_to_rgba4444>(output, input, width, height,
+      out_stride, in_stride);
 }
 
 void conv_abgr8888_bgr24(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_bgr24<uint32_t>(output, input, width, height, out_stride, in_stride, swap_red_blue);
+   convert_rows_bgr24<uint32_t, swap_red_blue>(output, input, width, height, out_stride, in_stride);
 }
 
 // Eight 16-bit pixels whose channels are already widened to bytes in
@@ -258,8 +257,8 @@ static void argb_from_0rgb1555_x8(uint32_t *out, const uint16_t *in)
 
 void conv_0rgb1555_argb8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_x8<uint16_t, uint32_t>(output, input, width, height, out_stride, in_stride, argb_from_0rgb1555_x8,
-                                       argb_from_0rgb1555);
+   convert_rows_x8<uint16_t, uint32_t, argb_from_0rgb1555_x8, argb_from_0rgb1555>(output, input, width, height,
+      out_stride, in_stride);
 }
 
 static inline uint16_t rgb565_from_0rgb1555(uint16_t p)
@@ -270,12 +269,12 @@ static inline uint16_t rgb565_from_0rgb1555(uint16_t p)
 
 void conv_0rgb1555_rgb565(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows<uint16_t, uint16_t>(output, input, width, height, out_stride, in_stride, rgb565_from_0rgb1555);
+   convert_rows<uint16_t, uint16_t, rgb565_from_0rgb1555>(output, input, width, height, out_stride, in_stride);
 }
 
 void conv_0rgb1555_bgr24(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_bgr24<uint16_t>(output, input, width, height, out_stride, in_stride, argb_from_0rgb1555);
+   convert_rows_bgr24<uint16_t, argb_from_0rgb1555>(output, input, width, height, out_stride, in_stride);
 }
 
 // The red and blue channels of RGB565 widened into the byte lanes of the
@@ -295,14 +294,14 @@ template <bool red_low> static void words_from_rgb565_x8(uint32_t *out, const ui
 
 void conv_rgb565_argb8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_x8<uint16_t, uint32_t>(output, input, width, height, out_stride, in_stride,
-                                       words_from_rgb565_x8<false>, argb_from_rgb565);
+   convert_rows_x8<uint16_t, uint32_t, words_from_rgb565_x8<false>, argb_from_rgb565>(output, input, width, height,
+      out_stride, in_stride);
 }
 
 void conv_rgb565_abgr8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_x8<uint16_t, uint32_t>(output, input, width, height, out_stride, in_stride,
-                                       words_from_rgb565_x8<true>, abgr_from_rgb565);
+   convert_rows_x8<uint16_t, uint32_t, words_from_rgb565_x8<true>, abgr_from_rgb565>(output, input, width, height,
+      out_stride, in_stride);
 }
 
 static inline uint16_t rgb565_to_0rgb1555(uint16_t p)
@@ -312,12 +311,12 @@ static inline uint16_t rgb565_to_0rgb1555(uint16_t p)
 
 void conv_rgb565_0rgb1555(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows<uint16_t, uint16_t>(output, input, width, height, out_stride, in_stride, rgb565_to_0rgb1555);
+   convert_rows<uint16_t, uint16_t, rgb565_to_0rgb1555>(output, input, width, height, out_stride, in_stride);
 }
 
 void conv_rgb565_bgr24(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_bgr24<uint16_t>(output, input, width, height, out_stride, in_stride, argb_from_rgb565);
+   convert_rows_bgr24<uint16_t, argb_from_rgb565>(output, input, width, height, out_stride, in_stride);
 }
 
 void conv_bgr24_argb8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
@@ -344,8 +343,8 @@ static void argb_from_rgba4444_x8(uint32_t *out, const uint16_t *in)
 
 void conv_rgba4444_argb8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_x8<uint16_t, uint32_t>(output, input, width, height, out_stride, in_stride, argb_from_rgba4444_x8,
-                                       argb_from_rgba4444);
+   convert_rows_x8<uint16_t, uint32_t, argb_from_rgba4444_x8, argb_from_rgba4444>(output, input, width, height,
+      out_stride, in_stride);
 }
 
 static inline uint16_t rgb565_from_rgba4444(uint16_t p)
@@ -355,7 +354,7 @@ static inline uint16_t rgb565_from_rgba4444(uint16_t p)
 
 void conv_rgba4444_rgb565(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows<uint16_t, uint16_t>(output, input, width, height, out_stride, in_stride, rgb565_from_rgba4444);
+   convert_rows<uint16_t, uint16_t, rgb565_from_rgba4444>(output, input, width, height, out_stride, in_stride);
 }
 
 static inline uint32_t clamp_byte(int v)
