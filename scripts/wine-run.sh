@@ -18,6 +18,11 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
     if [ ! -f "$WINEPREFIX/.made" ]; then
       wineboot -i >/dev/null 2>&1 </dev/null
       wineserver -w
+      # A program that crashes ends at once and reports its failure,
+      # instead of waiting for Wine's debugger.
+      wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+        >/dev/null 2>&1 </dev/null
+      wineserver -w
       touch "$WINEPREFIX/.made"
     fi
   ) 9>"$build/wineprefix.lock"
