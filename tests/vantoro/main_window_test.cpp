@@ -5,24 +5,27 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
 namespace
 {
 
-// The main window of a running vantoro.exe, or NULL after a generous bound.
-HWND wait_for_main_window(const bool &finished)
+// The main window of a running vantoro.exe once its menu is attached (the
+// window exists a moment before), or NULL after a generous bound.
+HWND wait_for_main_window(const std::atomic<bool> &finished)
 {
    const ULONGLONG deadline = GetTickCount64() + 120000;
+   HWND window = NULL;
    while (!finished && GetTickCount64() < deadline)
    {
-      HWND window = FindWindowW(L"Vantoro", NULL);
-      if (window)
+      window = FindWindowW(L"Vantoro", NULL);
+      if (window && GetMenu(window))
          return window;
       Sleep(20);
    }
-   return NULL;
+   return window;
 }
 
 } // namespace
@@ -44,7 +47,7 @@ TEST(main_window, the_running_program_shows_its_window_with_the_menu)
    ASSERT_TRUE(test_write_file(content, "content"));
    std::string log = dir.file("core.log");
 
-   bool finished = false;
+   std::atomic<bool> finished{false};
    program_run_result run;
    std::thread program([&] {
       run = program_run({"-c", config, "-L", std::string(VANTORO_TEST_BINARY_DIR) + "/tests/test_core.dll",
