@@ -19,9 +19,27 @@ head -c 64 /dev/zero > "$out/game.bin"
 timeout 300 "$top/scripts/wine-run.sh" "$build" "$build/vantoro.exe" -c "Z:$out/vantoro.cfg" \
   -L "Z:$build/tests/test_core.dll" "Z:$out/game.bin" --max-frames 60 --max-frames-ss \
   --max-frames-ss-path "Z:$out/shot_program_frame60.png" >/dev/null 2>&1
+# The same run through the Direct3D 11 driver on the run's display: the
+# screenshot is read back from the screen, the core's 320x240 frame at the
+# integer scale that fits the display, with nearest filtering.
+printf '%s\n' 'video_driver = "d3d11"' 'audio_driver = "null"' 'input_driver = "null"' \
+  'menu_driver = "null"' 'video_smooth = "false"' 'video_scale_integer = "true"' \
+  'config_save_on_exit = "false"' > "$out/d3d11.cfg"
+timeout 300 "$top/scripts/wine-run.sh" "$build" "$build/vantoro.exe" -c "Z:$out/d3d11.cfg" \
+  -L "Z:$build/tests/test_core.dll" "Z:$out/game.bin" --max-frames 60 --max-frames-ss \
+  --max-frames-ss-path "Z:$out/shot_d3d11_frame60.png" >/dev/null 2>&1
 # Frame 60 is the core's frame number 59: pixel (x, y) = x, y, 59.
 /usr/bin/python3 -c 'import sys; open(sys.argv[1], "wb").write(bytes(
     v for y in range(240) for x in range(320) for v in (x & 255, y & 255, 59)))' "$out/shot_program_frame60.rgb"
+/usr/bin/python3 - "$out/shot_d3d11_frame60" <<'PY'
+import sys
+from PIL import Image
+w, h = Image.open(sys.argv[1] + '.png').size
+scale = w // 320
+assert scale >= 1 and (w, h) == (320 * scale, 240 * scale), (w, h)
+open(sys.argv[1] + '.rgb', 'wb').write(bytes(
+    v for y in range(h) for x in range(w) for v in ((x // scale) & 255, (y // scale) & 255, 59)))
+PY
 for rgb in "$out"/shot_*.rgb; do test -f "${rgb%.rgb}.png"; done
 pngcheck -q "$out"/shot_*.png
 /usr/bin/python3 - "$out" <<'PY'
