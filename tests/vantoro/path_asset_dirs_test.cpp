@@ -1,4 +1,4 @@
-#include "file_path_special.h"
+#include "path_asset_dirs.h"
 
 #include "configuration.h"
 #include "kelora-common/compat/compat_strl.h"

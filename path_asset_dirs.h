@@ -1,5 +1,5 @@
-#ifndef FILE_PATH_SPECIAL_H
-#define FILE_PATH_SPECIAL_H
+#ifndef PATH_ASSET_DIRS_H
+#define PATH_ASSET_DIRS_H
 
 #include <stddef.h>
 
