@@ -70,6 +70,11 @@ std::string test_stderr_capture::finish()
    return test_read_file(path);
 }
 
+std::string test_core_library_path(const std::string &name)
+{
+   return std::string(VANTORO_TEST_BINARY_DIR) + "/tests/" + name;
+}
+
 std::string test_fixture_path(const std::string &name)
 {
    return (fs::path(VANTORO_FIXTURES_DIR) / name).make_preferred().string();

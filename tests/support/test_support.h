@@ -34,6 +34,10 @@ struct test_stderr_capture
    int saved;
 };
 
+// Path of a test core (or another library the tests build) beside the
+// test executables, such as "test_core.dll".
+std::string test_core_library_path(const std::string &name);
+
 // Path of a file under tests/fixtures.
 std::string test_fixture_path(const std::string &name);
 

@@ -22,11 +22,6 @@
 
 namespace
 {
-std::string core_library_path(const char *name)
-{
-   return std::string(VANTORO_TEST_BINARY_DIR) + "/tests/" + name;
-}
-
 class command_events : public ::testing::Test
 {
  protected:
@@ -59,7 +54,7 @@ class command_events : public ::testing::Test
    {
       std::string rom = scratch.file("game.bin");
       test_write_file(rom, "content");
-      frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
+      frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
       frontend_path_set(FRONTEND_PATH_CONTENT_NAME, rom.c_str());
       enum core_type type = CORE_TYPE_PLAIN;
       ASSERT_TRUE(command_event(EVENT_CMD_CORE_INIT, &type));

@@ -21,11 +21,6 @@
 
 namespace
 {
-std::string core_library_path(const char *name)
-{
-   return std::string(VANTORO_TEST_BINARY_DIR) + "/tests/" + name;
-}
-
 std::string tool_fixture(const std::string &name)
 {
    return std::string(VANTORO_TEST_BINARY_DIR) + "/tool-fixtures/" + name;
@@ -182,7 +177,7 @@ class content_loading : public ::testing::Test
       for (const char *name : test_core_settings)
          SetEnvironmentVariableA(name, nullptr);
       config_get_ptr()->paths.cache_directory[0] = '\0';
-      frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
+      frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
    }
    void TearDown() override
    {
@@ -479,7 +474,7 @@ TEST_F(content_loading, the_argument_vector_follows_the_request)
    EXPECT_TRUE(args.filled);
    EXPECT_STREQ(args.config_path, "Z:\\vantoro.cfg");
    EXPECT_STREQ(args.content_path, "Z:\\roms\\b.bin");
-   EXPECT_STREQ(args.core_path, core_library_path("test_core.dll").c_str());
+   EXPECT_STREQ(args.core_path, test_core_library_path("test_core.dll").c_str());
    runloop_override_setting_set(OVERRIDE_CORE_PATH, nullptr);
    struct content_load_args fixed = {};
    content_fill_args(nullptr, nullptr, &fixed, nullptr);
@@ -505,7 +500,7 @@ content_run run_program(const test_scratch_dir &dir, std::vector<std::string> ar
    test_write_file(config, null_drivers);
    std::string log = dir.file("core.log");
    DeleteFileA(log.c_str());
-   args.insert(args.begin(), {"-c", config, "-L", core_library_path("test_core.dll")});
+   args.insert(args.begin(), {"-c", config, "-L", test_core_library_path("test_core.dll")});
    content_run result;
    result.run = program_run(args, {{"TEST_CORE_LOG", log}, {"TEST_CORE_LOG_CRC", "1"}});
    for (const auto &line : read_lines(log))

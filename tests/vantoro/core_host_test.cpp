@@ -17,11 +17,6 @@
 
 namespace
 {
-std::string core_library_path(const char *name)
-{
-   return std::string(VANTORO_TEST_BINARY_DIR) + "/tests/" + name;
-}
-
 // The core's own record of what the front end called, one line per call.
 std::vector<std::string> read_call_log(const std::string &path, bool entry_points_only)
 {
@@ -73,7 +68,7 @@ class core_host : public ::testing::Test
 
 TEST_F(core_host, start_and_stop_call_the_core_in_the_fixed_order)
 {
-   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
    ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, load_one_file));
    struct core_api_table *table = core_api_table_ptr();
    EXPECT_TRUE(table->entry_points_bound);
@@ -133,7 +128,7 @@ std::vector<int16_t> frame_capture::samples;
 // What later tests rely on: the test core's picture, tone, save RAM and state.
 TEST_F(core_host, the_test_core_draws_plays_and_keeps_its_state)
 {
-   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
    ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, load_one_file));
    struct core_api_table *table = core_api_table_ptr();
    table->set_video_refresh(frame_capture::video);
@@ -164,7 +159,7 @@ TEST_F(core_host, the_test_core_draws_plays_and_keeps_its_state)
 
 TEST_F(core_host, start_records_system_and_timing_information)
 {
-   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
    ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, load_one_file));
    EXPECT_STREQ(runloop_system_info_ptr()->info.core_name, "test core");
    const struct kelo_system_av_info *av = runloop_av_info_ptr();
@@ -178,7 +173,7 @@ TEST_F(core_host, start_records_system_and_timing_information)
 
 TEST_F(core_host, a_core_of_another_api_version_is_not_started_after_its_content_was_loaded)
 {
-   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core_api2.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core_api2.dll").c_str());
    testing::internal::CaptureStderr();
    EXPECT_FALSE(core_start(CORE_TYPE_PLAIN, load_one_file));
    std::string output = testing::internal::GetCapturedStderr();
@@ -196,7 +191,7 @@ TEST_F(core_host, a_core_of_another_api_version_is_not_started_after_its_content
 
 TEST_F(core_host, a_core_that_refuses_its_content_is_deinitialised_without_an_unload)
 {
-   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core_refuse.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core_refuse.dll").c_str());
    EXPECT_FALSE(core_start(CORE_TYPE_PLAIN, load_one_file));
    EXPECT_FALSE(core_api_table_ptr()->content_loaded);
    core_stop();
@@ -212,7 +207,7 @@ TEST_F(core_host, a_core_that_refuses_its_content_is_deinitialised_without_an_un
 
 TEST_F(core_host, content_goes_to_the_load_call_the_content_asks_for)
 {
-   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
    ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, nullptr));
    struct kelo_game_info two[2] = {{"a.bin", nullptr, 0, nullptr}, {"b.bin", nullptr, 0, nullptr}};
    struct kelo_subsystem_info special = {"Pair", "pair", nullptr, 2, 0x101};
@@ -280,7 +275,7 @@ struct fatal_bind
 
 TEST_F(core_host, a_missing_entry_point_is_fatal_after_binding_the_others)
 {
-   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core_no_memory_size.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core_no_memory_size.dll").c_str());
    testing::internal::CaptureStderr();
    EXPECT_FALSE(runloop_fatal_guard(fatal_bind::run, nullptr));
    std::string output = testing::internal::GetCapturedStderr();
@@ -310,7 +305,7 @@ TEST_F(core_host, the_query_reads_a_library_and_clamps_its_subsystems)
    struct kelo_system_info info = {};
    bool no_content = false;
    testing::internal::CaptureStderr();
-   ASSERT_TRUE(core_query_system_info(core_library_path("test_core.dll").c_str(), &info, &no_content));
+   ASSERT_TRUE(core_query_system_info(test_core_library_path("test_core.dll").c_str(), &info, &no_content));
    std::string output = testing::internal::GetCapturedStderr();
    EXPECT_STREQ(info.core_name, "test core");
    EXPECT_STREQ(info.core_version, "1.0");
@@ -332,7 +327,7 @@ TEST_F(core_host, the_query_reads_a_library_and_clamps_its_subsystems)
 
 TEST_F(core_host, the_query_of_the_running_core_leaves_it_its_callback)
 {
-   frontend_path_set(FRONTEND_PATH_CORE, core_library_path("test_core.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
    ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, load_one_file));
    struct kelo_system_info info = {};
    bool no_content = true;

@@ -13,11 +13,6 @@ const char null_drivers[] = "video_driver = \"null\"\n"
                             "input_driver = \"null\"\n"
                             "menu_driver = \"null\"\n";
 
-std::string test_core_path(const char *name)
-{
-   return std::string(VANTORO_TEST_BINARY_DIR) + "/tests/" + name;
-}
-
 size_t count_lines_starting(const std::string &text, const std::string &start)
 {
    size_t count = 0;
@@ -43,7 +38,7 @@ TEST(program, max_frames_runs_exactly_that_many_core_frames_and_shuts_down)
    ASSERT_TRUE(test_write_file(content, "content"));
    std::string log = dir.file("core.log");
 
-   program_run_result run = program_run({"-c", config, "-L", test_core_path("test_core.dll"), "--max-frames", "60",
+   program_run_result run = program_run({"-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "60",
                                          content},
                                         {{"TEST_CORE_LOG", log}});
    ASSERT_TRUE(run.started);
@@ -75,7 +70,7 @@ TEST(program, a_core_that_cannot_start_ends_the_run_with_1)
    std::string content = dir.file("game.bin");
    ASSERT_TRUE(test_write_file(content, "content"));
    program_run_result run = program_run(
-      {"-c", config, "-L", test_core_path("test_core_refuse.dll"), "--max-frames", "5", content});
+      {"-c", config, "-L", test_core_library_path("test_core_refuse.dll"), "--max-frames", "5", content});
    ASSERT_TRUE(run.started);
    EXPECT_EQ(run.exit_code, 1u);
 }
