@@ -11,6 +11,8 @@
  *   TEST_CORE_SRAM_SIZE=n     bytes of save RAM (default 8192, at most 65536)
  *   TEST_CORE_STATE_SIZE=0    no serialisable state
  *   TEST_CORE_SRAM_COUNTER=1  save RAM keeps a counter in place of the pattern
+ *   TEST_CORE_LOG_INPUT=1     logs "input <frame> <mask>" (mask in hex) on each
+ *                             frame where user 1's pad (ids 0-15) changed
  * Build variants: TEST_CORE_OMIT_MEMORY_SIZE (lacks the last entry point),
  * TEST_CORE_API_VERSION (what kelo_api_version answers),
  * TEST_CORE_REFUSE_CONTENT (kelo_load_game fails).
@@ -62,6 +64,8 @@ static uint32_t input_sum;
 static uint64_t tone_phase;
 static bool state_enabled = true;
 static bool sram_counter;
+static bool log_input;
+static uint32_t last_mask;
 
 static struct kelo_subsystem_rom_info subsystem_roms[16];
 static struct kelo_subsystem_info subsystems[33];
@@ -156,6 +160,7 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
       save_ram_size = 65536;
    state_enabled = env_number("TEST_CORE_STATE_SIZE", STATE_SIZE) != 0;
    sram_counter = env_number("TEST_CORE_SRAM_COUNTER", 0) != 0;
+   log_input = env_number("TEST_CORE_LOG_INPUT", 0) != 0;
 }
 
 KELO_API void kelo_set_video_refresh(kelo_video_refresh_t cb)
@@ -194,6 +199,7 @@ KELO_API void kelo_init(void)
    save_ram = (uint8_t *)calloc(save_ram_size ? save_ram_size : 1, 1);
    frame_count = 0;
    input_sum = 0;
+   last_mask = 0;
    tone_phase = 0;
 }
 
@@ -285,6 +291,9 @@ KELO_API void kelo_run(void)
          if (input_state_cb(0, KELO_DEVICE_JOYPAD, 0, id))
             mask |= 1u << id;
    input_sum += mask;
+   if (log_input && mask != last_mask)
+      call_log("input %u %x", frame_count, (unsigned)mask);
+   last_mask = mask;
    draw_picture();
    if (video_cb)
       video_cb(frame_buffer, WIDTH, HEIGHT, WIDTH * sizeof(uint32_t));
