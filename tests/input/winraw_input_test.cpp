@@ -15,6 +15,7 @@
 #include "input/input_front.h"
 #include "input/input_keyboard.h"
 #include "tests/input/input_test_driver.h"
+#include "tests/support/test_support.h"
 
 // These run under an X server of their own (input.raw_input_under_a_display):
 // keys sent to it with xdotool travel through Wine and Raw Input into the
@@ -26,7 +27,7 @@ class winraw_input : public ::testing::Test
  protected:
    void SetUp() override
    {
-      if (!GetEnvironmentVariableA("VANTORO_RAW_INPUT_DISPLAY", NULL, 0))
+      if (!GetEnvironmentVariableA("VANTORO_OWN_DISPLAY", NULL, 0))
          GTEST_SKIP() << "runs under its own display, as input.raw_input_under_a_display";
       input_test_start(&input_winraw);
       s = config_get_ptr();
@@ -39,35 +40,18 @@ class winraw_input : public ::testing::Test
                                GetModuleHandleA(NULL), NULL);
       ASSERT_NE(window, nullptr);
       pump_until([] { return false; }, 200);
-      ASSERT_TRUE(xdotool(std::string("search --sync --name ") + title + " windowfocus --sync"));
+      ASSERT_TRUE(test_xdotool(std::string("search --sync --name ") + title + " windowfocus --sync"));
       ASSERT_TRUE(pump_until([this] { return GetForegroundWindow() == window; }, 10000));
    }
    void TearDown() override
    {
       if (window)
       {
-         xdotool("keyup z keyup x keyup Alt_L keyup Shift_L");
+         test_xdotool("keyup z keyup x keyup Alt_L keyup Shift_L");
          DestroyWindow(window);
       }
       if (s)
          input_test_stop();
-   }
-
-   // Runs xdotool to its end (bounded by timeout); true when it succeeded.
-   static bool xdotool(const std::string &args)
-   {
-      std::string command = "start.exe /wait /unix /usr/bin/timeout 20 /usr/bin/xdotool " + args;
-      STARTUPINFOA si = {};
-      si.cb = sizeof(si);
-      PROCESS_INFORMATION pi = {};
-      if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-         return false;
-      DWORD code = 1;
-      if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
-         GetExitCodeProcess(pi.hProcess, &code);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-      return code == 0;
    }
 
    // Delivers this thread's messages (Raw Input's among them) and polls the
@@ -108,7 +92,7 @@ TEST_F(winraw_input, keys_sent_to_the_display_read_as_their_binds)
    EXPECT_EQ(input_keyboard_lookup[282], 0x70u);
 
    // z is user 1's b.
-   ASSERT_TRUE(xdotool("keydown z"));
+   ASSERT_TRUE(test_xdotool("keydown z"));
    ASSERT_TRUE(pump_until(b_held, 10000));
    EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 122), 1);
    EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 8), 0);
@@ -120,27 +104,27 @@ TEST_F(winraw_input, keys_sent_to_the_display_read_as_their_binds)
    EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 122), 1);
    input_driver_keyboard_mapping_set_block(false);
 
-   ASSERT_TRUE(xdotool("keyup z"));
+   ASSERT_TRUE(test_xdotool("keyup z"));
    ASSERT_TRUE(pump_until([] { return !b_held(); }, 10000));
 }
 
 TEST_F(winraw_input, a_key_released_while_alt_is_held_is_released)
 {
    // x is user 1's a.
-   ASSERT_TRUE(xdotool("keydown x"));
+   ASSERT_TRUE(test_xdotool("keydown x"));
    ASSERT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_JOYPAD, 0, 8) == 1; }, 10000));
-   ASSERT_TRUE(xdotool("keydown Alt_L keyup x"));
+   ASSERT_TRUE(test_xdotool("keydown Alt_L keyup x"));
    bool released = pump_until([] { return input_state(0, INPUT_DEVICE_JOYPAD, 0, 8) == 0; }, 10000);
-   xdotool("keyup Alt_L");
+   test_xdotool("keyup Alt_L");
    EXPECT_TRUE(released);
 }
 
 TEST_F(winraw_input, the_left_shift_is_told_from_the_right)
 {
-   ASSERT_TRUE(xdotool("keydown Shift_L"));
+   ASSERT_TRUE(test_xdotool("keydown Shift_L"));
    ASSERT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_KEYBOARD, 0, 304) == 1; }, 10000));
    EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 303), 0);
-   ASSERT_TRUE(xdotool("keyup Shift_L"));
+   ASSERT_TRUE(test_xdotool("keyup Shift_L"));
    EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_KEYBOARD, 0, 304) == 0; }, 10000));
 }
 
@@ -169,10 +153,10 @@ TEST_F(winraw_input, mouse_motion_and_buttons_reach_the_port_mouse)
 {
    // Mouse buttons stand in for pad binds too.
    input_config_binds[0][24].mbutton = INPUT_MOUSE_LEFT;
-   ASSERT_TRUE(xdotool("mousemove --sync 100 100"));
+   ASSERT_TRUE(test_xdotool("mousemove --sync 100 100"));
    pump_until([] { return false; }, 300);
    int moved_x = 0, moved_y = 0;
-   ASSERT_TRUE(xdotool("mousemove_relative --sync 30 20"));
+   ASSERT_TRUE(test_xdotool("mousemove_relative --sync 30 20"));
    bool moved = pump_until(
       [&] {
          moved_x += input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_X);
@@ -181,9 +165,9 @@ TEST_F(winraw_input, mouse_motion_and_buttons_reach_the_port_mouse)
       },
       10000);
    EXPECT_TRUE(moved) << moved_x << " " << moved_y;
-   ASSERT_TRUE(xdotool("mousedown 1"));
+   ASSERT_TRUE(test_xdotool("mousedown 1"));
    EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 1; }, 10000));
    EXPECT_EQ(input_state(0, INPUT_DEVICE_LIGHTGUN, 0, INPUT_LIGHTGUN_TRIGGER), 1);
-   ASSERT_TRUE(xdotool("mouseup 1"));
+   ASSERT_TRUE(test_xdotool("mouseup 1"));
    EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 0; }, 10000));
 }

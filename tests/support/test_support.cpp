@@ -105,3 +105,19 @@ std::string test_read_file(const std::string &path)
    s << in.rdbuf();
    return s.str();
 }
+
+bool test_xdotool(const std::string &args)
+{
+   std::string command = "start.exe /wait /unix /usr/bin/timeout 20 /usr/bin/xdotool " + args;
+   STARTUPINFOA startup = {};
+   startup.cb = sizeof(startup);
+   PROCESS_INFORMATION process = {};
+   if (!CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+      return false;
+   DWORD code = 1;
+   if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process.hProcess, &code);
+   CloseHandle(process.hThread);
+   CloseHandle(process.hProcess);
+   return code == 0;
+}

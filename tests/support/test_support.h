@@ -50,4 +50,9 @@ bool test_write_file(const std::string &path, const std::string &bytes);
 // The whole content of a file; empty when it cannot be read.
 std::string test_read_file(const std::string &path);
 
+// Runs xdotool on the X server's side of Wine with the words of args (for
+// example "keydown z") to its end, bounded so that a search or a --sync
+// that never comes true fails; true when it succeeded.
+bool test_xdotool(const std::string &args);
+
 #endif
