@@ -1,0 +1,126 @@
+#include "tests/support/test_support.h"
+#include "tests/vantoro/program_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+
+// These run under an X server of their own (vantoro.keys_under_a_display):
+// keys sent with xdotool to the running program's main window travel
+// through Wine, Raw Input and the input front into the test core, which
+// logs user 1's pad mask whenever it changes.
+namespace
+{
+class keys_end_to_end : public ::testing::Test
+{
+ protected:
+   void SetUp() override
+   {
+      if (!getenv("DISPLAY"))
+         GTEST_SKIP() << "no display: run through scripts/test.sh";
+      if (!getenv("VANTORO_OWN_DISPLAY"))
+         GTEST_SKIP() << "runs under its own display, as vantoro.keys_under_a_display";
+      std::string config = dir.file("keys.cfg");
+      ASSERT_TRUE(test_write_file(config, "video_driver = \"d3d11\"\n"
+                                          "audio_driver = \"null\"\n"
+                                          "input_driver = \"raw\"\n"
+                                          "menu_driver = \"null\"\n"
+                                          "config_save_on_exit = \"false\"\n"));
+      std::string content = dir.file("game.bin");
+      ASSERT_TRUE(test_write_file(content, "content"));
+      ASSERT_TRUE(program_keys_start(&run, {"-c", config, "-L", test_core_library_path("test_core.dll"), content},
+                                     {{"TEST_CORE_LOG_INPUT", "1"}}, dir.file("core.log")))
+         << report();
+   }
+
+   void TearDown() override
+   {
+      if (!run.thread.joinable())
+         return;
+      const program_run_result &result = program_keys_finish(&run);
+      EXPECT_EQ(result.exit_code, 0u) << report();
+   }
+
+   // Waits for the core to log a pad mask that answers match.
+   bool wait_mask(const std::function<bool(unsigned)> &match)
+   {
+      return program_keys_wait_log(&run, [&](const std::string &line) {
+         unsigned mask = 0;
+         return program_keys_input_mask(line, &mask) && match(mask);
+      });
+   }
+
+   bool wait_exact(unsigned expected)
+   {
+      return wait_mask([expected](unsigned mask) { return mask == expected; });
+   }
+
+   // What went wrong, the program's errors and the core's log without its
+   // line for every frame.
+   std::string report()
+   {
+      std::istringstream log(test_read_file(run.log));
+      std::string line, lines;
+      unsigned frames = 0;
+      while (std::getline(log, line))
+         if (line.rfind("kelo_run ", 0) == 0)
+            frames++;
+         else
+            lines += line + "\n";
+      return run.error + "\nprogram's standard error:\n" + run.result.err + "\ncore log (" + std::to_string(frames) +
+             " frames run):\n" + lines;
+   }
+
+   test_scratch_dir dir;
+   program_keys_run run;
+};
+} // namespace
+
+// User 1's default keys, one at a time: held, the core reads that button
+// alone; released, nothing.
+TEST_F(keys_end_to_end, each_default_key_reads_as_its_bound_button)
+{
+   const struct
+   {
+      const char *key;
+      unsigned id;
+   } cases[] = {
+      {"z", 0},     {"a", 1},       {"Shift_R", 2}, {"Return", 3}, {"Up", 4}, {"Down", 5},
+      {"Left", 6},  {"Right", 7},   {"x", 8},       {"s", 9},      {"q", 10}, {"w", 11},
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.key);
+      ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + c.key)) << report();
+      ASSERT_TRUE(wait_exact(1u << c.id)) << report();
+      ASSERT_TRUE(program_keys_send(&run, std::string("keyup ") + c.key)) << report();
+      ASSERT_TRUE(wait_exact(0)) << report();
+   }
+}
+
+TEST_F(keys_end_to_end, two_keys_held_together_read_as_both_buttons)
+{
+   ASSERT_TRUE(program_keys_send(&run, "keydown z")) << report();
+   ASSERT_TRUE(wait_exact(0x1)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keydown x")) << report();
+   ASSERT_TRUE(wait_exact(0x101)) << report();
+   // Letting go of one leaves the other held.
+   ASSERT_TRUE(program_keys_send(&run, "keyup z")) << report();
+   ASSERT_TRUE(wait_exact(0x100)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keyup x")) << report();
+   ASSERT_TRUE(wait_exact(0)) << report();
+}
+
+// With Alt down, Windows reports the release as a system key-up; the core
+// must still see the button let go.
+TEST_F(keys_end_to_end, a_key_released_while_alt_is_held_is_released)
+{
+   ASSERT_TRUE(program_keys_send(&run, "keydown x")) << report();
+   ASSERT_TRUE(wait_exact(0x100)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keydown Alt_L keyup x")) << report();
+   ASSERT_TRUE(wait_exact(0)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keyup Alt_L")) << report();
+}

@@ -1,0 +1,227 @@
+#include "tests/vantoro/program_keys.h"
+
+#include "tests/support/test_support.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace
+{
+// Generous bounds: the machine that runs the tests is shared and loaded.
+const DWORD window_ms = 120000;
+const DWORD focus_ms = 20000;
+const DWORD end_ms = 60000;
+
+// Polls done every 20 ms until it answers true or ms pass.
+bool poll_until(const std::function<bool()> &done, DWORD ms)
+{
+   const ULONGLONG deadline = GetTickCount64() + ms;
+   for (;;)
+   {
+      if (done())
+         return true;
+      if (GetTickCount64() >= deadline)
+         return false;
+      Sleep(20);
+   }
+}
+
+// The log's bytes from offset on; the core appends a line at a time, so
+// the last line may be incomplete.
+std::string read_from(const std::string &path, size_t offset)
+{
+   std::ifstream in(path, std::ios::binary);
+   if (!in)
+      return "";
+   in.seekg((std::streamoff)offset);
+   std::ostringstream text;
+   text << in.rdbuf();
+   return text.str();
+}
+
+// The words of an xdotool command line that are keys pressed (keydown)
+// or released (keyup).
+void note_keys(const std::string &args, std::vector<std::string> *held)
+{
+   static const std::set<std::string> commands = {
+      "key",   "keydown",   "keyup",     "type",           "mousemove",   "mousemove_relative", "mousedown",
+      "mouseup", "click",   "search",    "windowfocus",    "windowactivate", "sleep",           "getactivewindow"};
+   static const std::set<std::string> valued_options = {"--window", "--delay", "--repeat", "--repeat-delay"};
+   std::istringstream words(args);
+   std::string word, command;
+   while (words >> word)
+   {
+      if (commands.count(word))
+      {
+         command = word;
+         continue;
+      }
+      if (valued_options.count(word))
+      {
+         words >> word;
+         continue;
+      }
+      if (word.rfind("-", 0) == 0)
+         continue;
+      auto found = std::find(held->begin(), held->end(), word);
+      if (command == "keydown" && found == held->end())
+         held->push_back(word);
+      else if (command == "keyup" && found != held->end())
+         held->erase(found);
+   }
+}
+} // namespace
+
+bool program_keys_start(program_keys_run *run, const std::vector<std::string> &args,
+                        const std::vector<std::pair<std::string, std::string>> &env, const std::string &log)
+{
+   run->log = log;
+   std::vector<std::pair<std::string, std::string>> all = env;
+   all.emplace_back("TEST_CORE_LOG", log);
+   run->thread = std::thread([run, args, all] {
+      run->result = program_run(args, all);
+      run->finished = true;
+   });
+
+   // The window exists a moment before its menu is attached.
+   bool shown = poll_until(
+      [run] {
+         run->window = FindWindowW(L"Vantoro", NULL);
+         return run->finished || (run->window && GetMenu(run->window));
+      },
+      window_ms);
+   if (!shown || run->finished || !run->window)
+   {
+      run->error = "no main window appeared";
+      return false;
+   }
+   if (!program_keys_wait_log(run, [](const std::string &line) { return line.rfind("kelo_run ", 0) == 0; },
+                              window_ms))
+   {
+      run->error = "the core ran no frame";
+      return false;
+   }
+   return program_keys_focus(run);
+}
+
+bool program_keys_focus(program_keys_run *run)
+{
+   if (GetForegroundWindow() == run->window)
+      return true;
+   // The X server gives the focus; Wine then makes the window the
+   // foreground one, which Raw Input needs to deliver keys at all.
+   if (!test_xdotool("search --sync --onlyvisible --name ^Vantoro windowfocus --sync"))
+   {
+      run->error = "xdotool found or focused no window named Vantoro";
+      return false;
+   }
+   if (!poll_until([run] { return run->finished || GetForegroundWindow() == run->window; }, focus_ms) ||
+       run->finished)
+   {
+      run->error = "the main window did not become the foreground window";
+      return false;
+   }
+   return true;
+}
+
+bool program_keys_send(program_keys_run *run, const std::string &args)
+{
+   if (!program_keys_focus(run))
+      return false;
+   if (!test_xdotool(args))
+   {
+      run->error = "xdotool " + args + " failed";
+      return false;
+   }
+   note_keys(args, &run->held);
+   return true;
+}
+
+bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const std::string &)> &match, DWORD ms,
+                           std::string *line)
+{
+   const ULONGLONG deadline = GetTickCount64() + ms;
+   for (;;)
+   {
+      // Read before looking at finished, so that what the program wrote
+      // before it ended is always looked at.
+      bool ended = run->finished;
+      std::string text = read_from(run->log, run->log_seen);
+      size_t start = 0, end;
+      while ((end = text.find('\n', start)) != std::string::npos)
+      {
+         std::string found = text.substr(start, end - start);
+         if (!found.empty() && found.back() == '\r')
+            found.pop_back();
+         start = end + 1;
+         if (match(found))
+         {
+            run->log_seen += start;
+            if (line)
+               *line = found;
+            return true;
+         }
+      }
+      if (ended || GetTickCount64() >= deadline)
+      {
+         run->error = ended ? "the program ended before the log showed the line" : "the log did not show the line";
+         return false;
+      }
+      Sleep(20);
+   }
+}
+
+const program_run_result &program_keys_finish(program_keys_run *run)
+{
+   if (!run->thread.joinable())
+      return run->result;
+   if (!run->held.empty())
+   {
+      std::string up = "keyup";
+      for (const std::string &key : run->held)
+         up += " " + key;
+      // The X server keeps a key down that no one releases, for the next
+      // test on the same display as well.
+      test_xdotool(up);
+      run->held.clear();
+   }
+   if (!run->window)
+      run->window = FindWindowW(L"Vantoro", NULL);
+   if (run->window)
+   {
+      DWORD process_id = 0;
+      GetWindowThreadProcessId(run->window, &process_id);
+      PostMessageW(run->window, WM_CLOSE, 0, 0);
+      if (!poll_until([run] { return run->finished.load(); }, end_ms) && process_id)
+      {
+         HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, process_id);
+         if (process)
+         {
+            TerminateProcess(process, 1);
+            CloseHandle(process);
+         }
+         run->error += run->error.empty() ? "" : "; ";
+         run->error += "the program did not end when its window was closed";
+      }
+   }
+   run->thread.join();
+   return run->result;
+}
+
+program_keys_run::~program_keys_run()
+{
+   program_keys_finish(this);
+}
+
+bool program_keys_input_mask(const std::string &line, unsigned *mask)
+{
+   unsigned frame = 0;
+   int used = 0;
+   if (sscanf(line.c_str(), "input %u %x%n", &frame, mask, &used) != 2)
+      return false;
+   return (size_t)used == line.size();
+}

@@ -1,0 +1,68 @@
+#ifndef VANTORO_TESTS_VANTORO_PROGRAM_KEYS_H
+#define VANTORO_TESTS_VANTORO_PROGRAM_KEYS_H
+
+#include "tests/vantoro/program_run.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A vantoro.exe running on a thread of the test, with its main window
+// focused on the X server, so that keys sent with xdotool reach it as they
+// would from a keyboard.
+struct program_keys_run
+{
+   std::thread thread;
+   std::atomic<bool> finished{false};
+   program_run_result result;
+   HWND window = NULL;
+   std::string log;                   // the test core's log (TEST_CORE_LOG)
+   size_t log_seen = 0;               // bytes of the log already passed by a wait
+   std::vector<std::string> held;     // keys sent down and not yet up
+   std::string error;                 // what went wrong, for the test's message
+
+   program_keys_run() = default;
+   program_keys_run(const program_keys_run &) = delete;
+   program_keys_run &operator=(const program_keys_run &) = delete;
+   // Ends a run that a failed assertion left going.
+   ~program_keys_run();
+};
+
+// Starts vantoro.exe with the arguments and the extra environment, with
+// TEST_CORE_LOG naming log; waits for the main window with its menu and
+// for the core's first frame, then focuses the window. false (error says
+// why) when any of that did not happen in a generous time; the run is
+// then still to be ended with program_keys_finish.
+bool program_keys_start(program_keys_run *run, const std::vector<std::string> &args,
+                        const std::vector<std::pair<std::string, std::string>> &env, const std::string &log);
+
+// Gives the keyboard focus to the program's main window, if it lost it,
+// and waits until Wine makes the window the foreground one.
+bool program_keys_focus(program_keys_run *run);
+
+// Runs xdotool with the words of args (for example "keydown z" or
+// "keydown Alt_L keyup x"), sent to the focused main window, to its end.
+// Keys named after keydown are remembered until a keyup names them.
+bool program_keys_send(program_keys_run *run, const std::string &args);
+
+// Waits until a whole line that the core log gained since the last
+// successful wait answers match true, or until ms pass. The lines up to
+// and including the match count as seen; line (when given) receives it.
+bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const std::string &)> &match,
+                           DWORD ms = 60000, std::string *line = nullptr);
+
+// Releases the keys still held, closes the main window and waits for the
+// program to end (it is terminated after a generous bound); the run's
+// result is then complete.
+const program_run_result &program_keys_finish(program_keys_run *run);
+
+// The pad mask of a line "input FRAME MASK" that the test core logs with
+// TEST_CORE_LOG_INPUT=1; false for other lines.
+bool program_keys_input_mask(const std::string &line, unsigned *mask);
+
+#endif
