@@ -175,6 +175,14 @@ bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const
    }
 }
 
+bool program_keys_wait_exit(program_keys_run *run, DWORD ms)
+{
+   if (poll_until([run] { return run->finished.load(); }, ms))
+      return true;
+   run->error = "the program did not end";
+   return false;
+}
+
 const program_run_result &program_keys_finish(program_keys_run *run)
 {
    if (!run->thread.joinable())

@@ -56,6 +56,10 @@ bool program_keys_send(program_keys_run *run, const std::string &args);
 bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const std::string &)> &match,
                            DWORD ms = 60000, std::string *line = nullptr);
 
+// Waits until the program ends by itself (an exit key, "--max-frames"),
+// for ms at the most; true when it did.
+bool program_keys_wait_exit(program_keys_run *run, DWORD ms = 60000);
+
 // Releases the keys still held, closes the main window and waits for the
 // program to end (it is terminated after a generous bound); the run's
 // result is then complete.
