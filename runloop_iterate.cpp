@@ -32,7 +32,7 @@ void runloop_set_clock(const struct runloop_clock *clock)
    runloop_clock_in_use = clock ? clock : &runloop_platform_clock;
 }
 
-static int64_t runloop_now(void)
+int64_t runloop_now(void)
 {
    return (int64_t)runloop_clock_in_use->monotonic_usec();
 }

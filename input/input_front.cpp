@@ -17,6 +17,7 @@ bool input_driver_flushing_input;
 bool input_driver_nonblock_state;
 bool input_driver_block_core_input;
 bool input_driver_block_hotkey;
+bool input_driver_capturing_dialog;
 
 enum
 {
