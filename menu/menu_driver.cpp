@@ -247,7 +247,7 @@ static void menu_driver_deinit(void)
       st->msg_force = false;
       menu_animation_free();
       command_event(EVENT_CMD_HISTORY_DEINIT, NULL);
-      free(st->handle->core_buf);
+      free(st->handle->listing);
       free(st->handle);
    }
    st->handle = NULL;

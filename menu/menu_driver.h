@@ -26,8 +26,8 @@ struct menu_handle
 {
    uint64_t state;
    char menu_state_msg[1024]; // the message box's text
-   char *core_buf;            // the downloaded index listing, terminated
-   size_t core_len;
+   char *listing;             // the downloaded index listing, terminated
+   size_t listing_len;
 };
 
 typedef void (*menu_reserved_slot)(void);

@@ -498,7 +498,7 @@ TEST_F(menu_driver_test, deinit_while_owning_data_only_destroys_the_context)
 TEST_F(menu_driver_test, deinit_frees_the_menu_and_resets_navigation)
 {
    make_menu();
-   st->handle->core_buf = (char *)malloc(10);
+   st->handle->listing = (char *)malloc(10);
    st->selection = 4;
    st->scroll_accel = 9;
    st->msg_force = true;
@@ -548,7 +548,7 @@ TEST_F(menu_driver_test, the_null_driver_makes_a_zeroed_handle_but_does_not_star
    ASSERT_NE(st->handle, nullptr);
    EXPECT_EQ(st->handle->state, 0u);
    EXPECT_EQ(st->handle->menu_state_msg[0], '\0');
-   EXPECT_EQ(st->handle->core_buf, nullptr);
+   EXPECT_EQ(st->handle->listing, nullptr);
    EXPECT_EQ(menu_driver_null.iterate(st->handle, st->userdata, MENU_ACT_NONE), 1);
    EXPECT_EQ(menu_drivers[0], &menu_driver_null);
    EXPECT_EQ(menu_drivers[1], nullptr);
