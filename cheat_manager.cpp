@@ -14,7 +14,11 @@ enum
    CHEAT_DEFAULT_SEARCH_SIZE = 3
 };
 
-static struct cheat_state cheat_state = {.search_size = CHEAT_DEFAULT_SEARCH_SIZE};
+static struct cheat_state cheat_state = [] {
+   struct cheat_state state = {};
+   state.search_size = CHEAT_DEFAULT_SEARCH_SIZE;
+   return state;
+}();
 bool cheats_active;
 bool cheats_used;
 

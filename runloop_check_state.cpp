@@ -26,7 +26,9 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/cbs/menu_cbs_ok.h"
 #include "menu/menu_animation.h"
+#include "menu/menu_display.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_input.h"
@@ -305,7 +307,9 @@ static void check_menu_press_timing(int action)
    }
    else
    {
+      // A fresh press counts from now (not from an older press's start).
       t->action_start_time = now;
+      t->prev_start_time = now;
       t->prev_action = action;
       t->action_press_time = 0;
    }
@@ -319,7 +323,7 @@ static void check_menu_requests(int action)
       menu->pending_quick_menu = false;
       menu_stack_pop_to(NULL, CHECK_MENU_STACK_MAIN_TYPE);
       menu->msg_force = true;
-      menu_ok_push_list("", "", CHECK_MENU_OK_LIST_ACTION);
+      menu_ok_push_list("", "", "", 0, 0, 0, CHECK_MENU_OK_LIST_ACTION);
       if (menu->pending_quit)
       {
          menu->pending_quit = false;
@@ -430,7 +434,7 @@ static enum runloop_check_result check_menu_pass(const struct settings *s, struc
 // has nothing but the menu to show.
 static void check_menu_toggle(const struct settings *s, const struct input_bits *current, bool inited)
 {
-   bool pressed = check_held(current, BIND_MENU_TOGGLE) && !string_is_equal(s->arrays.menu_driver, "null");
+   bool pressed = check_held(current, BIND_MENU_TOGGLE) && str_not_equal(s->arrays.menu_driver, "null");
    bool dummy = runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL);
    uint8_t *key = &menu_keyboard_key_state[CHECK_MENU_KEY_F1];
    if (*key == 1)

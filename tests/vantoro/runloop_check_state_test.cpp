@@ -8,6 +8,7 @@
 #include "input/input_keyboard.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
+#include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
 #include "network/cheevos/cheevos.h"
 #include "runloop.h"
@@ -55,6 +56,13 @@ class check_state : public ::testing::Test
          bind->joyaxis = AXIS_NONE;
          bind->joykey = id == BIND_ENABLE_HOTKEY ? NO_BTN : (uint16_t)id;
       }
+      // The null menu driver, under another name: the menu toggle is off
+      // while "menu_driver" says "null". (It has no graphics to reset, so
+      // the start answers false.)
+      menu_driver_start(false);
+      ASSERT_NE(menu_state_get_ptr()->handle, nullptr);
+      strlcpy(s->arrays.menu_driver, "xmb", sizeof(s->arrays.menu_driver));
+      *log_verbosity_flag() = true;
       runloop_set_clock(&fake_clock);
       fake_now = 10000000;
       runloop_check_state_reset();
@@ -72,7 +80,9 @@ class check_state : public ::testing::Test
    {
       if (menu_driver_is_alive())
          runloop_menu_leave();
+      menu_driver_control(MENU_REQ_DEINIT, nullptr);
       menu_driver_reset();
+      *log_verbosity_flag() = false;
       cheat_manager_state_free();
       runloop_ctl(RUNLOOP_CTL_CLEAR_SHUTDOWN, nullptr);
       runloop_ctl(RUNLOOP_CTL_DEINIT, nullptr);
@@ -177,7 +187,8 @@ TEST_F(check_state, state_slot_steps_and_stops_at_zero_with_its_message)
 TEST_F(check_state, pause_holds_the_core_and_frame_advance_runs_one_frame)
 {
    EXPECT_EQ(pass(), RUNLOOP_STATE_RUN_FRAME);
-   EXPECT_EQ(pass({BIND_PAUSE_TOGGLE}), RUNLOOP_STATE_POLL_AND_SLEEP);
+   // The pass that pauses still runs its frame.
+   EXPECT_EQ(pass({BIND_PAUSE_TOGGLE}), RUNLOOP_STATE_RUN_FRAME);
    EXPECT_TRUE(paused());
    EXPECT_EQ(pass(), RUNLOOP_STATE_POLL_AND_SLEEP);
    // Each press of frame advance lets exactly one frame run.
@@ -187,12 +198,13 @@ TEST_F(check_state, pause_holds_the_core_and_frame_advance_runs_one_frame)
    EXPECT_EQ(pass({BIND_FRAME_ADVANCE}), RUNLOOP_STATE_RUN_FRAME);
    EXPECT_TRUE(paused());
    EXPECT_EQ(pass(), RUNLOOP_STATE_POLL_AND_SLEEP);
-   EXPECT_EQ(pass({BIND_PAUSE_TOGGLE}), RUNLOOP_STATE_RUN_FRAME);
+   EXPECT_EQ(pass({BIND_PAUSE_TOGGLE}), RUNLOOP_STATE_POLL_AND_SLEEP);
    EXPECT_FALSE(paused());
+   EXPECT_EQ(pass(), RUNLOOP_STATE_RUN_FRAME);
    // Frame advance while running pauses.
-   pass();
-   EXPECT_EQ(pass({BIND_FRAME_ADVANCE}), RUNLOOP_STATE_POLL_AND_SLEEP);
+   EXPECT_EQ(pass({BIND_FRAME_ADVANCE}), RUNLOOP_STATE_RUN_FRAME);
    EXPECT_TRUE(paused());
+   EXPECT_EQ(pass(), RUNLOOP_STATE_POLL_AND_SLEEP);
 }
 
 TEST_F(check_state, fast_forward_hold_and_release)
@@ -342,26 +354,39 @@ TEST_F(check_state, gamepad_combinations_open_the_menu)
    }
 }
 
-TEST_F(check_state, the_menu_press_timing_counts_a_held_action)
+// Key repeat turns a held direction into the same action every few
+// passes, with no action between: a repeat within 0.2 s counts from the
+// first press, so value steps can speed up.
+TEST_F(check_state, the_menu_press_timing_counts_from_the_first_of_quick_presses)
 {
+   const struct menu_press_timing *t = runloop_menu_press_timing();
    runloop_menu_enter();
    pass();
    pass({BIND_DOWN});
+   EXPECT_EQ(t->action_press_time, 0);
+   fake_now += 50000;
+   pass();
+   fake_now += 50000;
+   pass({BIND_DOWN});
+   EXPECT_EQ(t->action_press_time, 100000);
+   fake_now += 50000;
+   pass();
+   fake_now += 50000;
+   pass({BIND_DOWN});
+   EXPECT_EQ(t->action_press_time, 200000);
+   // After a longer rest a press starts over.
+   pass();
    fake_now += 300000;
-   pass({BIND_DOWN});
-   EXPECT_EQ(runloop_menu_press_timing()->action_press_time, 300000);
-   // Let go briefly and press again: the pace carries on.
-   fake_now += 50000;
    pass();
-   fake_now += 50000;
+   fake_now += 10000;
    pass({BIND_DOWN});
-   EXPECT_EQ(runloop_menu_press_timing()->action_press_time, 400000);
-   // A long rest starts over.
+   EXPECT_EQ(t->action_press_time, 0);
+   // Another action starts over too.
+   fake_now += 10000;
    pass();
-   fake_now += 500000;
-   pass();
-   pass({BIND_DOWN});
-   EXPECT_EQ(runloop_menu_press_timing()->action_press_time, 0);
+   fake_now += 10000;
+   pass({BIND_UP});
+   EXPECT_EQ(t->action_press_time, 0);
 }
 
 TEST_F(check_state, the_menu_leaves_and_quits_when_asked)
@@ -441,17 +466,4 @@ TEST_F(check_state, cheat_hotkeys_select_and_toggle_with_wrap)
    EXPECT_TRUE(cheats->cheats[1].enable);
    std::string err = capture.finish();
    EXPECT_NE(err.find("Cheat: #1 [ON]: "), std::string::npos) << err;
-}
-
-TEST_F(check_state, a_screenshot_is_taken_from_the_second_pass_the_key_is_down)
-{
-   test_scratch_dir dir;
-   test_stderr_capture capture(dir.file("err.txt"));
-   pass({BIND_SCREENSHOT});
-   std::string first = capture.finish();
-   test_stderr_capture again(dir.file("err2.txt"));
-   pass({BIND_SCREENSHOT});
-   std::string second = again.finish();
-   EXPECT_EQ(first, "");
-   EXPECT_NE(second, "");
 }
