@@ -8,6 +8,7 @@
 #include "audio/audio_front.h"
 #include "autosave.h"
 #include "audio/midi_driver.h"
+#include "cheat_manager.h"
 #include "configuration.h"
 #include "configuration_file.h"
 #include "content.h"
@@ -39,6 +40,7 @@
 #include "runloop.h"
 #include "save_ram.h"
 #include "tasks/task_save.h"
+#include "tasks/task_screenshot.h"
 #include "runloop_check_state.h"
 
 enum
@@ -100,6 +102,8 @@ static struct
    struct input_mapper *mapper;
    bool grab_mouse;
    bool game_focus;
+   bool recording_enabled;
+   bool streaming; // the recording goes to a stream
    struct
    {
       char host[512];
@@ -907,6 +911,22 @@ static bool command_event_netplay_deferred(const char *text)
    return true;
 }
 
+bool command_recording_is_enabled(void)
+{
+   return command_state.recording_enabled;
+}
+
+bool *command_streaming_flag(void)
+{
+   return &command_state.streaming;
+}
+
+struct string_list *command_shader_dir_list(unsigned **index)
+{
+   *index = &command_state.shader_dir_index;
+   return command_state.shader_dir_list;
+}
+
 // --- The switch -----------------------------------------------------------
 
 bool command_event(enum event_command cmd, void *data)
@@ -1008,10 +1028,13 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_RECORD_BUFFER_FREE:
          return true;
       case EVENT_CMD_RECORD_INIT:
-         // No recording driver exists yet.
+         // No record driver exists yet, so no recording can start.
+         command_state.recording_enabled = true;
          command_event(EVENT_CMD_RECORD_DEINIT, NULL);
          return false;
       case EVENT_CMD_RECORD_DEINIT:
+         command_state.recording_enabled = false;
+         command_state.streaming = false;
          return false;
       case EVENT_CMD_HISTORY_DEINIT:
          content_history_deinit();
@@ -1129,6 +1152,9 @@ bool command_event(enum event_command cmd, void *data)
          return command_event_game_focus((const int *)data);
       case EVENT_CMD_FULLSCREEN_TOGGLE:
          return command_event_fullscreen_toggle();
+      case EVENT_CMD_SCREENSHOT:
+         return take_screenshot(frontend_path_get(FRONTEND_PATH_BASENAME), false, video_driver_cached_frame_is_hw(),
+                                false, true);
       case EVENT_CMD_PERF_LOG:
          if (runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL))
          {
@@ -1146,9 +1172,11 @@ bool command_event(enum event_command cmd, void *data)
          return command_event_volume_step(true, -0.5f);
       case EVENT_CMD_AUTOSAVE_STATE:
          return command_event_autosave_state();
+      case EVENT_CMD_CHEATS_APPLY:
+         cheat_manager_apply_cheats();
+         return true;
       case EVENT_CMD_CHEATS_INIT:
       case EVENT_CMD_CHEATS_DEINIT:
-      case EVENT_CMD_CHEATS_APPLY:
       case EVENT_CMD_MOVIE_INIT:
       case EVENT_CMD_MOVIE_DEINIT:
       case EVENT_CMD_COMMAND_INIT:

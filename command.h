@@ -126,4 +126,14 @@ enum event_command
 // Codes from EVENT_CMD_COUNT on do nothing and answer true.
 bool command_event(enum event_command cmd, void *data);
 
+// A recording runs (EVENT_CMD_RECORD_INIT succeeded), and the flag that
+// it goes to a stream rather than a file.
+bool command_recording_is_enabled(void);
+bool *command_streaming_flag(void);
+
+// The shader presets of "video_shader_dir" (EVENT_CMD_SHADER_DIR_INIT),
+// NULL when none were listed, and the index of the current one.
+struct string_list;
+struct string_list *command_shader_dir_list(unsigned **index);
+
 #endif

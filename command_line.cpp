@@ -18,6 +18,7 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
+#include "movie.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
 #include "runloop.h"
@@ -560,9 +561,9 @@ static bool command_line_pass_two(int argc, char *argv[])
             break;
          case 'P':
          case 'R':
-            strlcpy(command_line_state.movie_path, optarg, sizeof(command_line_state.movie_path));
-            command_line_state.movie_playback = c == 'P';
-            command_line_state.movie_record = c == 'R';
+            strlcpy(movie_request_ptr()->movie_path, optarg, sizeof(movie_request_ptr()->movie_path));
+            movie_ctl(c == 'P' ? MOVIE_CTL_SET_PLAYBACK : MOVIE_CTL_UNSET_PLAYBACK, NULL);
+            movie_ctl(c == 'P' ? MOVIE_CTL_UNSET_RECORD : MOVIE_CTL_SET_RECORD, NULL);
             break;
          case 'M':
             command_line_sram_mode(argv[0], optarg);
@@ -651,7 +652,7 @@ static bool command_line_pass_two(int argc, char *argv[])
                     sizeof(command_line_state.max_frames_screenshot_path));
             break;
          case OPT_EOF_EXIT:
-            command_line_state.movie_eof_exit = true;
+            movie_ctl(MOVIE_CTL_SET_QUIT_AT_END, NULL);
             break;
          case OPT_VERSION:
             runloop_print_version();

@@ -19,7 +19,7 @@ enum
 
 // What the command line asked for beyond the settings, the run-wide names
 // and the run flags; read by start-up, the per-frame checks, video, the
-// recording front and the input movie.
+// recording front.
 struct command_line_state
 {
    char launch_arguments[COMMAND_LINE_TEXT_MAX]; // every word, blank-separated, trimmed
@@ -28,10 +28,6 @@ struct command_line_state
    char max_frames_screenshot_path[COMMAND_LINE_TEXT_MAX];
    unsigned record_width;                        // "--size"; 0 when not given
    unsigned record_height;
-   char movie_path[COMMAND_LINE_TEXT_MAX];       // "-P" / "-R"
-   bool movie_playback;
-   bool movie_record;
-   bool movie_eof_exit;                          // "--eof-exit"
 };
 
 struct command_line_state *command_line_state_ptr(void);

@@ -214,7 +214,7 @@ static void driver_find_all(void)
    camera_driver_ctl(CAMERA_CTL_FIND_DRIVER, NULL);
    wifi_driver_ctl(WIFI_CTL_FIND_DRIVER, NULL);
    find_location_driver();
-   menu_driver_control(MENU_CTL_FIND_DRIVER, NULL);
+   menu_driver_control(MENU_REQ_FIND_DRIVER, NULL);
 }
 
 static void driver_set_refresh_rate(float rate)
@@ -404,7 +404,7 @@ void drivers_init(int flags)
    if (flags & DRIVER_WIFI_MASK)
       wifi_driver_ctl(WIFI_CTL_UNSET_OWN_DRIVER, NULL);
 
-   menu_driver_control(MENU_CTL_SET_OWN_DRIVER, NULL);
+   menu_driver_control(MENU_REQ_SET_OWN_DATA, NULL);
 
    if (flags & (DRIVER_VIDEO_MASK | DRIVER_AUDIO_MASK))
       driver_adjust_system_rates();
@@ -466,7 +466,7 @@ void driver_uninit(void)
    core_info_deinit_list();
    core_info_current_free();
 
-   menu_driver_control(MENU_CTL_DEINIT, NULL);
+   menu_driver_control(MENU_REQ_DEINIT, NULL);
    menu_animation_free();
 
    if (!location_driver_ctl(LOCATION_CTL_OWNS_DRIVER, NULL))

@@ -129,6 +129,16 @@ bool runloop_get_error_on_init(void)
    return runloop_flags.error_on_init;
 }
 
+bool runloop_get_core_shutdown(void)
+{
+   return runloop_flags.core_shutdown;
+}
+
+void runloop_clear_core_shutdown(void)
+{
+   runloop_flags.core_shutdown = false;
+}
+
 void runloop_set_inited(void)
 {
    runloop_flags.inited = true;

@@ -174,6 +174,10 @@ bool runloop_get_error_on_init(void);
 // clear it.
 void runloop_set_inited(void);
 
+// The core asked to shut down (RUNLOOP_CTL_SET_CORE_SHUTDOWN).
+bool runloop_get_core_shutdown(void);
+void runloop_clear_core_shutdown(void);
+
 // The command line's own run flags (no requests set them).
 void runloop_set_sram_mode(bool no_load, bool no_save);
 enum runloop_patch_kind

@@ -32,7 +32,7 @@ void runloop_set_clock(const struct runloop_clock *clock)
    runloop_clock_in_use = clock ? clock : &runloop_platform_clock;
 }
 
-static int64_t runloop_now(void)
+int64_t runloop_now(void)
 {
    return (int64_t)runloop_clock_in_use->monotonic_usec();
 }
@@ -62,22 +62,11 @@ static void runloop_frame_time_tick(bool paused, bool nonblock, float slowmotion
    runloop_frame_time.callback(delta);
 }
 
-// Bind ids of the d-pad and of the two sticks' directions.
-enum
-{
-   BIND_UP = 4,
-   BIND_DOWN = 5,
-   BIND_LEFT = 6,
-   BIND_RIGHT = 7,
-   BIND_LEFT_STICK_X_PLUS = 16,
-   BIND_RIGHT_STICK_X_PLUS = 20
-};
-
 static void runloop_analog_dpad_push_table(struct input_bind *binds, unsigned mode)
 {
    for (unsigned id = BIND_UP; id <= BIND_RIGHT; id++)
       binds[id].saved_joyaxis = binds[id].joyaxis;
-   unsigned stick = mode == 1 ? BIND_LEFT_STICK_X_PLUS : BIND_RIGHT_STICK_X_PLUS;
+   unsigned stick = mode == 1 ? BIND_L_X_PLUS : BIND_R_X_PLUS;
    const struct input_bind *x_plus = &binds[stick];
    const struct input_bind *x_minus = &binds[stick + 1];
    const struct input_bind *y_plus = &binds[stick + 2];

@@ -17,6 +17,8 @@ struct runloop_clock
 
 // NULL puts the platform's clock back.
 void runloop_set_clock(const struct runloop_clock *clock);
+// Monotonic microseconds of the clock in use.
+int64_t runloop_now(void);
 
 // The pacing state set by the per-frame checks (fast forward, slow motion)
 // and by the driver glue (non-blocking audio and video).

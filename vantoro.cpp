@@ -15,6 +15,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
 #include "paths.h"
 #include "runloop.h"
@@ -172,6 +173,8 @@ int frontend_main(int argc, char *argv[])
    const struct settings *s = config_get_ptr();
    if (s && s->bools.config_save_on_exit)
       command_event(EVENT_CMD_SAVE_CONFIG, NULL);
+   // The last teardown frees the menu whole.
+   menu_driver_control(MENU_REQ_UNSET_OWN_DATA, NULL);
    runloop_ctl(RUNLOOP_CTL_DEINIT, NULL);
    command_event(EVENT_CMD_PERF_LOG, NULL);
    if (frontend && frontend->deinit)

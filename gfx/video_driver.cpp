@@ -287,6 +287,12 @@ void video_driver_set_texture_frame(const void *frame, unsigned width, unsigned 
       video_state.poke->set_texture_frame(video_state.instance, frame, false, width, height, 1.0f);
 }
 
+void video_driver_set_texture_enable(bool enable, bool fullscreen)
+{
+   if (video_state.poke && video_state.poke->set_texture_enable)
+      video_state.poke->set_texture_enable(video_state.instance, enable, fullscreen);
+}
+
 void video_driver_apply_state_changes(void)
 {
    if (video_state.poke && video_state.poke->apply_state_changes)

@@ -79,6 +79,8 @@ void video_driver_destroy_hw_context(void);
 bool video_driver_texture_load(struct texture_image *image, unsigned filter_type, uintptr_t *id);
 bool video_driver_texture_unload(uintptr_t *id);
 void video_driver_set_texture_frame(const void *frame, unsigned width, unsigned height);
+// Shows (or hides) the menu's texture over the core's frame.
+void video_driver_set_texture_enable(bool enable, bool fullscreen);
 void video_driver_apply_state_changes(void);
 void video_driver_show_mouse(void);
 void video_driver_hide_mouse(void);

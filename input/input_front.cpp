@@ -17,15 +17,10 @@ bool input_driver_flushing_input;
 bool input_driver_nonblock_state;
 bool input_driver_block_core_input;
 bool input_driver_block_hotkey;
+bool input_driver_capturing_dialog;
 
 enum
 {
-   BIND_TURBO = 35,
-   BIND_EXIT_EMULATOR = 43,
-   BIND_TOGGLE_FULLSCREEN = 42,
-   BIND_ENABLE_HOTKEY = 61,
-   BIND_GAME_FOCUS_TOGGLE = 69,
-   BIND_DESKTOP_MENU_TOGGLE = 70,
    REMAP_BINDS = 36,
    KEYBOARD_KEYS = 324
 };

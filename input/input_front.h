@@ -30,6 +30,9 @@ extern bool input_driver_flushing_input;
 extern bool input_driver_block_core_input;
 // Hotkeys do not fire while set.
 extern bool input_driver_block_hotkey;
+// Set while a menu input dialog captures the input: no hotkey reaches the
+// front end and the menu's quit action is not honoured.
+extern bool input_driver_capturing_dialog;
 
 // The per-frame input poll, and the answer to a core's input query.
 // Ports, ids and table indexes that come from a core or a configuration

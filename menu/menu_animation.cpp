@@ -1,9 +1,15 @@
 #include "menu/menu_animation.h"
 
 #include <stdlib.h>
+#include <stdint.h>
 #include <string.h>
 
+#include "kelora-common/time/perf_counter.h"
+
 static struct menu_animation_tweens menu_tweens;
+static uint64_t menu_animation_last_step_ms;
+
+float menu_animation_delta_ms;
 
 struct menu_animation_tweens *menu_animation_tweens_ptr(void)
 {
@@ -15,9 +21,15 @@ void menu_animation_free(void)
    free(menu_tweens.running.list);
    free(menu_tweens.pending.list);
    memset(&menu_tweens, 0, sizeof(menu_tweens));
+   menu_animation_last_step_ms = 0;
+   menu_animation_delta_ms = 0.0f;
 }
 
-// No menu driver adds tweens yet: nothing runs.
+// No menu driver adds tweens yet: only the time runs.
 void menu_animation_step(void)
 {
+   uint64_t now = perf_monotonic_usec() / 1000;
+   uint64_t delta = menu_animation_last_step_ms ? now - menu_animation_last_step_ms : 0;
+   menu_animation_last_step_ms = now;
+   menu_animation_delta_ms = (float)delta;
 }

@@ -33,8 +33,13 @@ struct menu_animation_tweens
 
 struct menu_animation_tweens *menu_animation_tweens_ptr(void);
 
-// Frees both arrays and zeroes their counts (the driver teardown).
+// Frees both arrays and zeroes their counts (the driver teardown); the
+// next step measures no time.
 void menu_animation_free(void);
+
+// Milliseconds between the last two steps, 0 on the first: the clock of
+// the menu's hold-to-repeat.
+extern float menu_animation_delta_ms;
 
 void menu_animation_step(void);
 

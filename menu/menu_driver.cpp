@@ -1,94 +1,550 @@
 #include "menu/menu_driver.h"
 
-#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include "command.h"
 #include "configuration.h"
 #include "driver.h"
+#include "gfx/video_driver.h"
+#include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/lists/file_list.h"
+#include "menu/menu_animation.h"
+#include "menu/menu_entries.h"
+#include "runloop.h"
 
-static void *menu_null_init(void **, bool)
+static_assert(sizeof(struct menu_driver) == 44 * sizeof(void *), "the menu driver table has 44 slots");
+
+static int menu_null_iterate(struct menu_handle *, void *, enum menu_action_code)
 {
-   return (void *)-1;
+   return 1;
+}
+
+static struct menu_handle *menu_null_init(void **, bool)
+{
+   return (struct menu_handle *)calloc(1, sizeof(struct menu_handle));
 }
 
 static void menu_null_free(void *)
 {
 }
 
-const struct menu_driver menu_driver_null = {menu_null_init, menu_null_free, "null"};
+static void menu_null_toggle(void *, bool)
+{
+}
+
+const struct menu_driver menu_driver_null = {
+   NULL,                // set_texture
+   NULL,                // render_messagebox
+   menu_null_iterate,   // iterate
+   NULL,                // render
+   NULL,                // frame
+   menu_null_init,      // init
+   menu_null_free,      // free
+   NULL,                // context_reset
+   NULL,                // context_destroy
+   NULL,                // populate_entries
+   menu_null_toggle,    // toggle
+   NULL,                // navigation_clear
+   NULL,                // navigation_decrement
+   NULL,                // navigation_increment
+   NULL,                // navigation_set
+   NULL,                // navigation_set_last
+   NULL,                // navigation_descend_alphabet
+   NULL,                // navigation_ascend_alphabet
+   NULL,                // lists_init
+   NULL,                // list_insert
+   NULL,                // reserved_20
+   NULL,                // list_free
+   NULL,                // list_clear
+   NULL,                // list_cache
+   NULL,                // list_push
+   NULL,                // list_get_selection
+   NULL,                // list_get_size
+   NULL,                // list_get_entry
+   NULL,                // list_set_selection
+   NULL,                // bind_init
+   NULL,                // load_image
+   "null",              // ident
+   NULL,                // environ_cb
+   NULL,                // pointer_tap
+   NULL,                // update_thumbnail_path
+   NULL,                // update_thumbnail_image
+   NULL,                // set_thumbnail_system
+   NULL,                // set_thumbnail_content
+   NULL,                // osk_ptr_at_pos
+   NULL,                // update_savestate_thumbnail_path
+   NULL,                // update_savestate_thumbnail_image
+   NULL,                // pointer_down
+   NULL,                // pointer_up
+   NULL,                // reserved_43
+};
 
 const struct menu_driver *const menu_drivers[] = {
    &menu_driver_null,
    NULL,
 };
 
-static struct
+static struct menu_state menu_driver_state;
+
+uint8_t menu_keyboard_key_state[MENU_KEYBOARD_KEYS];
+
+struct menu_state *menu_state_get_ptr(void)
 {
-   const struct menu_driver *driver;
-   void *instance;
-   bool own_driver;
-   bool alive;
-   bool pending_quick_menu;
-   bool pending_push;
-   bool pending_close_content;
-} menu_state;
+   return &menu_driver_state;
+}
 
 bool find_menu_driver(void)
 {
    const struct settings *settings = config_get_ptr();
    const char *name = settings ? settings->arrays.menu_driver : "null";
-   menu_state.driver = menu_drivers[driver_find_index_or_first("menu_driver", "menu", name)];
+   menu_driver_state.driver = menu_drivers[driver_find_index_or_first("menu_driver", "menu", name)];
    return true;
+}
+
+static void menu_driver_init(bool video_is_threaded)
+{
+   struct menu_state *st = &menu_driver_state;
+   if (st->handle)
+      return;
+   if (!st->driver)
+      find_menu_driver();
+   if (st->driver->init)
+      st->handle = st->driver->init(&st->userdata, video_is_threaded);
+   if (!st->handle)
+      runloop_fatal_error("init_menu()");
+
+   struct settings *settings = config_get_ptr();
+   if (settings)
+      strlcpy(settings->arrays.menu_driver, st->driver->ident, sizeof(settings->arrays.menu_driver));
+
+   if (st->driver->lists_init && !st->driver->lists_init(st->handle))
+      runloop_fatal_error("init_menu()");
 }
 
 bool menu_driver_start(bool video_is_threaded)
 {
-   if (!menu_state.driver)
-      find_menu_driver();
-   if (!menu_state.instance)
-   {
-      void *userdata = NULL;
-      menu_state.instance = menu_state.driver->init(&userdata, video_is_threaded);
-   }
-   return menu_state.instance != NULL;
+   menu_animation_free();
+   menu_driver_init(video_is_threaded);
+   const struct menu_driver *driver = menu_driver_state.driver;
+   if (!driver->context_reset)
+      return false;
+   driver->context_reset(menu_driver_state.userdata, video_is_threaded);
+   return true;
 }
 
 bool menu_driver_is_alive(void)
 {
-   return menu_state.alive;
+   return menu_driver_state.alive;
 }
 
 void menu_driver_reset(void)
 {
-   menu_state.driver = NULL;
-   menu_state.instance = NULL;
-   menu_state.alive = false;
-   menu_state.pending_quick_menu = false;
-   menu_state.pending_push = false;
-   menu_state.pending_close_content = false;
+   struct menu_state *st = &menu_driver_state;
+   st->pending_quick_menu = false;
+   st->pending_quit = false;
+   st->pending_shutdown = false;
+   st->prevent_populate = false;
+   st->owns_data = false;
+   st->alive = false;
+   st->driver = NULL;
+   st->userdata = NULL;
 }
 
-bool menu_driver_control(enum menu_driver_ctl_state state, void *)
+void menu_set_visible(bool on)
 {
-   switch (state)
+   struct menu_state *st = &menu_driver_state;
+   const struct settings *settings = config_get_ptr();
+   bool pause_core = settings && settings->bools.menu_pause_kelora;
+   bool audio_in_menu = settings && settings->bools.audio_enable_menu;
+
+   st->shown = on;
+   if (st->driver && st->driver->toggle)
+      st->driver->toggle(st->userdata, on);
+   st->alive = on;
+
+   kelo_keyboard_event_t *core_key_event = NULL;
+   kelo_keyboard_event_t *saved_key_event = NULL;
+   runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &core_key_event);
+   runloop_ctl(RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR, &saved_key_event);
+   bool swap = core_key_event && saved_key_event;
+
+   if (on)
    {
-      case MENU_CTL_DEINIT:
-         if (menu_state.driver && menu_state.instance)
-            menu_state.driver->free(menu_state.instance);
-         menu_state.instance = NULL;
-         menu_state.alive = false;
+      bool nonblocking = false;
+      menu_entries_control(ENTRIES_REQ_SET_REFRESH, &nonblocking);
+      command_event(EVENT_CMD_VIDEO_SET_BLOCKING, NULL);
+      command_event(EVENT_CMD_RUMBLE_STOP, NULL);
+      if (pause_core && !audio_in_menu)
+         command_event(EVENT_CMD_AUDIO_STOP, NULL);
+      if (swap)
+      {
+         // Shown twice in a row, the saved copy must stay the core's.
+         if (*core_key_event != menu_key_event)
+            *saved_key_event = *core_key_event;
+         *core_key_event = menu_key_event;
+         runloop_ctl(RUNLOOP_CTL_FRAME_TIME_RESET, NULL);
+      }
+      return;
+   }
+
+   if (!runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL))
+      driver_set_nonblock_state();
+   if (pause_core && !audio_in_menu)
+      command_event(EVENT_CMD_AUDIO_START, NULL);
+   if (swap)
+      *core_key_event = *saved_key_event;
+}
+
+void menu_draw_frame(struct video_frame_info *video_info)
+{
+   const struct menu_state *st = &menu_driver_state;
+   if (st->alive && st->driver && st->driver->frame)
+      st->driver->frame(st->userdata, video_info);
+}
+
+void menu_navigation_set(bool scroll)
+{
+   const struct menu_state *st = &menu_driver_state;
+   if (st->driver && st->driver->navigation_set)
+      st->driver->navigation_set(st->userdata, scroll);
+}
+
+void KELO_CALLCONV menu_key_event(bool down, unsigned keycode, uint32_t, uint16_t)
+{
+   if (keycode == 0)
+   {
+      for (uint8_t &key : menu_keyboard_key_state)
+         key = (uint8_t)((key & 1) << 1);
+      return;
+   }
+   // Codes beyond the table come from no real key.
+   if (keycode >= MENU_KEYBOARD_KEYS)
+      return;
+   uint8_t *key = &menu_keyboard_key_state[keycode];
+   *key = (uint8_t)((down ? 1 : 0) | ((*key & 1) << 1));
+}
+
+static void menu_driver_deinit(void)
+{
+   struct menu_state *st = &menu_driver_state;
+   const struct menu_driver *driver = st->driver;
+   if (driver && driver->context_destroy)
+      driver->context_destroy(st->userdata);
+   if (st->owns_data)
+      return;
+   if (st->handle)
+   {
+      st->scroll_accel = 0;
+      st->selection = 0;
+      st->scroll_index_count = 0;
+      memset(st->scroll_indices, 0, sizeof(st->scroll_indices));
+      menu_pointer_state_control(MENU_POINTER_RESET, NULL);
+      if (driver && driver->free)
+         driver->free(st->userdata);
+      free(st->userdata);
+      st->userdata = NULL;
+      st->msg_force = false;
+      menu_animation_free();
+      command_event(EVENT_CMD_HISTORY_DEINIT, NULL);
+      free(st->handle->listing);
+      free(st->handle);
+   }
+   st->handle = NULL;
+}
+
+static size_t menu_driver_last_entry(void)
+{
+   size_t size = menu_selection_count();
+   return size ? size - 1 : 0;
+}
+
+static bool menu_driver_wraparound(void)
+{
+   const struct settings *settings = config_get_ptr();
+   return settings && settings->bools.menu_navigation_wraparound_enable;
+}
+
+static void menu_driver_nav_clear(const bool *pending_push)
+{
+   struct menu_state *st = &menu_driver_state;
+   st->selection = 0;
+   menu_navigation_set(true);
+   if (pending_push && st->driver && st->driver->navigation_clear)
+      st->driver->navigation_clear(st->userdata, *pending_push);
+}
+
+static void menu_driver_nav_set_last(void)
+{
+   struct menu_state *st = &menu_driver_state;
+   // An empty list keeps the selection at 0 instead of wrapping below it.
+   st->selection = menu_driver_last_entry();
+   if (st->driver && st->driver->navigation_set_last)
+      st->driver->navigation_set_last(st->userdata);
+}
+
+static bool menu_driver_nav_increment(unsigned step)
+{
+   struct menu_state *st = &menu_driver_state;
+   size_t size = menu_selection_count();
+   bool wrap = menu_driver_wraparound();
+   if (size > 0 && st->selection >= size - 1 && !wrap)
+      return false;
+   if (st->selection + step < size)
+   {
+      st->selection += step;
+      menu_navigation_set(true);
+   }
+   else if (wrap)
+   {
+      bool pending_push = false;
+      menu_driver_nav_clear(&pending_push);
+   }
+   else if (size > 0)
+      menu_driver_nav_set_last();
+   if (st->driver && st->driver->navigation_increment)
+      st->driver->navigation_increment(st->userdata);
+   return true;
+}
+
+static bool menu_driver_nav_decrement(unsigned step)
+{
+   struct menu_state *st = &menu_driver_state;
+   bool wrap = menu_driver_wraparound();
+   if (st->selection == 0 && !wrap)
+      return false;
+   if (st->selection >= step)
+      st->selection -= step;
+   else
+      st->selection = wrap ? menu_driver_last_entry() : 0;
+   menu_navigation_set(true);
+   if (st->driver && st->driver->navigation_decrement)
+      st->driver->navigation_decrement(st->userdata);
+   return true;
+}
+
+static bool menu_driver_nav_prev_letter(void)
+{
+   struct menu_state *st = &menu_driver_state;
+   if (st->scroll_index_count == 0 || st->selection == 0)
+      return false;
+   size_t i = st->scroll_index_count - 1;
+   while (i > 0 && st->scroll_indices[i - 1] >= st->selection)
+      i--;
+   if (i > 0)
+      st->selection = st->scroll_indices[i - 1];
+   if (st->driver && st->driver->navigation_descend_alphabet)
+      st->driver->navigation_descend_alphabet(st->userdata, &st->selection);
+   return true;
+}
+
+static bool menu_driver_nav_next_letter(void)
+{
+   struct menu_state *st = &menu_driver_state;
+   unsigned count = st->scroll_index_count;
+   if (count == 0)
+      return false;
+   size_t last = menu_driver_last_entry();
+   if (st->selection == st->scroll_indices[count - 1])
+      st->selection = last;
+   else
+   {
+      for (unsigned i = 0; i + 1 < count; i++)
+         if (st->scroll_indices[i + 1] > st->selection)
+         {
+            st->selection = st->scroll_indices[i + 1];
+            break;
+         }
+      if (st->selection > last)
+         st->selection = last;
+   }
+   if (st->driver && st->driver->navigation_ascend_alphabet)
+      st->driver->navigation_ascend_alphabet(st->userdata, &st->selection);
+   return true;
+}
+
+static bool menu_driver_list_free(struct menu_list_context *context)
+{
+   if (!context || !context->list || context->idx >= context->list->size)
+      return false;
+   struct file_list *list = context->list;
+   const struct menu_driver *driver = menu_driver_state.driver;
+   if (driver && driver->list_free)
+      driver->list_free(list, context->idx, context->list_size);
+   struct file_list_entry *entry = &list->entries[context->idx];
+   free(entry->user_data);
+   free(entry->action_data);
+   entry->user_data = NULL;
+   entry->action_data = NULL;
+   return true;
+}
+
+typedef int (*menu_pointer_slot)(void *data, unsigned x, unsigned y, unsigned ptr, struct menu_entry_callbacks *cbs,
+                                 struct menu_entry_view *entry, enum menu_action_code action);
+
+static bool menu_driver_pointer(menu_pointer_slot slot, struct menu_pointer_request *request)
+{
+   if (!request)
+      return false;
+   request->result = 0;
+   if (!slot)
+      return false;
+   request->result = slot(menu_driver_state.userdata, request->x, request->y, request->ptr, request->cbs,
+                          request->entry, request->action);
+   return true;
+}
+
+bool menu_driver_control(enum menu_driver_request request, void *data)
+{
+   struct menu_state *st = &menu_driver_state;
+   const struct menu_driver *driver = st->driver;
+   switch (request)
+   {
+      case MENU_REQ_SET_PENDING_QUICK_MENU:
+         st->pending_quick_menu = true;
          return true;
-      case MENU_CTL_SET_OWN_DRIVER:
-         menu_state.own_driver = true;
+      case MENU_REQ_SET_PENDING_QUIT:
+         st->pending_quit = true;
          return true;
-      case MENU_CTL_UNSET_OWN_DRIVER:
-         menu_state.own_driver = false;
+      case MENU_REQ_SET_PENDING_SHUTDOWN:
+         st->pending_shutdown = true;
          return true;
-      case MENU_CTL_OWNS_DRIVER:
-         return menu_state.own_driver;
-      case MENU_CTL_FIND_DRIVER:
+      case MENU_REQ_DEINIT:
+         menu_driver_deinit();
+         return true;
+      case MENU_REQ_SET_PREVENT_POPULATE:
+         st->prevent_populate = true;
+         return true;
+      case MENU_REQ_UNSET_PREVENT_POPULATE:
+         st->prevent_populate = false;
+         return true;
+      case MENU_REQ_IS_PREVENT_POPULATE:
+         return st->prevent_populate;
+      case MENU_REQ_IS_SHOWN:
+         return st->shown;
+      case MENU_REQ_SHOW:
+         menu_set_visible(true);
+         return true;
+      case MENU_REQ_HIDE:
+         menu_set_visible(false);
+         return true;
+      case MENU_REQ_SET_OWN_DATA:
+         st->owns_data = true;
+         return true;
+      case MENU_REQ_UNSET_OWN_DATA:
+         st->owns_data = false;
+         return true;
+      case MENU_REQ_OWNS_DATA:
+         return st->owns_data;
+      case MENU_REQ_FIND_DRIVER:
          return find_menu_driver();
-      default:
+      case MENU_REQ_LIST_FREE:
+         return menu_driver_list_free((struct menu_list_context *)data);
+      case MENU_REQ_ENVIRONMENT:
+      {
+         const struct menu_environment_request *env = (const struct menu_environment_request *)data;
+         if (!env || !driver || !driver->environ_cb)
+            return false;
+         return driver->environ_cb(env->type, env->data, st->userdata) == 0;
+      }
+      case MENU_REQ_GET_HANDLE:
+         if (!data)
+            return false;
+         *(struct menu_handle **)data = st->handle;
+         return true;
+      case MENU_REQ_POINTER_TAP:
+         return menu_driver_pointer(driver ? driver->pointer_tap : NULL, (struct menu_pointer_request *)data);
+      case MENU_REQ_POINTER_DOWN:
+         return menu_driver_pointer(driver ? driver->pointer_down : NULL, (struct menu_pointer_request *)data);
+      case MENU_REQ_POINTER_UP:
+         return menu_driver_pointer(driver ? driver->pointer_up : NULL, (struct menu_pointer_request *)data);
+      case MENU_REQ_OSK_PTR_AT_POS:
+      {
+         struct menu_pointer_request *point = (struct menu_pointer_request *)data;
+         if (!point)
+            return false;
+         point->result = 0;
+         if (!driver || !driver->osk_ptr_at_pos)
+            return false;
+         unsigned width = 0;
+         unsigned height = 0;
+         video_driver_get_size(&width, &height);
+         point->result = driver->osk_ptr_at_pos(st->userdata, (int)point->x, (int)point->y, width, height);
+         return true;
+      }
+      case MENU_REQ_BIND_INIT:
+      {
+         struct menu_bind_request *bind = (struct menu_bind_request *)data;
+         if (!bind)
+            return false;
+         bind->result = 0;
+         if (!driver || !driver->bind_init)
+            return false;
+         bind->result = driver->bind_init(bind->cbs, bind->path, bind->label, bind->type, bind->idx);
+         return true;
+      }
+      case MENU_REQ_UPDATE_THUMBNAIL_PATH:
+         if (!driver || !driver->update_thumbnail_path)
+            return false;
+         driver->update_thumbnail_path(st->userdata, (unsigned)st->selection, 'L');
+         driver->update_thumbnail_path(st->userdata, (unsigned)st->selection, 'R');
+         return true;
+      case MENU_REQ_UPDATE_THUMBNAIL_IMAGE:
+         if (!driver || !driver->update_thumbnail_image)
+            return false;
+         driver->update_thumbnail_image(st->userdata);
+         return true;
+      case MENU_REQ_UPDATE_SAVESTATE_THUMBNAIL_PATH:
+         if (!driver || !driver->update_savestate_thumbnail_path)
+            return false;
+         driver->update_savestate_thumbnail_path(st->userdata, (unsigned)st->selection);
+         return true;
+      case MENU_REQ_UPDATE_SAVESTATE_THUMBNAIL_IMAGE:
+         if (!driver || !driver->update_savestate_thumbnail_image)
+            return false;
+         driver->update_savestate_thumbnail_image(st->userdata);
+         return true;
+      case MENU_REQ_NAV_CLEAR:
+         menu_driver_nav_clear((const bool *)data);
+         return true;
+      case MENU_REQ_NAV_INCREMENT:
+         if (!data)
+            return false;
+         return menu_driver_nav_increment(*(const unsigned *)data);
+      case MENU_REQ_NAV_DECREMENT:
+         if (!data)
+            return false;
+         return menu_driver_nav_decrement(*(const unsigned *)data);
+      case MENU_REQ_NAV_SET_LAST:
+         menu_driver_nav_set_last();
+         return true;
+      case MENU_REQ_NAV_PREV_LETTER:
+         return menu_driver_nav_prev_letter();
+      case MENU_REQ_NAV_NEXT_LETTER:
+         return menu_driver_nav_next_letter();
+      case MENU_REQ_CLEAR_SCROLL_INDICES:
+         st->scroll_index_count = 0;
+         return true;
+      case MENU_REQ_ADD_SCROLL_INDEX:
+         if (!data)
+            return false;
+         // The last slot takes every index past the 56th without counting it.
+         st->scroll_indices[st->scroll_index_count] = *(const size_t *)data;
+         if (st->scroll_index_count + 1 < MENU_SCROLL_INDICES)
+            st->scroll_index_count++;
+         return true;
+      case MENU_REQ_SET_SCROLL_ACCEL:
+         if (!data)
+            return false;
+         st->scroll_accel = *(const unsigned *)data;
+         return true;
+      case MENU_REQ_GET_SCROLL_ACCEL:
+         if (!data)
+            return false;
+         *(unsigned *)data = st->scroll_accel;
+         return true;
+      case MENU_REQ_NONE:
          break;
    }
-   return false;
+   return true;
 }

@@ -2,13 +2,88 @@
 #define MENU_MENU_DRIVER_H
 
 #include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
 
-// The menu driver the front end runs, chosen by "menu_driver".
+#include "kelora.h"
+#include "menu/menu_input.h"
+
+struct displaylist_request;
+struct file_list;
+struct menu_entry_callbacks;
+struct menu_entry_view;
+struct texture_image;
+struct video_frame_info;
+
+// Bits of menu_handle.state: what the main loop does after the driver's
+// iterate (it clears the word after each pass).
+#define MENU_STATE_REDRAW (UINT64_C(1) << 0)
+#define MENU_STATE_MESSAGEBOX (UINT64_C(1) << 1)
+#define MENU_STATE_RENDER (UINT64_C(1) << 2)
+
+// Made zeroed by the driver's init, freed by the menu core.
+struct menu_handle
+{
+   uint64_t state;
+   char menu_state_msg[1024]; // the message box's text
+   char *listing;             // the downloaded index listing, terminated
+   size_t listing_len;
+};
+
+typedef void (*menu_reserved_slot)(void);
+
+// Every slot may be NULL; the menu core tests each before calling it.
 struct menu_driver
 {
-   void *(*init)(void **userdata, bool video_is_threaded);
-   void (*free)(void *data);
+   void (*set_texture)(void);
+   void (*render_messagebox)(void *data, const char *msg);
+   int (*iterate)(struct menu_handle *menu, void *userdata, enum menu_action_code action);
+   void (*render)(void *data, bool is_idle);
+   void (*frame)(void *data, struct video_frame_info *video_info);
+   struct menu_handle *(*init)(void **userdata, bool video_is_threaded);
+   void (*free)(void *data); // the core frees data itself afterwards
+   void (*context_reset)(void *data, bool video_is_threaded);
+   void (*context_destroy)(void *data);
+   int (*populate_entries)(void *data, const char *path, const char *label, unsigned type);
+   void (*toggle)(void *userdata, bool menu_on);
+   void (*navigation_clear)(void *data, bool pending_push);
+   void (*navigation_decrement)(void *data);
+   void (*navigation_increment)(void *data);
+   void (*navigation_set)(void *data, bool scroll);
+   void (*navigation_set_last)(void *data);
+   void (*navigation_descend_alphabet)(void *data, size_t *selection);
+   void (*navigation_ascend_alphabet)(void *data, size_t *selection);
+   bool (*lists_init)(struct menu_handle *menu);
+   void (*list_insert)(void *userdata, struct file_list *list, const char *path, const char *fullpath,
+                       const char *label, size_t idx, unsigned type);
+   menu_reserved_slot reserved_20;
+   void (*list_free)(struct file_list *list, size_t idx, size_t list_size);
+   void (*list_clear)(struct file_list *list);
+   void (*list_cache)(void *data, unsigned type, unsigned action);
+   int (*list_push)(struct menu_handle *menu, void *userdata, struct displaylist_request *info, unsigned type);
+   size_t (*list_get_selection)(void *data);
+   size_t (*list_get_size)(void *data, unsigned type);
+   void *(*list_get_entry)(void *data, unsigned type, unsigned i);
+   void (*list_set_selection)(void *data, struct file_list *list);
+   int (*bind_init)(struct menu_entry_callbacks *cbs, const char *path, const char *label, unsigned type,
+                    size_t idx);
+   bool (*load_image)(void *userdata, struct texture_image *image, unsigned image_kind);
    const char *ident;
+   int (*environ_cb)(unsigned type, void *data, void *userdata);
+   int (*pointer_tap)(void *data, unsigned x, unsigned y, unsigned ptr, struct menu_entry_callbacks *cbs,
+                      struct menu_entry_view *entry, enum menu_action_code action);
+   int (*update_thumbnail_path)(void *data, unsigned i, char pos);
+   void (*update_thumbnail_image)(void *data);
+   void (*set_thumbnail_system)(void *data, char *s, size_t len);
+   void (*set_thumbnail_content)(void *data, const char *s, size_t len);
+   int (*osk_ptr_at_pos)(void *data, int x, int y, unsigned width, unsigned height);
+   void (*update_savestate_thumbnail_path)(void *data, unsigned i);
+   void (*update_savestate_thumbnail_image)(void *data);
+   int (*pointer_down)(void *data, unsigned x, unsigned y, unsigned ptr, struct menu_entry_callbacks *cbs,
+                       struct menu_entry_view *entry, enum menu_action_code action);
+   int (*pointer_up)(void *data, unsigned x, unsigned y, unsigned ptr, struct menu_entry_callbacks *cbs,
+                     struct menu_entry_view *entry, enum menu_action_code action);
+   menu_reserved_slot reserved_43;
 };
 
 extern const struct menu_driver menu_driver_null;
@@ -16,25 +91,143 @@ extern const struct menu_driver menu_driver_null;
 // The menu drivers, ended by NULL.
 extern const struct menu_driver *const menu_drivers[];
 
-enum menu_driver_ctl_state
+#define MENU_SCROLL_INDICES 57
+
+// The menu core's state (one instance).
+struct menu_state
 {
-   MENU_CTL_NONE = 0,
-   MENU_CTL_DEINIT = 4,
-   MENU_CTL_SET_OWN_DRIVER = 11,  // keep the menu's data over one teardown
-   MENU_CTL_UNSET_OWN_DRIVER = 12,
-   MENU_CTL_OWNS_DRIVER = 13,
-   MENU_CTL_FIND_DRIVER = 14
+   const struct menu_driver *driver; // NULL before the first find
+   void *userdata;                   // the instance the driver's init filled
+   struct menu_handle *handle;       // NULL while no menu exists
+   size_t selection;                 // selected entry of the selection list
+   size_t scroll_indices[MENU_SCROLL_INDICES];
+   unsigned scroll_index_count; // 0 to 56
+   unsigned scroll_accel;       // 0 to 64
+   bool pending_quick_menu;
+   bool pending_quit;
+   bool pending_shutdown;
+   bool prevent_populate;
+   bool shown;
+   bool alive;
+   bool owns_data;
+   bool msg_force;
 };
 
-// Requests outside the table answer false.
-bool menu_driver_control(enum menu_driver_ctl_state state, void *data);
+struct menu_state *menu_state_get_ptr(void);
+
+enum menu_driver_request
+{
+   MENU_REQ_NONE = 0,
+   MENU_REQ_SET_PENDING_QUICK_MENU = 1,
+   MENU_REQ_SET_PENDING_QUIT = 2,
+   MENU_REQ_SET_PENDING_SHUTDOWN = 3,
+   MENU_REQ_DEINIT = 4,
+   MENU_REQ_SET_PREVENT_POPULATE = 5,
+   MENU_REQ_UNSET_PREVENT_POPULATE = 6,
+   MENU_REQ_IS_PREVENT_POPULATE = 7,
+   MENU_REQ_IS_SHOWN = 8,
+   MENU_REQ_SHOW = 9,
+   MENU_REQ_HIDE = 10,
+   MENU_REQ_SET_OWN_DATA = 11,
+   MENU_REQ_UNSET_OWN_DATA = 12,
+   MENU_REQ_OWNS_DATA = 13,
+   MENU_REQ_FIND_DRIVER = 14,
+   MENU_REQ_LIST_FREE = 15,             // data: struct menu_list_context *
+   MENU_REQ_ENVIRONMENT = 16,           // data: struct menu_environment_request *
+   MENU_REQ_GET_HANDLE = 17,            // data: struct menu_handle **
+   MENU_REQ_POINTER_TAP = 18,           // data: struct menu_pointer_request *
+   MENU_REQ_POINTER_DOWN = 19,          // data: struct menu_pointer_request *
+   MENU_REQ_POINTER_UP = 20,            // data: struct menu_pointer_request *
+   MENU_REQ_OSK_PTR_AT_POS = 21,        // data: struct menu_pointer_request *
+   MENU_REQ_BIND_INIT = 22,             // data: struct menu_bind_request *
+   MENU_REQ_UPDATE_THUMBNAIL_PATH = 23,
+   MENU_REQ_UPDATE_THUMBNAIL_IMAGE = 24,
+   MENU_REQ_UPDATE_SAVESTATE_THUMBNAIL_PATH = 25,
+   MENU_REQ_UPDATE_SAVESTATE_THUMBNAIL_IMAGE = 26,
+   MENU_REQ_NAV_CLEAR = 27,             // data: const bool * (pending push) or NULL
+   MENU_REQ_NAV_INCREMENT = 28,         // data: const unsigned * (step)
+   MENU_REQ_NAV_DECREMENT = 29,         // data: const unsigned * (step)
+   MENU_REQ_NAV_SET_LAST = 30,
+   MENU_REQ_NAV_PREV_LETTER = 31,
+   MENU_REQ_NAV_NEXT_LETTER = 32,
+   MENU_REQ_CLEAR_SCROLL_INDICES = 33,
+   MENU_REQ_ADD_SCROLL_INDEX = 34,      // data: const size_t *
+   MENU_REQ_SET_SCROLL_ACCEL = 35,      // data: const unsigned *
+   MENU_REQ_GET_SCROLL_ACCEL = 36       // data: unsigned *
+};
+
+struct menu_list_context
+{
+   struct file_list *list;
+   size_t idx;
+   size_t list_size;
+   unsigned type;   // what list_cache gets
+   unsigned action;
+};
+
+struct menu_environment_request
+{
+   unsigned type;
+   void *data;
+};
+
+struct menu_pointer_request
+{
+   unsigned x;
+   unsigned y;
+   unsigned ptr; // entry under the pointer
+   enum menu_action_code action;
+   int result;
+   struct menu_entry_callbacks *cbs;
+   struct menu_entry_view *entry;
+};
+
+struct menu_bind_request
+{
+   const char *path;
+   const char *label;
+   unsigned type;
+   uint32_t label_hash;
+   size_t idx;
+   int result;
+   struct menu_entry_callbacks *cbs;
+};
+
+// A request that needs data answers false for NULL; a request forwarded
+// to a slot the driver lacks answers false; unknown codes answer true.
+bool menu_driver_control(enum menu_driver_request request, void *data);
+
 // The driver named by "menu_driver" (the first one when none is).
 bool find_menu_driver(void);
-// Starts the chosen driver; false when it did not start.
+
+// Makes the menu when none exists, then re-creates the driver's graphics
+// objects; false when the driver has no context_reset.
 bool menu_driver_start(bool video_is_threaded);
+
+// Shows or hides the menu: alive and shown follow on, the core's keyboard
+// callback gives way to menu_key_event while shown.
+void menu_set_visible(bool on);
+
 // The menu is shown.
 bool menu_driver_is_alive(void);
-// Clears the table, the instance, the pending flags and the alive flag.
+
+// The driver-state reset: the pending flags, prevent populate, owns
+// data, alive, the current driver and the instance.
 void menu_driver_reset(void);
+
+// The driver's frame while the menu is shown; the video drivers call it
+// after drawing the core's image.
+void menu_draw_frame(struct video_frame_info *video_info);
+
+// The driver's navigation_set after a selection change.
+void menu_navigation_set(bool scroll);
+
+// One byte per key code: bit 0 down now, bit 1 down on the previous pass.
+#define MENU_KEYBOARD_KEYS 324
+extern uint8_t menu_keyboard_key_state[MENU_KEYBOARD_KEYS];
+
+// The keyboard callback while the menu is shown; key code 0 ages every
+// byte.
+void KELO_CALLCONV menu_key_event(bool down, unsigned keycode, uint32_t character, uint16_t mod);
 
 #endif

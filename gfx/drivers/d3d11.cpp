@@ -10,6 +10,7 @@
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/dynamic/dylib.h"
 #include "kelora-common/log/log.h"
+#include "menu/menu_driver.h"
 
 #include <float.h>
 #include <math.h>
@@ -443,6 +444,7 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
    {
       context->RSSetViewports(1, &d3d->window_viewport);
       context->IASetVertexBuffers(0, 1, &d3d->sprites.vbo, &sprite_stride, &offset);
+      menu_draw_frame(info);
    }
    else if (info->statistics_show)
    {

@@ -16,8 +16,7 @@
 enum
 {
    WINRAW_KEYS = 256,
-   WINRAW_BUFFER = 1024,
-   BIND_GAME_FOCUS_TOGGLE = 69
+   WINRAW_BUFFER = 1024
 };
 
 struct winraw_mouse

@@ -12,6 +12,7 @@
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_common.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/formats/image.h"
 #include "tests/gfx/video_test_support.h"
@@ -476,4 +477,31 @@ TEST_F(d3d11_test, a_menu_frame_of_the_same_size_keeps_its_texture_format_and_is
    EXPECT_EQ(out[100 * back_width + 100].r, 0);
    EXPECT_EQ(out[100 * back_width + 100].g, 0);
    EXPECT_EQ(out[100 * back_width + 100].b, 255);
+}
+
+// What a shader file's extension means depends on the driver running it.
+TEST_F(d3d11_test, shader_files_are_slang_under_direct3d_11)
+{
+   struct settings *s = config_get_ptr();
+   strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
+   video_driver_set_pixel_format(KELO_PIXEL_FORMAT_XRGB8888);
+   bool threaded = false;
+   ASSERT_TRUE(init_video(&threaded));
+   struct row
+   {
+      const char *text;
+      enum video_shader_kind kind;
+      bool preset;
+   } rows[] = {
+      {".slangp", VIDEO_SHADER_SLANG, true}, {"slang", VIDEO_SHADER_SLANG, false},
+      {"C:\\shaders\\crt.SLANGP", VIDEO_SHADER_SLANG, true}, {"cgp", VIDEO_SHADER_NONE, true},
+      {"glsl", VIDEO_SHADER_NONE, false}, {".glslp", VIDEO_SHADER_NONE, true},
+      {"", VIDEO_SHADER_NONE, false}, {".", VIDEO_SHADER_NONE, false}, {"txt", VIDEO_SHADER_NONE, false},
+   };
+   for (const row &r : rows)
+   {
+      bool preset = !r.preset;
+      EXPECT_EQ(video_shader_parse_type(r.text, &preset), r.kind) << r.text;
+      EXPECT_EQ(preset, r.preset) << r.text;
+   }
 }

@@ -1,0 +1,18 @@
+#include "audio/audio_mixer_stream.h"
+
+// No sound is ever loaded into a slot yet (the mixer's sound loaders and
+// voices come with the mixer itself): every slot is empty, so there is
+// nothing to play or stop.
+
+enum audio_mixer_state audio_driver_mixer_get_stream_state(unsigned)
+{
+   return AUDIO_STREAM_STATE_NONE;
+}
+
+void audio_driver_mixer_play_menu_bgm(void)
+{
+}
+
+void audio_driver_mixer_stop_stream(unsigned)
+{
+}

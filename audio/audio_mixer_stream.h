@@ -1,0 +1,30 @@
+#ifndef AUDIO_AUDIO_MIXER_STREAM_H
+#define AUDIO_AUDIO_MIXER_STREAM_H
+
+// The mixer's streams as the rest of the front end sees them: 16 user
+// slots, then the menu sounds "ok", "cancel", "notice" and the menu music.
+
+enum audio_mixer_state
+{
+   AUDIO_STREAM_STATE_NONE = 0,
+   AUDIO_STREAM_STATE_STOPPED,
+   AUDIO_STREAM_STATE_PLAYING,
+   AUDIO_STREAM_STATE_PLAYING_LOOPED,
+   AUDIO_STREAM_STATE_PLAYING_SEQUENTIAL
+};
+
+enum
+{
+   AUDIO_MIXER_MAX_STREAMS = 20,
+   AUDIO_MIXER_MENU_BGM_STREAM = 19
+};
+
+// AUDIO_STREAM_STATE_NONE for an empty slot or an index past the last.
+enum audio_mixer_state audio_driver_mixer_get_stream_state(unsigned index);
+// Starts the loaded menu music, looped, when it is stopped.
+void audio_driver_mixer_play_menu_bgm(void);
+// Stops a playing stream (its stop callback hears reason 1) and puts its
+// volume back to 1.0.
+void audio_driver_mixer_stop_stream(unsigned index);
+
+#endif
