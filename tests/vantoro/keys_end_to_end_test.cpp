@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <stdlib.h>
 
 #include <sstream>
@@ -38,6 +40,8 @@ class keys_end_to_end : public ::testing::Test
 
    void TearDown() override
    {
+      if (other)
+         DestroyWindow(other);
       if (!run.thread.joinable())
          return;
       const program_run_result &result = program_keys_finish(&run);
@@ -76,6 +80,7 @@ class keys_end_to_end : public ::testing::Test
 
    test_scratch_dir dir;
    program_keys_run run;
+   HWND other = NULL;    // a window of the test's own
 };
 } // namespace
 
@@ -123,4 +128,21 @@ TEST_F(keys_end_to_end, a_key_released_while_alt_is_held_is_released)
    ASSERT_TRUE(program_keys_send(&run, "keydown Alt_L keyup x")) << report();
    ASSERT_TRUE(wait_exact(0)) << report();
    ASSERT_TRUE(program_keys_send(&run, "keyup Alt_L")) << report();
+}
+
+// Another window takes the foreground (as another program's would); once
+// the main window has it back, keys reach the core again.
+TEST_F(keys_end_to_end, keys_reach_the_core_again_once_the_window_is_focused_again)
+{
+   other = CreateWindowExA(0, "STATIC", "keys-other-window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, NULL,
+                           NULL, GetModuleHandleA(NULL), NULL);
+   ASSERT_NE(other, (HWND)NULL);
+   SetForegroundWindow(other);
+   ASSERT_TRUE(test_xdotool("search --sync --name keys-other-window windowfocus --sync"));
+   ASSERT_EQ(GetForegroundWindow(), other);
+
+   ASSERT_TRUE(program_keys_send(&run, "keydown x")) << report();
+   ASSERT_TRUE(wait_exact(0x100)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keyup x")) << report();
+   ASSERT_TRUE(wait_exact(0)) << report();
 }

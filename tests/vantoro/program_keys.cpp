@@ -16,7 +16,8 @@ const DWORD window_ms = 120000;
 const DWORD focus_ms = 20000;
 const DWORD end_ms = 60000;
 
-// Polls done every 20 ms until it answers true or ms pass.
+// Polls done every 20 ms until it answers true or ms pass, delivering
+// the messages of windows the test itself made meanwhile.
 bool poll_until(const std::function<bool()> &done, DWORD ms)
 {
    const ULONGLONG deadline = GetTickCount64() + ms;
@@ -26,7 +27,13 @@ bool poll_until(const std::function<bool()> &done, DWORD ms)
          return true;
       if (GetTickCount64() >= deadline)
          return false;
-      Sleep(20);
+      MSG msg;
+      while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+      {
+         TranslateMessage(&msg);
+         DispatchMessageA(&msg);
+      }
+      MsgWaitForMultipleObjects(0, NULL, FALSE, 20, QS_ALLINPUT);
    }
 }
 
@@ -74,6 +81,26 @@ void note_keys(const std::string &args, std::vector<std::string> *held)
          held->erase(found);
    }
 }
+// The X server sends keys to its focus window; Wine hands a key that
+// reaches any of its windows to the foreground window, and Raw Input
+// delivers it only to the foreground process. Without a window manager
+// xdotool's focus does not change Wine's foreground, so both are set.
+bool focus_window(program_keys_run *run)
+{
+   if (!test_xdotool("search --sync --onlyvisible --name ^Vantoro windowfocus --sync"))
+   {
+      run->error = "xdotool found or focused no window named Vantoro";
+      return false;
+   }
+   SetForegroundWindow(run->window);
+   if (!poll_until([run] { return run->finished || GetForegroundWindow() == run->window; }, focus_ms) ||
+       run->finished)
+   {
+      run->error = "the main window did not become the foreground window";
+      return false;
+   }
+   return true;
+}
 } // namespace
 
 bool program_keys_start(program_keys_run *run, const std::vector<std::string> &args,
@@ -105,27 +132,15 @@ bool program_keys_start(program_keys_run *run, const std::vector<std::string> &a
       run->error = "the core ran no frame";
       return false;
    }
-   return program_keys_focus(run);
+   // The program makes its window the foreground one itself; the X focus
+   // is set all the same, so that keys do not depend on where Wine or the
+   // pointer left it.
+   return focus_window(run);
 }
 
 bool program_keys_focus(program_keys_run *run)
 {
-   if (GetForegroundWindow() == run->window)
-      return true;
-   // The X server gives the focus; Wine then makes the window the
-   // foreground one, which Raw Input needs to deliver keys at all.
-   if (!test_xdotool("search --sync --onlyvisible --name ^Vantoro windowfocus --sync"))
-   {
-      run->error = "xdotool found or focused no window named Vantoro";
-      return false;
-   }
-   if (!poll_until([run] { return run->finished || GetForegroundWindow() == run->window; }, focus_ms) ||
-       run->finished)
-   {
-      run->error = "the main window did not become the foreground window";
-      return false;
-   }
-   return true;
+   return GetForegroundWindow() == run->window || focus_window(run);
 }
 
 bool program_keys_send(program_keys_run *run, const std::string &args)
