@@ -17,8 +17,10 @@ start_display() {
     Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp </dev/null >"$dir/display.log" 2>&1 &
     echo $! >"$pidfile"
     for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { echo "export DISPLAY=:$n" >"$envfile"; return 0; }
+      # The socket may be another server's that won the number: ours must live.
       kill -0 "$(cat "$pidfile")" 2>/dev/null || break
+      [ -e "/tmp/.X11-unix/X$n" ] && sleep 0.2 && kill -0 "$(cat "$pidfile")" 2>/dev/null &&
+        { echo "export DISPLAY=:$n" >"$envfile"; return 0; }
       sleep 0.1
     done
   done
