@@ -348,9 +348,23 @@ static void *winraw_init(const char *joypad_driver)
    return wr;
 }
 
+// Raw Input reaches only the program in front.
+static bool winraw_in_foreground(void)
+{
+   HWND front = GetForegroundWindow();
+   DWORD process = 0;
+   if (front)
+      GetWindowThreadProcessId(front, &process);
+   return process == GetCurrentProcessId();
+}
+
 static void winraw_poll(void *data)
 {
    struct winraw_input *wr = (struct winraw_input *)data;
+   // A key let go while another program is in front sends us no release:
+   // meanwhile no key counts as held.
+   if (!winraw_in_foreground())
+      memset(winraw.keys, 0, WINRAW_KEYS);
    memcpy(wr->keys, winraw.keys, WINRAW_KEYS);
    // Raw Input reports the generic shift, control and alt keys: the
    // left and right ones are asked of the system.

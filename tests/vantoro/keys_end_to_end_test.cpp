@@ -146,3 +146,20 @@ TEST_F(keys_end_to_end, keys_reach_the_core_again_once_the_window_is_focused_aga
    ASSERT_TRUE(program_keys_send(&run, "keyup x")) << report();
    ASSERT_TRUE(wait_exact(0)) << report();
 }
+
+// A key let go while another program is in front sends the program no
+// release: it must not stay held once the window has the focus back.
+TEST_F(keys_end_to_end, a_key_released_behind_another_window_is_not_held)
+{
+   ASSERT_TRUE(program_keys_send(&run, "keydown z")) << report();
+   ASSERT_TRUE(wait_exact(0x1)) << report();
+   other = CreateWindowExA(0, "STATIC", "keys-other-window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, NULL,
+                           NULL, GetModuleHandleA(NULL), NULL);
+   ASSERT_NE(other, (HWND)NULL);
+   SetForegroundWindow(other);
+   ASSERT_TRUE(test_xdotool("search --sync --name keys-other-window windowfocus --sync"));
+   ASSERT_TRUE(test_xdotool("keyup z"));
+   run.held.clear();
+   ASSERT_TRUE(program_keys_focus(&run)) << report();
+   ASSERT_TRUE(wait_exact(0)) << report();
+}
