@@ -67,6 +67,8 @@ struct runloop_global
       bool soft_filter_enable;
       unsigned current_resolution_id;
    } console;
+   // How long the current menu action has been held (microseconds), which
+   // speeds up value steps; a re-press within 0.2 s keeps the pace.
    struct
    {
       int64_t action_start_time;

@@ -85,30 +85,19 @@ static struct
    bool shader_watch_changed;
    struct input_bits menu_input_old;
    int menu_action_old;
-   struct menu_press_timing press_timing;
    bool shader_dir_applied;
 } check_state;
-
-const struct menu_press_timing *runloop_menu_press_timing(void)
-{
-   return &check_state.press_timing;
-}
 
 void runloop_check_state_reset(void)
 {
    check_state = {};
 }
 
-static bool check_held(const struct input_bits *current, unsigned id)
-{
-   return input_bits_get(current, id);
-}
-
 // The press edge of a hotkey: held now, not on the previous pass that
 // reached its check.
 static bool check_pressed(const struct input_bits *current, unsigned id)
 {
-   bool held = check_held(current, id);
+   bool held = input_bits_get(current, id);
    bool edge = held && !check_state.old[id];
    check_state.old[id] = held;
    return edge;
@@ -140,7 +129,7 @@ static void check_timer_start(struct check_timer *timer, int64_t now, int64_t sp
 static bool check_hold_start(const struct input_bits *current)
 {
    struct check_timer *timer = &check_state.hold_start_timer;
-   if (!check_held(current, BIND_START))
+   if (!input_bits_get(current, BIND_START))
    {
       timer->running = false;
       timer->finished = true;
@@ -156,7 +145,7 @@ static bool check_hold_start(const struct input_bits *current)
 static bool check_all_held(const struct input_bits *current, const unsigned *ids, size_t count)
 {
    for (size_t i = 0; i < count; i++)
-      if (!check_held(current, ids[i]))
+      if (!input_bits_get(current, ids[i]))
          return false;
    return true;
 }
@@ -283,7 +272,7 @@ static bool check_quit(const struct settings *s, bool quit_key, uint64_t frame_c
 // that value steps can speed up and a quick re-press keeps the pace.
 static void check_menu_press_timing(int action)
 {
-   struct menu_press_timing *t = &check_state.press_timing;
+   auto *t = &runloop_global_ptr()->menu_press_timing;
    int64_t now = runloop_now();
    if (action == check_state.menu_action_old)
    {
@@ -434,7 +423,7 @@ static enum runloop_check_result check_menu_pass(const struct settings *s, struc
 // has nothing but the menu to show.
 static void check_menu_toggle(const struct settings *s, const struct input_bits *current, bool inited)
 {
-   bool pressed = check_held(current, BIND_MENU_TOGGLE) && str_not_equal(s->arrays.menu_driver, "null");
+   bool pressed = input_bits_get(current, BIND_MENU_TOGGLE) && str_not_equal(s->arrays.menu_driver, "null");
    bool dummy = runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL);
    uint8_t *key = &menu_keyboard_key_state[CHECK_MENU_KEY_F1];
    if (*key == 1)
@@ -464,7 +453,7 @@ static void check_fast_forward(const struct input_bits *current, bool input_nonb
 {
    bool changed = false;
    bool turn_on = false;
-   bool hold = check_held(current, BIND_HOLD_FAST_FORWARD);
+   bool hold = input_bits_get(current, BIND_HOLD_FAST_FORWARD);
    if (check_pressed(current, BIND_TOGGLE_FAST_FORWARD))
    {
       changed = true;
@@ -537,7 +526,7 @@ static bool check_hardcore(const struct settings *s)
 
 static void check_slow_motion(const struct settings *s, const struct input_bits *current)
 {
-   bool hold = check_held(current, BIND_HOLD_SLOWMOTION);
+   bool hold = input_bits_get(current, BIND_HOLD_SLOWMOTION);
    if (check_pressed(current, BIND_TOGGLE_SLOWMOTION))
       runloop_slowmotion = !runloop_slowmotion;
    else if (hold != check_state.old[BIND_HOLD_SLOWMOTION])
@@ -612,11 +601,7 @@ static void check_shader_watch(const struct settings *s)
    {
       check_state.shader_watch_changed = true;
       if (!timer->running)
-      {
-         timer->end = now + CHECK_SHADER_WATCH_USEC;
-         timer->running = true;
-         timer->finished = false;
-      }
+         check_timer_start(timer, now, CHECK_SHADER_WATCH_USEC);
    }
    // Editors save a file in several writes: apply once they are done.
    if (check_state.shader_watch_changed && check_timer_expired(timer, now))
@@ -647,7 +632,7 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
    bool focused = s->bools.pause_nonactive ? is_focused : true;
 
    // A screenshot for every pass the key stays down, from its second pass.
-   bool screenshot = check_held(current, BIND_SCREENSHOT);
+   bool screenshot = input_bits_get(current, BIND_SCREENSHOT);
    if (screenshot && check_state.old[BIND_SCREENSHOT])
       command_event(EVENT_CMD_SCREENSHOT, NULL);
    check_state.old[BIND_SCREENSHOT] = screenshot;
@@ -676,18 +661,18 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
       }
    }
 
-   if (check_held(current, BIND_VOLUME_UP))
+   if (input_bits_get(current, BIND_VOLUME_UP))
       command_event(EVENT_CMD_VOLUME_UP, NULL);
-   else if (check_held(current, BIND_VOLUME_DOWN))
+   else if (input_bits_get(current, BIND_VOLUME_DOWN))
       command_event(EVENT_CMD_VOLUME_DOWN, NULL);
 
    if (check_pressed(current, BIND_NETPLAY_GAME_WATCH))
       netplay_driver_ctl(NETPLAY_CTL_GAME_WATCH, NULL);
 
    // Pause, frame advance and focus.
-   bool advance_held = check_held(current, BIND_FRAME_ADVANCE);
+   bool advance_held = input_bits_get(current, BIND_FRAME_ADVANCE);
    bool advance_edge = advance_held && !check_state.old[BIND_FRAME_ADVANCE];
-   bool pause_pressed = check_held(current, BIND_PAUSE_TOGGLE) || (!is_paused && advance_edge);
+   bool pause_pressed = input_bits_get(current, BIND_PAUSE_TOGGLE) || (!is_paused && advance_edge);
    if (focused)
    {
       if (pause_pressed && !check_state.pause_pressed_old)
@@ -709,7 +694,7 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
          if (!runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
             video_driver_redraw_cached_frame();
       }
-      if (!advance_edge && !check_held(current, BIND_REWIND))
+      if (!advance_edge && !input_bits_get(current, BIND_REWIND))
          return RUNLOOP_STATE_POLL_AND_SLEEP;
    }
    if (!focused)
@@ -726,7 +711,7 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
    {
       char text[128] = "";
       unsigned duration = 0;
-      if (rewind_check(check_held(current, BIND_REWIND), s->uints.rewind_granularity, is_paused, text, sizeof(text),
+      if (rewind_check(input_bits_get(current, BIND_REWIND), s->uints.rewind_granularity, is_paused, text, sizeof(text),
                        &duration))
          runloop_msg_queue_push(text, 0, duration, true);
       check_slow_motion(s, current);

@@ -2,7 +2,6 @@
 #define VANTORO_RUNLOOP_CHECK_STATE_H
 
 #include <stdbool.h>
-#include <stdint.h>
 
 // The per-frame checks at the start of every main-loop pass: they decide
 // what the pass does.
@@ -29,19 +28,6 @@ bool runloop_request_quit(void);
 // Show and hide the menu, with the input flushed until every key is up.
 void runloop_menu_enter(void);
 void runloop_menu_leave(void);
-
-// How long the current menu action has been held (microseconds), which
-// speeds up value steps; a re-press within 0.2 s keeps the pace.
-struct menu_press_timing
-{
-   int64_t action_start_time;
-   int64_t noop_press_time;
-   int64_t noop_start_time;
-   int64_t prev_start_time;
-   int64_t action_press_time;
-   int prev_action;
-};
-const struct menu_press_timing *runloop_menu_press_timing(void);
 
 // Back to the state of start-up: no key was held before.
 void runloop_check_state_reset(void);

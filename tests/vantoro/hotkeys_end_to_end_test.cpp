@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <stdlib.h>
-
 #include <string>
 
 // These run under an X server of their own (vantoro.keys_under_a_display):
@@ -19,18 +17,10 @@ class hotkeys_end_to_end : public ::testing::Test
  protected:
    void SetUp() override
    {
-      if (!getenv("DISPLAY"))
-         GTEST_SKIP() << "no display: run through scripts/test.sh";
-      if (!getenv("VANTORO_OWN_DISPLAY"))
-         GTEST_SKIP() << "runs under its own display, as vantoro.keys_under_a_display";
+      if (const char *why = program_keys_unavailable())
+         GTEST_SKIP() << why;
       std::string config = dir.file("hotkeys.cfg");
-      ASSERT_TRUE(test_write_file(config, "video_driver = \"d3d11\"\n"
-                                          "audio_driver = \"null\"\n"
-                                          "input_driver = \"raw\"\n"
-                                          "menu_driver = \"null\"\n"
-                                          "config_save_on_exit = \"false\"\n"
-                                          "savestate_directory = \"" +
-                                             dir.file("") + "\"\n"));
+      ASSERT_TRUE(test_write_file(config, program_keys_config() + "savestate_directory = \"" + dir.file("") + "\"\n"));
       content = dir.file("game.bin");
       ASSERT_TRUE(test_write_file(content, "content"));
       // Far more frames than the test needs: the run ends by its keys.

@@ -3,6 +3,7 @@
 #include "tests/support/test_support.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -102,6 +103,24 @@ bool focus_window(program_keys_run *run)
    return true;
 }
 } // namespace
+
+const char *program_keys_unavailable(void)
+{
+   if (!getenv("DISPLAY"))
+      return "no display: run through scripts/test.sh";
+   if (!getenv("VANTORO_OWN_DISPLAY"))
+      return "runs under its own display, as vantoro.keys_under_a_display";
+   return NULL;
+}
+
+std::string program_keys_config(void)
+{
+   return "video_driver = \"d3d11\"\n"
+          "audio_driver = \"null\"\n"
+          "input_driver = \"raw\"\n"
+          "menu_driver = \"null\"\n"
+          "config_save_on_exit = \"false\"\n";
+}
 
 bool program_keys_start(program_keys_run *run, const std::vector<std::string> &args,
                         const std::vector<std::pair<std::string, std::string>> &env, const std::string &log)

@@ -33,6 +33,13 @@ struct program_keys_run
    ~program_keys_run();
 };
 
+// Why key runs cannot happen here (no display, or not one of their own),
+// NULL when they can.
+const char *program_keys_unavailable(void);
+// The configuration file text of a key run: Direct3D 11, Raw Input, no
+// sound, no menu, nothing saved at exit.
+std::string program_keys_config(void);
+
 // Starts vantoro.exe with the arguments and the extra environment, with
 // TEST_CORE_LOG naming log; waits for the main window with its menu and
 // for the core's first frame, then focuses the window. false (error says

@@ -11,6 +11,7 @@
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
 #include "network/cheevos/cheevos.h"
+#include "paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 #include "tests/input/input_test_driver.h"
@@ -66,6 +67,7 @@ class check_state : public ::testing::Test
       runloop_set_clock(&fake_clock);
       fake_now = 10000000;
       runloop_check_state_reset();
+      runloop_global_ptr()->menu_press_timing = {};
       runloop_set_inited();
       runloop_max_frames = 0;
       input_nonblock_state = false;
@@ -359,7 +361,7 @@ TEST_F(check_state, gamepad_combinations_open_the_menu)
 // first press, so value steps can speed up.
 TEST_F(check_state, the_menu_press_timing_counts_from_the_first_of_quick_presses)
 {
-   const struct menu_press_timing *t = runloop_menu_press_timing();
+   const auto *t = &runloop_global_ptr()->menu_press_timing;
    runloop_menu_enter();
    pass();
    pass({BIND_DOWN});
