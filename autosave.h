@@ -16,13 +16,13 @@ struct thread_record;
 struct autosave_record
 {
    bool quit;
-   bool saved_once;        // the first write logs the interval
+   bool saved_once; // the first write logs the interval
    size_t block_size;
-   unsigned interval;      // seconds
-   unsigned char *shadow;  // owned: the contents last written
+   unsigned interval;     // seconds
+   unsigned char *shadow; // owned: the contents last written
    const void *core_buffer;
-   const char *path;       // the save file list's text
-   struct mutex *lock;     // guards shadow against the core's writes
+   const char *path;   // the save file list's text
+   struct mutex *lock; // guards shadow against the core's writes
    struct mutex *cond_lock;
    struct condition *cond;
    struct thread_record *thread;

@@ -48,7 +48,7 @@ struct cheat_state
    struct cheat_record *cheats; // NULL while no list exists
    unsigned selected;           // the hotkeys' selection
    unsigned count;
-   unsigned capacity;           // always count
+   unsigned capacity; // always count
    unsigned total_memory_size;
    uint8_t *first_block;
    uint8_t *previous_values;

@@ -739,8 +739,8 @@ static bool command_event_core_info_init(const struct settings *settings)
    command_event(EVENT_CMD_CORE_INFO_DEINIT, NULL);
    if (str_is_empty(settings->paths.kelora_directory))
       return true;
-   const char *info_dir =
-      str_is_empty(settings->paths.kelora_info_path) ? settings->paths.kelora_directory : settings->paths.kelora_info_path;
+   const char *info_dir = str_is_empty(settings->paths.kelora_info_path) ? settings->paths.kelora_directory
+                                                                         : settings->paths.kelora_info_path;
    core_info_init_list(settings->paths.kelora_directory, info_dir, "dll", settings->bools.show_hidden_files);
    return true;
 }
@@ -1185,7 +1185,8 @@ bool command_event(enum event_command cmd, void *data)
          // not built yet: there is nothing of theirs to start or free.
          return true;
       case EVENT_CMD_RESTORE_REMAPS:
-         if (runloop_ctl(RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, NULL) || runloop_ctl(RUNLOOP_CTL_GET_DIR_REMAP_ACTIVE, NULL) ||
+         if (runloop_ctl(RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, NULL) ||
+             runloop_ctl(RUNLOOP_CTL_GET_DIR_REMAP_ACTIVE, NULL) ||
              runloop_ctl(RUNLOOP_CTL_GET_GAME_REMAP_ACTIVE, NULL))
             input_remapping_set_defaults(true);
          return true;

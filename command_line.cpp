@@ -112,7 +112,7 @@ struct command_line_state *command_line_state_ptr(void)
 // column 24 unless the row gives its own indentation.
 struct command_line_help
 {
-   char letter;       // 0: long option only
+   char letter; // 0: long option only
    const char *option;
    bool own_line;     // the help starts on the next line
    const char *lines; // "\n" separates lines; a line starting with "\t" or
@@ -238,8 +238,8 @@ int runloop_compiler_string(int kind, char *buffer, size_t size)
       return 0;
    // The program is built by mingw-w64 GCC; the line names that compiler
    // and the pointer width the program really has.
-   snprintf(buffer, size, "%s: mingw-w64 GCC (%d.%d.%d) %u-bit", msg_text_get(MSG_COMPILER), __GNUC__,
-            __GNUC_MINOR__, __GNUC_PATCHLEVEL__, (unsigned)(sizeof(void *) * 8));
+   snprintf(buffer, size, "%s: mingw-w64 GCC (%d.%d.%d) %u-bit", msg_text_get(MSG_COMPILER), __GNUC__, __GNUC_MINOR__,
+            __GNUC_PATCHLEVEL__, (unsigned)(sizeof(void *) * 8));
    return 0;
 }
 
@@ -249,8 +249,7 @@ void runloop_print_version(void)
    char compiler[255];
    if (frontend && frontend->attach_console)
       frontend->attach_console();
-   fprintf(stderr, "%s: %s -- v%s", msg_text_get(MSG_PROGRAM), msg_text_get(MSG_FRONTEND_FOR_KELORA),
-           VANTORO_VERSION);
+   fprintf(stderr, "%s: %s -- v%s", msg_text_get(MSG_PROGRAM), msg_text_get(MSG_FRONTEND_FOR_KELORA), VANTORO_VERSION);
    fflush(stderr);
    compiler[0] = '\0';
    runloop_compiler_string(2, compiler, sizeof(compiler));

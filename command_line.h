@@ -26,7 +26,7 @@ struct command_line_state
    bool force_fullscreen;                        // "-f": fullscreen whatever "video_fullscreen" says
    bool max_frames_screenshot;                   // "--max-frames-ss"
    char max_frames_screenshot_path[COMMAND_LINE_TEXT_MAX];
-   unsigned record_width;                        // "--size"; 0 when not given
+   unsigned record_width; // "--size"; 0 when not given
    unsigned record_height;
 };
 

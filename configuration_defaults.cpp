@@ -207,12 +207,24 @@ void config_set_defaults(void)
       frontend_dir_get_by_kind(FRONTEND_DIR_SAVESTATE)[0] = '\0';
 
    char *emptied_dirs[] = {
-      s->paths.kelora_info_path, s->paths.kelora_directory, s->paths.cache_directory,
-      s->paths.cursor_directory, s->paths.dynamic_wallpapers_directory, s->paths.resampler_directory,
-      s->paths.thumbnails_directory, s->paths.screenshot_directory, s->paths.system_directory,
-      s->paths.core_assets_directory, s->paths.input_remapping_directory, s->paths.assets_directory,
-      s->paths.playlist_directory, s->paths.joypad_autoconfig_dir, s->paths.kgui_browser_directory,
-      s->paths.kgui_config_directory, s->paths.video_shader_dir, s->paths.video_filter_dir,
+      s->paths.kelora_info_path,
+      s->paths.kelora_directory,
+      s->paths.cache_directory,
+      s->paths.cursor_directory,
+      s->paths.dynamic_wallpapers_directory,
+      s->paths.resampler_directory,
+      s->paths.thumbnails_directory,
+      s->paths.screenshot_directory,
+      s->paths.system_directory,
+      s->paths.core_assets_directory,
+      s->paths.input_remapping_directory,
+      s->paths.assets_directory,
+      s->paths.playlist_directory,
+      s->paths.joypad_autoconfig_dir,
+      s->paths.kgui_browser_directory,
+      s->paths.kgui_config_directory,
+      s->paths.video_shader_dir,
+      s->paths.video_filter_dir,
       s->paths.audio_filter_dir,
    };
    for (char *dir : emptied_dirs)
@@ -226,14 +238,30 @@ void config_set_defaults(void)
    global->record.config_dir[0] = '\0';
 
    char *emptied_paths[] = {
-      s->paths.core_options_path, s->paths.content_history_path, s->paths.content_favorites_path,
-      s->paths.content_music_history_path, s->paths.content_image_history_path,
-      s->paths.content_video_history_path, s->paths.content_runtime_path, s->paths.video_shader,
-      s->arrays.bundle_assets_src_path, s->arrays.bundle_assets_dst_path, s->arrays.bundle_assets_dst_path_subdir,
-      s->paths.cheat_database_path, s->paths.menu_wallpaper, s->paths.kgui_menu_theme_preset,
-      s->paths.content_database_path, s->paths.input_overlay, s->paths.video_record_config,
-      s->paths.video_stream_config, s->paths.video_stream_url, s->paths.video_filter, s->arrays.playlist_names,
-      s->arrays.playlist_cores, s->paths.content_history_dir, s->paths.audio_dsp_plugin,
+      s->paths.core_options_path,
+      s->paths.content_history_path,
+      s->paths.content_favorites_path,
+      s->paths.content_music_history_path,
+      s->paths.content_image_history_path,
+      s->paths.content_video_history_path,
+      s->paths.content_runtime_path,
+      s->paths.video_shader,
+      s->arrays.bundle_assets_src_path,
+      s->arrays.bundle_assets_dst_path,
+      s->arrays.bundle_assets_dst_path_subdir,
+      s->paths.cheat_database_path,
+      s->paths.menu_wallpaper,
+      s->paths.kgui_menu_theme_preset,
+      s->paths.content_database_path,
+      s->paths.input_overlay,
+      s->paths.video_record_config,
+      s->paths.video_stream_config,
+      s->paths.video_stream_url,
+      s->paths.video_filter,
+      s->arrays.playlist_names,
+      s->arrays.playlist_cores,
+      s->paths.content_history_dir,
+      s->paths.audio_dsp_plugin,
    };
    for (char *path : emptied_paths)
       path[0] = '\0';
@@ -252,7 +280,8 @@ void config_set_defaults(void)
       size_t size;
       bool expand;
    } default_dirs[] = {
-      {DEFAULT_DIR_WALLPAPERS, s->paths.dynamic_wallpapers_directory, sizeof(s->paths.dynamic_wallpapers_directory), false},
+      {DEFAULT_DIR_WALLPAPERS, s->paths.dynamic_wallpapers_directory, sizeof(s->paths.dynamic_wallpapers_directory),
+       false},
       {DEFAULT_DIR_THUMBNAILS, s->paths.thumbnails_directory, sizeof(s->paths.thumbnails_directory), false},
       {DEFAULT_DIR_REMAP, s->paths.input_remapping_directory, sizeof(s->paths.input_remapping_directory), false},
       {DEFAULT_DIR_CACHE, s->paths.cache_directory, sizeof(s->paths.cache_directory), false},
@@ -263,7 +292,8 @@ void config_set_defaults(void)
       {DEFAULT_DIR_AUDIO_FILTER, s->paths.audio_filter_dir, sizeof(s->paths.audio_filter_dir), false},
       {DEFAULT_DIR_VIDEO_FILTER, s->paths.video_filter_dir, sizeof(s->paths.video_filter_dir), false},
       {DEFAULT_DIR_SHADER, s->paths.video_shader_dir, sizeof(s->paths.video_shader_dir), true},
-      {DEFAULT_DIR_CORE_UPDATER_URL, s->paths.core_updater_buildbot_url, sizeof(s->paths.core_updater_buildbot_url), false},
+      {DEFAULT_DIR_CORE_UPDATER_URL, s->paths.core_updater_buildbot_url, sizeof(s->paths.core_updater_buildbot_url),
+       false},
       {DEFAULT_DIR_DATABASE, s->paths.content_database_path, sizeof(s->paths.content_database_path), false},
       {DEFAULT_DIR_CURSOR, s->paths.cursor_directory, sizeof(s->paths.cursor_directory), false},
       {DEFAULT_DIR_CHEATS, s->paths.cheat_database_path, sizeof(s->paths.cheat_database_path), false},

@@ -52,8 +52,8 @@ static void config_row_int(struct config_table *t, const char *key, int32_t *tar
    row->override_kind = override_kind;
 }
 
-static void config_row_uint(struct config_table *t, const char *key, uint32_t *target, bool has_default,
-                            uint32_t def, uint32_t override_kind)
+static void config_row_uint(struct config_table *t, const char *key, uint32_t *target, bool has_default, uint32_t def,
+                            uint32_t override_kind)
 {
    struct settings_key_row *row = config_row(t, key);
    row->target.u = target;
@@ -138,10 +138,13 @@ struct settings_key_row *config_build_bool_table(struct settings *s, unsigned *c
    config_row_bool(&t, "audio_wasapi_float_format", &s->bools.audio_wasapi_float_format, true, false, 0);
    config_row_bool(&t, "input_remap_binds_enable", &s->bools.input_remap_binds_enable, true, true, 0);
    config_row_bool(&t, "input_autodetect_enable", &s->bools.input_autodetect_enable, true, true, 0);
-   config_row_bool(&t, "input_overlay_enable", &s->bools.input_overlay_enable, true, config_get_default_overlay_flag(), 0);
-   config_row_bool(&t, "input_overlay_enable_autopreferred", &s->bools.input_overlay_enable_autopreferred, true, true, 0);
+   config_row_bool(&t, "input_overlay_enable", &s->bools.input_overlay_enable, true, config_get_default_overlay_flag(),
+                   0);
+   config_row_bool(&t, "input_overlay_enable_autopreferred", &s->bools.input_overlay_enable_autopreferred, true, true,
+                   0);
    config_row_bool(&t, "input_overlay_hide_in_menu", &s->bools.input_overlay_hide_in_menu, true, true, 0);
-   config_row_bool(&t, "input_overlay_show_physical_inputs", &s->bools.input_overlay_show_physical_inputs, true, false, 0);
+   config_row_bool(&t, "input_overlay_show_physical_inputs", &s->bools.input_overlay_show_physical_inputs, true, false,
+                   0);
    config_row_bool(&t, "input_descriptor_label_show", &s->bools.input_descriptor_label_show, true, true, 0);
    config_row_bool(&t, "input_descriptor_hide_unbound", &s->bools.input_descriptor_hide_unbound, true, false, 0);
    config_row_bool(&t, "all_users_control_menu", &s->bools.all_users_control_menu, true, false, 0);
@@ -158,7 +161,8 @@ struct settings_key_row *config_build_bool_table(struct settings *s, unsigned *c
    config_row_bool(&t, "menu_mouse_enable", &s->bools.menu_mouse_enable, true, true, 0);
    config_row_bool(&t, "menu_pointer_enable", &s->bools.menu_pointer_enable, true, false, 0);
    config_row_bool(&t, "menu_navigation_wraparound_enable", &s->bools.menu_navigation_wraparound_enable, true, true, 0);
-   config_row_bool(&t, "menu_navigation_browser_filter_supported_extensions_enable", &s->bools.menu_navigation_browser_filter_supported_extensions_enable, true, true, 0);
+   config_row_bool(&t, "menu_navigation_browser_filter_supported_extensions_enable",
+                   &s->bools.menu_navigation_browser_filter_supported_extensions_enable, true, true, 0);
    config_row_bool(&t, "dpi_override_enable", &s->bools.dpi_override_enable, true, false, 0);
    config_row_bool(&t, "menu_show_advanced_settings", &s->bools.menu_show_advanced_settings, true, false, 0);
    config_row_bool(&t, "menu_throttle_framerate", &s->bools.menu_throttle_framerate, true, true, 0);
@@ -178,8 +182,10 @@ struct settings_key_row *config_build_bool_table(struct settings *s, unsigned *c
    config_row_bool(&t, "menu_show_rewind", &s->bools.menu_show_rewind, true, true, 0);
    config_row_bool(&t, "menu_show_overlays", &s->bools.menu_show_overlays, true, true, 0);
    config_row_bool(&t, "materialui_icons_enable", &s->bools.materialui_icons_enable, true, true, 0);
-   config_row_bool(&t, "kgui_background_filler_thickness_enable", &s->bools.kgui_background_filler_thickness_enable, true, true, 0);
-   config_row_bool(&t, "kgui_border_filler_thickness_enable", &s->bools.kgui_border_filler_thickness_enable, true, true, 0);
+   config_row_bool(&t, "kgui_background_filler_thickness_enable", &s->bools.kgui_background_filler_thickness_enable,
+                   true, true, 0);
+   config_row_bool(&t, "kgui_border_filler_thickness_enable", &s->bools.kgui_border_filler_thickness_enable, true, true,
+                   0);
    config_row_bool(&t, "kgui_border_filler_enable", &s->bools.kgui_border_filler_enable, true, true, 0);
    config_row_bool(&t, "menu_kgui_lock_aspect", &s->bools.menu_kgui_lock_aspect, true, false, 0);
    config_row_bool(&t, "xmb_shadows_enable", &s->bools.xmb_shadows_enable, true, true, 0);
@@ -192,27 +198,34 @@ struct settings_key_row *config_build_bool_table(struct settings *s, unsigned *c
    config_row_bool(&t, "content_show_history", &s->bools.content_show_history, true, true, 0);
    config_row_bool(&t, "content_show_add", &s->bools.content_show_add, true, true, 0);
    config_row_bool(&t, "content_show_playlists", &s->bools.content_show_playlists, true, true, 0);
-   config_row_bool(&t, "menu_use_preferred_system_color_theme", &s->bools.menu_use_preferred_system_color_theme, true, false, 0);
+   config_row_bool(&t, "menu_use_preferred_system_color_theme", &s->bools.menu_use_preferred_system_color_theme, true,
+                   false, 0);
    config_row_bool(&t, "menu_unified_controls", &s->bools.menu_unified_controls, true, false, 0);
    config_row_bool(&t, "quick_menu_show_take_screenshot", &s->bools.quick_menu_show_take_screenshot, true, true, 0);
    config_row_bool(&t, "quick_menu_show_save_load_state", &s->bools.quick_menu_show_save_load_state, true, true, 0);
-   config_row_bool(&t, "quick_menu_show_undo_save_load_state", &s->bools.quick_menu_show_undo_save_load_state, true, true, 0);
+   config_row_bool(&t, "quick_menu_show_undo_save_load_state", &s->bools.quick_menu_show_undo_save_load_state, true,
+                   true, 0);
    config_row_bool(&t, "quick_menu_show_add_to_favorites", &s->bools.quick_menu_show_add_to_favorites, true, true, 0);
    config_row_bool(&t, "quick_menu_show_start_recording", &s->bools.quick_menu_show_start_recording, true, true, 0);
    config_row_bool(&t, "quick_menu_show_start_streaming", &s->bools.quick_menu_show_start_streaming, true, true, 0);
-   config_row_bool(&t, "quick_menu_show_reset_core_association", &s->bools.quick_menu_show_reset_core_association, true, true, 0);
+   config_row_bool(&t, "quick_menu_show_reset_core_association", &s->bools.quick_menu_show_reset_core_association, true,
+                   true, 0);
    config_row_bool(&t, "quick_menu_show_options", &s->bools.quick_menu_show_options, true, true, 0);
    config_row_bool(&t, "quick_menu_show_controls", &s->bools.quick_menu_show_controls, true, true, 0);
    config_row_bool(&t, "quick_menu_show_cheats", &s->bools.quick_menu_show_cheats, true, true, 0);
    config_row_bool(&t, "quick_menu_show_shaders", &s->bools.quick_menu_show_shaders, true, true, 0);
-   config_row_bool(&t, "quick_menu_show_save_core_overrides", &s->bools.quick_menu_show_save_core_overrides, true, true, 0);
-   config_row_bool(&t, "quick_menu_show_save_game_overrides", &s->bools.quick_menu_show_save_game_overrides, true, true, 0);
-   config_row_bool(&t, "quick_menu_show_save_content_dir_overrides", &s->bools.quick_menu_show_save_content_dir_overrides, true, true, 0);
+   config_row_bool(&t, "quick_menu_show_save_core_overrides", &s->bools.quick_menu_show_save_core_overrides, true, true,
+                   0);
+   config_row_bool(&t, "quick_menu_show_save_game_overrides", &s->bools.quick_menu_show_save_game_overrides, true, true,
+                   0);
+   config_row_bool(&t, "quick_menu_show_save_content_dir_overrides",
+                   &s->bools.quick_menu_show_save_content_dir_overrides, true, true, 0);
    config_row_bool(&t, "quick_menu_show_information", &s->bools.quick_menu_show_information, true, true, 0);
    config_row_bool(&t, "quick_menu_show_recording", &s->bools.quick_menu_show_recording, true, true, 0);
    config_row_bool(&t, "quick_menu_show_streaming", &s->bools.quick_menu_show_streaming, true, true, 0);
    config_row_bool(&t, "kiosk_mode_enable", &s->bools.kiosk_mode_enable, true, false, 0);
-   config_row_bool(&t, "crt_switch_resolution_use_custom_refresh_rate", &s->bools.crt_switch_resolution_use_custom_refresh_rate, true, false, 0);
+   config_row_bool(&t, "crt_switch_resolution_use_custom_refresh_rate",
+                   &s->bools.crt_switch_resolution_use_custom_refresh_rate, true, false, 0);
    config_row_bool(&t, "netplay_public_announce", &s->bools.netplay_public_announce, true, true, 0);
    config_row_bool(&t, "netplay_start_as_spectator", &s->bools.netplay_start_as_spectator, false, false, 0);
    config_row_bool(&t, "netplay_allow_slaves", &s->bools.netplay_allow_slaves, true, true, 0);
@@ -291,7 +304,8 @@ struct settings_key_row *config_build_bool_table(struct settings *s, unsigned *c
    config_row_bool(&t, "savestates_in_content_dir", &s->bools.savestates_in_content_dir, true, false, 0);
    config_row_bool(&t, "screenshots_in_content_dir", &s->bools.screenshots_in_content_dir, true, false, 0);
    config_row_bool(&t, "systemfiles_in_content_dir", &s->bools.systemfiles_in_content_dir, true, false, 0);
-   config_row_bool(&t, "automatically_add_content_to_playlist", &s->bools.automatically_add_content_to_playlist, true, false, 0);
+   config_row_bool(&t, "automatically_add_content_to_playlist", &s->bools.automatically_add_content_to_playlist, true,
+                   false, 0);
    config_row_bool(&t, "video_window_show_decorations", &s->bools.video_window_show_decorations, true, true, 0);
    config_row_bool(&t, "video_window_save_positions", &s->bools.video_window_save_positions, true, false, 0);
    config_row_bool(&t, "sustained_performance_mode", &s->bools.sustained_performance_mode, true, false, 0);
@@ -372,7 +386,8 @@ struct settings_key_row *config_build_uint_table(struct settings *s, unsigned *c
    config_row_uint(&t, "netplay_input_latency_frames_range", &s->uints.netplay_input_latency_frames_range, true, 0, 0);
    config_row_uint(&t, "netplay_share_digital", &s->uints.netplay_share_digital, true, 1, 0);
    config_row_uint(&t, "netplay_share_analog", &s->uints.netplay_share_analog, true, 1, 0);
-   config_row_uint(&t, "bundle_assets_extract_version_current", &s->uints.bundle_assets_extract_version_current, true, 0, 0);
+   config_row_uint(&t, "bundle_assets_extract_version_current", &s->uints.bundle_assets_extract_version_current, true,
+                   0, 0);
    config_row_uint(&t, "bundle_assets_extract_last_version", &s->uints.bundle_assets_extract_last_version, true, 0, 0);
    config_row_uint(&t, "content_history_size", &s->uints.content_history_size, true, 100, 0);
    config_row_uint(&t, "kelora_log_level", &s->uints.kelora_log_level, true, 1, 0);
@@ -419,7 +434,8 @@ struct settings_key_row *config_build_uint_table(struct settings *s, unsigned *c
    config_row_uint(&t, "menu_font_color_blue", &s->uints.menu_font_color_blue, true, 255, 0);
    config_row_uint(&t, "kgui_internal_upscale_level", &s->uints.kgui_internal_upscale_level, true, 0, 0);
    config_row_uint(&t, "menu_ticker_type", &s->uints.menu_ticker_type, true, 0, 0);
-   config_row_uint(&t, "input_overlay_show_physical_inputs_port", &s->uints.input_overlay_show_physical_inputs_port, true, 0, 0);
+   config_row_uint(&t, "input_overlay_show_physical_inputs_port", &s->uints.input_overlay_show_physical_inputs_port,
+                   true, 0, 0);
    config_row_uint(&t, "run_ahead_frames", &s->uints.run_ahead_frames, true, 1, 0);
    config_row_uint(&t, "midi_volume", &s->uints.midi_volume, true, 100, 0);
    config_row_uint(&t, "streaming_mode", &s->uints.streaming_mode, true, 0, 0);
@@ -463,24 +479,32 @@ struct settings_key_row *config_build_array_table(struct settings *s, unsigned *
    config_row_string(&t, "cheevos_username", s->arrays.cheevos_username, sizeof(s->arrays.cheevos_username), false);
    config_row_string(&t, "cheevos_password", s->arrays.cheevos_password, sizeof(s->arrays.cheevos_password), true);
    config_row_string(&t, "cheevos_token", s->arrays.cheevos_token, sizeof(s->arrays.cheevos_token), true);
-   config_row_string(&t, "video_context_driver", s->arrays.video_context_driver, sizeof(s->arrays.video_context_driver), false);
+   config_row_string(&t, "video_context_driver", s->arrays.video_context_driver, sizeof(s->arrays.video_context_driver),
+                     false);
    config_row_string(&t, "audio_driver", s->arrays.audio_driver, sizeof(s->arrays.audio_driver), false);
    config_row_string(&t, "audio_resampler", s->arrays.audio_resampler, sizeof(s->arrays.audio_resampler), false);
    config_row_string(&t, "input_driver", s->arrays.input_driver, sizeof(s->arrays.input_driver), false);
-   config_row_string(&t, "input_joypad_driver", s->arrays.input_joypad_driver, sizeof(s->arrays.input_joypad_driver), false);
+   config_row_string(&t, "input_joypad_driver", s->arrays.input_joypad_driver, sizeof(s->arrays.input_joypad_driver),
+                     false);
    config_row_string(&t, "midi_driver", s->arrays.midi_driver, sizeof(s->arrays.midi_driver), false);
-   config_row_string(&t, "input_keyboard_layout", s->arrays.input_keyboard_layout, sizeof(s->arrays.input_keyboard_layout), false);
+   config_row_string(&t, "input_keyboard_layout", s->arrays.input_keyboard_layout,
+                     sizeof(s->arrays.input_keyboard_layout), false);
    config_row_string(&t, "audio_device", s->arrays.audio_device, sizeof(s->arrays.audio_device), false);
    config_row_string(&t, "camera_device", s->arrays.camera_device, sizeof(s->arrays.camera_device), false);
    config_row_string(&t, "playlist_names", s->arrays.playlist_names, sizeof(s->arrays.playlist_names), false);
    config_row_string(&t, "playlist_cores", s->arrays.playlist_cores, sizeof(s->arrays.playlist_cores), false);
-   config_row_string(&t, "bundle_assets_src_path", s->arrays.bundle_assets_src_path, sizeof(s->arrays.bundle_assets_src_path), false);
-   config_row_string(&t, "bundle_assets_dst_path", s->arrays.bundle_assets_dst_path, sizeof(s->arrays.bundle_assets_dst_path), false);
-   config_row_string(&t, "bundle_assets_dst_path_subdir", s->arrays.bundle_assets_dst_path_subdir, sizeof(s->arrays.bundle_assets_dst_path_subdir), false);
-   config_row_string(&t, "netplay_mitm_server", s->arrays.netplay_mitm_server, sizeof(s->arrays.netplay_mitm_server), false);
+   config_row_string(&t, "bundle_assets_src_path", s->arrays.bundle_assets_src_path,
+                     sizeof(s->arrays.bundle_assets_src_path), false);
+   config_row_string(&t, "bundle_assets_dst_path", s->arrays.bundle_assets_dst_path,
+                     sizeof(s->arrays.bundle_assets_dst_path), false);
+   config_row_string(&t, "bundle_assets_dst_path_subdir", s->arrays.bundle_assets_dst_path_subdir,
+                     sizeof(s->arrays.bundle_assets_dst_path_subdir), false);
+   config_row_string(&t, "netplay_mitm_server", s->arrays.netplay_mitm_server, sizeof(s->arrays.netplay_mitm_server),
+                     false);
    config_row_string(&t, "midi_input", s->arrays.midi_input, sizeof(s->arrays.midi_input), false, "Off");
    config_row_string(&t, "midi_output", s->arrays.midi_output, sizeof(s->arrays.midi_output), false, "Off");
-   config_row_string(&t, "youtube_stream_key", s->arrays.youtube_stream_key, sizeof(s->arrays.youtube_stream_key), true, "");
+   config_row_string(&t, "youtube_stream_key", s->arrays.youtube_stream_key, sizeof(s->arrays.youtube_stream_key), true,
+                     "");
    config_row_string(&t, "discord_app_id", s->arrays.discord_app_id, sizeof(s->arrays.discord_app_id), false,
                      CONFIG_DEFAULT_DISCORD_APP_ID);
    *count = t.count;
@@ -493,55 +517,97 @@ struct settings_key_row *config_build_path_table(struct settings *s, unsigned *c
    struct runloop_global *global = runloop_global_ptr();
    if (!config_table_new(&t, *count, SETTINGS_PATH_KEYS))
       return NULL;
-   config_row_path(&t, "netplay_nickname", s->paths.netplay_nickname, sizeof(s->paths.netplay_nickname), false, 1, false);
-   config_row_path(&t, "netplay_password", s->paths.netplay_password, sizeof(s->paths.netplay_password), false, 1, true);
-   config_row_path(&t, "netplay_spectate_password", s->paths.netplay_spectate_password, sizeof(s->paths.netplay_spectate_password), false, 1, true);
-   config_row_path(&t, "netplay_ip_address", s->paths.netplay_ip_address, sizeof(s->paths.netplay_ip_address), false, 1, false);
-   config_row_path(&t, "core_updater_buildbot_url", s->paths.core_updater_buildbot_url, sizeof(s->paths.core_updater_buildbot_url), false, 1, false);
-   config_row_path(&t, "core_updater_buildbot_assets_url", s->paths.core_updater_buildbot_assets_url, sizeof(s->paths.core_updater_buildbot_assets_url), false, 1, false);
+   config_row_path(&t, "netplay_nickname", s->paths.netplay_nickname, sizeof(s->paths.netplay_nickname), false, 1,
+                   false);
+   config_row_path(&t, "netplay_password", s->paths.netplay_password, sizeof(s->paths.netplay_password), false, 1,
+                   true);
+   config_row_path(&t, "netplay_spectate_password", s->paths.netplay_spectate_password,
+                   sizeof(s->paths.netplay_spectate_password), false, 1, true);
+   config_row_path(&t, "netplay_ip_address", s->paths.netplay_ip_address, sizeof(s->paths.netplay_ip_address), false, 1,
+                   false);
+   config_row_path(&t, "core_updater_buildbot_url", s->paths.core_updater_buildbot_url,
+                   sizeof(s->paths.core_updater_buildbot_url), false, 1, false);
+   config_row_path(&t, "core_updater_buildbot_assets_url", s->paths.core_updater_buildbot_assets_url,
+                   sizeof(s->paths.core_updater_buildbot_assets_url), false, 1, false);
    config_row_path(&t, "xmb_font", s->paths.xmb_font, sizeof(s->paths.xmb_font), false, 1, false);
-   config_row_path(&t, "content_show_settings_password", s->paths.content_show_settings_password, sizeof(s->paths.content_show_settings_password), false, 1, true);
-   config_row_path(&t, "kiosk_mode_password", s->paths.kiosk_mode_password, sizeof(s->paths.kiosk_mode_password), false, 1, true);
-   config_row_path(&t, "cheat_database_path", s->paths.cheat_database_path, sizeof(s->paths.cheat_database_path), false, 1, false);
-   config_row_path(&t, "content_database_path", s->paths.content_database_path, sizeof(s->paths.content_database_path), false, 1, false);
+   config_row_path(&t, "content_show_settings_password", s->paths.content_show_settings_password,
+                   sizeof(s->paths.content_show_settings_password), false, 1, true);
+   config_row_path(&t, "kiosk_mode_password", s->paths.kiosk_mode_password, sizeof(s->paths.kiosk_mode_password), false,
+                   1, true);
+   config_row_path(&t, "cheat_database_path", s->paths.cheat_database_path, sizeof(s->paths.cheat_database_path), false,
+                   1, false);
+   config_row_path(&t, "content_database_path", s->paths.content_database_path, sizeof(s->paths.content_database_path),
+                   false, 1, false);
    config_row_path(&t, "input_overlay", s->paths.input_overlay, sizeof(s->paths.input_overlay), false, 1, false);
-   config_row_path(&t, "video_record_config", s->paths.video_record_config, sizeof(s->paths.video_record_config), false, 1, false);
-   config_row_path(&t, "video_stream_config", s->paths.video_stream_config, sizeof(s->paths.video_stream_config), false, 1, false);
-   config_row_path(&t, "video_stream_url", s->paths.video_stream_url, sizeof(s->paths.video_stream_url), false, 1, false);
+   config_row_path(&t, "video_record_config", s->paths.video_record_config, sizeof(s->paths.video_record_config), false,
+                   1, false);
+   config_row_path(&t, "video_stream_config", s->paths.video_stream_config, sizeof(s->paths.video_stream_config), false,
+                   1, false);
+   config_row_path(&t, "video_stream_url", s->paths.video_stream_url, sizeof(s->paths.video_stream_url), false, 1,
+                   false);
    config_row_path(&t, "menu_wallpaper", s->paths.menu_wallpaper, sizeof(s->paths.menu_wallpaper), false, 1, false);
-   config_row_path(&t, "audio_dsp_plugin", s->paths.audio_dsp_plugin, sizeof(s->paths.audio_dsp_plugin), false, 1, false);
+   config_row_path(&t, "audio_dsp_plugin", s->paths.audio_dsp_plugin, sizeof(s->paths.audio_dsp_plugin), false, 1,
+                   false);
    config_row_path(&t, "video_filter", s->paths.video_filter, sizeof(s->paths.video_filter), false, 1, false);
-   config_row_path(&t, "core_options_path", s->paths.core_options_path, sizeof(s->paths.core_options_path), false, 1, false);
-   config_row_path(&t, "content_history_path", s->paths.content_history_path, sizeof(s->paths.content_history_path), false, 1, false);
-   config_row_path(&t, "content_favorites_path", s->paths.content_favorites_path, sizeof(s->paths.content_favorites_path), false, 1, false);
-   config_row_path(&t, "content_music_history_path", s->paths.content_music_history_path, sizeof(s->paths.content_music_history_path), false, 1, false);
-   config_row_path(&t, "content_image_history_path", s->paths.content_image_history_path, sizeof(s->paths.content_image_history_path), false, 1, false);
-   config_row_path(&t, "content_video_history_path", s->paths.content_video_history_path, sizeof(s->paths.content_video_history_path), false, 1, false);
-   config_row_path(&t, "content_runtime_path", s->paths.content_runtime_path, sizeof(s->paths.content_runtime_path), false, 1, false);
-   config_row_path(&t, "kelora_info_path", s->paths.kelora_info_path, sizeof(s->paths.kelora_info_path), false, 1, false);
+   config_row_path(&t, "core_options_path", s->paths.core_options_path, sizeof(s->paths.core_options_path), false, 1,
+                   false);
+   config_row_path(&t, "content_history_path", s->paths.content_history_path, sizeof(s->paths.content_history_path),
+                   false, 1, false);
+   config_row_path(&t, "content_favorites_path", s->paths.content_favorites_path,
+                   sizeof(s->paths.content_favorites_path), false, 1, false);
+   config_row_path(&t, "content_music_history_path", s->paths.content_music_history_path,
+                   sizeof(s->paths.content_music_history_path), false, 1, false);
+   config_row_path(&t, "content_image_history_path", s->paths.content_image_history_path,
+                   sizeof(s->paths.content_image_history_path), false, 1, false);
+   config_row_path(&t, "content_video_history_path", s->paths.content_video_history_path,
+                   sizeof(s->paths.content_video_history_path), false, 1, false);
+   config_row_path(&t, "content_runtime_path", s->paths.content_runtime_path, sizeof(s->paths.content_runtime_path),
+                   false, 1, false);
+   config_row_path(&t, "kelora_info_path", s->paths.kelora_info_path, sizeof(s->paths.kelora_info_path), false, 1,
+                   false);
    config_row_path(&t, "video_shader", s->paths.video_shader, sizeof(s->paths.video_shader), false, 1, false);
    config_row_path(&t, "video_font_path", s->paths.video_font_path, sizeof(s->paths.video_font_path), false, 1, false);
-   config_row_path(&t, "kgui_menu_theme_preset", s->paths.kgui_menu_theme_preset, sizeof(s->paths.kgui_menu_theme_preset), false, 1, false);
-   config_row_path(&t, "audio_filter_dir", s->paths.audio_filter_dir, sizeof(s->paths.audio_filter_dir), true, 1, false);
-   config_row_path(&t, "joypad_autoconfig_dir", s->paths.joypad_autoconfig_dir, sizeof(s->paths.joypad_autoconfig_dir), false, 1, false);
-   config_row_path(&t, "video_filter_dir", s->paths.video_filter_dir, sizeof(s->paths.video_filter_dir), true, 1, false);
-   config_row_path(&t, "video_shader_dir", s->paths.video_shader_dir, sizeof(s->paths.video_shader_dir), true, 1, false);
-   config_row_path(&t, "content_history_dir", s->paths.content_history_dir, sizeof(s->paths.content_history_dir), false, 1, false);
-   config_row_path(&t, "kelora_directory", s->paths.kelora_directory, sizeof(s->paths.kelora_directory), false, 0, false);
-   config_row_path(&t, "cursor_directory", s->paths.cursor_directory, sizeof(s->paths.cursor_directory), false, 1, false);
-   config_row_path(&t, "input_remapping_directory", s->paths.input_remapping_directory, sizeof(s->paths.input_remapping_directory), false, 1, false);
-   config_row_path(&t, "overlay_directory", s->paths.overlay_directory, sizeof(s->paths.overlay_directory), true, 1, false);
-   config_row_path(&t, "resampler_directory", s->paths.resampler_directory, sizeof(s->paths.resampler_directory), false, 1, false);
-   config_row_path(&t, "screenshot_directory", s->paths.screenshot_directory, sizeof(s->paths.screenshot_directory), true, 1, false);
-   config_row_path(&t, "system_directory", s->paths.system_directory, sizeof(s->paths.system_directory), true, 1, false);
+   config_row_path(&t, "kgui_menu_theme_preset", s->paths.kgui_menu_theme_preset,
+                   sizeof(s->paths.kgui_menu_theme_preset), false, 1, false);
+   config_row_path(&t, "audio_filter_dir", s->paths.audio_filter_dir, sizeof(s->paths.audio_filter_dir), true, 1,
+                   false);
+   config_row_path(&t, "joypad_autoconfig_dir", s->paths.joypad_autoconfig_dir, sizeof(s->paths.joypad_autoconfig_dir),
+                   false, 1, false);
+   config_row_path(&t, "video_filter_dir", s->paths.video_filter_dir, sizeof(s->paths.video_filter_dir), true, 1,
+                   false);
+   config_row_path(&t, "video_shader_dir", s->paths.video_shader_dir, sizeof(s->paths.video_shader_dir), true, 1,
+                   false);
+   config_row_path(&t, "content_history_dir", s->paths.content_history_dir, sizeof(s->paths.content_history_dir), false,
+                   1, false);
+   config_row_path(&t, "kelora_directory", s->paths.kelora_directory, sizeof(s->paths.kelora_directory), false, 0,
+                   false);
+   config_row_path(&t, "cursor_directory", s->paths.cursor_directory, sizeof(s->paths.cursor_directory), false, 1,
+                   false);
+   config_row_path(&t, "input_remapping_directory", s->paths.input_remapping_directory,
+                   sizeof(s->paths.input_remapping_directory), false, 1, false);
+   config_row_path(&t, "overlay_directory", s->paths.overlay_directory, sizeof(s->paths.overlay_directory), true, 1,
+                   false);
+   config_row_path(&t, "resampler_directory", s->paths.resampler_directory, sizeof(s->paths.resampler_directory), false,
+                   1, false);
+   config_row_path(&t, "screenshot_directory", s->paths.screenshot_directory, sizeof(s->paths.screenshot_directory),
+                   true, 1, false);
+   config_row_path(&t, "system_directory", s->paths.system_directory, sizeof(s->paths.system_directory), true, 1,
+                   false);
    config_row_path(&t, "cache_directory", s->paths.cache_directory, sizeof(s->paths.cache_directory), false, 1, false);
-   config_row_path(&t, "playlist_directory", s->paths.playlist_directory, sizeof(s->paths.playlist_directory), true, 1, false);
-   config_row_path(&t, "core_assets_directory", s->paths.core_assets_directory, sizeof(s->paths.core_assets_directory), true, 1, false);
-   config_row_path(&t, "assets_directory", s->paths.assets_directory, sizeof(s->paths.assets_directory), true, 1, false);
-   config_row_path(&t, "dynamic_wallpapers_directory", s->paths.dynamic_wallpapers_directory, sizeof(s->paths.dynamic_wallpapers_directory), true, 1, false);
-   config_row_path(&t, "thumbnails_directory", s->paths.thumbnails_directory, sizeof(s->paths.thumbnails_directory), true, 1, false);
-   config_row_path(&t, "kgui_config_directory", s->paths.kgui_config_directory, sizeof(s->paths.kgui_config_directory), true, 1, false);
-   config_row_path(&t, "kgui_browser_directory", s->paths.kgui_browser_directory, sizeof(s->paths.kgui_browser_directory), true, 1, false);
+   config_row_path(&t, "playlist_directory", s->paths.playlist_directory, sizeof(s->paths.playlist_directory), true, 1,
+                   false);
+   config_row_path(&t, "core_assets_directory", s->paths.core_assets_directory, sizeof(s->paths.core_assets_directory),
+                   true, 1, false);
+   config_row_path(&t, "assets_directory", s->paths.assets_directory, sizeof(s->paths.assets_directory), true, 1,
+                   false);
+   config_row_path(&t, "dynamic_wallpapers_directory", s->paths.dynamic_wallpapers_directory,
+                   sizeof(s->paths.dynamic_wallpapers_directory), true, 1, false);
+   config_row_path(&t, "thumbnails_directory", s->paths.thumbnails_directory, sizeof(s->paths.thumbnails_directory),
+                   true, 1, false);
+   config_row_path(&t, "kgui_config_directory", s->paths.kgui_config_directory, sizeof(s->paths.kgui_config_directory),
+                   true, 1, false);
+   config_row_path(&t, "kgui_browser_directory", s->paths.kgui_browser_directory,
+                   sizeof(s->paths.kgui_browser_directory), true, 1, false);
    config_row_path(&t, "savefile_directory", frontend_dir_get(0), frontend_dir_get_size(0), true, 0, false);
    config_row_path(&t, "savestate_directory", frontend_dir_get(1), frontend_dir_get_size(1), true, 0, false);
    config_row_path(&t, "recording_output_directory", global->record.output_dir, sizeof(global->record.output_dir),

@@ -329,11 +329,13 @@ static void config_check_directories(struct settings *s)
    }
 
    char *defaults[] = {
-      s->paths.menu_wallpaper,        s->paths.kgui_menu_theme_preset, s->paths.video_shader_dir,
-      s->paths.video_filter_dir,      s->paths.audio_filter_dir,       s->paths.core_assets_directory,
-      s->paths.assets_directory,      s->paths.dynamic_wallpapers_directory,
-      s->paths.thumbnails_directory,  s->paths.playlist_directory,     s->paths.kgui_browser_directory,
-      s->paths.kgui_config_directory, s->paths.overlay_directory,      s->paths.system_directory,
+      s->paths.menu_wallpaper,         s->paths.kgui_menu_theme_preset,
+      s->paths.video_shader_dir,       s->paths.video_filter_dir,
+      s->paths.audio_filter_dir,       s->paths.core_assets_directory,
+      s->paths.assets_directory,       s->paths.dynamic_wallpapers_directory,
+      s->paths.thumbnails_directory,   s->paths.playlist_directory,
+      s->paths.kgui_browser_directory, s->paths.kgui_config_directory,
+      s->paths.overlay_directory,      s->paths.system_directory,
    };
    for (char *member : defaults)
       if (str_equal(member, "default"))

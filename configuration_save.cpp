@@ -17,7 +17,8 @@
 
 static bool config_row_overridden(const struct settings_key_row *row)
 {
-   return row->override_kind != OVERRIDE_NONE && runloop_override_setting_is_set((enum override_kind)row->override_kind);
+   return row->override_kind != OVERRIDE_NONE &&
+          runloop_override_setting_is_set((enum override_kind)row->override_kind);
 }
 
 // A secret goes into the file sealed; when sealing fails it is left out
@@ -148,8 +149,8 @@ bool config_save_file(const char *path)
    config_file_set_string(conf, "perfcnt_enable", runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL) ? "true" : "false");
 
    snprintf(text, sizeof(text), "%x",
-            config_color_byte(s->floats.video_msg_color_r) * 65536 + config_color_byte(s->floats.video_msg_color_g) * 256 +
-               config_color_byte(s->floats.video_msg_color_b));
+            config_color_byte(s->floats.video_msg_color_r) * 65536 +
+               config_color_byte(s->floats.video_msg_color_g) * 256 + config_color_byte(s->floats.video_msg_color_b));
    config_file_set_string(conf, "video_message_color", text);
 
    config_file_set_int(conf, "gamma_correction", (int32_t)global->console.gamma_correction);

@@ -313,8 +313,7 @@ static bool content_load_files(struct kelo_game_info *info, const struct string_
          continue;
       }
 
-      if (!(attr & CONTENT_ATTR_NO_EXTRACT) && (attr & CONTENT_ATTR_NEED_FULLPATH) &&
-          path_get_archive_delim(path) &&
+      if (!(attr & CONTENT_ATTR_NO_EXTRACT) && (attr & CONTENT_ATTR_NEED_FULLPATH) && path_get_archive_delim(path) &&
           !content_extract_for_fullpath(load, &info[i], extracted, error, path))
          return false;
       log_info("%s\n", "Content loading skipped. Implementation will load it on its own.");
@@ -340,8 +339,7 @@ static bool content_load_files(struct kelo_game_info *info, const struct string_
    return true;
 }
 
-static bool content_file_init(const struct content_load_settings *load, struct string_list *content,
-                              char *error)
+static bool content_file_init(const struct content_load_settings *load, struct string_list *content, char *error)
 {
    const struct kelo_subsystem_info *special = NULL;
    const char *subsystem = frontend_path_get(FRONTEND_PATH_SUBSYSTEM);
@@ -350,15 +348,13 @@ static bool content_file_init(const struct content_load_settings *load, struct s
       special = subsystem_find(load->subsystems, load->subsystem_count, subsystem);
       if (!special)
       {
-         snprintf(error, CONTENT_ERROR_MAX, "Failed to find subsystem \"%s\" in kelora implementation.\n",
-                  subsystem);
+         snprintf(error, CONTENT_ERROR_MAX, "Failed to find subsystem \"%s\" in kelora implementation.\n", subsystem);
          return false;
       }
       unsigned given = content_subsystem.next_rom;
       if (special->slot_count > 0 && given == 0)
       {
-         snprintf(error, CONTENT_ERROR_MAX, "%s",
-                  "Kelora core requires special content, but none were provided.");
+         snprintf(error, CONTENT_ERROR_MAX, "%s", "Kelora core requires special content, but none were provided.");
          return false;
       }
       if (special->slot_count > 0 && given != special->slot_count)
@@ -381,8 +377,7 @@ static bool content_file_init(const struct content_load_settings *load, struct s
          const struct kelo_subsystem_rom_info *slot = &special->slots[i];
          union string_list_elem_attr attr = {};
          attr.i = (slot->no_extract ? CONTENT_ATTR_NO_EXTRACT : 0) |
-                  (slot->need_fullpath ? CONTENT_ATTR_NEED_FULLPATH : 0) |
-                  (slot->required ? CONTENT_ATTR_REQUIRED : 0);
+                  (slot->need_fullpath ? CONTENT_ATTR_NEED_FULLPATH : 0) | (slot->required ? CONTENT_ATTR_REQUIRED : 0);
          string_list_append(content, content_subsystem.roms[i], attr);
       }
    }
@@ -587,8 +582,8 @@ void content_add_subsystem_rom(const char *path)
    if (!content_subsystem.roms[slot])
       return;
    strlcpy(content_subsystem.roms[slot], path, PATH_MAX_LENGTH);
-   log_info("[subsystem] subsystem id: %d subsystem ident: %s rom id: %d, rom path: %s\n",
-            (int)content_subsystem.index, content_subsystem.ident, (int)slot, path);
+   log_info("[subsystem] subsystem id: %d subsystem ident: %s rom id: %d, rom path: %s\n", (int)content_subsystem.index,
+            content_subsystem.ident, (int)slot, path);
    content_subsystem.next_rom++;
 }
 

@@ -95,8 +95,8 @@ static bool content_load(struct content_load_request *request)
    return ok;
 }
 
-static bool content_load_and_record(struct content_load_request *request,
-                                    const struct content_load_settings *load, bool absolute_path, bool menu)
+static bool content_load_and_record(struct content_load_request *request, const struct content_load_settings *load,
+                                    bool absolute_path, bool menu)
 {
    (void)menu;
    if (!content_load(request))

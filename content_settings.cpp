@@ -53,4 +53,3 @@ void content_settings_free(struct content_load_settings *load)
    free(load->system_directory);
    memset(load, 0, sizeof(*load));
 }
-

@@ -47,10 +47,10 @@ struct core_api_table
    unsigned input_poll_mode; // 0 early, 1 normal, 2 late ("input_poll_type_behavior" at core start)
    bool core_started;        // kelo_init was called
    bool entry_points_bound;
-   bool content_loaded;      // the last load call answered true
+   bool content_loaded; // the last load call answered true
    bool polled_this_frame;
-   bool descriptors_given;   // the core sent SET_INPUT_DESCRIPTORS
-   uint64_t state_quirks;    // SET_STATE_QUIRKS
+   bool descriptors_given; // the core sent SET_INPUT_DESCRIPTORS
+   uint64_t state_quirks;  // SET_STATE_QUIRKS
 };
 
 enum
@@ -123,8 +123,7 @@ void core_stop(void);
 // entry when its path is not empty, else kelo_load_game with NULL when the
 // core runs without content; otherwise no call and false. The answer is
 // kept as the table's content_loaded.
-bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info,
-                    size_t count);
+bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count);
 
 // Loads the library only to read its system information (and, when
 // no_content is given, whether it runs without content), then unloads it.

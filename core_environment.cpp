@@ -224,8 +224,12 @@ static bool environment_memory_maps(const struct kelo_memory_map *map)
    for (unsigned i = 0; i < map->num_descriptors; i++)
    {
       const struct kelo_memory_descriptor *d = &descriptors[i].core;
-      char flags[7] = {'M', memory_digit(d->flags >> 24), 'A', memory_digit(d->flags >> 16),
-                       (d->flags & KELO_MEMDESC_BIGENDIAN) ? 'B' : 'b', (d->flags & KELO_MEMDESC_CONST) ? 'C' : 'c',
+      char flags[7] = {'M',
+                       memory_digit(d->flags >> 24),
+                       'A',
+                       memory_digit(d->flags >> 16),
+                       (d->flags & KELO_MEMDESC_BIGENDIAN) ? 'B' : 'b',
+                       (d->flags & KELO_MEMDESC_CONST) ? 'C' : 'c',
                        '\0'};
       // The sizes are printed as 32-bit fields, as the table's columns are.
       log_info("   %03u %s %p %08X %08X %08X %08X %08X %s\n", i + 1, flags, d->ptr, (unsigned)d->offset,

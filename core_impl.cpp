@@ -59,8 +59,7 @@ static const char *const core_entry_names[CORE_API_ENTRY_POINTS] = {
    "kelo_get_memory_size",
 };
 
-static_assert(offsetof(struct core_api_table, get_memory_size) ==
-                 (CORE_API_ENTRY_POINTS - 1) * sizeof(void (*)(void)),
+static_assert(offsetof(struct core_api_table, get_memory_size) == (CORE_API_ENTRY_POINTS - 1) * sizeof(void (*)(void)),
               "the entry points fill the start of the table without gaps");
 static_assert(sizeof(struct kelo_perf_counter) == sizeof(struct perf_counter) &&
                  offsetof(struct kelo_perf_counter, registered) == offsetof(struct perf_counter, registered),
@@ -200,8 +199,7 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_INIT, NULL);
 
    if (settings->bools.auto_overrides_enable)
-      runloop_ctl(config_load_override() ? RUNLOOP_CTL_SET_OVERRIDES_ACTIVE : RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE,
-                  NULL);
+      runloop_ctl(config_load_override() ? RUNLOOP_CTL_SET_OVERRIDES_ACTIVE : RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE, NULL);
    if (settings->bools.auto_shaders_enable)
       config_load_shader_preset();
 
@@ -236,8 +234,7 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    return true;
 }
 
-bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info,
-                    size_t count)
+bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count)
 {
    for (unsigned port = 0; port < CORE_MAX_PORTS; port++)
       port_device_last[port] = -1;

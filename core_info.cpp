@@ -52,8 +52,7 @@ static void core_info_read_file(struct core_info *info, struct config_file *conf
    unsigned count = 0;
    if (config_file_get_uint(config, "firmware_count", &count))
       info->firmware_count = count;
-   core_info_read_list(config, "supported_extensions", &info->supported_extensions,
-                       &info->supported_extensions_list);
+   core_info_read_list(config, "supported_extensions", &info->supported_extensions, &info->supported_extensions_list);
    core_info_read_list(config, "authors", &info->authors, &info->authors_list);
    core_info_read_list(config, "permissions", &info->permissions, &info->permissions_list);
    core_info_read_list(config, "license", &info->licenses, &info->licenses_list);
@@ -151,15 +150,25 @@ struct core_info_list *core_info_list_new(const char *cores_dir, const char *inf
 
 static void core_info_free_record(struct core_info *info)
 {
-   char *texts[] = {info->path,       info->display_name, info->display_version, info->core_name,
-                    info->system_manufacturer, info->systemname, info->system_id,
-                    info->supported_extensions, info->authors, info->permissions, info->licenses,
-                    info->categories, info->databases, info->notes};
+   char *texts[] = {info->path,
+                    info->display_name,
+                    info->display_version,
+                    info->core_name,
+                    info->system_manufacturer,
+                    info->systemname,
+                    info->system_id,
+                    info->supported_extensions,
+                    info->authors,
+                    info->permissions,
+                    info->licenses,
+                    info->categories,
+                    info->databases,
+                    info->notes};
    for (char *text : texts)
       free(text);
-   struct string_list *lists[] = {info->categories_list, info->databases_list, info->notes_list,
-                                  info->supported_extensions_list, info->authors_list, info->permissions_list,
-                                  info->licenses_list};
+   struct string_list *lists[] = {
+      info->categories_list, info->databases_list,   info->notes_list,   info->supported_extensions_list,
+      info->authors_list,    info->permissions_list, info->licenses_list};
    for (struct string_list *list : lists)
       string_list_free(list);
    if (info->firmware)

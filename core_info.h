@@ -8,9 +8,9 @@ struct string_list;
 
 struct core_info_firmware
 {
-   char *path;    // relative to the system directory
+   char *path; // relative to the system directory
    char *desc;
-   bool missing;  // set by core_info_list_update_missing_firmware
+   bool missing; // set by core_info_list_update_missing_firmware
    bool optional;
 };
 
@@ -20,15 +20,15 @@ struct core_info
    bool supports_no_game;
    bool database_match_archive_member;
    unsigned firmware_count;
-   char *path;                  // the core library
-   struct config_file *config;  // the information file, kept for later reads; NULL without one
-   char *display_name;          // from the file, else the core file's base name
+   char *path;                 // the core library
+   struct config_file *config; // the information file, kept for later reads; NULL without one
+   char *display_name;         // from the file, else the core file's base name
    char *display_version;
    char *core_name;
    char *system_manufacturer;
    char *systemname;
    char *system_id;
-   char *supported_extensions;  // raw "|"-separated values
+   char *supported_extensions; // raw "|"-separated values
    char *authors;
    char *permissions;
    char *licenses;
@@ -47,9 +47,9 @@ struct core_info
 
 struct core_info_list
 {
-   struct core_info *list;  // one per core file, in directory order
+   struct core_info *list; // one per core file, in directory order
    size_t count;
-   char *all_ext;           // every core's extensions and "7z", "zip", "|"-joined
+   char *all_ext; // every core's extensions and "7z", "zip", "|"-joined
 };
 
 // One record per core file with one of the "|"-separated extensions in

@@ -13,26 +13,25 @@ struct kelo_variable;
 // One option a core declared: "description; first|second|...".
 struct core_option
 {
-   char *desc;                // owned; NULL when the description is empty
-   char *key;                 // owned
-   struct string_list *vals;  // the allowed values; the first is the default
-   size_t index;              // the selected value
+   char *desc;               // owned; NULL when the description is empty
+   char *key;                // owned
+   struct string_list *vals; // the allowed values; the first is the default
+   size_t index;             // the selected value
 };
 
 // The options of the running core and the file they are kept in.
 struct core_option_manager
 {
-   struct config_file *conf;  // empty when the path is empty or unreadable
+   struct config_file *conf; // empty when the path is empty or unreadable
    char conf_path[PATH_MAX_LENGTH];
    struct core_option *opts;
    size_t size;
-   bool updated;              // a value changed since the core last read one
+   bool updated; // a value changed since the core last read one
 };
 
 // Reads the stored choices from conf_path. NULL when the core declared no
 // options, when a declaration lacks "; ", or when memory runs out.
-struct core_option_manager *core_option_manager_new(const char *conf_path,
-                                                    const struct kelo_variable *vars);
+struct core_option_manager *core_option_manager_new(const char *conf_path, const struct kelo_variable *vars);
 void core_option_manager_free(struct core_option_manager *manager);
 
 // NULL for a NULL manager or an index out of range.

@@ -88,14 +88,14 @@ static const void *driver_list_entry(enum driver_list_kind kind, int index, cons
    *ident = NULL;
    if (index < 0)
       return NULL;
-   // Walk each list up to index so that nothing is read past its NULL end.
-#define DRIVER_LIST_AT(list)                                                                                          \
-   for (int i = 0; list[i]; i++)                                                                                     \
-      if (i == index)                                                                                                 \
-      {                                                                                                               \
-         table = list[i];                                                                                             \
-         *ident = list[i]->ident;                                                                                     \
-         break;                                                                                                       \
+      // Walk each list up to index so that nothing is read past its NULL end.
+#define DRIVER_LIST_AT(list)      \
+   for (int i = 0; list[i]; i++)  \
+      if (i == index)             \
+      {                           \
+         table = list[i];         \
+         *ident = list[i]->ident; \
+         break;                   \
       }
    switch (kind)
    {

@@ -68,16 +68,16 @@ extern "C" {
 #define KELO_DEVICE_ANALOG 5 /* two sticks: index 0 left, 1 right; id 0 X, 1 Y */
 
 /* KeloPad buttons, in this order. */
-#define KELO_DEVICE_ID_JOYPAD_B      0  /* "B (bottom)" */
-#define KELO_DEVICE_ID_JOYPAD_Y      1  /* "Y (left)" */
+#define KELO_DEVICE_ID_JOYPAD_B      0 /* "B (bottom)" */
+#define KELO_DEVICE_ID_JOYPAD_Y      1 /* "Y (left)" */
 #define KELO_DEVICE_ID_JOYPAD_SELECT 2
 #define KELO_DEVICE_ID_JOYPAD_START  3
 #define KELO_DEVICE_ID_JOYPAD_UP     4
 #define KELO_DEVICE_ID_JOYPAD_DOWN   5
 #define KELO_DEVICE_ID_JOYPAD_LEFT   6
 #define KELO_DEVICE_ID_JOYPAD_RIGHT  7
-#define KELO_DEVICE_ID_JOYPAD_A      8  /* "A (right)" */
-#define KELO_DEVICE_ID_JOYPAD_X      9  /* "X (up)" */
+#define KELO_DEVICE_ID_JOYPAD_A      8 /* "A (right)" */
+#define KELO_DEVICE_ID_JOYPAD_X      9 /* "X (up)" */
 #define KELO_DEVICE_ID_JOYPAD_L      10
 #define KELO_DEVICE_ID_JOYPAD_R      11
 #define KELO_DEVICE_ID_JOYPAD_L2     12
@@ -138,8 +138,7 @@ enum kelo_language
  * current pixel format. NULL data shows the previous frame again; the
  * all-ones pointer value means the core drew the frame itself through its
  * hardware context. */
-typedef void(KELO_CALLCONV *kelo_video_refresh_t)(const void *data, unsigned width, unsigned height,
-                                                  size_t pitch);
+typedef void(KELO_CALLCONV *kelo_video_refresh_t)(const void *data, unsigned width, unsigned height, size_t pitch);
 /* One stereo sample. */
 typedef void(KELO_CALLCONV *kelo_audio_sample_t)(int16_t left, int16_t right);
 /* frames stereo frames of interleaved samples; answers the frames taken. */
@@ -147,8 +146,7 @@ typedef size_t(KELO_CALLCONV *kelo_audio_sample_batch_t)(const int16_t *data, si
 /* Reads the input devices once; the state callback then answers from it. */
 typedef void(KELO_CALLCONV *kelo_input_poll_t)(void);
 /* The state of one input: a button (0 or 1) or an axis (-0x8000 to 0x7FFF). */
-typedef int16_t(KELO_CALLCONV *kelo_input_state_t)(unsigned port, unsigned device, unsigned index,
-                                                   unsigned id);
+typedef int16_t(KELO_CALLCONV *kelo_input_state_t)(unsigned port, unsigned device, unsigned index, unsigned id);
 /* One KELO_ENVIRONMENT_* command; true when the front end handled it. */
 typedef bool(KELO_CALLCONV *kelo_environment_t)(unsigned cmd, void *data);
 
@@ -238,8 +236,7 @@ KELO_API void kelo_cheat_set(unsigned index, bool enabled, const char *code);
 KELO_API bool kelo_load_game(const struct kelo_game_info *game);
 /* game_type is the id of one of the core's subsystems (SET_SUBSYSTEM_INFO),
  * info its num_info content files in slot order. */
-KELO_API bool kelo_load_game_special(unsigned game_type, const struct kelo_game_info *info,
-                                     size_t num_info);
+KELO_API bool kelo_load_game_special(unsigned game_type, const struct kelo_game_info *info, size_t num_info);
 KELO_API void kelo_unload_game(void);
 KELO_API unsigned kelo_get_region(void);
 /* A KELO_MEMORY_* block, or NULL; its size in bytes, or 0. */
@@ -287,15 +284,16 @@ typedef size_t(KELO_CALLCONV *kelo_get_memory_size_t)(unsigned id);
 #define KELO_ENVIRONMENT_EXPERIMENTAL 0x10000
 #define KELO_ENVIRONMENT_PRIVATE      0x800000
 
-#define KELO_ENVIRONMENT_SET_ROTATION                  1  /* const unsigned * in: 0-3 quarter turns of the picture */
-#define KELO_ENVIRONMENT_GET_OVERSCAN                  2  /* bool * out: true when the core should show the overscan area */
-#define KELO_ENVIRONMENT_GET_CAN_DUPE                  3  /* bool * out: NULL frames (repeat the last one) are accepted */
-#define KELO_ENVIRONMENT_SET_MESSAGE                   6  /* const struct kelo_osd_message * in */
-#define KELO_ENVIRONMENT_SHUTDOWN                      7  /* NULL: the core asks to be stopped */
-#define KELO_ENVIRONMENT_PERFORMANCE_LEVEL             8  /* const unsigned * in: how demanding the core is */
-#define KELO_ENVIRONMENT_SYSTEM_DIRECTORY              9  /* const char ** out: the firmware directory */
-#define KELO_ENVIRONMENT_SET_PIXEL_FORMAT              10 /* const enum kelo_pixel_format * in */
-#define KELO_ENVIRONMENT_SET_INPUT_DESCRIPTORS         11 /* const struct kelo_input_descriptor * in, ended by a NULL description */
+#define KELO_ENVIRONMENT_SET_ROTATION      1  /* const unsigned * in: 0-3 quarter turns of the picture */
+#define KELO_ENVIRONMENT_GET_OVERSCAN      2  /* bool * out: true when the core should show the overscan area */
+#define KELO_ENVIRONMENT_GET_CAN_DUPE      3  /* bool * out: NULL frames (repeat the last one) are accepted */
+#define KELO_ENVIRONMENT_SET_MESSAGE       6  /* const struct kelo_osd_message * in */
+#define KELO_ENVIRONMENT_SHUTDOWN          7  /* NULL: the core asks to be stopped */
+#define KELO_ENVIRONMENT_PERFORMANCE_LEVEL 8  /* const unsigned * in: how demanding the core is */
+#define KELO_ENVIRONMENT_SYSTEM_DIRECTORY  9  /* const char ** out: the firmware directory */
+#define KELO_ENVIRONMENT_SET_PIXEL_FORMAT  10 /* const enum kelo_pixel_format * in */
+#define KELO_ENVIRONMENT_SET_INPUT_DESCRIPTORS \
+   11 /* const struct kelo_input_descriptor * in, ended by a NULL description */
 #define KELO_ENVIRONMENT_SET_KEYBOARD_CALLBACK         12 /* const struct kelo_key_hook * in */
 #define KELO_ENVIRONMENT_SET_DISK_CONTROL_INTERFACE    13 /* const struct kelo_disk_ops * in, copied */
 #define KELO_ENVIRONMENT_SET_HW_RENDER                 14 /* struct kelo_hw_render_callback * in/out */
@@ -321,30 +319,33 @@ typedef size_t(KELO_CALLCONV *kelo_get_memory_size_t)(unsigned id);
 #define KELO_ENVIRONMENT_GET_LANGUAGE                  39 /* unsigned * out: enum kelo_language */
 #define KELO_ENVIRONMENT_SET_STATE_QUIRKS              44 /* const uint64_t * in: what the core's states cannot do */
 
-#define KELO_ENVIRONMENT_SET_HW_RENDER_EXPERIMENTAL   (14 | KELO_ENVIRONMENT_EXPERIMENTAL)
-                                                         /* as SET_HW_RENDER, but only the fields up to depth are read */
-#define KELO_ENVIRONMENT_GET_SENSOR_INTERFACE         (25 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_sensor_ops * out */
-#define KELO_ENVIRONMENT_GET_CAMERA_INTERFACE         (26 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_camera_ops * in/out */
-#define KELO_ENVIRONMENT_SET_MEMORY_MAPS              (36 | KELO_ENVIRONMENT_EXPERIMENTAL) /* const struct kelo_memory_map * in, copied */
-#define KELO_ENVIRONMENT_QUERY_SOFTWARE_FRAMEBUFFER   (40 | KELO_ENVIRONMENT_EXPERIMENTAL) /* video driver's own record */
-#define KELO_ENVIRONMENT_QUERY_HW_RENDER_INTERFACE    (41 | KELO_ENVIRONMENT_EXPERIMENTAL) /* const void ** out, e.g. struct kelo_hw_render_interface_d3d11 */
-#define KELO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS     (42 | KELO_ENVIRONMENT_EXPERIMENTAL) /* const bool * in */
+#define KELO_ENVIRONMENT_SET_HW_RENDER_EXPERIMENTAL (14 | KELO_ENVIRONMENT_EXPERIMENTAL)
+/* as SET_HW_RENDER, but only the fields up to depth are read */
+#define KELO_ENVIRONMENT_GET_SENSOR_INTERFACE (25 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_sensor_ops * out */
+#define KELO_ENVIRONMENT_GET_CAMERA_INTERFACE (26 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_camera_ops * in/out */
+#define KELO_ENVIRONMENT_SET_MEMORY_MAPS \
+   (36 | KELO_ENVIRONMENT_EXPERIMENTAL) /* const struct kelo_memory_map * in, copied */
+#define KELO_ENVIRONMENT_QUERY_SOFTWARE_FRAMEBUFFER (40 | KELO_ENVIRONMENT_EXPERIMENTAL) /* video driver's own record */
+#define KELO_ENVIRONMENT_QUERY_HW_RENDER_INTERFACE \
+   (41 | KELO_ENVIRONMENT_EXPERIMENTAL) /* const void ** out, e.g. struct kelo_hw_render_interface_d3d11 */
+#define KELO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS (42 | KELO_ENVIRONMENT_EXPERIMENTAL) /* const bool * in */
 #define KELO_ENVIRONMENT_SET_HW_RENDER_CONTEXT_NEGOTIATION_INTERFACE \
-                                                      (43 | KELO_ENVIRONMENT_EXPERIMENTAL) /* const void * in, kept */
-#define KELO_ENVIRONMENT_SET_SHARED_HW_CONTEXT        (44 | KELO_ENVIRONMENT_EXPERIMENTAL) /* NULL */
-#define KELO_ENVIRONMENT_QUERY_VFS_INTERFACE          (45 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_vfs_request * in/out */
-#define KELO_ENVIRONMENT_QUERY_LED_INTERFACE          (46 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_led_ops * out */
-#define KELO_ENVIRONMENT_QUERY_AV_ENABLE              (47 | KELO_ENVIRONMENT_EXPERIMENTAL) /* int * out: KELO_AV_ENABLE_* bits */
-#define KELO_ENVIRONMENT_QUERY_MIDI_INTERFACE         (48 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_midi_ops * out */
-#define KELO_ENVIRONMENT_QUERY_FAST_FORWARD           (49 | KELO_ENVIRONMENT_EXPERIMENTAL) /* bool * out */
+   (43 | KELO_ENVIRONMENT_EXPERIMENTAL)                                             /* const void * in, kept */
+#define KELO_ENVIRONMENT_SET_SHARED_HW_CONTEXT (44 | KELO_ENVIRONMENT_EXPERIMENTAL) /* NULL */
+#define KELO_ENVIRONMENT_QUERY_VFS_INTERFACE   (45 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_vfs_request * in/out */
+#define KELO_ENVIRONMENT_QUERY_LED_INTERFACE   (46 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_led_ops * out */
+#define KELO_ENVIRONMENT_QUERY_AV_ENABLE       (47 | KELO_ENVIRONMENT_EXPERIMENTAL) /* int * out: KELO_AV_ENABLE_* bits */
+#define KELO_ENVIRONMENT_QUERY_MIDI_INTERFACE  (48 | KELO_ENVIRONMENT_EXPERIMENTAL) /* struct kelo_midi_ops * out */
+#define KELO_ENVIRONMENT_QUERY_FAST_FORWARD    (49 | KELO_ENVIRONMENT_EXPERIMENTAL) /* bool * out */
 
-#define KELO_ENVIRONMENT_SET_SAVE_STATE_IN_BACKGROUND (2 | KELO_ENVIRONMENT_PRIVATE) /* const bool * in: states may be saved off the main thread */
-#define KELO_ENVIRONMENT_QUERY_AUDIO_TOGGLE           (3 | KELO_ENVIRONMENT_PRIVATE) /* kelo_audio_toggle_t * out */
+#define KELO_ENVIRONMENT_SET_SAVE_STATE_IN_BACKGROUND \
+   (2 | KELO_ENVIRONMENT_PRIVATE) /* const bool * in: states may be saved off the main thread */
+#define KELO_ENVIRONMENT_QUERY_AUDIO_TOGGLE (3 | KELO_ENVIRONMENT_PRIVATE) /* kelo_audio_toggle_t * out */
 
 /* Bits of QUERY_AV_ENABLE. */
-#define KELO_AV_ENABLE_VIDEO           1 /* frames are shown */
-#define KELO_AV_ENABLE_AUDIO           2 /* samples are heard */
-#define KELO_AV_ENABLE_FAST_SAVESTATES 4 /* states are taken often: keep them cheap */
+#define KELO_AV_ENABLE_VIDEO              1 /* frames are shown */
+#define KELO_AV_ENABLE_AUDIO              2 /* samples are heard */
+#define KELO_AV_ENABLE_FAST_SAVESTATES    4 /* states are taken often: keep them cheap */
 #define KELO_AV_ENABLE_HARD_DISABLE_AUDIO 8 /* samples are dropped: the core may skip producing them */
 
 /* SET_MESSAGE: a text shown on screen for frames video frames. */
@@ -383,8 +384,7 @@ struct kelo_input_descriptor
 
 /* One keyboard event: down or up, the core key code, the character
  * (UTF-32, 0 for none) and the KELO_KEYMOD_* bits. */
-typedef void(KELO_CALLCONV *kelo_keyboard_event_t)(bool down, unsigned keycode, uint32_t character,
-                                                   uint16_t modifiers);
+typedef void(KELO_CALLCONV *kelo_keyboard_event_t)(bool down, unsigned keycode, uint32_t character, uint16_t modifiers);
 
 /* SET_KEYBOARD_CALLBACK. */
 struct kelo_key_hook
@@ -544,8 +544,8 @@ struct ID3D11DeviceContext;
  * out) -> HRESULT. */
 typedef long(__stdcall *kelo_d3d_compile_t)(const void *src, size_t src_size, const char *file_name,
                                             const void *defines, void *include, const char *entrypoint,
-                                            const char *target, unsigned flags1, unsigned flags2,
-                                            void **code, void **error_msgs);
+                                            const char *target, unsigned flags1, unsigned flags2, void **code,
+                                            void **error_msgs);
 struct kelo_hw_render_interface_d3d11
 {
    uint32_t interface_type;    /* KELO_HW_RENDER_INTERFACE_D3D11 */
@@ -587,9 +587,9 @@ struct kelo_perf_counter
    uint64_t call_count;
    bool registered;
 };
-typedef int64_t(KELO_CALLCONV *kelo_perf_get_time_usec_t)(void);   /* monotonic microseconds */
-typedef uint64_t(KELO_CALLCONV *kelo_get_cpu_features_t)(void);    /* feature bits; 0: none known */
-typedef int64_t(KELO_CALLCONV *kelo_perf_get_counter_t)(void);     /* the counters' tick */
+typedef int64_t(KELO_CALLCONV *kelo_perf_get_time_usec_t)(void); /* monotonic microseconds */
+typedef uint64_t(KELO_CALLCONV *kelo_get_cpu_features_t)(void);  /* feature bits; 0: none known */
+typedef int64_t(KELO_CALLCONV *kelo_perf_get_counter_t)(void);   /* the counters' tick */
 typedef void(KELO_CALLCONV *kelo_perf_register_t)(struct kelo_perf_counter *counter);
 typedef void(KELO_CALLCONV *kelo_perf_start_t)(struct kelo_perf_counter *counter);
 typedef void(KELO_CALLCONV *kelo_perf_stop_t)(struct kelo_perf_counter *counter);
@@ -633,10 +633,8 @@ struct kelo_camera_ops
    unsigned height;
    bool(KELO_CALLCONV *start)(void);
    void(KELO_CALLCONV *stop)(void);
-   void(KELO_CALLCONV *frame_raw_framebuffer)(const uint32_t *buffer, unsigned width, unsigned height,
-                                              size_t pitch);
-   void(KELO_CALLCONV *frame_opengl_texture)(unsigned texture_id, unsigned texture_target,
-                                             const float *affine);
+   void(KELO_CALLCONV *frame_raw_framebuffer)(const uint32_t *buffer, unsigned width, unsigned height, size_t pitch);
+   void(KELO_CALLCONV *frame_opengl_texture)(unsigned texture_id, unsigned texture_target, const float *affine);
    void(KELO_CALLCONV *initialized)(void);
    void(KELO_CALLCONV *deinitialized)(void);
 };
@@ -685,9 +683,9 @@ struct kelo_midi_ops
 #define KELO_VFS_INTERFACE_VERSION 3
 
 /* Open modes (the mode argument of open). */
-#define KELO_VFS_MODE_READ            1 /* an existing file, read only */
-#define KELO_VFS_MODE_WRITE           2 /* created or truncated, write only */
-#define KELO_VFS_MODE_READ_WRITE      3 /* created or truncated, read and write */
+#define KELO_VFS_MODE_READ       1 /* an existing file, read only */
+#define KELO_VFS_MODE_WRITE      2 /* created or truncated, write only */
+#define KELO_VFS_MODE_READ_WRITE 3 /* created or truncated, read and write */
 /* Added to KELO_VFS_MODE_WRITE or KELO_VFS_MODE_READ_WRITE (modes 6 and 7):
  * an existing file, read and write, not truncated. Modes 0, 4, 5 and 8 and
  * above make open fail. */
@@ -707,8 +705,8 @@ struct kelo_midi_ops
 #define KELO_VFS_STAT_DIRECTORY 2
 
 /* Results of mkdir besides 0 (created). */
-#define KELO_VFS_MKDIR_FAILED  (-1)
-#define KELO_VFS_MKDIR_EXISTS  (-2)
+#define KELO_VFS_MKDIR_FAILED (-1)
+#define KELO_VFS_MKDIR_EXISTS (-2)
 
 /* Opaque handles of an open file and of a directory listing. */
 struct kelo_vfs_file_handle;

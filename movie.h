@@ -10,8 +10,8 @@
 enum movie_ctl_state
 {
    MOVIE_CTL_NONE = 0,
-   MOVIE_CTL_IS_ACTIVE = 1,           // a movie plays back or records
-   MOVIE_CTL_WRITE = 2,               // value: the 16-bit answer to record
+   MOVIE_CTL_IS_ACTIVE = 1, // a movie plays back or records
+   MOVIE_CTL_WRITE = 2,     // value: the 16-bit answer to record
    MOVIE_CTL_SET_RECORD = 3,
    MOVIE_CTL_UNSET_RECORD = 4,
    MOVIE_CTL_SET_PLAYBACK = 5,

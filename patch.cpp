@@ -50,9 +50,8 @@ static uint32_t patch_crc32(const uint8_t *data, uint64_t size)
    return crc32_update(0, data, (size_t)size);
 }
 
-patch_error ips_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source,
-                            uint64_t source_size, uint8_t *target, uint64_t target_capacity,
-                            uint64_t *target_size)
+patch_error ips_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source, uint64_t source_size,
+                            uint8_t *target, uint64_t target_capacity, uint64_t *target_size)
 {
    if (patch_size < 8 || memcmp(patch, "PATCH", 5) != 0 || source_size > target_capacity)
       return PATCH_PATCH_INVALID;
@@ -114,9 +113,8 @@ patch_error ips_apply_patch(const uint8_t *patch, uint64_t patch_size, const uin
    return PATCH_PATCH_INVALID;
 }
 
-patch_error ups_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source,
-                            uint64_t source_size, uint8_t *target, uint64_t target_capacity,
-                            uint64_t *target_size)
+patch_error ups_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source, uint64_t source_size,
+                            uint8_t *target, uint64_t target_capacity, uint64_t *target_size)
 {
    if (patch_size <= 17 || memcmp(patch, "UPS1", 4) != 0)
       return PATCH_PATCH_INVALID;
@@ -205,9 +203,8 @@ static bool bps_move(uint64_t *cursor, uint64_t number, uint64_t bound)
    return true;
 }
 
-patch_error bps_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source,
-                            uint64_t source_size, uint8_t *target, uint64_t target_capacity,
-                            uint64_t *target_size)
+patch_error bps_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source, uint64_t source_size,
+                            uint8_t *target, uint64_t target_capacity, uint64_t *target_size)
 {
    if (patch_size < 19)
       return PATCH_PATCH_TOO_SMALL;
@@ -241,37 +238,37 @@ patch_error bps_apply_patch(const uint8_t *patch, uint64_t patch_size, const uin
       uint8_t *dst = target + out;
       switch (action & 3)
       {
-      case 0: // source read: the source bytes at the output position
-         if (out > source_size || length > source_size - out)
-            return PATCH_PATCH_INVALID;
-         memcpy(dst, source + out, (size_t)length);
-         break;
-      case 1: // target read: bytes from the patch
-         if (length > data_end - pos)
-            return PATCH_PATCH_INVALID;
-         memcpy(dst, patch + pos, (size_t)length);
-         pos += length;
-         break;
-      case 2: // source copy
-      {
-         uint64_t offset = 0;
-         if (!patch_read_number(patch, data_end, &pos, &offset) ||
-             !bps_move(&source_cursor, offset, source_size) || length > source_size - source_cursor)
-            return PATCH_PATCH_INVALID;
-         memcpy(dst, source + source_cursor, (size_t)length);
-         source_cursor += length;
-         break;
-      }
-      default: // target copy: may overlap what it writes, so byte by byte
-      {
-         uint64_t offset = 0;
-         if (!patch_read_number(patch, data_end, &pos, &offset) ||
-             !bps_move(&target_cursor, offset, out) || target_cursor >= out)
-            return PATCH_PATCH_INVALID;
-         for (uint64_t i = 0; i < length; i++)
-            dst[i] = target[target_cursor++];
-         break;
-      }
+         case 0: // source read: the source bytes at the output position
+            if (out > source_size || length > source_size - out)
+               return PATCH_PATCH_INVALID;
+            memcpy(dst, source + out, (size_t)length);
+            break;
+         case 1: // target read: bytes from the patch
+            if (length > data_end - pos)
+               return PATCH_PATCH_INVALID;
+            memcpy(dst, patch + pos, (size_t)length);
+            pos += length;
+            break;
+         case 2: // source copy
+         {
+            uint64_t offset = 0;
+            if (!patch_read_number(patch, data_end, &pos, &offset) || !bps_move(&source_cursor, offset, source_size) ||
+                length > source_size - source_cursor)
+               return PATCH_PATCH_INVALID;
+            memcpy(dst, source + source_cursor, (size_t)length);
+            source_cursor += length;
+            break;
+         }
+         default: // target copy: may overlap what it writes, so byte by byte
+         {
+            uint64_t offset = 0;
+            if (!patch_read_number(patch, data_end, &pos, &offset) || !bps_move(&target_cursor, offset, out) ||
+                target_cursor >= out)
+               return PATCH_PATCH_INVALID;
+            for (uint64_t i = 0; i < length; i++)
+               dst[i] = target[target_cursor++];
+            break;
+         }
       }
       crc = crc32_update(crc, dst, (size_t)length);
       out += length;
@@ -292,13 +289,12 @@ patch_error bps_apply_patch(const uint8_t *patch, uint64_t patch_size, const uin
    return PATCH_SUCCESS;
 }
 
-bool patch_apply(uint8_t **buffer, int64_t *size, const char *kind, const char *patch_path,
-                 patch_func decoder, const uint8_t *patch_data, int64_t patch_size)
+bool patch_apply(uint8_t **buffer, int64_t *size, const char *kind, const char *patch_path, patch_func decoder,
+                 const uint8_t *patch_data, int64_t patch_size)
 {
    uint64_t capacity = (uint64_t)*size * 4;
-   uint8_t *target = *size >= 0 && *size <= INT64_MAX / 4
-                        ? (uint8_t *)calloc(1, capacity ? (size_t)capacity : 1)
-                        : NULL;
+   uint8_t *target =
+      *size >= 0 && *size <= INT64_MAX / 4 ? (uint8_t *)calloc(1, capacity ? (size_t)capacity : 1) : NULL;
    log_info("Found %s file in \"%s\", attempting to patch ...\n", kind, patch_path);
    if (!target)
    {
@@ -306,8 +302,8 @@ bool patch_apply(uint8_t **buffer, int64_t *size, const char *kind, const char *
       return false;
    }
    uint64_t target_size = 0;
-   patch_error err = decoder(patch_data, (uint64_t)patch_size, *buffer, (uint64_t)*size, target,
-                             capacity, &target_size);
+   patch_error err =
+      decoder(patch_data, (uint64_t)patch_size, *buffer, (uint64_t)*size, target, capacity, &target_size);
    if (err == PATCH_SUCCESS)
    {
       free(*buffer);
@@ -323,8 +319,8 @@ bool patch_apply(uint8_t **buffer, int64_t *size, const char *kind, const char *
 }
 
 // Returns true when the patch was attempted; *patched tells whether it applied.
-static bool content_try_patch(const char *kind, const char *path, patch_func decoder,
-                              uint8_t **buffer, int64_t *size, bool *patched)
+static bool content_try_patch(const char *kind, const char *path, patch_func decoder, uint8_t **buffer, int64_t *size,
+                              bool *patched)
 {
    void *patch_data = NULL;
    int64_t patch_size = -1;
@@ -336,8 +332,7 @@ static bool content_try_patch(const char *kind, const char *path, patch_func dec
       return false;
    }
    uint8_t *before = *buffer;
-   bool attempted = patch_apply(buffer, size, kind, path, decoder, (const uint8_t *)patch_data,
-                                patch_size);
+   bool attempted = patch_apply(buffer, size, kind, path, decoder, (const uint8_t *)patch_data, patch_size);
    *patched = attempted && *buffer != before;
    free(patch_data);
    return attempted;

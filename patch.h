@@ -29,24 +29,21 @@ typedef patch_error (*patch_func)(const uint8_t *patch, uint64_t patch_size, con
                                   uint64_t source_size, uint8_t *target, uint64_t target_capacity,
                                   uint64_t *target_size);
 
-patch_error ips_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source,
-                            uint64_t source_size, uint8_t *target, uint64_t target_capacity,
-                            uint64_t *target_size);
+patch_error ips_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source, uint64_t source_size,
+                            uint8_t *target, uint64_t target_capacity, uint64_t *target_size);
 // Applies forwards to the patch's input, or backwards to its output.
-patch_error ups_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source,
-                            uint64_t source_size, uint8_t *target, uint64_t target_capacity,
-                            uint64_t *target_size);
-patch_error bps_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source,
-                            uint64_t source_size, uint8_t *target, uint64_t target_capacity,
-                            uint64_t *target_size);
+patch_error ups_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source, uint64_t source_size,
+                            uint8_t *target, uint64_t target_capacity, uint64_t *target_size);
+patch_error bps_apply_patch(const uint8_t *patch, uint64_t patch_size, const uint8_t *source, uint64_t source_size,
+                            uint8_t *target, uint64_t target_capacity, uint64_t *target_size);
 
 // Runs decoder over the content (*buffer from malloc, *size bytes) into a
 // target of 4 x its size; on success the target replaces the content. kind
 // ("IPS", "BPS", "UPS") and patch_path are for the log. True when the patch
 // was attempted, whether or not it applied; false only when the target could
 // not be allocated.
-bool patch_apply(uint8_t **buffer, int64_t *size, const char *kind, const char *patch_path,
-                 patch_func decoder, const uint8_t *patch_data, int64_t patch_size);
+bool patch_apply(uint8_t **buffer, int64_t *size, const char *kind, const char *patch_path, patch_func decoder,
+                 const uint8_t *patch_data, int64_t patch_size);
 
 // What content loading passes for the first content file: the kinds forced
 // on the command line and the patch paths (empty or NULL when unset).

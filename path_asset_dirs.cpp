@@ -10,17 +10,27 @@ static const char *xmb_theme_name(unsigned theme)
 {
    switch (theme)
    {
-      case 1: return "flatui";
-      case 2: return "reactive";
-      case 3: return "pixel";
-      case 4: return "neoactive";
-      case 5: return "systematic";
-      case 6: return "dot-art";
-      case 7: return "custom";
-      case 8: return "zadezadevir";
+      case 1:
+         return "flatui";
+      case 2:
+         return "reactive";
+      case 3:
+         return "pixel";
+      case 4:
+         return "neoactive";
+      case 5:
+         return "systematic";
+      case 6:
+         return "dot-art";
+      case 7:
+         return "custom";
+      case 8:
+         return "zadezadevir";
       case 10:
-      case 11: return "automatic";
-      default: return "monochrome";
+      case 11:
+         return "automatic";
+      default:
+         return "monochrome";
    }
 }
 

@@ -263,8 +263,7 @@ void frontend_path_init_savefile(void)
 
    const char *base = path_base_name[0] ? path_base_name : (library ? library : "");
    frontend_redirect(global->name.savefile, base, path_fixed_name(PATH_FIXED_EXT_SRM), MSG_REDIRECTING_SAVEFILE_TO);
-   frontend_redirect(global->name.savestate, base, path_fixed_name(PATH_FIXED_EXT_STATE),
-                     MSG_REDIRECTING_SAVESTATE_TO);
+   frontend_redirect(global->name.savestate, base, path_fixed_name(PATH_FIXED_EXT_STATE), MSG_REDIRECTING_SAVESTATE_TO);
    frontend_redirect(global->name.cheatfile, path_base_name, path_fixed_name(PATH_FIXED_EXT_CHT),
                      MSG_REDIRECTING_CHEATFILE_TO);
 

@@ -12,14 +12,14 @@
 enum frontend_path_kind
 {
    FRONTEND_PATH_NONE = 0,
-   FRONTEND_PATH_CORE = 1,          // the core library
-   FRONTEND_PATH_CONTENT_NAME = 2,  // set only: sets FRONTEND_PATH_CONTENT and derives the names
-   FRONTEND_PATH_CONFIG = 3,        // the main configuration file
+   FRONTEND_PATH_CORE = 1,         // the core library
+   FRONTEND_PATH_CONTENT_NAME = 2, // set only: sets FRONTEND_PATH_CONTENT and derives the names
+   FRONTEND_PATH_CONFIG = 3,       // the main configuration file
    FRONTEND_PATH_CONTENT = 4,
    FRONTEND_PATH_CONFIG_APPEND = 5, // "--appendconfig" files
    FRONTEND_PATH_CORE_OPTIONS = 6,
-   FRONTEND_PATH_SPARE = 7,         // kept, read by nothing
-   FRONTEND_PATH_BASENAME = 8,      // directory and name of the content, no extension
+   FRONTEND_PATH_SPARE = 7,    // kept, read by nothing
+   FRONTEND_PATH_BASENAME = 8, // directory and name of the content, no extension
    FRONTEND_PATH_SUBSYSTEM = 9
 };
 

@@ -131,9 +131,8 @@ static bool playlist_push_texts(struct playlist *playlist, const char *const tex
    return true;
 }
 
-bool playlist_push(struct playlist *playlist, const char *path, const char *label,
-                   const char *core_path, const char *core_name, const char *crc32,
-                   const char *db_name)
+bool playlist_push(struct playlist *playlist, const char *path, const char *label, const char *core_path,
+                   const char *core_name, const char *crc32, const char *db_name)
 {
    static const char refused[] = "cannot push NULL or empty core name into the playlist.\n";
    if (!playlist)
@@ -171,9 +170,8 @@ bool playlist_push_runtime(struct playlist *playlist, const char *path, const ch
    return playlist_push_texts(playlist, texts);
 }
 
-void playlist_update_runtime(struct playlist *playlist, unsigned index, const char *path,
-                             const char *core_path, unsigned hours, unsigned minutes,
-                             unsigned seconds)
+void playlist_update_runtime(struct playlist *playlist, unsigned index, const char *path, const char *core_path,
+                             unsigned hours, unsigned minutes, unsigned seconds)
 {
    if (!playlist || index >= playlist->size)
       return;
@@ -192,8 +190,8 @@ void playlist_update_runtime(struct playlist *playlist, unsigned index, const ch
       playlist->modified = true;
 }
 
-void playlist_update_entry_write(struct playlist *playlist, unsigned index, const char *label,
-                                 const char *core_path, const char *core_name)
+void playlist_update_entry_write(struct playlist *playlist, unsigned index, const char *label, const char *core_path,
+                                 const char *core_name)
 {
    if (!playlist)
       playlist = playlist_cached;
@@ -251,11 +249,10 @@ static bool playlist_json_text(struct json_writer *writer, const char *text)
 
 // One member line: indentation, name, colon, one blank, the value; a comma
 // after all but the last member.
-static bool playlist_json_member(struct json_writer *writer, unsigned indent, const char *name,
-                                 const char *text, const char *number, bool last)
+static bool playlist_json_member(struct json_writer *writer, unsigned indent, const char *name, const char *text,
+                                 const char *number, bool last)
 {
-   bool ok = json_writer_write_space(writer, indent) &&
-             json_writer_write_property_name(writer, name, strlen(name)) &&
+   bool ok = json_writer_write_space(writer, indent) && json_writer_write_property_name(writer, name, strlen(name)) &&
              json_writer_write_token(writer, JSON_TOKEN_COLON) && json_writer_write_space(writer, 1);
    if (ok)
       ok = number ? json_writer_write_number(writer, number, strlen(number))
@@ -265,8 +262,7 @@ static bool playlist_json_member(struct json_writer *writer, unsigned indent, co
    return ok && json_writer_write_newline(writer);
 }
 
-static bool playlist_json_entry(struct json_writer *writer, const struct playlist_entry *entry,
-                                bool runtime)
+static bool playlist_json_entry(struct json_writer *writer, const struct playlist_entry *entry, bool runtime)
 {
    if (runtime)
    {
@@ -288,32 +284,25 @@ static bool playlist_json_entry(struct json_writer *writer, const struct playlis
           playlist_json_member(writer, 6, "db_name", entry->db_name, NULL, true);
 }
 
-static bool playlist_json_document(struct json_writer *writer, const struct playlist *playlist,
-                                   bool runtime)
+static bool playlist_json_document(struct json_writer *writer, const struct playlist *playlist, bool runtime)
 {
-   bool ok = json_writer_write_token(writer, JSON_TOKEN_OBJECT_BEGIN) &&
-             json_writer_write_newline(writer) &&
-             playlist_json_member(writer, 2, "version", "1.0", NULL, false) &&
-             json_writer_write_space(writer, 2) && playlist_json_text(writer, "items") &&
-             json_writer_write_token(writer, JSON_TOKEN_COLON) && json_writer_write_space(writer, 1) &&
-             json_writer_write_token(writer, JSON_TOKEN_ARRAY_BEGIN) &&
+   bool ok = json_writer_write_token(writer, JSON_TOKEN_OBJECT_BEGIN) && json_writer_write_newline(writer) &&
+             playlist_json_member(writer, 2, "version", "1.0", NULL, false) && json_writer_write_space(writer, 2) &&
+             playlist_json_text(writer, "items") && json_writer_write_token(writer, JSON_TOKEN_COLON) &&
+             json_writer_write_space(writer, 1) && json_writer_write_token(writer, JSON_TOKEN_ARRAY_BEGIN) &&
              json_writer_write_newline(writer);
    for (unsigned i = 0; ok && i < playlist->size; i++)
    {
-      ok = json_writer_write_space(writer, 4) &&
-           json_writer_write_token(writer, JSON_TOKEN_OBJECT_BEGIN) &&
-           json_writer_write_newline(writer) &&
-           playlist_json_entry(writer, &playlist->entries[i], runtime) &&
-           json_writer_write_space(writer, 4) &&
-           json_writer_write_token(writer, JSON_TOKEN_OBJECT_END);
+      ok = json_writer_write_space(writer, 4) && json_writer_write_token(writer, JSON_TOKEN_OBJECT_BEGIN) &&
+           json_writer_write_newline(writer) && playlist_json_entry(writer, &playlist->entries[i], runtime) &&
+           json_writer_write_space(writer, 4) && json_writer_write_token(writer, JSON_TOKEN_OBJECT_END);
       if (ok && i + 1 < playlist->size)
          ok = json_writer_write_token(writer, JSON_TOKEN_COMMA);
       ok = ok && json_writer_write_newline(writer);
    }
-   return ok && json_writer_write_space(writer, 2) &&
-          json_writer_write_token(writer, JSON_TOKEN_ARRAY_END) &&
-          json_writer_write_newline(writer) &&
-          json_writer_write_token(writer, JSON_TOKEN_OBJECT_END) && json_writer_write_newline(writer);
+   return ok && json_writer_write_space(writer, 2) && json_writer_write_token(writer, JSON_TOKEN_ARRAY_END) &&
+          json_writer_write_newline(writer) && json_writer_write_token(writer, JSON_TOKEN_OBJECT_END) &&
+          json_writer_write_newline(writer);
 }
 
 // A line of the six-line form. A line break inside a text would shift the
@@ -388,8 +377,7 @@ static bool playlist_write(struct playlist *playlist, bool runtime, bool old_for
       json_writer_set_user_data(writer, stream);
       written = playlist_json_document(writer, playlist, runtime);
       if (!written)
-         log_error("Error: could not write output - %s.\n",
-                   json_parser_error_string(json_writer_get_error(writer)));
+         log_error("Error: could not write output - %s.\n", json_parser_error_string(json_writer_get_error(writer)));
       json_writer_free(writer);
    }
    written = written && !file_stream_error(stream) && vfs_flush(stream->hfile) == 0;
@@ -452,8 +440,7 @@ static void playlist_forget_key(struct playlist_json_reader_state *state)
    state->top_level_key = NULL;
 }
 
-static int playlist_json_member_name(struct json_parser *parser, const char *name, size_t length,
-                                     unsigned attributes)
+static int playlist_json_member_name(struct json_parser *parser, const char *name, size_t length, unsigned attributes)
 {
    (void)length;
    (void)attributes;
@@ -486,8 +473,7 @@ static int playlist_json_member_name(struct json_parser *parser, const char *nam
    return 0;
 }
 
-static int playlist_json_string(struct json_parser *parser, const char *text, size_t length,
-                                unsigned attributes)
+static int playlist_json_string(struct json_parser *parser, const char *text, size_t length, unsigned attributes)
 {
    (void)attributes;
    struct playlist_json_reader_state *state = playlist_reader(parser);
@@ -505,8 +491,7 @@ static int playlist_json_string(struct json_parser *parser, const char *text, si
    return 0;
 }
 
-static int playlist_json_number(struct json_parser *parser, const char *text, size_t length,
-                                unsigned attributes)
+static int playlist_json_number(struct json_parser *parser, const char *text, size_t length, unsigned attributes)
 {
    (void)attributes;
    struct playlist_json_reader_state *state = playlist_reader(parser);
@@ -524,8 +509,7 @@ static int playlist_json_number(struct json_parser *parser, const char *text, si
 static int playlist_json_start_array(struct json_parser *parser)
 {
    struct playlist_json_reader_state *state = playlist_reader(parser);
-   if (state->object_depth == 1 && state->array_depth == 0 &&
-       str_equal(state->top_level_key, "items"))
+   if (state->object_depth == 1 && state->array_depth == 0 && str_equal(state->top_level_key, "items"))
       state->in_items = true;
    state->array_depth++;
    return 0;
@@ -577,9 +561,8 @@ static int playlist_json_end_object(struct json_parser *parser)
 static void playlist_json_error_report(struct json_parser *parser)
 {
    struct json_position where = json_parser_error_location(parser);
-   log_error("Error: Invalid JSON at line %d, column %d (input byte %d) - %s.\n",
-             (int)where.line + 1, (int)where.column + 1, (int)where.byte,
-             json_parser_error_string(json_parser_get_error(parser)));
+   log_error("Error: Invalid JSON at line %d, column %d (input byte %d) - %s.\n", (int)where.line + 1,
+             (int)where.column + 1, (int)where.byte, json_parser_error_string(json_parser_get_error(parser)));
 }
 
 static void playlist_read_json(struct playlist *playlist, file_stream *stream)
@@ -600,10 +583,8 @@ static void playlist_read_json(struct playlist *playlist, file_stream *stream)
    json_parser_set_handlers(parser, &handlers);
    json_parser_set_user_data(parser, &state);
    json_parser_set_options(parser, JSON_PARSER_ALLOW_BOM | JSON_PARSER_ALLOW_COMMENTS |
-                                      JSON_PARSER_ALLOW_SPECIAL_NUMBERS |
-                                      JSON_PARSER_ALLOW_HEX_NUMBERS |
-                                      JSON_PARSER_REPLACE_INVALID_SEQUENCES |
-                                      JSON_PARSER_ALLOW_CONTROL_CHARACTERS);
+                                      JSON_PARSER_ALLOW_SPECIAL_NUMBERS | JSON_PARSER_ALLOW_HEX_NUMBERS |
+                                      JSON_PARSER_REPLACE_INVALID_SEQUENCES | JSON_PARSER_ALLOW_CONTROL_CHARACTERS);
    char chunk[PLAYLIST_CHUNK_SIZE];
    bool failed = false;
    while (!failed)
@@ -699,8 +680,7 @@ struct playlist *playlist_init(const char *path, unsigned capacity)
    struct playlist *playlist = (struct playlist *)calloc(1, sizeof(*playlist));
    if (!playlist)
       return NULL;
-   playlist->entries =
-      (struct playlist_entry *)calloc(capacity ? capacity : 1, sizeof(struct playlist_entry));
+   playlist->entries = (struct playlist_entry *)calloc(capacity ? capacity : 1, sizeof(struct playlist_entry));
    playlist->path = strdup(path ? path : "");
    if (!playlist->entries || !playlist->path)
    {

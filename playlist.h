@@ -44,21 +44,19 @@ void playlist_free_entry(struct playlist_entry *entry);
 // instead. False when nothing changed: the entry was already first, the
 // core path is empty, or no core name can be had (an empty one becomes the
 // core file's base name). A full playlist drops its last entry.
-bool playlist_push(struct playlist *playlist, const char *path, const char *label,
-                   const char *core_path, const char *core_name, const char *crc32,
-                   const char *db_name);
+bool playlist_push(struct playlist *playlist, const char *path, const char *label, const char *core_path,
+                   const char *core_name, const char *crc32, const char *db_name);
 // The same for the run-time log: path and core path only.
 bool playlist_push_runtime(struct playlist *playlist, const char *path, const char *core_path);
 
 // Changes entry index (below size): each given text that differs from the
 // stored one, and each counter that differs.
-void playlist_update_runtime(struct playlist *playlist, unsigned index, const char *path,
-                             const char *core_path, unsigned hours, unsigned minutes,
-                             unsigned seconds);
+void playlist_update_runtime(struct playlist *playlist, unsigned index, const char *path, const char *core_path,
+                             unsigned hours, unsigned minutes, unsigned seconds);
 // Changes the given texts of entry index of the playlist (NULL: the cached
 // one), then writes it.
-void playlist_update_entry_write(struct playlist *playlist, unsigned index, const char *label,
-                                 const char *core_path, const char *core_name);
+void playlist_update_entry_write(struct playlist *playlist, unsigned index, const char *label, const char *core_path,
+                                 const char *core_name);
 
 // Write a modified playlist to its file: a temporary file beside it takes
 // its place only once completely written, so a failure keeps the old file

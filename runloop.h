@@ -25,7 +25,7 @@ enum runloop_ctl_request
    RUNLOOP_CTL_GET_PREFER_BPS,
    RUNLOOP_CTL_CLEAR_PREFER_BPS,
    RUNLOOP_CTL_GET_PATCH_BLOCKED,
-   RUNLOOP_CTL_SET_PATCH_BLOCKED,                 // 10
+   RUNLOOP_CTL_SET_PATCH_BLOCKED, // 10
    RUNLOOP_CTL_CLEAR_PATCH_BLOCKED,
    RUNLOOP_CTL_GET_PREFER_UPS,
    RUNLOOP_CTL_CLEAR_PREFER_UPS,
@@ -35,7 +35,7 @@ enum runloop_ctl_request
    RUNLOOP_CTL_ENABLE_SRAM,
    RUNLOOP_CTL_FORCE_SRAM,
    RUNLOOP_CTL_CLEAR_SRAM,
-   RUNLOOP_CTL_GET_SRAM_NO_LOAD,                  // 20
+   RUNLOOP_CTL_GET_SRAM_NO_LOAD, // 20
    RUNLOOP_CTL_GET_SRAM_NO_SAVE,
    RUNLOOP_CTL_SET_BLOCK_CONFIG_READ,
    RUNLOOP_CTL_CLEAR_BLOCK_CONFIG_READ,
@@ -45,17 +45,17 @@ enum runloop_ctl_request
    RUNLOOP_CTL_CLEAR_USERNAME_GIVEN,
    RUNLOOP_CTL_SET_FRAME_LIMIT,
    RUNLOOP_CTL_TASK_INIT,
-   RUNLOOP_CTL_FRAME_TIME_FREE,                   // 30
+   RUNLOOP_CTL_FRAME_TIME_FREE, // 30
    RUNLOOP_CTL_FRAME_TIME_RESET,
-   RUNLOOP_CTL_SET_FRAME_TIME,                    // data: const struct kelo_frame_timer *
+   RUNLOOP_CTL_SET_FRAME_TIME, // data: const struct kelo_frame_timer *
    RUNLOOP_CTL_GET_IDLE,
-   RUNLOOP_CTL_SET_IDLE,                          // data: const bool *
-   RUNLOOP_CTL_GET_WINDOW_SCALE,                  // data: unsigned **
-   RUNLOOP_CTL_SET_WINDOW_SCALE,                  // data: const unsigned *
+   RUNLOOP_CTL_SET_IDLE,         // data: const bool *
+   RUNLOOP_CTL_GET_WINDOW_SCALE, // data: unsigned **
+   RUNLOOP_CTL_SET_WINDOW_SCALE, // data: const unsigned *
    RUNLOOP_CTL_GET_OVERRIDES_ACTIVE,
    RUNLOOP_CTL_SET_OVERRIDES_ACTIVE,
    RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE,
-   RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE,             // 40
+   RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, // 40
    RUNLOOP_CTL_SET_CORE_REMAP_ACTIVE,
    RUNLOOP_CTL_CLEAR_CORE_REMAP_ACTIVE,
    RUNLOOP_CTL_GET_DIR_REMAP_ACTIVE,
@@ -65,43 +65,43 @@ enum runloop_ctl_request
    RUNLOOP_CTL_SET_GAME_REMAP_ACTIVE,
    RUNLOOP_CTL_CLEAR_GAME_REMAP_ACTIVE,
    RUNLOOP_CTL_GET_FIRMWARE_MISSING,
-   RUNLOOP_CTL_SET_FIRMWARE_MISSING,              // 50
+   RUNLOOP_CTL_SET_FIRMWARE_MISSING, // 50
    RUNLOOP_CTL_CLEAR_FIRMWARE_MISSING,
    RUNLOOP_CTL_GET_GAME_OPTIONS_ACTIVE,
    RUNLOOP_CTL_GET_NONBLOCK_FORCED,
    RUNLOOP_CTL_SET_NONBLOCK_FORCED,
    RUNLOOP_CTL_CLEAR_NONBLOCK_FORCED,
-   RUNLOOP_CTL_SET_CORE_PATH,                     // data: const char *
+   RUNLOOP_CTL_SET_CORE_PATH, // data: const char *
    RUNLOOP_CTL_GET_PAUSED,
-   RUNLOOP_CTL_SET_PAUSED,                        // data: const bool *
+   RUNLOOP_CTL_SET_PAUSED, // data: const bool *
    RUNLOOP_CTL_SET_CORE_SHUTDOWN,
-   RUNLOOP_CTL_SET_SHUTDOWN,                      // 60
+   RUNLOOP_CTL_SET_SHUTDOWN, // 60
    RUNLOOP_CTL_CLEAR_SHUTDOWN,
    RUNLOOP_CTL_GET_SHUTDOWN,
    RUNLOOP_CTL_STATE_FREE,
-   RUNLOOP_CTL_GET_PERF_FLAG_PTR,                 // data: bool **
+   RUNLOOP_CTL_GET_PERF_FLAG_PTR, // data: bool **
    RUNLOOP_CTL_SET_PERF_ENABLED,
    RUNLOOP_CTL_CLEAR_PERF_ENABLED,
    RUNLOOP_CTL_GET_PERF_ENABLED,
-   RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR,           // data: kelo_keyboard_event_t **
+   RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR, // data: kelo_keyboard_event_t **
    RUNLOOP_CTL_CLEAR_KEY_CB,
-   RUNLOOP_CTL_GET_KEY_CB_PTR,                    // 70, data: kelo_keyboard_event_t **
+   RUNLOOP_CTL_GET_KEY_CB_PTR, // 70, data: kelo_keyboard_event_t **
    RUNLOOP_CTL_TASK_DEINIT,
    RUNLOOP_CTL_HAS_CORE_OPTIONS,
-   RUNLOOP_CTL_GET_CORE_OPTION_COUNT,             // data: size_t *
+   RUNLOOP_CTL_GET_CORE_OPTION_COUNT, // data: size_t *
    RUNLOOP_CTL_GET_CORE_OPTIONS_UPDATED,
-   RUNLOOP_CTL_GET_CORE_OPTIONS,                  // data: struct core_option_manager **
-   RUNLOOP_CTL_CORE_OPTION_PREV,                  // data: const size_t * (option index)
-   RUNLOOP_CTL_CORE_OPTION_NEXT,                  // data: const size_t * (option index)
-   RUNLOOP_CTL_GET_VARIABLE,                      // data: struct kelo_variable *
-   RUNLOOP_CTL_CORE_OPTIONS_INIT,                 // data: const struct kelo_variable *
-   RUNLOOP_CTL_CORE_OPTIONS_DEINIT,               // 80
+   RUNLOOP_CTL_GET_CORE_OPTIONS,    // data: struct core_option_manager **
+   RUNLOOP_CTL_CORE_OPTION_PREV,    // data: const size_t * (option index)
+   RUNLOOP_CTL_CORE_OPTION_NEXT,    // data: const size_t * (option index)
+   RUNLOOP_CTL_GET_VARIABLE,        // data: struct kelo_variable *
+   RUNLOOP_CTL_CORE_OPTIONS_INIT,   // data: const struct kelo_variable *
+   RUNLOOP_CTL_CORE_OPTIONS_DEINIT, // 80
    RUNLOOP_CTL_SYSTEM_INFO_INIT,
    RUNLOOP_CTL_SYSTEM_INFO_FREE,
    RUNLOOP_CTL_NOP_83,
    RUNLOOP_CTL_NOP_84,
    RUNLOOP_CTL_RUNTIME_INIT,
-   RUNLOOP_CTL_RUNTIME_LOG                        // 86
+   RUNLOOP_CTL_RUNTIME_LOG // 86
 };
 
 // Requests that need data answer false for NULL and change nothing; flag
@@ -153,7 +153,7 @@ void runloop_global_free(void);
 // Core types (what the next core-init event binds).
 enum core_type
 {
-   CORE_TYPE_PLAIN = 0,   // a core library
+   CORE_TYPE_PLAIN = 0, // a core library
    CORE_TYPE_DUMMY = 1,
    CORE_TYPE_IMAGEVIEWER = 4
 };
@@ -190,13 +190,13 @@ void runloop_set_prefer_patch(enum runloop_patch_kind kind);
 
 // Main-loop values shared with the frame pacing code (single instances).
 extern struct kelo_frame_timer runloop_frame_time;
-extern int64_t runloop_frame_time_last;         // 0: no frame-time callback yet
-extern int64_t frame_limit_minimum_time;         // microseconds of one limited frame
-extern int64_t frame_limit_last_time;            // when the last limited frame was due
+extern int64_t runloop_frame_time_last;  // 0: no frame-time callback yet
+extern int64_t frame_limit_minimum_time; // microseconds of one limited frame
+extern int64_t frame_limit_last_time;    // when the last limited frame was due
 extern uint64_t content_runtime_usec;
 extern bool runloop_slowmotion;
-extern bool runloop_autosave;                    // autosave threads are running
-extern unsigned runloop_max_frames;              // "--max-frames"; 0: no limit
+extern bool runloop_autosave;       // autosave threads are running
+extern unsigned runloop_max_frames; // "--max-frames"; 0: no limit
 
 // The current core's frame geometry and timing (written by the core host
 // at core start; read by the frame limiter, video, audio and recording).
@@ -209,8 +209,8 @@ struct kelo_system_av_info *runloop_av_info_ptr(void);
 void runloop_msg_queue_init(void);
 void runloop_msg_queue_push(const char *text, unsigned priority, unsigned duration, bool flush);
 struct task_record;
-void runloop_task_msg_push(struct task_record *task, const char *text, unsigned priority,
-                           unsigned duration, bool flush);
+void runloop_task_msg_push(struct task_record *task, const char *text, unsigned priority, unsigned duration,
+                           bool flush);
 // The text the video front shows this frame, NULL when none; it stays
 // valid until the next pull or clear. Taken under the queue lock.
 const char *runloop_msg_queue_pull(void);

@@ -352,8 +352,7 @@ static void check_menu_render(bool is_idle, bool background)
          handle->state |= MENU_STATE_REDRAW;
       if (handle->state & MENU_STATE_REDRAW)
          menu_display_set_framebuffer_dirty_flag();
-      if ((handle->state & MENU_STATE_MESSAGEBOX) && handle->menu_state_msg[0] && driver &&
-          driver->render_messagebox)
+      if ((handle->state & MENU_STATE_MESSAGEBOX) && handle->menu_state_msg[0] && driver && driver->render_messagebox)
          driver->render_messagebox(menu->userdata, handle->menu_state_msg);
       if ((handle->state & MENU_STATE_RENDER) && driver && driver->render)
          driver->render(menu->userdata, is_idle);
@@ -382,8 +381,8 @@ static void check_menu_render(bool is_idle, bool background)
 
 // One pass while the menu is shown; RUNLOOP_STATE_RUN_FRAME asks the
 // caller to go on with the hotkeys.
-static enum runloop_check_result check_menu_pass(const struct settings *s, struct input_bits *current,
-                                                 bool inited, bool blocked, bool is_focused)
+static enum runloop_check_result check_menu_pass(const struct settings *s, struct input_bits *current, bool inited,
+                                                 bool blocked, bool is_focused)
 {
    const struct core_callbacks *callbacks = core_callbacks_ptr();
    if (callbacks->poll_cb)
@@ -509,8 +508,7 @@ static void check_state_slot(struct settings *s, const struct input_bits *curren
 static bool check_hardcore(const struct settings *s)
 {
    struct cheevos_state *cheevos = cheevos_get_state();
-   if (s->bools.cheevos_enable && s->bools.cheevos_hardcore_mode_enable && cheevos->loaded &&
-       !cheevos->hardcore_paused)
+   if (s->bools.cheevos_enable && s->bools.cheevos_hardcore_mode_enable && cheevos->loaded && !cheevos->hardcore_paused)
    {
       cheevos->hardcore_active = true;
       if (cheevos->state_loaded_flag)
@@ -536,8 +534,7 @@ static void check_slow_motion(const struct settings *s, const struct input_bits 
       return;
    if (s->bools.video_black_frame_insertion && !runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
       video_driver_redraw_cached_frame();
-   runloop_msg_queue_push(msg_text_get(rewind_is_rewinding() ? MSG_SLOW_MOTION_REWIND : MSG_SLOW_MOTION), 1, 1,
-                          false);
+   runloop_msg_queue_push(msg_text_get(rewind_is_rewinding() ? MSG_SLOW_MOTION_REWIND : MSG_SLOW_MOTION), 1, 1, false);
 }
 
 static void check_shader_hotkeys(const struct input_bits *current)

@@ -51,8 +51,7 @@ void runloop_msg_queue_push(const char *text, unsigned priority, unsigned durati
    mutex_unlock(runloop_msg_queue_lock);
 }
 
-void runloop_task_msg_push(struct task_record *task, const char *text, unsigned priority, unsigned duration,
-                           bool flush)
+void runloop_task_msg_push(struct task_record *task, const char *text, unsigned priority, unsigned duration, bool flush)
 {
    (void)task;
    runloop_msg_queue_push(text, priority, duration, flush);

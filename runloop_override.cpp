@@ -22,7 +22,7 @@ void runloop_override_setting_unset(enum override_kind kind, const unsigned *por
    if (kind == OVERRIDE_PORT_DEVICE)
    {
       if (port && *port < 16)
-         runloop_override_ports &= (uint16_t)~(1u << *port);
+         runloop_override_ports &= (uint16_t) ~(1u << *port);
    }
    else if (kind > OVERRIDE_NONE && kind < OVERRIDE_PORT_DEVICE)
       runloop_override_marks[kind] = false;

@@ -65,9 +65,8 @@ static bool runloop_main_init_steps(void *userdata)
 
    struct settings *s = config_get_ptr();
    const char *content = frontend_path_get(FRONTEND_PATH_CONTENT);
-   if (s && (s->bools.builtin_imageviewer_enable || s->bools.builtin_mediaplayer_enable) &&
-       !str_is_empty(content) && path_is_media_type(content) == PATH_MEDIA_IMAGE &&
-       s->bools.builtin_imageviewer_enable)
+   if (s && (s->bools.builtin_imageviewer_enable || s->bools.builtin_mediaplayer_enable) && !str_is_empty(content) &&
+       path_is_media_type(content) == PATH_MEDIA_IMAGE && s->bools.builtin_imageviewer_enable)
    {
       runloop_override_setting_set(OVERRIDE_CORE_PATH, NULL);
       runloop_set_current_core_type(CORE_TYPE_IMAGEVIEWER, false);

@@ -11,8 +11,7 @@ struct string_list;
 // optional slots are NULL and tested before each call.
 struct audio_driver
 {
-   void *(*init)(const char *device, unsigned rate, unsigned latency, unsigned block_frames,
-                 unsigned *new_rate);
+   void *(*init)(const char *device, unsigned rate, unsigned latency, unsigned block_frames, unsigned *new_rate);
    // Bytes taken, or negative on failure.
    int64_t (*write)(void *data, const void *buffer, size_t size);
    bool (*stop)(void *data);

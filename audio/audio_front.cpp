@@ -26,7 +26,7 @@
 // Slow motion never runs faster than real time: a smaller ratio (0 from an
 // empty configuration) is taken as 1.
 #define AUDIO_SLOWMOTION_RATIO_FLOOR 1.0f
-#define AUDIO_MAX_RATIO 16.0
+#define AUDIO_MAX_RATIO              16.0
 
 static struct audio_driver_state audio_driver_st;
 
@@ -43,10 +43,10 @@ struct audio_driver_state *audio_driver_state_get_ptr(void)
    abort();
 }
 
-#define AUDIO_ALLOC_OR_DIE(ptr) \
-   do \
-   { \
-      if (!(ptr)) \
+#define AUDIO_ALLOC_OR_DIE(ptr)                \
+   do                                          \
+   {                                           \
+      if (!(ptr))                              \
          audio_driver_assert_failed(__LINE__); \
    } while (0)
 
@@ -134,8 +134,8 @@ bool audio_driver_init_internal(bool threaded)
    if (threaded)
    {
       log_info("[Audio]: Starting threaded audio driver ...\n");
-      if (!audio_thread_init(&st->driver, &st->driver_data, device, out_rate, &new_rate,
-                             settings->uints.audio_latency, settings->uints.audio_block_frames, st->driver))
+      if (!audio_thread_init(&st->driver, &st->driver_data, device, out_rate, &new_rate, settings->uints.audio_latency,
+                             settings->uints.audio_block_frames, st->driver))
       {
          log_error("Cannot open threaded audio driver ... Exiting ...\n");
          runloop_fatal_error("audio_driver_init_internal()");
@@ -166,8 +166,7 @@ bool audio_driver_init_internal(bool threaded)
    const unsigned output_rate = settings->uints.audio_out_rate;
    if (!(st->input_rate > 0.0f))
    {
-      log_warn("Input rate is invalid (%.3f Hz). Using output rate (%u Hz).\n", (double)st->input_rate,
-               output_rate);
+      log_warn("Input rate is invalid (%.3f Hz). Using output rate (%u Hz).\n", (double)st->input_rate, output_rate);
       st->input_rate = (float)output_rate;
    }
 
@@ -350,8 +349,8 @@ void audio_driver_flush(const int16_t *samples, size_t count)
       else
       {
          audio_convert_float_to_s16(st->output_samples_conv_buf, st->output_samples_buf, src.output_frames * 2);
-         written = st->driver->write(st->driver_data, st->output_samples_conv_buf,
-                                     src.output_frames * 2 * sizeof(int16_t));
+         written =
+            st->driver->write(st->driver_data, st->output_samples_conv_buf, src.output_frames * 2 * sizeof(int16_t));
       }
       if (written < 0)
          audio_driver_active = false;

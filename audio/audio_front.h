@@ -14,12 +14,12 @@ struct audio_driver;
 struct audio_resampler_driver;
 struct string_list;
 
-#define AUDIO_CHUNK_SIZE_BLOCKING 512
+#define AUDIO_CHUNK_SIZE_BLOCKING    512
 #define AUDIO_CHUNK_SIZE_NONBLOCKING 2048
-#define AUDIO_MAX_BATCH_FRAMES 1024
-#define AUDIO_INPUT_BUFFER_SAMPLES 4096
-#define AUDIO_REWIND_BUFFER_SAMPLES 4096
-#define AUDIO_BUFFER_HISTORY_SIZE 8192
+#define AUDIO_MAX_BATCH_FRAMES       1024
+#define AUDIO_INPUT_BUFFER_SAMPLES   4096
+#define AUDIO_REWIND_BUFFER_SAMPLES  4096
+#define AUDIO_BUFFER_HISTORY_SIZE    8192
 
 // The process-wide state, made by audio_driver_init_internal and released
 // by audio_driver_deinit. The frontend core reads and writes input_rate,
@@ -30,30 +30,30 @@ struct audio_driver_state
    const struct audio_driver *driver;
    void *driver_data;
    bool use_float;
-   bool suspended;     // run-ahead's hidden frames: samples are dropped
+   bool suspended; // run-ahead's hidden frames: samples are dropped
    bool rate_control;
 
-   int16_t *output_samples_conv_buf; // staging of single samples, target of float to s16
+   int16_t *output_samples_conv_buf;    // staging of single samples, target of float to s16
    size_t output_samples_conv_capacity; // samples
-   size_t data_ptr;                  // samples staged in the conversion buffer
-   float *input_data;                // AUDIO_INPUT_BUFFER_SAMPLES
-   float *output_samples_buf;        // output_samples_conv_capacity samples
+   size_t data_ptr;                     // samples staged in the conversion buffer
+   float *input_data;                   // AUDIO_INPUT_BUFFER_SAMPLES
+   float *output_samples_buf;           // output_samples_conv_capacity samples
 
    size_t chunk_size;
    size_t chunk_block_size;
    size_t chunk_nonblock_size;
 
-   float input_rate;              // Hz of the core's samples
-   double source_ratio_original;  // out rate / input rate, fixed at init
-   double source_ratio_current;   // what the resampler is handed
-   unsigned buffer_size;          // the driver's, in bytes, under rate control
-   float slowmotion_ratio;        // the value the buffers were sized for
+   float input_rate;             // Hz of the core's samples
+   double source_ratio_original; // out rate / input rate, fixed at init
+   double source_ratio_current;  // what the resampler is handed
+   unsigned buffer_size;         // the driver's, in bytes, under rate control
+   float slowmotion_ratio;       // the value the buffers were sized for
 
    int32_t free_samples_buf[AUDIO_BUFFER_HISTORY_SIZE];
    uint64_t free_samples_count;
 
    int16_t *rewind_buf;
-   size_t rewind_ptr;   // index of the last sample written, counting down
+   size_t rewind_ptr; // index of the last sample written, counting down
    size_t rewind_size;
 
    const struct audio_resampler_driver *resampler;

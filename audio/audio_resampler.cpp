@@ -4,11 +4,7 @@
 
 // "sinc" first: an unknown name falls back to it.
 const struct audio_resampler_driver *const audio_resampler_drivers[] = {
-   &audio_resampler_sinc,
-   &audio_resampler_cc,
-   &audio_resampler_nearest,
-   &audio_resampler_null,
-   NULL,
+   &audio_resampler_sinc, &audio_resampler_cc, &audio_resampler_nearest, &audio_resampler_null, NULL,
 };
 
 static const struct audio_resampler_driver *audio_resampler_find(const char *ident)

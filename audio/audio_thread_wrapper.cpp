@@ -57,8 +57,7 @@ static void audio_thread_loop(void *data)
    struct audio_thread_state *thr = (struct audio_thread_state *)data;
 
    log_info("[Audio Thread]: Initializing audio driver.\n");
-   thr->driver_data =
-      thr->driver->init(thr->device, thr->out_rate, thr->latency, thr->block_frames, thr->new_rate);
+   thr->driver_data = thr->driver->init(thr->device, thr->out_rate, thr->latency, thr->block_frames, thr->new_rate);
 
    mutex_lock(thr->lock);
    thr->inited = thr->driver_data ? 1 : -1;
@@ -234,9 +233,8 @@ static bool audio_thread_use_float(void *data)
    return thr && thr->use_float;
 }
 
-bool audio_thread_init(const struct audio_driver **out_driver, void **out_data, const char *device,
-                       unsigned out_rate, unsigned *new_rate, unsigned latency, unsigned block_frames,
-                       const struct audio_driver *drv)
+bool audio_thread_init(const struct audio_driver **out_driver, void **out_data, const char *device, unsigned out_rate,
+                       unsigned *new_rate, unsigned latency, unsigned block_frames, const struct audio_driver *drv)
 {
    *out_driver = NULL;
    *out_data = NULL;

@@ -14,8 +14,7 @@ extern const struct audio_driver audio_thread;
 // holds until the first start. On success *out_driver becomes the
 // "audio-thread" table and *out_data its instance; on any failure both
 // become NULL and nothing is left running.
-bool audio_thread_init(const struct audio_driver **out_driver, void **out_data, const char *device,
-                       unsigned out_rate, unsigned *new_rate, unsigned latency, unsigned block_frames,
-                       const struct audio_driver *drv);
+bool audio_thread_init(const struct audio_driver **out_driver, void **out_data, const char *device, unsigned out_rate,
+                       unsigned *new_rate, unsigned latency, unsigned block_frames, const struct audio_driver *drv);
 
 #endif

@@ -23,17 +23,15 @@ struct bench_walk
    bool sevenzip;
 };
 
-static int bench_extract_cb(const char *name, const char *valid_exts, const uint8_t *cdata,
-                            unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-                            archive_walk_userdata *userdata)
+static int bench_extract_cb(const char *name, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                            uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata)
 {
    bench_walk *walk = (bench_walk *)userdata->owner;
    size_t length = strlen(name);
    if (!length || name[length - 1] == '/')
       return 1;
    std::string out = walk->out_dir + "\\" + std::to_string(walk->entries++);
-   if (archive_extract_entry_to_file(out.c_str(), valid_exts, cdata, cmode, csize, size, crc32,
-                                     userdata))
+   if (archive_extract_entry_to_file(out.c_str(), valid_exts, cdata, cmode, csize, size, crc32, userdata))
       walk->bytes += size;
    else
       walk->failures++;
@@ -62,8 +60,8 @@ int main(int argc, char **argv)
       QueryPerformanceCounter(&end);
       double seconds = (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
       double megabytes = (double)walk.bytes / 1e6;
-      printf("vantoro %-40s %s: %u files, %.1f MB in %.2f s: %.1f MB/s", argv[i], ok ? "ok" : "FAILED",
-             walk.entries, megabytes, seconds, megabytes / seconds);
+      printf("vantoro %-40s %s: %u files, %.1f MB in %.2f s: %.1f MB/s", argv[i], ok ? "ok" : "FAILED", walk.entries,
+             megabytes, seconds, megabytes / seconds);
       if (walk.sevenzip)
          printf(", %u solid block(s) decoded", walk.blocks_decoded);
       if (walk.failures)

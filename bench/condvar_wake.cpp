@@ -14,7 +14,7 @@ struct ping_pong
    mutex *lock;
    condition *to_worker;
    condition *to_main;
-   int turn;   // 0: main's move, 1: worker's move; under lock
+   int turn; // 0: main's move, 1: worker's move; under lock
 };
 
 static void condvar_worker(void *data)

@@ -67,9 +67,9 @@ static LRESULT CALLBACK bare_window_proc(HWND hwnd, UINT message, WPARAM wparam,
 
 static double bare_fps(void)
 {
-   typedef HRESULT(WINAPI * create_fn)(IDXGIAdapter *, D3D_DRIVER_TYPE, HMODULE, UINT, const D3D_FEATURE_LEVEL *,
-                                       UINT, UINT, const DXGI_SWAP_CHAIN_DESC *, IDXGISwapChain **,
-                                       ID3D11Device **, D3D_FEATURE_LEVEL *, ID3D11DeviceContext **);
+   typedef HRESULT(WINAPI * create_fn)(IDXGIAdapter *, D3D_DRIVER_TYPE, HMODULE, UINT, const D3D_FEATURE_LEVEL *, UINT,
+                                       UINT, const DXGI_SWAP_CHAIN_DESC *, IDXGISwapChain **, ID3D11Device **,
+                                       D3D_FEATURE_LEVEL *, ID3D11DeviceContext **);
    HMODULE library = LoadLibraryW(L"d3d11.dll");
    create_fn create = library ? (create_fn)(void *)GetProcAddress(library, "D3D11CreateDeviceAndSwapChain") : NULL;
    if (!create)
@@ -99,8 +99,8 @@ static double bare_fps(void)
    ID3D11Device *device = NULL;
    ID3D11DeviceContext *context = NULL;
    D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
-   if (FAILED(create(NULL, D3D_DRIVER_TYPE_HARDWARE, NULL, 0, &level, 1, D3D11_SDK_VERSION, &desc, &swap_chain,
-                     &device, NULL, &context)))
+   if (FAILED(create(NULL, D3D_DRIVER_TYPE_HARDWARE, NULL, 0, &level, 1, D3D11_SDK_VERSION, &desc, &swap_chain, &device,
+                     NULL, &context)))
       return 0.0;
    ID3D11Texture2D *back_buffer = NULL;
    ID3D11RenderTargetView *target = NULL;
@@ -127,13 +127,12 @@ static double bare_fps(void)
    device->CreateShaderResourceView(texture, NULL, &view);
 
    // One triangle over the whole window, placed by the vertex number.
-   const char *source =
-      "struct PSInput { float4 position : SV_POSITION; float2 texcoord : TEXCOORD0; }; "
-      "PSInput VSMain(uint id : SV_VertexID) { PSInput output; "
-      "output.texcoord = float2((float)((id << 1) & 2), (float)(id & 2)); "
-      "output.position = float4(output.texcoord * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0); "
-      "return output; } uniform sampler s0; uniform Texture2D <float4> t0; "
-      "float4 PSMain(PSInput input) : SV_TARGET { return t0.Sample(s0, input.texcoord); }";
+   const char *source = "struct PSInput { float4 position : SV_POSITION; float2 texcoord : TEXCOORD0; }; "
+                        "PSInput VSMain(uint id : SV_VertexID) { PSInput output; "
+                        "output.texcoord = float2((float)((id << 1) & 2), (float)(id & 2)); "
+                        "output.position = float4(output.texcoord * float2(2.0, -2.0) + float2(-1.0, 1.0), 0.0, 1.0); "
+                        "return output; } uniform sampler s0; uniform Texture2D <float4> t0; "
+                        "float4 PSMain(PSInput input) : SV_TARGET { return t0.Sample(s0, input.texcoord); }";
    ID3DBlob *vs_blob = NULL, *ps_blob = NULL;
    ID3D11VertexShader *vs = NULL;
    ID3D11PixelShader *ps = NULL;

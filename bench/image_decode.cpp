@@ -69,15 +69,14 @@ static void compare(const char *label, enum image_type type, const std::string &
 
       int sw, sh, sc;
       t0 = now_seconds();
-      stbi_uc *p = stbi_load_from_memory((const stbi_uc *)file.data(), (int)file.size(), &sw, &sh,
-            &sc, 4);
+      stbi_uc *p = stbi_load_from_memory((const stbi_uc *)file.data(), (int)file.size(), &sw, &sh, &sc, 4);
       t1 = now_seconds();
       stbi_image_free(p);
       stb = std::min(stb, t1 - t0);
    }
    double mp = (double)w * h / 1e6;
-   std::printf("%-22s %5ux%-5u %6.1f MB  ours %7.1f MP/s (%6.1f ms)   stb_image %7.1f MP/s (%6.1f ms)\n",
-         label, w, h, file.size() / 1e6, mp / ours, ours * 1e3, mp / stb, stb * 1e3);
+   std::printf("%-22s %5ux%-5u %6.1f MB  ours %7.1f MP/s (%6.1f ms)   stb_image %7.1f MP/s (%6.1f ms)\n", label, w, h,
+               file.size() / 1e6, mp / ours, ours * 1e3, mp / stb, stb * 1e3);
 }
 
 // The PNG decoder works in steps so that a task can spread a picture over
@@ -115,8 +114,8 @@ static void longest_png_step(const std::string &file)
    }
    image_transfer_free(state, IMAGE_TYPE_PNG);
    free(pixels);
-   std::printf("PNG %ux%u stepwise: %u steps, %.1f ms in all, longest step %.1f ms\n", w, h, steps,
-         total * 1e3, longest * 1e3);
+   std::printf("PNG %ux%u stepwise: %u steps, %.1f ms in all, longest step %.1f ms\n", w, h, steps, total * 1e3,
+               longest * 1e3);
 }
 
 // A screen-like picture: flat panels, gradients, and lines of small
@@ -200,6 +199,6 @@ int main(int argc, char **argv)
    double t3 = now_seconds();
    STBIW_FREE(stb_png);
    std::printf("PNG encode 1920x1080 screenshot: ours %s %.0f ms, %zu bytes   stb_image_write %.0f ms, %d bytes\n",
-         ok ? "" : "(FAILED)", (t1 - t0) * 1e3, ours.size(), (t3 - t2) * 1e3, stb_len);
+               ok ? "" : "(FAILED)", (t1 - t0) * 1e3, ours.size(), (t3 - t2) * 1e3, stb_len);
    return ok ? 0 : 1;
 }

@@ -84,8 +84,8 @@ static const struct input_joypad_driver *bench_get_pad(void *)
 }
 
 static const struct input_driver bench_driver = {
-   bench_init,   bench_poll, bench_state, bench_free, NULL, NULL, bench_capabilities, "bench",
-   NULL,         NULL,       NULL,        bench_get_pad, NULL, NULL, NULL,
+   bench_init, bench_poll, bench_state,   bench_free, NULL, NULL, bench_capabilities, "bench", NULL,
+   NULL,       NULL,       bench_get_pad, NULL,       NULL, NULL,
 };
 
 int main(void)
@@ -108,8 +108,8 @@ int main(void)
       {
          s->uints.input_remap_ids[user][id] = id;
          input_config_binds[user][id].joykey = (uint16_t)(id & 15);
-         input_config_binds[user][id].joyaxis = id >= 16 && id < 24 ? (id & 1 ? AXIS_NEG(id / 2 - 8) : AXIS_POS(id / 2 - 8))
-                                                                    : AXIS_NONE;
+         input_config_binds[user][id].joyaxis =
+            id >= 16 && id < 24 ? (id & 1 ? AXIS_NEG(id / 2 - 8) : AXIS_POS(id / 2 - 8)) : AXIS_NONE;
       }
    }
    struct kelo_system_av_info *av = runloop_av_info_ptr();

@@ -32,7 +32,8 @@ std::string make_document(size_t target_bytes)
                "%s    {\n"
                "      \"path\": \"C:\\\\Games\\\\Nintendo - Super Nintendo\\\\Game %05u (Europe) "
                "(En,Fr,De).sfc\",\n"
-               "      \"label\": \"Game %05u \\\"Special\\\" \xC3\x89" "dition \xE2\x80\x93 "
+               "      \"label\": \"Game %05u \\\"Special\\\" \xC3\x89"
+               "dition \xE2\x80\x93 "
                "Part %u\",\n"
                "      \"core_path\": \"C:\\\\Vantoro\\\\cores\\\\snes9x_kelora.dll\",\n"
                "      \"core_name\": \"Nintendo - SNES / SFC (Snes9x)\",\n"
@@ -133,8 +134,8 @@ int main(int argc, char **argv)
    counts ours = read_streaming(doc, 4096);
    counts theirs = read_rapidjson_sax(doc);
    if (ours.strings != theirs.strings || ours.string_bytes != theirs.string_bytes)
-      printf("warning: the readers disagree (%zu/%zu strings, %zu/%zu bytes)\n", ours.strings,
-             theirs.strings, ours.string_bytes, theirs.string_bytes);
+      printf("warning: the readers disagree (%zu/%zu strings, %zu/%zu bytes)\n", ours.strings, theirs.strings,
+             ours.string_bytes, theirs.string_bytes);
 
    printf("%-52s %8.1f MB/s\n", "json_parser, 4096-byte chunks (the playlist reader's)",
           measure(bytes, runs, [&] { read_streaming(doc, 4096); }));
@@ -159,8 +160,7 @@ int main(int argc, char **argv)
    if (f && fwrite(doc.data(), 1, bytes, f) == bytes && fclose(f) == 0)
    {
       unsigned entries = 0;
-      printf("%-52s %8.1f MB/s\n", "playlist_init (file, 100000 entries)",
-             measure(bytes, runs, [&] {
+      printf("%-52s %8.1f MB/s\n", "playlist_init (file, 100000 entries)", measure(bytes, runs, [&] {
                 playlist *p = playlist_init(path, 100000);
                 entries = p ? p->size : 0;
                 playlist_free(p);

@@ -91,14 +91,13 @@ template <typename F> static bench_result bench_run(F lookup)
    for (unsigned i = 0; i < BENCH_LOOKUPS; i++)
       sum += lookup(i);
    auto end = std::chrono::steady_clock::now();
-   return {std::chrono::duration<double, std::milli>(end - start).count(),
-           bench_allocations - before, sum};
+   return {std::chrono::duration<double, std::milli>(end - start).count(), bench_allocations - before, sum};
 }
 
 static void bench_print(const char *what, const bench_result &r)
 {
-   printf("%-44s %8.1f ms  %6.2f ns/lookup  %llu allocations  (sum %u)\n", what, r.ms,
-          r.ms * 1e6 / BENCH_LOOKUPS, r.allocations, r.sum);
+   printf("%-44s %8.1f ms  %6.2f ns/lookup  %llu allocations  (sum %u)\n", what, r.ms, r.ms * 1e6 / BENCH_LOOKUPS,
+          r.allocations, r.sum);
 }
 
 int main(void)
@@ -120,8 +119,7 @@ int main(void)
    });
    printf("allocation hook check: %llu allocations seen for 2 made\n", check.allocations);
 
-   printf("%u lookups each, numbers 0 to %d in scattered order\n", BENCH_LOOKUPS,
-          MSG_ENUM_COUNT - 1);
+   printf("%u lookups each, numbers 0 to %d in scattered order\n", BENCH_LOOKUPS, MSG_ENUM_COUNT - 1);
    *msg_language_ptr() = MSG_LANGUAGE_ENGLISH;
    bench_print("msg_text_get, English",
                bench_run([&](unsigned i) { return (unsigned char)msg_text_get(number(i))[0]; }));
@@ -131,8 +129,7 @@ int main(void)
    *msg_language_ptr() = MSG_LANGUAGE_JAPANESE;
    bench_print("msg_text_get, Japanese (fallback)",
                bench_run([&](unsigned i) { return (unsigned char)msg_text_get(number(i))[0]; }));
-   bench_print("msg_label_en",
-               bench_run([&](unsigned i) { return (unsigned char)msg_label_en(number(i))[0]; }));
+   bench_print("msg_label_en", bench_run([&](unsigned i) { return (unsigned char)msg_label_en(number(i))[0]; }));
    *msg_language_ptr() = MSG_LANGUAGE_ENGLISH;
    bench_print("msg_help_get, English, 1024-byte buffer", bench_run([&](unsigned i) {
                   char s[1024];

@@ -42,7 +42,8 @@ static double measure(const audio_resampler_driver *drv, unsigned quality, const
    }
    // Two seconds after the start-up; the fit searches the exact frequency.
    double found = 0;
-   *snr_db = tone_fit_search(output.data() + 8192 * 2, (size_t)(2 * out_rate), 0, 1000.0, out_rate, 0.01, &found).snr_db;
+   *snr_db =
+      tone_fit_search(output.data() + 8192 * 2, (size_t)(2 * out_rate), 0, 1000.0, out_rate, 0.01, &found).snr_db;
    return best;
 }
 
@@ -57,9 +58,8 @@ int main()
       const audio_resampler_driver *drv;
       unsigned quality;
    } cases[] = {
-      {&audio_resampler_sinc, 1}, {&audio_resampler_sinc, 2}, {&audio_resampler_sinc, 3},
-      {&audio_resampler_sinc, 4}, {&audio_resampler_sinc, 5}, {&audio_resampler_cc, 0},
-      {&audio_resampler_nearest, 0},
+      {&audio_resampler_sinc, 1}, {&audio_resampler_sinc, 2}, {&audio_resampler_sinc, 3},    {&audio_resampler_sinc, 4},
+      {&audio_resampler_sinc, 5}, {&audio_resampler_cc, 0},   {&audio_resampler_nearest, 0},
    };
    printf("%-24s %16s %10s\n", "resampler", "frames/s", "SNR dB");
    for (const auto &c : cases)

@@ -34,8 +34,9 @@ int main()
       int type;
       const char *name;
    } converters[] = {
-      {SRC_SINC_FASTEST, "SINC_FASTEST"}, {SRC_SINC_MEDIUM_QUALITY, "SINC_MEDIUM_QUALITY"},
-      {SRC_SINC_BEST_QUALITY, "SINC_BEST_QUALITY"}, {SRC_LINEAR, "LINEAR"}, {SRC_ZERO_ORDER_HOLD, "ZERO_ORDER_HOLD"},
+      {SRC_SINC_FASTEST, "SINC_FASTEST"},           {SRC_SINC_MEDIUM_QUALITY, "SINC_MEDIUM_QUALITY"},
+      {SRC_SINC_BEST_QUALITY, "SINC_BEST_QUALITY"}, {SRC_LINEAR, "LINEAR"},
+      {SRC_ZERO_ORDER_HOLD, "ZERO_ORDER_HOLD"},
    };
    printf("%-24s %16s %10s\n", "libsamplerate", "frames/s", "SNR dB");
    for (const auto &c : converters)

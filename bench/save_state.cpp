@@ -28,7 +28,9 @@ static bool bench_serialize(void *data, size_t size)
    return true;
 }
 
-static void no_messages(struct task_record *, const char *, unsigned, unsigned, bool) {}
+static void no_messages(struct task_record *, const char *, unsigned, unsigned, bool)
+{
+}
 
 static bool any_task(struct task_record *, void *)
 {
@@ -64,8 +66,8 @@ static void run(bool threaded, const char *path)
    if (threaded)
       printf("%-22s %8.1f ms\n", "worker queue:", took * 1000.0);
    else
-      printf("%-22s %8.1f ms  %6u main-loop passes (%.1f s at 60 passes a second)\n", "main-thread queue:",
-             took * 1000.0, passes, passes / 60.0);
+      printf("%-22s %8.1f ms  %6u main-loop passes (%.1f s at 60 passes a second)\n",
+             "main-thread queue:", took * 1000.0, passes, passes / 60.0);
    task_queue_deinit();
 }
 

@@ -74,8 +74,8 @@ static void run(const char *label, int in_w, int in_h, int out_w, int out_h, sca
    });
 
    double mp = (double)out_w * out_h / 1e6;
-   printf("%-44s %4dx%-4d -> %4dx%-4d %9.1f MP/s   memcpy %9.1f MP/s   (%.0f%%)\n", label, in_w, in_h, out_w,
-          out_h, mp / ours, mp / copy, 100.0 * copy / ours);
+   printf("%-44s %4dx%-4d -> %4dx%-4d %9.1f MP/s   memcpy %9.1f MP/s   (%.0f%%)\n", label, in_w, in_h, out_w, out_h,
+          mp / ours, mp / copy, 100.0 * copy / ours);
 }
 
 int main()
@@ -88,8 +88,7 @@ int main()
    {
       run("XRGB8888 -> XRGB8888 2x point", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888, SCALER_TYPE_POINT);
       run("RGB565   -> XRGB8888 2x point", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565, SCALER_TYPE_POINT);
-      run("XRGB8888 -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888,
-          SCALER_TYPE_BILINEAR);
+      run("XRGB8888 -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888, SCALER_TYPE_BILINEAR);
       run("RGB565   -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565, SCALER_TYPE_BILINEAR);
       run("RGB565   -> XRGB8888 1x (direct converter)", 2 * s.w, 2 * s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565,
           SCALER_TYPE_POINT);

@@ -16,21 +16,21 @@ enum default_directory
    DEFAULT_DIR_REMAP,
    DEFAULT_DIR_CACHE,
    DEFAULT_DIR_ASSETS,
-   DEFAULT_DIR_CORE_ASSETS,       // downloads
+   DEFAULT_DIR_CORE_ASSETS, // downloads
    DEFAULT_DIR_PLAYLIST,
    DEFAULT_DIR_CORE,
    DEFAULT_DIR_AUDIO_FILTER,
    DEFAULT_DIR_VIDEO_FILTER,
    DEFAULT_DIR_SHADER,
-   DEFAULT_DIR_CORE_UPDATER_URL,  // a URL, not a directory
-   DEFAULT_DIR_CORE_PATH,         // a core file, not a directory
+   DEFAULT_DIR_CORE_UPDATER_URL, // a URL, not a directory
+   DEFAULT_DIR_CORE_PATH,        // a core file, not a directory
    DEFAULT_DIR_DATABASE,
    DEFAULT_DIR_CURSOR,
    DEFAULT_DIR_CHEATS,
    DEFAULT_DIR_CORE_INFO,
    DEFAULT_DIR_OVERLAY,
    DEFAULT_DIR_MENU_CONFIG,
-   DEFAULT_DIR_MENU_CONTENT,      // where the menu's file browser starts
+   DEFAULT_DIR_MENU_CONTENT, // where the menu's file browser starts
    DEFAULT_DIR_AUTOCONFIG,
    DEFAULT_DIR_SAVESTATE,
    DEFAULT_DIR_SRAM,
@@ -38,7 +38,7 @@ enum default_directory
    DEFAULT_DIR_SCREENSHOT,
    DEFAULT_DIR_RESAMPLER,
    DEFAULT_DIR_CONTENT_HISTORY,
-   DEFAULT_DIR_CONFIG_FILE,       // the main configuration file, not a directory
+   DEFAULT_DIR_CONFIG_FILE, // the main configuration file, not a directory
    DEFAULT_DIR_RECORD_OUTPUT,
    DEFAULT_DIR_RECORD_CONFIG,
    DEFAULT_DIR_COUNT
@@ -48,13 +48,13 @@ struct frontend_defaults
 {
    // A leading ":" stands for the program's directory.
    char dirs[DEFAULT_DIR_COUNT][PATH_MAX_LENGTH];
-   char menu_driver[32];          // empty: no platform preference
-   bool overlay_set;              // overlay_enable holds the platform's choice
+   char menu_driver[32]; // empty: no platform preference
+   bool overlay_set;     // overlay_enable holds the platform's choice
    bool overlay_enable;
-   float video_refresh_rate;      // 0: none
-   unsigned out_latency;          // audio output latency in ms; 0: not yet known
+   float video_refresh_rate; // 0: none
+   unsigned out_latency;     // audio output latency in ms; 0: not yet known
    bool video_threaded;
-   char audio_device[255];        // empty: none
+   char audio_device[255]; // empty: none
    bool menu_materialui_color_theme_set;
    unsigned menu_materialui_color_theme;
 };

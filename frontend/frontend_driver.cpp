@@ -3,7 +3,7 @@
 #include "kelora-common/compat/compat_strl.h"
 
 const struct frontend_driver frontend_ctx_null = {
-   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,   NULL,
    NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "null", NULL,
 };
 

@@ -107,7 +107,8 @@ static void frontend_win32_load_libraries(void)
 static void frontend_win32_apply_composition(void)
 {
    const struct settings *settings = config_get_ptr();
-   if (!settings || !frontend_win32_dwm || settings->bools.video_disable_composition == frontend_win32_composition_disabled)
+   if (!settings || !frontend_win32_dwm ||
+       settings->bools.video_disable_composition == frontend_win32_composition_disabled)
       return;
    typedef HRESULT(WINAPI * composition_t)(UINT);
    auto composition = (composition_t)dylib_symbol(frontend_win32_dwm, "DwmEnableComposition");
@@ -224,8 +225,7 @@ static const char *frontend_win32_version_name(const OSVERSIONINFOEXW *v, const 
    }
 }
 
-void frontend_win32_os_name(char *name, size_t size, const OSVERSIONINFOEXW *version, const char *arch,
-                            bool server_r2)
+void frontend_win32_os_name(char *name, size_t size, const OSVERSIONINFOEXW *version, const char *arch, bool server_r2)
 {
    char numbered[32];
    unsigned long build = version->dwBuildNumber;

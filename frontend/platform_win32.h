@@ -12,8 +12,7 @@
 
 // The system's name for a version record; arch is "ARM", "x86", "x64" or
 // empty, server_r2 the system metric that marks Server 2003 R2.
-void frontend_win32_os_name(char *name, size_t size, const OSVERSIONINFOEXW *version, const char *arch,
-                            bool server_r2);
+void frontend_win32_os_name(char *name, size_t size, const OSVERSIONINFOEXW *version, const char *arch, bool server_r2);
 const char *frontend_win32_arch_text(WORD processor_architecture);
 enum frontend_architecture frontend_win32_architecture(WORD processor_architecture);
 enum frontend_powerstate frontend_win32_powerstate(const SYSTEM_POWER_STATUS *status, int *seconds, int *percent);

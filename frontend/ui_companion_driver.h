@@ -46,9 +46,9 @@ struct ui_msg_window_driver
 struct ui_browser_window_state
 {
    void *window;
-   const char *filters;   // pairs of NUL-ended texts (label, pattern), then an empty text
+   const char *filters; // pairs of NUL-ended texts (label, pattern), then an empty text
    const char *startdir;
-   char *path;            // in: the proposed file name; out: the chosen path
+   char *path; // in: the proposed file name; out: the chosen path
    const char *title;
 };
 

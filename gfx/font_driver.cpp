@@ -55,8 +55,8 @@ bool font_renderer_create_default(const struct font_glyph_driver **driver, void 
 // Under the threaded wrapper this selection belongs on the video thread
 // (its run-function command); until the wrapper exists the driver's own
 // init is the only caller, and that already runs there.
-struct font_handle *font_driver_init_first(void *video_data, const char *font_path, bool via_thread,
-                                           bool threaded, float font_size, enum render_api api)
+struct font_handle *font_driver_init_first(void *video_data, const char *font_path, bool via_thread, bool threaded,
+                                           float font_size, enum render_api api)
 {
    (void)via_thread;
    if (font_path && !*font_path)

@@ -54,8 +54,7 @@ struct font_renderer
    void *(*init)(void *video_data, const char *font_path, float font_size, bool is_threaded);
    void (*free)(void *data, bool is_threaded);
    // params NULL: placed from the frame info's message settings.
-   void (*render_msg)(struct video_frame_info *info, void *data, const char *msg,
-                      const struct font_params *params);
+   void (*render_msg)(struct video_frame_info *info, void *data, const char *msg, const struct font_params *params);
    const char *ident;
    const struct font_glyph *(*get_glyph)(void *data, uint32_t code);
    void (*bind_block)(void *data, void *block);
@@ -79,8 +78,8 @@ extern const struct font_renderer d3d11_font;
 
 // The renderer for the render API whose init accepts the font, or NULL.
 // An empty path counts as none. Free the handle with font_driver_free.
-struct font_handle *font_driver_init_first(void *video_data, const char *font_path, bool via_thread,
-                                           bool threaded, float font_size, enum render_api api);
+struct font_handle *font_driver_init_first(void *video_data, const char *font_path, bool via_thread, bool threaded,
+                                           float font_size, enum render_api api);
 void font_driver_free(struct font_handle *font);
 
 // Creates the OSD font once, from "video_font_path" and "video_font_size";

@@ -136,8 +136,8 @@ static char *font_emit_run(char *out, const struct font_run_char *run, size_t co
    {
       uint32_t code = run[i].code;
       bool prev_joins = i > 0 && font_joins_forward(run[i - 1].code);
-      bool next_joins = i + 1 < count && (unsigned char)run[i + 1].start[0] >= 0xD8 &&
-                        (unsigned char)run[i + 1].start[0] <= 0xDB;
+      bool next_joins =
+         i + 1 < count && (unsigned char)run[i + 1].start[0] >= 0xD8 && (unsigned char)run[i + 1].start[0] <= 0xDB;
       uint32_t form = 0;
       if (code == FONT_ARABIC_LAM && i + 1 < count && font_lam_alef_ligature(run[i + 1].code))
          continue; // drawn with the alef after it

@@ -152,8 +152,8 @@ enum render_api video_driver_get_api(void)
       const char *ident;
       enum render_api api;
    } apis[] = {
-      {"d3d9", RENDER_API_D3D9},   {"d3d10", RENDER_API_D3D10}, {"d3d11", RENDER_API_D3D11},
-      {"d3d12", RENDER_API_D3D12}, {"gx2", RENDER_API_GX2},     {"gx", RENDER_API_GX},
+      {"d3d9", RENDER_API_D3D9},   {"d3d10", RENDER_API_D3D10},   {"d3d11", RENDER_API_D3D11},
+      {"d3d12", RENDER_API_D3D12}, {"gx2", RENDER_API_GX2},       {"gx", RENDER_API_GX},
       {"gl", RENDER_API_OPENGL},   {"vulkan", RENDER_API_VULKAN}, {"metal", RENDER_API_METAL},
    };
    const char *ident = video_driver_get_ident();
@@ -416,8 +416,8 @@ bool video_context_driver_try_init(void *video_data, const struct video_context_
    };
    if (ctx->bind_api && !ctx->bind_api(video_data, CONTEXT_BIND_API_GDI, MAJOR, MINOR))
    {
-      log_error("Failed to bind API (#%u, version %u.%u) on context driver \"%s\".\n",
-                (unsigned)CONTEXT_BIND_API_GDI, (unsigned)MAJOR, (unsigned)MINOR, ctx->ident);
+      log_error("Failed to bind API (#%u, version %u.%u) on context driver \"%s\".\n", (unsigned)CONTEXT_BIND_API_GDI,
+                (unsigned)MAJOR, (unsigned)MINOR, ctx->ident);
       return false;
    }
    struct video_frame_info info;
@@ -714,9 +714,8 @@ bool init_video(bool *is_threaded)
    if (settings->uints.aspect_ratio_index == ASPECT_RATIO_CUSTOM)
    {
       const auto *custom = &settings->custom_viewport;
-      table[ASPECT_RATIO_CUSTOM].value = custom->width && custom->height
-                                            ? (float)custom->width / (float)custom->height
-                                            : table[ASPECT_RATIO_CORE].value;
+      table[ASPECT_RATIO_CUSTOM].value = custom->width && custom->height ? (float)custom->width / (float)custom->height
+                                                                         : table[ASPECT_RATIO_CORE].value;
    }
    if (settings->uints.aspect_ratio_index < ASPECT_RATIO_END)
       video_state.aspect_ratio = table[settings->uints.aspect_ratio_index].value;
@@ -785,8 +784,7 @@ bool init_video(bool *is_threaded)
    if (video_state.driver->poke_interface)
       video_state.driver->poke_interface(video_state.instance, &video_state.poke);
 
-   if (video_state.driver->viewport_info &&
-       (!settings->custom_viewport.width || !settings->custom_viewport.height))
+   if (video_state.driver->viewport_info && (!settings->custom_viewport.width || !settings->custom_viewport.height))
    {
       settings->custom_viewport.width = width;
       settings->custom_viewport.height = height;
@@ -912,7 +910,8 @@ bool video_coord_array_append(struct video_coord_array *array, const struct vide
    };
    for (const auto &part : parts)
       if (part.src)
-         memcpy((float *)part.dst + (size_t)dst->vertices * part.floats, part.src, (size_t)n * part.floats * sizeof(float));
+         memcpy((float *)part.dst + (size_t)dst->vertices * part.floats, part.src,
+                (size_t)n * part.floats * sizeof(float));
    dst->vertices += n;
    return true;
 }

@@ -184,8 +184,8 @@ float video_driver_get_aspect_ratio(void);
 void video_driver_set_aspect_ratio_value(float value);
 
 void video_viewport_compute(struct video_viewport *vp, bool keep_aspect);
-void video_viewport_compute_integer(struct video_viewport *vp, unsigned width, unsigned height,
-                                    bool keep_aspect, float aspect);
+void video_viewport_compute_integer(struct video_viewport *vp, unsigned width, unsigned height, bool keep_aspect,
+                                    float aspect);
 
 // Refresh-rate measurement over the last frame times.
 enum

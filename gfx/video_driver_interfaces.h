@@ -59,14 +59,14 @@ struct video_info
    bool vsync;
    bool force_aspect;
    bool font_enable;
-   uint32_t width;          // 0 in fullscreen: the screen's own size
+   uint32_t width; // 0 in fullscreen: the screen's own size
    uint32_t height;
    uint32_t swap_interval;
    bool smooth;
    bool is_threaded;
-   bool rgb32;              // XRGB8888 frames, else RGB565
-   uint32_t input_scale;    // largest frame side in units of 256 pixels
-   void *parent;            // always NULL here
+   bool rgb32;           // XRGB8888 frames, else RGB565
+   uint32_t input_scale; // largest frame side in units of 256 pixels
+   void *parent;         // always NULL here
 };
 
 // full_* is the whole drawable area, the rest the core image's part of it.
@@ -91,9 +91,9 @@ struct font_params
    int32_t drop_x;
    int32_t drop_y;
    float drop_alpha;
-   uint32_t color;          // 0xRRGGBBAA
-   bool full_screen;        // relative to the whole window, not the viewport
-   uint32_t text_align;     // 0 left, 1 right, 2 centre
+   uint32_t color;      // 0xRRGGBBAA
+   bool full_screen;    // relative to the whole window, not the viewport
+   uint32_t text_align; // 0 left, 1 right, 2 centre
 };
 
 struct video_frame_info;
@@ -171,7 +171,7 @@ struct video_frame_info
    uint32_t reserved_word;
 
    uint64_t frame_count;
-   float frame_time;        // milliseconds
+   float frame_time; // milliseconds
    float fps;
 
    struct font_params osd_stat_params;
@@ -184,7 +184,7 @@ struct video_frame_info
    void *reserved_ptr1;
    void *context_data;
    void *reserved_ptr2;
-   void *userdata;          // the real driver's instance, even under the wrapper
+   void *userdata; // the real driver's instance, even under the wrapper
    void *reserved_ptr3;
 };
 
@@ -220,11 +220,10 @@ struct video_poke_interface
    video_proc_address (*get_proc_address)(void *data, const char *symbol);
    void (*set_aspect_ratio)(void *data, unsigned aspect_ratio_index);
    void (*apply_state_changes)(void *data);
-   void (*set_texture_frame)(void *data, const void *frame, bool rgb32, unsigned width, unsigned height,
-                             float alpha);
+   void (*set_texture_frame)(void *data, const void *frame, bool rgb32, unsigned width, unsigned height, float alpha);
    void (*set_texture_enable)(void *data, bool enable, bool full_screen);
-   void (*set_osd_msg)(void *data, struct video_frame_info *info, const char *msg,
-                       const struct font_params *params, void *font);
+   void (*set_osd_msg)(void *data, struct video_frame_info *info, const char *msg, const struct font_params *params,
+                       void *font);
    void (*show_mouse)(void *data, bool show);
    video_reserved_slot grab_mouse_toggle;
    struct video_shader *(*get_current_shader)(void *data);
@@ -237,8 +236,8 @@ struct video_driver
    // Both input out-parameters arrive NULL; NULL result: failure.
    void *(*init)(const struct video_info *video, const struct input_driver **input, void **input_data);
    // frame may be NULL or VIDEO_HW_FRAME_MARKER; false stops the front's frames.
-   bool (*frame)(void *data, const void *frame, unsigned width, unsigned height, uint64_t frame_count,
-                 unsigned pitch, const char *msg, struct video_frame_info *info);
+   bool (*frame)(void *data, const void *frame, unsigned width, unsigned height, uint64_t frame_count, unsigned pitch,
+                 const char *msg, struct video_frame_info *info);
    void (*set_nonblock_state)(void *data, bool nonblock);
    bool (*alive)(void *data);
    bool (*focus)(void *data);
@@ -273,8 +272,7 @@ struct video_context_driver
    enum render_api (*get_api)(void *data);
    bool (*bind_api)(void *video_data, unsigned api, unsigned major, unsigned minor);
    void (*swap_interval)(void *data, unsigned interval);
-   bool (*set_video_mode)(void *data, struct video_frame_info *info, unsigned width, unsigned height,
-                          bool fullscreen);
+   bool (*set_video_mode)(void *data, struct video_frame_info *info, unsigned width, unsigned height, bool fullscreen);
    void (*get_video_size)(void *data, unsigned *width, unsigned *height);
    video_reserved_slot reserved7;
    void (*get_video_output_size)(void *data, unsigned *width, unsigned *height);
@@ -283,15 +281,13 @@ struct video_context_driver
    bool (*get_metrics)(void *data, int metric, float *value);
    float (*device_aspect)(void *data, unsigned width, unsigned height);
    void (*update_window_title)(void *data, struct video_frame_info *info);
-   void (*check_window)(void *data, bool *quit, bool *resize, unsigned *width, unsigned *height,
-                        bool is_shutdown);
+   void (*check_window)(void *data, bool *quit, bool *resize, unsigned *width, unsigned *height, bool is_shutdown);
    bool (*set_resize)(void *data, unsigned width, unsigned height);
    bool (*has_focus)(void *data);
    bool (*suppress_screensaver)(void *data, bool enable);
    bool (*has_windowed)(void *data);
    void (*swap_buffers)(void *data, struct video_frame_info *info);
-   void (*input_driver)(void *data, const char *joypad_name, const struct input_driver **input,
-                        void **input_data);
+   void (*input_driver)(void *data, const char *joypad_name, const struct input_driver **input, void **input_data);
    video_reserved_slot reserved21;
    video_reserved_slot reserved22;
    video_reserved_slot reserved23;

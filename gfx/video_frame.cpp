@@ -96,8 +96,8 @@ bool video_monitor_fps_statistics(double *refresh_rate, double *deviation, unsig
    const struct video_front_state *video = video_front_state_ptr();
    if (video_driver_is_threaded())
       return false;
-   uint64_t n = video->frame_time_count < VIDEO_FRAME_TIME_SAMPLES ? video->frame_time_count
-                                                                   : (uint64_t)VIDEO_FRAME_TIME_SAMPLES;
+   uint64_t n =
+      video->frame_time_count < VIDEO_FRAME_TIME_SAMPLES ? video->frame_time_count : (uint64_t)VIDEO_FRAME_TIME_SAMPLES;
    if (n < 2)
       return false;
    int64_t sum = 0;
@@ -212,16 +212,15 @@ void video_driver_build_frame_info(struct video_frame_info *info)
 
 // A core may send more than it declared, or nothing at all: both would
 // read or write past the buffers sized from its declared maximum.
-static const void *video_driver_bound_frame(struct video_front_state *video, const void *data,
-                                            unsigned *width, unsigned *height, size_t pitch)
+static const void *video_driver_bound_frame(struct video_front_state *video, const void *data, unsigned *width,
+                                            unsigned *height, size_t pitch)
 {
    if (!data || data == VIDEO_HW_FRAME_MARKER)
       return data;
    if (*width == 0 || *height == 0)
    {
       if (!video->empty_logged)
-         log_warn("[Video]: The core sent a frame of %ux%u; the previous frame is shown again.\n", *width,
-                  *height);
+         log_warn("[Video]: The core sent a frame of %ux%u; the previous frame is shown again.\n", *width, *height);
       video->empty_logged = true;
       *width = video->cached_width;
       *height = video->cached_height;
@@ -355,13 +354,13 @@ void video_driver_frame(const void *data, unsigned width, unsigned height, size_
                "-Time spent close to blocking: %.2f %%\n -Sample count: %d\nCore Geometry:\n -Size: %u x %u\n "
                "-Max Size: %u x %u\n -Aspect: %3.2f\nCore Timing:\n -FPS: %3.2f\n -Sample Rate: %6.2f\n",
                (double)info.fps, (double)info.frame_time, deviation * 100.0, (unsigned long long)info.frame_count,
-               (int)info.width, (int)info.height, (double)info.refresh_rate, 0.0, 0.0, 0.0, 0.0, 0,
-               av->geometry.base_w, av->geometry.base_h, av->geometry.max_w, av->geometry.max_h,
-               (double)av->geometry.aspect, av->timing.frame_rate, av->timing.audio_rate);
+               (int)info.width, (int)info.height, (double)info.refresh_rate, 0.0, 0.0, 0.0, 0.0, 0, av->geometry.base_w,
+               av->geometry.base_h, av->geometry.max_w, av->geometry.max_h, (double)av->geometry.aspect,
+               av->timing.frame_rate, av->timing.audio_rate);
    }
 
-   video->active = video->driver->frame(video->instance, data, width, height, video->frame_count,
-                                        (unsigned)pitch, video->osd_msg, &info);
+   video->active = video->driver->frame(video->instance, data, width, height, video->frame_count, (unsigned)pitch,
+                                        video->osd_msg, &info);
    video->frame_count++;
 
    if (info.fps_show || info.framecount_show)

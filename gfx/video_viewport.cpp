@@ -9,12 +9,11 @@
 
 // The stored values are the truncated decimals, not the exact fractions.
 static struct aspect_ratio_entry aspect_ratios[ASPECT_RATIO_END] = {
-   {"4:3", 1.3333f},   {"16:9", 1.7778f},  {"16:10", 1.6f},      {"16:15", 16.0f / 15.0f},
-   {"21:9", 21.0f / 9.0f}, {"1:1", 1.0f},  {"2:1", 2.0f},        {"3:2", 1.5f},
-   {"3:4", 0.75f},     {"4:1", 4.0f},      {"9:16", 0.5625f},    {"5:4", 1.25f},
-   {"6:5", 1.2f},      {"7:9", 0.7777f},   {"8:3", 2.6666f},     {"8:7", 1.1428f},
-   {"19:12", 1.5833f}, {"19:14", 1.3571f}, {"30:17", 1.7647f},   {"32:9", 3.5555f},
-   {"Config", 0.0f},   {"Square pixel", 1.0f}, {"Core provided", 1.0f}, {"Custom", 0.0f},
+   {"4:3", 1.3333f},  {"16:9", 1.7778f},      {"16:10", 1.6f},         {"16:15", 16.0f / 15.0f}, {"21:9", 21.0f / 9.0f},
+   {"1:1", 1.0f},     {"2:1", 2.0f},          {"3:2", 1.5f},           {"3:4", 0.75f},           {"4:1", 4.0f},
+   {"9:16", 0.5625f}, {"5:4", 1.25f},         {"6:5", 1.2f},           {"7:9", 0.7777f},         {"8:3", 2.6666f},
+   {"8:7", 1.1428f},  {"19:12", 1.5833f},     {"19:14", 1.3571f},      {"30:17", 1.7647f},       {"32:9", 3.5555f},
+   {"Config", 0.0f},  {"Square pixel", 1.0f}, {"Core provided", 1.0f}, {"Custom", 0.0f},
 };
 
 struct aspect_ratio_entry *video_aspect_ratio_table(void)
@@ -111,8 +110,8 @@ static int nearest_int(float v)
    return (int)roundf(v);
 }
 
-void video_viewport_compute_integer(struct video_viewport *vp, unsigned width, unsigned height,
-                                    bool keep_aspect, float aspect)
+void video_viewport_compute_integer(struct video_viewport *vp, unsigned width, unsigned height, bool keep_aspect,
+                                    float aspect)
 {
    const struct settings *settings = config_get_ptr();
    unsigned margin_x = 0;

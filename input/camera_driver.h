@@ -5,8 +5,7 @@
 #include <stdint.h>
 
 // The core's frame callbacks that a camera driver's poll delivers to.
-typedef void (*camera_frame_raw_framebuffer_t)(const uint32_t *buffer, unsigned width, unsigned height,
-                                               size_t pitch);
+typedef void (*camera_frame_raw_framebuffer_t)(const uint32_t *buffer, unsigned width, unsigned height, size_t pitch);
 typedef void (*camera_frame_texture_t)(unsigned texture_id, unsigned texture_target, const float *affine);
 
 struct camera_driver

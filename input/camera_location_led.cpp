@@ -65,8 +65,8 @@ bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data)
          if (!camera_driver_current)
             camera_driver_find();
          const struct settings *settings = config_get_ptr();
-         camera_instance = camera_driver_current->init(settings ? settings->arrays.camera_device : NULL,
-                                                       camera_cb.caps, camera_cb.width, camera_cb.height);
+         camera_instance = camera_driver_current->init(settings ? settings->arrays.camera_device : NULL, camera_cb.caps,
+                                                       camera_cb.width, camera_cb.height);
          if (!camera_instance)
          {
             log_error("Failed to initialize camera driver. Will continue without camera.\n");

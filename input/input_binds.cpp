@@ -92,10 +92,10 @@ const struct input_bind_map input_config_bind_map[INPUT_BIND_COUNT + 1] = {
 
 // User 1's default keys by bind id; the other users start without keys.
 static const uint16_t input_config_default_keys[INPUT_BIND_COUNT] = {
-   122, 97, 303, 13, 273, 274, 276, 275, 120, 115, 113, 119, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 108, 0, 101, 285, 283, 102, 27, 288, 287, 114, 111, 112,
-   107, 104, 109, 110, 121, 116, 117, 289, 290, 293, 284, 105, 0, 270, 269, 0, 0, 0, 0, 292, 302,
-   286, 282, 0, 0,
+   122, 97,  303, 13,  273, 274, 276, 275, 120, 115, 113, 119, 0,   0,   0,   0,   0,   0,   0,
+   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   32,  108,
+   0,   101, 285, 283, 102, 27,  288, 287, 114, 111, 112, 107, 104, 109, 110, 121, 116, 117, 289,
+   290, 293, 284, 105, 0,   270, 269, 0,   0,   0,   0,   292, 302, 286, 282, 0,   0,
 };
 
 struct input_bind input_config_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
@@ -354,9 +354,9 @@ void input_config_parse_mouse_button(const struct config_file *conf, const char 
 
 enum
 {
-   MSG_KEY_FORMAT = 657,   // "(Key: %s)"
-   MSG_MOUSE_1 = 658,      // "Mouse 1" to "Mouse 5": 658-662
-   MSG_WHEEL_UP = 663,     // "Wheel Up", "Wheel Down", "Wheel Left", "Wheel Right": 663-666
+   MSG_KEY_FORMAT = 657,    // "(Key: %s)"
+   MSG_MOUSE_1 = 658,       // "Mouse 1" to "Mouse 5": 658-662
+   MSG_WHEEL_UP = 663,      // "Wheel Up", "Wheel Down", "Wheel Left", "Wheel Right": 663-666
    MSG_NOT_AVAILABLE = 1644 // "N/A"
 };
 
@@ -388,10 +388,18 @@ void input_config_get_bind_string_joykey(char *out, const char *prefix, const st
    const char *direction = "?";
    switch (key & 0xF000)
    {
-      case HAT_UP_MASK: direction = "up"; break;
-      case HAT_DOWN_MASK: direction = "down"; break;
-      case HAT_LEFT_MASK: direction = "left"; break;
-      case HAT_RIGHT_MASK: direction = "right"; break;
+      case HAT_UP_MASK:
+         direction = "up";
+         break;
+      case HAT_DOWN_MASK:
+         direction = "down";
+         break;
+      case HAT_LEFT_MASK:
+         direction = "left";
+         break;
+      case HAT_RIGHT_MASK:
+         direction = "right";
+         break;
    }
    snprintf(out, size, "%sHat #%u %s (%s)", prefix, (unsigned)(key & HAT_INDEX_MASK), direction, na);
 }
@@ -444,15 +452,33 @@ void input_config_get_bind_string(char *out, const struct input_bind *bind, cons
    msg_enum mouse = 0;
    switch (bind->mbutton)
    {
-      case 2: mouse = MSG_MOUSE_1; break;
-      case 3: mouse = MSG_MOUSE_1 + 1; break;
-      case 6: mouse = MSG_MOUSE_1 + 2; break;
-      case 9: mouse = MSG_MOUSE_1 + 3; break;
-      case 10: mouse = MSG_MOUSE_1 + 4; break;
-      case 4: mouse = MSG_WHEEL_UP; break;
-      case 5: mouse = MSG_WHEEL_UP + 1; break;
-      case 7: mouse = MSG_WHEEL_UP + 2; break;
-      case 8: mouse = MSG_WHEEL_UP + 3; break;
+      case 2:
+         mouse = MSG_MOUSE_1;
+         break;
+      case 3:
+         mouse = MSG_MOUSE_1 + 1;
+         break;
+      case 6:
+         mouse = MSG_MOUSE_1 + 2;
+         break;
+      case 9:
+         mouse = MSG_MOUSE_1 + 3;
+         break;
+      case 10:
+         mouse = MSG_MOUSE_1 + 4;
+         break;
+      case 4:
+         mouse = MSG_WHEEL_UP;
+         break;
+      case 5:
+         mouse = MSG_WHEEL_UP + 1;
+         break;
+      case 7:
+         mouse = MSG_WHEEL_UP + 2;
+         break;
+      case 8:
+         mouse = MSG_WHEEL_UP + 3;
+         break;
    }
    if (mouse)
       input_config_append_part(out, msg_text_get(mouse), size);

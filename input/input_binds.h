@@ -11,8 +11,8 @@ struct config_file;
 enum
 {
    INPUT_MAX_USERS = 16,
-   INPUT_BIND_COUNT = 74,      // bind ids 0-73; 74 is "no bind"
-   INPUT_CORE_BIND_COUNT = 36  // ids 0-35 are core binds, 36-73 hotkeys
+   INPUT_BIND_COUNT = 74,     // bind ids 0-73; 74 is "no bind"
+   INPUT_CORE_BIND_COUNT = 36 // ids 0-35 are core binds, 36-73 hotkeys
 };
 
 // The bind ids, each the row of its base name in input_config_bind_map.
@@ -95,15 +95,15 @@ enum input_bind_id
 };
 
 // Pad encodings of a bind.
-#define NO_BTN 0xFFFF
-#define AXIS_NONE 0xFFFFFFFFu
-#define HAT_UP_MASK 0x8000
-#define HAT_DOWN_MASK 0x4000
-#define HAT_LEFT_MASK 0x2000
+#define NO_BTN         0xFFFF
+#define AXIS_NONE      0xFFFFFFFFu
+#define HAT_UP_MASK    0x8000
+#define HAT_DOWN_MASK  0x4000
+#define HAT_LEFT_MASK  0x2000
 #define HAT_RIGHT_MASK 0x1000
 #define HAT_INDEX_MASK 0x0FFF
-#define AXIS_POS(n) (0xFFFF0000u | (uint32_t)(n))
-#define AXIS_NEG(n) (((uint32_t)(n) << 16) | 0xFFFFu)
+#define AXIS_POS(n)    (0xFFFF0000u | (uint32_t)(n))
+#define AXIS_NEG(n)    (((uint32_t)(n) << 16) | 0xFFFFu)
 
 // One logical input of one user and what it is bound to.
 struct input_bind
@@ -123,8 +123,8 @@ struct input_bind
 struct input_bind_map
 {
    bool valid;
-   uint8_t meta;           // 0 core bind, 1 or 2 hotkey
-   const char *base;       // the name in configuration keys
+   uint8_t meta;     // 0 core bind, 1 or 2 hotkey
+   const char *base; // the name in configuration keys
    msg_enum description;
 };
 

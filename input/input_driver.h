@@ -103,8 +103,8 @@ struct input_driver
 {
    void *(*init)(const char *joypad_driver);
    void (*poll)(void *data);
-   int16_t (*input_state)(void *data, const struct joypad_info *joypad, const struct input_bind **binds,
-                          unsigned port, unsigned device, unsigned index, unsigned id);
+   int16_t (*input_state)(void *data, const struct joypad_info *joypad, const struct input_bind **binds, unsigned port,
+                          unsigned device, unsigned index, unsigned id);
    void (*free)(void *data);
    bool (*set_sensor_state)(void *data, unsigned port, unsigned action, unsigned rate);
    float (*get_sensor_input)(void *data, unsigned port, unsigned id);

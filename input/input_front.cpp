@@ -135,8 +135,8 @@ void input_driver_poll(void)
 
 // Whether the remap tables move this query elsewhere, so that the input
 // itself must read as released.
-static bool input_front_remapped_away(const struct settings *settings, unsigned port, unsigned device,
-                                      unsigned index, unsigned id)
+static bool input_front_remapped_away(const struct settings *settings, unsigned port, unsigned device, unsigned index,
+                                      unsigned id)
 {
    const uint32_t *remap = settings->uints.input_remap_ids[port];
    if (device == INPUT_DEVICE_JOYPAD)
@@ -228,8 +228,8 @@ static bool input_front_bind_eligible(unsigned id)
 }
 
 // The hotkey-enable bind of user decides the two block flags.
-static void input_front_check_hotkey_enable(const struct input_driver *drv, void *data,
-                                            const struct settings *settings, unsigned user)
+static void input_front_check_hotkey_enable(const struct input_driver *drv, void *data, const struct settings *settings,
+                                            unsigned user)
 {
    const struct input_bind *bind = &input_config_binds[user][BIND_ENABLE_HOTKEY];
    if (bind->valid && input_front_driver_state(drv, data, settings, user, INPUT_DEVICE_JOYPAD, 0, BIND_ENABLE_HOTKEY))
@@ -292,8 +292,8 @@ static bool input_front_pad_reads(const struct input_joypad_driver *pad, unsigne
    return axis != AXIS_NONE && (float)abs((int)pad->axis(joy_idx, axis)) / 32768.0f > input_axis_threshold;
 }
 
-static bool input_front_menu_user_pressed(const struct input_driver *drv, void *data,
-                                          const struct settings *settings, unsigned user, unsigned id)
+static bool input_front_menu_user_pressed(const struct input_driver *drv, void *data, const struct settings *settings,
+                                          unsigned user, unsigned id)
 {
    const struct input_bind *bind = &input_config_binds[user][id];
    if (!bind->valid)

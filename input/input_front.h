@@ -81,16 +81,16 @@ extern bool input_driver_nonblock_state;
 // driver survive one teardown; starting the class clears it.
 enum camera_driver_ctl_state
 {
-   CAMERA_CTL_NONE = 0,             // reset: no driver, no instance, nothing wanted
+   CAMERA_CTL_NONE = 0, // reset: no driver, no instance, nothing wanted
    CAMERA_CTL_DEINIT = 2,
    CAMERA_CTL_UNSET_OWN_DRIVER = 4,
    CAMERA_CTL_OWNS_DRIVER = 5,
-   CAMERA_CTL_SET_ACTIVE = 6,       // the core gave capability bits
+   CAMERA_CTL_SET_ACTIVE = 6, // the core gave capability bits
    CAMERA_CTL_UNSET_ACTIVE = 7,
    CAMERA_CTL_IS_ACTIVE = 8,
    CAMERA_CTL_FIND_DRIVER = 9,
-   CAMERA_CTL_SET_CB = 10,          // data: the core's struct kelo_camera_ops, copied
-   CAMERA_CTL_INIT = 13             // starts the driver with the core's request
+   CAMERA_CTL_SET_CB = 10, // data: the core's struct kelo_camera_ops, copied
+   CAMERA_CTL_INIT = 13    // starts the driver with the core's request
 };
 bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data);
 bool camera_driver_start(void);
@@ -98,8 +98,8 @@ void camera_driver_stop(void);
 
 enum location_driver_ctl_state
 {
-   LOCATION_CTL_NONE = 0,           // reset
-   LOCATION_CTL_DEINIT = 1,         // the core's deinitialised callback, then the driver's free
+   LOCATION_CTL_NONE = 0,   // reset
+   LOCATION_CTL_DEINIT = 1, // the core's deinitialised callback, then the driver's free
    LOCATION_CTL_UNSET_OWN_DRIVER = 3,
    LOCATION_CTL_OWNS_DRIVER = 4,
    LOCATION_CTL_UNSET_ACTIVE = 6,

@@ -98,8 +98,8 @@ int16_t input_joypad_analog_value(const struct input_joypad_driver *drv, const s
    {
       // Kept within the 16-bit range rather than wrapped: a full -32768
       // against a released minus half would otherwise turn negative.
-      int value = input_joypad_axis_magnitude(drv, joypad, binds, plus) -
-                  input_joypad_axis_magnitude(drv, joypad, binds, minus);
+      int value =
+         input_joypad_axis_magnitude(drv, joypad, binds, plus) - input_joypad_axis_magnitude(drv, joypad, binds, minus);
       if (value > 32767)
          value = 32767;
       if (value < -32767)

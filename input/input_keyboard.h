@@ -42,7 +42,7 @@ typedef void (*input_keyboard_line_complete_t)(void *userdata, const char *line)
 // The line being edited; at most one exists.
 struct input_keyboard_line
 {
-   char *buffer; // UTF-8, NUL-terminated, or NULL
+   char *buffer;    // UTF-8, NUL-terminated, or NULL
    uint32_t cursor; // insert position in bytes
    uint32_t size;   // length in bytes
    input_keyboard_line_complete_t cb;
@@ -73,8 +73,8 @@ enum input_keyboard_ctl_state
    KEYBOARD_CTL_SET_LINEFEED_ENABLED = 0,
    KEYBOARD_CTL_UNSET_LINEFEED_ENABLED,
    KEYBOARD_CTL_IS_LINEFEED_ENABLED,
-   KEYBOARD_CTL_LINE_FREE,         // also any unknown request
-   KEYBOARD_CTL_START_WAIT_KEYS,   // data: const struct input_keyboard_wait *; false when NULL
+   KEYBOARD_CTL_LINE_FREE,       // also any unknown request
+   KEYBOARD_CTL_START_WAIT_KEYS, // data: const struct input_keyboard_wait *; false when NULL
    KEYBOARD_CTL_CANCEL_WAIT_KEYS
 };
 bool input_keyboard_ctl(enum input_keyboard_ctl_state state, void *data);

@@ -17,9 +17,9 @@ struct video_frame_info;
 
 // Bits of menu_handle.state: what the main loop does after the driver's
 // iterate (it clears the word after each pass).
-#define MENU_STATE_REDRAW (UINT64_C(1) << 0)
+#define MENU_STATE_REDRAW     (UINT64_C(1) << 0)
 #define MENU_STATE_MESSAGEBOX (UINT64_C(1) << 1)
-#define MENU_STATE_RENDER (UINT64_C(1) << 2)
+#define MENU_STATE_RENDER     (UINT64_C(1) << 2)
 
 // Made zeroed by the driver's init, freed by the menu core.
 struct menu_handle
@@ -65,8 +65,7 @@ struct menu_driver
    size_t (*list_get_size)(void *data, unsigned type);
    void *(*list_get_entry)(void *data, unsigned type, unsigned i);
    void (*list_set_selection)(void *data, struct file_list *list);
-   int (*bind_init)(struct menu_entry_callbacks *cbs, const char *path, const char *label, unsigned type,
-                    size_t idx);
+   int (*bind_init)(struct menu_entry_callbacks *cbs, const char *path, const char *label, unsigned type, size_t idx);
    bool (*load_image)(void *userdata, struct texture_image *image, unsigned image_kind);
    const char *ident;
    int (*environ_cb)(unsigned type, void *data, void *userdata);
@@ -132,28 +131,28 @@ enum menu_driver_request
    MENU_REQ_UNSET_OWN_DATA = 12,
    MENU_REQ_OWNS_DATA = 13,
    MENU_REQ_FIND_DRIVER = 14,
-   MENU_REQ_LIST_FREE = 15,             // data: struct menu_list_context *
-   MENU_REQ_ENVIRONMENT = 16,           // data: struct menu_environment_request *
-   MENU_REQ_GET_HANDLE = 17,            // data: struct menu_handle **
-   MENU_REQ_POINTER_TAP = 18,           // data: struct menu_pointer_request *
-   MENU_REQ_POINTER_DOWN = 19,          // data: struct menu_pointer_request *
-   MENU_REQ_POINTER_UP = 20,            // data: struct menu_pointer_request *
-   MENU_REQ_OSK_PTR_AT_POS = 21,        // data: struct menu_pointer_request *
-   MENU_REQ_BIND_INIT = 22,             // data: struct menu_bind_request *
+   MENU_REQ_LIST_FREE = 15,      // data: struct menu_list_context *
+   MENU_REQ_ENVIRONMENT = 16,    // data: struct menu_environment_request *
+   MENU_REQ_GET_HANDLE = 17,     // data: struct menu_handle **
+   MENU_REQ_POINTER_TAP = 18,    // data: struct menu_pointer_request *
+   MENU_REQ_POINTER_DOWN = 19,   // data: struct menu_pointer_request *
+   MENU_REQ_POINTER_UP = 20,     // data: struct menu_pointer_request *
+   MENU_REQ_OSK_PTR_AT_POS = 21, // data: struct menu_pointer_request *
+   MENU_REQ_BIND_INIT = 22,      // data: struct menu_bind_request *
    MENU_REQ_UPDATE_THUMBNAIL_PATH = 23,
    MENU_REQ_UPDATE_THUMBNAIL_IMAGE = 24,
    MENU_REQ_UPDATE_SAVESTATE_THUMBNAIL_PATH = 25,
    MENU_REQ_UPDATE_SAVESTATE_THUMBNAIL_IMAGE = 26,
-   MENU_REQ_NAV_CLEAR = 27,             // data: const bool * (pending push) or NULL
-   MENU_REQ_NAV_INCREMENT = 28,         // data: const unsigned * (step)
-   MENU_REQ_NAV_DECREMENT = 29,         // data: const unsigned * (step)
+   MENU_REQ_NAV_CLEAR = 27,     // data: const bool * (pending push) or NULL
+   MENU_REQ_NAV_INCREMENT = 28, // data: const unsigned * (step)
+   MENU_REQ_NAV_DECREMENT = 29, // data: const unsigned * (step)
    MENU_REQ_NAV_SET_LAST = 30,
    MENU_REQ_NAV_PREV_LETTER = 31,
    MENU_REQ_NAV_NEXT_LETTER = 32,
    MENU_REQ_CLEAR_SCROLL_INDICES = 33,
-   MENU_REQ_ADD_SCROLL_INDEX = 34,      // data: const size_t *
-   MENU_REQ_SET_SCROLL_ACCEL = 35,      // data: const unsigned *
-   MENU_REQ_GET_SCROLL_ACCEL = 36       // data: unsigned *
+   MENU_REQ_ADD_SCROLL_INDEX = 34, // data: const size_t *
+   MENU_REQ_SET_SCROLL_ACCEL = 35, // data: const unsigned *
+   MENU_REQ_GET_SCROLL_ACCEL = 36  // data: unsigned *
 };
 
 struct menu_list_context
@@ -161,7 +160,7 @@ struct menu_list_context
    struct file_list *list;
    size_t idx;
    size_t list_size;
-   unsigned type;   // what list_cache gets
+   unsigned type; // what list_cache gets
    unsigned action;
 };
 

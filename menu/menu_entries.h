@@ -9,7 +9,7 @@
 
 enum menu_entries_request
 {
-   ENTRIES_REQ_SET_REFRESH = 9,   // data: const bool * (non-blocking)
+   ENTRIES_REQ_SET_REFRESH = 9,    // data: const bool * (non-blocking)
    ENTRIES_REQ_UNSET_REFRESH = 10, // data: const bool * (non-blocking)
    ENTRIES_REQ_NEEDS_REFRESH = 11
 };

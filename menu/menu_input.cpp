@@ -28,9 +28,9 @@ enum
 };
 
 // The binds that repeat while held: the directions, L and R.
-#define MENU_REPEAT_MASK 0xcf0u
-#define MENU_REPEAT_FIRST_MS 200.0f
-#define MENU_REPEAT_NEXT_MS 100.0f
+#define MENU_REPEAT_MASK      0xcf0u
+#define MENU_REPEAT_FIRST_MS  200.0f
+#define MENU_REPEAT_NEXT_MS   100.0f
 #define MENU_SCROLL_ACCEL_MAX 64u
 // The key that toggles the mouse grab while the menu is shown ("f11").
 #define MENU_KEY_GRAB_MOUSE 292
@@ -104,13 +104,12 @@ static enum menu_action_code menu_input_first_action(const struct input_bits *tr
 {
    // Ok and cancel come between the two tables.
    static const struct menu_bind_action directions[] = {
-      {MENU_BIND_UP, MENU_ACT_UP},     {MENU_BIND_DOWN, MENU_ACT_DOWN},
-      {MENU_BIND_LEFT, MENU_ACT_LEFT}, {MENU_BIND_RIGHT, MENU_ACT_RIGHT},
-      {MENU_BIND_L, MENU_ACT_PREV_LETTER}, {MENU_BIND_R, MENU_ACT_NEXT_LETTER},
+      {MENU_BIND_UP, MENU_ACT_UP},       {MENU_BIND_DOWN, MENU_ACT_DOWN},     {MENU_BIND_LEFT, MENU_ACT_LEFT},
+      {MENU_BIND_RIGHT, MENU_ACT_RIGHT}, {MENU_BIND_L, MENU_ACT_PREV_LETTER}, {MENU_BIND_R, MENU_ACT_NEXT_LETTER},
    };
    static const struct menu_bind_action buttons[] = {
-      {MENU_BIND_X, MENU_ACT_SEARCH},     {MENU_BIND_Y, MENU_ACT_SCAN},
-      {MENU_BIND_START, MENU_ACT_START},  {MENU_BIND_SELECT, MENU_ACT_INFO},
+      {MENU_BIND_X, MENU_ACT_SEARCH},           {MENU_BIND_Y, MENU_ACT_SCAN},
+      {MENU_BIND_START, MENU_ACT_START},        {MENU_BIND_SELECT, MENU_ACT_INFO},
       {MENU_BIND_MENU_TOGGLE, MENU_ACT_TOGGLE},
    };
    for (const auto &row : directions)

@@ -41,11 +41,11 @@ struct menu_pointer_state
    uint8_t pressed[2]; // first and second contact
    int16_t x;          // frame-buffer pixels
    int16_t y;
-   int16_t dx;         // drag since the last frame
+   int16_t dx; // drag since the last frame
    int16_t dy;
-   unsigned counter;   // frames pressed
+   unsigned counter; // frames pressed
    float accel;
-   bool moved;         // the press has become a drag
+   bool moved; // the press has become a drag
 };
 
 struct menu_pointer_state *menu_pointer_state_get_ptr(void);

@@ -365,13 +365,9 @@ static constexpr msg_row msg_help_en_list[] = {
    {1414, "TODO/FIXME - Fill in message here."},
    {1427, "Username for your Achievements account."},
    {1430, "Password for your Achievements account."},
-   {1468, "Login details for your \n"
-          MSG_ACHIEVEMENTS_SERVICE_NAME
-          " account. \n"
+   {1468, "Login details for your \n" MSG_ACHIEVEMENTS_SERVICE_NAME " account. \n"
           " \n"
-          "Visit "
-          MSG_ACHIEVEMENTS_SERVICE_ADDRESS
-          " and sign up \n"
+          "Visit " MSG_ACHIEVEMENTS_SERVICE_ADDRESS " and sign up \n"
           "for a free account. \n"
           " \n"
           "After you are done registering, you need \n"
@@ -570,7 +566,8 @@ static constexpr msg_row msg_help_en_list[] = {
    {1965, "The number of times the cheat will be applied.\n"
           "Use with the other two Iteration options to affect large areas of memory."},
    {1968, "After each 'Number of Iterations' the Value will be increased by this amount."},
-   {1971, "After each 'Number of Iterations' the Memory Address will be increased by this number times the 'Memory Search Size'."},
+   {1971,
+    "After each 'Number of Iterations' the Memory Address will be increased by this number times the 'Memory Search Size'."},
    {2010, "Scan memory to create new cheats"},
    {2013, "Left/Right to change bit-size\n"},
    {2016, "Left/Right to change value\n"},
@@ -1064,60 +1061,53 @@ static constexpr auto msg_help_en_dense = msg_rows_dense<0, MSG_ENUM_COUNT>(msg_
 // Only these exact idents have a text of their own; every other driver
 // (the Direct3D 11 one, say) keeps the generic line.
 static const msg_help_video_text msg_help_en_video[] = {
-   {"gl",
-    "OpenGL Video driver. \n"
-    " \n"
-    "This driver allows kelora GL cores to  \n"
-    "be used in addition to software-rendered \n"
-    "core implementations.\n"
-    " \n"
-    "Performance for software-rendered and \n"
-    "kelora GL core implementations is \n"
-    "dependent on your graphics card's \n"
-    "underlying GL driver)."},
-   {"sdl2",
-    "SDL 2 Video driver.\n"
-    " \n"
-    "This is an SDL 2 software-rendered video \n"
-    "driver.\n"
-    " \n"
-    "Performance for software-rendered kelora \n"
-    "core implementations is dependent \n"
-    "on your platform SDL implementation."},
-   {"sdl1",
-    "SDL Video driver.\n"
-    " \n"
-    "This is an SDL 1.2 software-rendered video \n"
-    "driver.\n"
-    " \n"
-    "Performance is considered to be suboptimal. \n"
-    "Consider using it only as a last resort."},
-   {"d3d",
-    "Direct3D Video driver. \n"
-    " \n"
-    "Performance for software-rendered cores \n"
-    "is dependent on your graphic card's \n"
-    "underlying D3D driver)."},
-   {"exynos",
-    "Exynos-G2D Video Driver. \n"
-    " \n"
-    "This is a low-level Exynos video driver. \n"
-    "Uses the G2D block in Samsung Exynos SoC \n"
-    "for blit operations. \n"
-    " \n"
-    "Performance for software rendered cores \n"
-    "should be optimal."},
-   {"drm",
-    "Plain DRM Video Driver. \n"
-    " \n"
-    "This is a low-level video driver using. \n"
-    "libdrm for hardware scaling using \n"
-    "GPU overlays."},
-   {"sunxi",
-    "Sunxi-G2D Video Driver. \n"
-    " \n"
-    "This is a low-level Sunxi video driver. \n"
-    "Uses the G2D block in Allwinner SoCs."},
+   {"gl", "OpenGL Video driver. \n"
+          " \n"
+          "This driver allows kelora GL cores to  \n"
+          "be used in addition to software-rendered \n"
+          "core implementations.\n"
+          " \n"
+          "Performance for software-rendered and \n"
+          "kelora GL core implementations is \n"
+          "dependent on your graphics card's \n"
+          "underlying GL driver)."},
+   {"sdl2", "SDL 2 Video driver.\n"
+            " \n"
+            "This is an SDL 2 software-rendered video \n"
+            "driver.\n"
+            " \n"
+            "Performance for software-rendered kelora \n"
+            "core implementations is dependent \n"
+            "on your platform SDL implementation."},
+   {"sdl1", "SDL Video driver.\n"
+            " \n"
+            "This is an SDL 1.2 software-rendered video \n"
+            "driver.\n"
+            " \n"
+            "Performance is considered to be suboptimal. \n"
+            "Consider using it only as a last resort."},
+   {"d3d", "Direct3D Video driver. \n"
+           " \n"
+           "Performance for software-rendered cores \n"
+           "is dependent on your graphic card's \n"
+           "underlying D3D driver)."},
+   {"exynos", "Exynos-G2D Video Driver. \n"
+              " \n"
+              "This is a low-level Exynos video driver. \n"
+              "Uses the G2D block in Samsung Exynos SoC \n"
+              "for blit operations. \n"
+              " \n"
+              "Performance for software rendered cores \n"
+              "should be optimal."},
+   {"drm", "Plain DRM Video Driver. \n"
+           " \n"
+           "This is a low-level video driver using. \n"
+           "libdrm for hardware scaling using \n"
+           "GPU overlays."},
+   {"sunxi", "Sunxi-G2D Video Driver. \n"
+             " \n"
+             "This is a low-level Sunxi video driver. \n"
+             "Uses the G2D block in Allwinner SoCs."},
 };
 
 constinit const msg_help_table msg_help_en_table = {
@@ -1125,99 +1115,91 @@ constinit const msg_help_table msg_help_en_table = {
    .hotkey_block = true,
    .resampler_sinc = "Windowed SINC implementation.",
    .resampler_cc = "Convoluted Cosine implementation.",
-   .input_udev =
-      "udev Input driver. \n"
-      " \n"
-      "It uses the recent evdev joypad API \n"
-      "for joystick support. It supports \n"
-      "hotplugging and force feedback. \n"
-      " \n"
-      "The driver reads evdev events for keyboard \n"
-      "support. It also supports keyboard callback, \n"
-      "mice and touchpads. \n"
-      " \n"
-      "By default in most distros, /dev/input nodes \n"
-      "are root-only (mode 600). You can set up a udev \n"
-      "rule which makes these accessible to non-root.",
-   .input_linuxraw =
-      "linuxraw Input driver. \n"
-      " \n"
-      "This driver requires an active TTY. Keyboard \n"
-      "events are read directly from the TTY which \n"
-      "makes it simpler, but not as flexible as udev. \n"
-      "Mice, etc, are not supported at all. \n"
-      " \n"
-      "This driver uses the older joystick API \n"
-      "(/dev/input/js*).",
-   .input_generic =
-      "Input driver.\n"
-      " \n"
-      "Depending on video driver, it might \n"
-      "force a different input driver.",
+   .input_udev = "udev Input driver. \n"
+                 " \n"
+                 "It uses the recent evdev joypad API \n"
+                 "for joystick support. It supports \n"
+                 "hotplugging and force feedback. \n"
+                 " \n"
+                 "The driver reads evdev events for keyboard \n"
+                 "support. It also supports keyboard callback, \n"
+                 "mice and touchpads. \n"
+                 " \n"
+                 "By default in most distros, /dev/input nodes \n"
+                 "are root-only (mode 600). You can set up a udev \n"
+                 "rule which makes these accessible to non-root.",
+   .input_linuxraw = "linuxraw Input driver. \n"
+                     " \n"
+                     "This driver requires an active TTY. Keyboard \n"
+                     "events are read directly from the TTY which \n"
+                     "makes it simpler, but not as flexible as udev. \n"
+                     "Mice, etc, are not supported at all. \n"
+                     " \n"
+                     "This driver uses the older joystick API \n"
+                     "(/dev/input/js*).",
+   .input_generic = "Input driver.\n"
+                    " \n"
+                    "Depending on video driver, it might \n"
+                    "force a different input driver.",
    .video_current = "Current Video driver.",
    .video_texts = msg_help_en_video,
    .video_text_count = sizeof(msg_help_en_video) / sizeof(msg_help_en_video[0]),
-   .core_page =
-      "Vantoro by itself does nothing. \n"
-      " \n"
-      "To make it do things, you need to \n"
-      "load a program into it. \n"
-      "\n"
-      "We call such a program 'Kelora core', \n"
-      "or 'core' in short. \n"
-      " \n"
-      "To load a core, select one from\n"
-      "'Load Core'.\n"
-      " \n"
-      "You can obtain cores in several ways: \n"
-      "* Download them by going to\n"
-      "'%s' -> '%s'.\n"
-      "* Manually move them over to\n"
-      "'%s'.",
-   .gamepad_page =
-      "You can change the virtual gamepad overlay\n"
-      "by going to '%s' -> '%s'. \n"
-      "From there you can change the overlay,\n"
-      "change the size and opacity of the buttons, etc.\n"
-      " \n"
-      "NOTE: By default, virtual gamepad overlays are\n"
-      "hidden when in the menu.\n"
-      "If you'd like to change this behavior,\n"
-      "you can set '%s' to false.",
-   .troubleshooting_intro =
-      "Vantoro relies on an unique form of\n"
-      "audio/video synchronization where it needs to be\n"
-      "calibrated against the refresh rate of your\n"
-      "display for best performance results.\n"
-      " \n"
-      "If you experience any audio crackling or video\n"
-      "tearing, usually it means that you need to\n"
-      "calibrate the settings. Some choices below:\n"
-      " \n",
-   .troubleshooting_list =
-      "a) Go to '%s' -> '%s', and enable\n"
-      "'Threaded Video'. Refresh rate will not matter\n"
-      "in this mode, framerate will be higher,\n"
-      "but video might be less smooth.\n"
-      "b) Go to '%s' -> '%s', and look at\n"
-      "'%s'. Let it run for\n"
-      "2048 frames, then press 'OK'.",
-   .scanning_page =
-      "To scan for content, go to '%s' and\n"
-      "select either '%s' or %s'.\n"
-      " \n"
-      "Files will be compared to database entries.\n"
-      "If there is a match, it will add an entry\n"
-      "to a collection.\n"
-      " \n"
-      "You can then easily access this content by\n"
-      "going to '%s' ->\n"
-      "'%s'\n"
-      "instead of having to go through the\n"
-      "filebrowser everytime.\n"
-      " \n"
-      "NOTE: Content for some cores might still not be\n"
-      "scannable.",
+   .core_page = "Vantoro by itself does nothing. \n"
+                " \n"
+                "To make it do things, you need to \n"
+                "load a program into it. \n"
+                "\n"
+                "We call such a program 'Kelora core', \n"
+                "or 'core' in short. \n"
+                " \n"
+                "To load a core, select one from\n"
+                "'Load Core'.\n"
+                " \n"
+                "You can obtain cores in several ways: \n"
+                "* Download them by going to\n"
+                "'%s' -> '%s'.\n"
+                "* Manually move them over to\n"
+                "'%s'.",
+   .gamepad_page = "You can change the virtual gamepad overlay\n"
+                   "by going to '%s' -> '%s'. \n"
+                   "From there you can change the overlay,\n"
+                   "change the size and opacity of the buttons, etc.\n"
+                   " \n"
+                   "NOTE: By default, virtual gamepad overlays are\n"
+                   "hidden when in the menu.\n"
+                   "If you'd like to change this behavior,\n"
+                   "you can set '%s' to false.",
+   .troubleshooting_intro = "Vantoro relies on an unique form of\n"
+                            "audio/video synchronization where it needs to be\n"
+                            "calibrated against the refresh rate of your\n"
+                            "display for best performance results.\n"
+                            " \n"
+                            "If you experience any audio crackling or video\n"
+                            "tearing, usually it means that you need to\n"
+                            "calibrate the settings. Some choices below:\n"
+                            " \n",
+   .troubleshooting_list = "a) Go to '%s' -> '%s', and enable\n"
+                           "'Threaded Video'. Refresh rate will not matter\n"
+                           "in this mode, framerate will be higher,\n"
+                           "but video might be less smooth.\n"
+                           "b) Go to '%s' -> '%s', and look at\n"
+                           "'%s'. Let it run for\n"
+                           "2048 frames, then press 'OK'.",
+   .scanning_page = "To scan for content, go to '%s' and\n"
+                    "select either '%s' or %s'.\n"
+                    " \n"
+                    "Files will be compared to database entries.\n"
+                    "If there is a match, it will add an entry\n"
+                    "to a collection.\n"
+                    " \n"
+                    "You can then easily access this content by\n"
+                    "going to '%s' ->\n"
+                    "'%s'\n"
+                    "instead of having to go through the\n"
+                    "filebrowser everytime.\n"
+                    " \n"
+                    "NOTE: Content for some cores might still not be\n"
+                    "scannable.",
 };
 
 int msg_help_en(msg_enum msg, char *s, size_t len)

@@ -976,11 +976,9 @@ static constexpr msg_row msg_label_en_list[] = {
    {3585, "playlist_show_sublabels"},
 };
 
-static constexpr auto msg_label_en_dense =
-   msg_rows_dense<0, MSG_ENUM_COUNT>(msg_label_en_list);
+static constexpr auto msg_label_en_dense = msg_rows_dense<0, MSG_ENUM_COUNT>(msg_label_en_list);
 
-constinit const msg_text_rows msg_label_en_rows = {
-   0, MSG_ENUM_COUNT, msg_label_en_dense.data()};
+constinit const msg_text_rows msg_label_en_rows = {0, MSG_ENUM_COUNT, msg_label_en_dense.data()};
 
 const char *msg_label_en(msg_enum msg)
 {

@@ -66,9 +66,9 @@ static int task_decompress_fail(struct decompress_state *dec, const char *path)
 }
 
 // Writes one entry at relative below the target directory.
-static int task_decompress_write(struct decompress_state *dec, const char *relative,
-      const char *valid_exts, const uint8_t *cdata, unsigned cmode, uint32_t csize,
-      uint32_t size, uint32_t crc32, archive_walk_userdata *userdata)
+static int task_decompress_write(struct decompress_state *dec, const char *relative, const char *valid_exts,
+                                 const uint8_t *cdata, unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
+                                 archive_walk_userdata *userdata)
 {
    char path[PATH_MAX_LENGTH];
    char folder[PATH_MAX_LENGTH];
@@ -83,9 +83,8 @@ static int task_decompress_write(struct decompress_state *dec, const char *relat
    return 1;
 }
 
-static int task_decompress_extract_file(const char *name, const char *valid_exts,
-      const uint8_t *cdata, unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-      archive_walk_userdata *userdata)
+static int task_decompress_extract_file(const char *name, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                                        uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata)
 {
    struct decompress_state *dec = (struct decompress_state *)userdata->owner;
    if (task_decompress_is_folder(name))
@@ -93,9 +92,9 @@ static int task_decompress_extract_file(const char *name, const char *valid_exts
    return task_decompress_write(dec, name, valid_exts, cdata, cmode, csize, size, crc32, userdata);
 }
 
-static int task_decompress_extract_subdir_file(const char *name, const char *valid_exts,
-      const uint8_t *cdata, unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-      archive_walk_userdata *userdata)
+static int task_decompress_extract_subdir_file(const char *name, const char *valid_exts, const uint8_t *cdata,
+                                               unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
+                                               archive_walk_userdata *userdata)
 {
    struct decompress_state *dec = (struct decompress_state *)userdata->owner;
    size_t len = strlen(dec->subdir);
@@ -104,8 +103,7 @@ static int task_decompress_extract_subdir_file(const char *name, const char *val
    // The folder's own name must end there: "ab" is no folder of "abc/x".
    if (name[len] != '/' && name[len] != '\\')
       return 1;
-   return task_decompress_write(dec, name + len + 1, valid_exts, cdata, cmode, csize, size, crc32,
-         userdata);
+   return task_decompress_write(dec, name + len + 1, valid_exts, cdata, cmode, csize, size, crc32, userdata);
 }
 
 // Runs on the handler's thread; the state itself is released by the
@@ -147,8 +145,7 @@ static void task_decompress_step(struct task_record *task, archive_entry_cb entr
 {
    struct decompress_state *dec = (struct decompress_state *)task->state;
    dec->userdata.owner = dec;
-   int ret = archive_transfer_step(&dec->transfer, &dec->success, dec->source_file, NULL,
-         entry_cb, &dec->userdata);
+   int ret = archive_transfer_step(&dec->transfer, &dec->success, dec->source_file, NULL, entry_cb, &dec->userdata);
 
    int8_t progress = 0;
    if (dec->transfer.archive_size > 0 && dec->transfer.directory && dec->transfer.data)
@@ -157,8 +154,7 @@ static void task_decompress_step(struct task_record *task, archive_entry_cb entr
       if (!dec->first_offset)
          dec->first_offset = offset;
       if (dec->transfer.archive_size > dec->first_offset)
-         progress = (int8_t)((offset - dec->first_offset) * 100
-               / (dec->transfer.archive_size - dec->first_offset));
+         progress = (int8_t)((offset - dec->first_offset) * 100 / (dec->transfer.archive_size - dec->first_offset));
    }
    task_set_progress(task, progress);
 
@@ -177,8 +173,7 @@ static void task_decompress_step(struct task_record *task, archive_entry_cb entr
    if (ret == 0)
    {
       dec->transfer.state = ARCHIVE_TRANSFER_DEINIT;
-      archive_transfer_step(&dec->transfer, &dec->success, dec->source_file, NULL, entry_cb,
-            &dec->userdata);
+      archive_transfer_step(&dec->transfer, &dec->success, dec->source_file, NULL, entry_cb, &dec->userdata);
    }
    task_decompress_finish(task, dec);
 }
@@ -201,9 +196,8 @@ bool task_decompress_finder(struct task_record *task, void *source_file)
    return str_equal(dec->source_file, (const char *)source_file);
 }
 
-bool task_push_decompress(const char *source_file, const char *target_dir, const char *,
-      const char *subdir, const char *, task_callback_t callback, void *user_data,
-      void *frontend_userdata)
+bool task_push_decompress(const char *source_file, const char *target_dir, const char *, const char *subdir,
+                          const char *, task_callback_t callback, void *user_data, void *frontend_userdata)
 {
    if (!source_file || !*source_file || !target_dir || !*target_dir)
    {
@@ -211,9 +205,8 @@ bool task_push_decompress(const char *source_file, const char *target_dir, const
       return false;
    }
    const char *ext = path_get_extension(source_file);
-   if (!file_stream_exists(source_file)
-         || !(str_equal_nocase(ext, "zip") || str_equal_nocase(ext, "apk")
-               || str_equal_nocase(ext, "7z")))
+   if (!file_stream_exists(source_file) ||
+       !(str_equal_nocase(ext, "zip") || str_equal_nocase(ext, "apk") || str_equal_nocase(ext, "7z")))
    {
       log_warn("[decompress] File '%s' does not exist or is not a compressed file.\n", source_file);
       return false;
@@ -228,8 +221,7 @@ bool task_push_decompress(const char *source_file, const char *target_dir, const
    struct decompress_state *dec = (struct decompress_state *)calloc(1, sizeof(*dec));
    struct task_record *task = task_init();
    char title[PATH_MAX_LENGTH + 64];
-   snprintf(title, sizeof(title), "%s '%s'", msg_text_get(MSG_EXTRACTING),
-         path_basename(source_file));
+   snprintf(title, sizeof(title), "%s '%s'", msg_text_get(MSG_EXTRACTING), path_basename(source_file));
    bool has_subdir = subdir && *subdir;
    if (dec)
    {
@@ -240,8 +232,7 @@ bool task_push_decompress(const char *source_file, const char *target_dir, const
       dec->success = true;
    }
    char *title_copy = strdup(title);
-   if (!dec || !task || !title_copy || !dec->source_file || !dec->target_dir
-         || (has_subdir && !dec->subdir))
+   if (!dec || !task || !title_copy || !dec->source_file || !dec->target_dir || (has_subdir && !dec->subdir))
    {
       if (dec)
       {

@@ -13,9 +13,8 @@ struct decompress_task_data
 // subdir, of that folder of it, its entries written directly into the
 // target) into target_dir. Entry names that would lead outside the target
 // fail the extraction. False when refused or out of memory.
-bool task_push_decompress(const char *source_file, const char *target_dir,
-      const char *target_file, const char *subdir, const char *valid_ext,
-      task_callback_t callback, void *user_data, void *frontend_userdata);
+bool task_push_decompress(const char *source_file, const char *target_dir, const char *target_file, const char *subdir,
+                          const char *valid_ext, task_callback_t callback, void *user_data, void *frontend_userdata);
 
 // True when task is a whole-archive extraction of exactly source_file.
 bool task_decompress_finder(struct task_record *task, void *source_file);

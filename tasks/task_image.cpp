@@ -44,11 +44,16 @@ static enum nbio_kind task_image_kind(enum image_type type)
 {
    switch (type)
    {
-      case IMAGE_TYPE_PNG: return NBIO_KIND_PNG;
-      case IMAGE_TYPE_JPEG: return NBIO_KIND_JPEG;
-      case IMAGE_TYPE_BMP: return NBIO_KIND_BMP;
-      case IMAGE_TYPE_TGA: return NBIO_KIND_TGA;
-      default: return NBIO_KIND_NONE;
+      case IMAGE_TYPE_PNG:
+         return NBIO_KIND_PNG;
+      case IMAGE_TYPE_JPEG:
+         return NBIO_KIND_JPEG;
+      case IMAGE_TYPE_BMP:
+         return NBIO_KIND_BMP;
+      case IMAGE_TYPE_TGA:
+         return NBIO_KIND_TGA;
+      default:
+         return NBIO_KIND_NONE;
    }
 }
 
@@ -63,8 +68,7 @@ static int task_image_finalize(struct image_task_state *image)
 {
    if (image->final_state != IMAGE_PROCESS_ERROR && image->final_state != IMAGE_PROCESS_ERROR_END)
    {
-      struct texture_image picture = { image->width, image->height, image->pixels,
-         image->supports_rgba };
+      struct texture_image picture = {image->width, image->height, image->pixels, image->supports_rgba};
       if (image->supports_rgba)
          image_color_shift(0, 8, 16, 24, &picture);
    }
@@ -87,8 +91,7 @@ static void task_image_fail(struct image_task_state *image)
 static int task_image_process_step(struct image_task_state *image)
 {
    unsigned w = 0, h = 0;
-   int ret = image_transfer_process(image->decoder, image->type, &image->pixels, image->size, &w,
-         &h);
+   int ret = image_transfer_process(image->decoder, image->type, &image->pixels, image->size, &w, &h);
    if (ret != IMAGE_PROCESS_ERROR_END)
    {
       image->width = w ? w : image->width;

@@ -272,16 +272,17 @@ static void task_load_handler(struct task_record *task)
 
    int32_t remaining = state->state_size - state->read_pos;
    int32_t length = remaining < STATE_TASK_STEP ? remaining : STATE_TASK_STEP;
-   int64_t count = length ? file_stream_read(state->state_file, (char *)state->state_data + state->read_pos, length) : 0;
+   int64_t count =
+      length ? file_stream_read(state->state_file, (char *)state->state_data + state->read_pos, length) : 0;
    if (count > 0)
       state->read_pos += (int32_t)count;
-   task_set_progress(task, state->state_size ? (int8_t)((float)state->read_pos * 100.0f / (float)state->state_size)
-                                             : 100);
+   task_set_progress(task,
+                     state->state_size ? (int8_t)((float)state->read_pos * 100.0f / (float)state->state_size) : 100);
 
    // A state of the wrong size is never handed to the core: it is a cut
    // file or one of another core.
-   bool wrong_size = state->read_pos == state->state_size && !state->to_backup &&
-                     state->state_size != state->expected_size;
+   bool wrong_size =
+      state->read_pos == state->state_size && !state->to_backup && state->state_size != state->expected_size;
    if (task_get_cancelled(task) || count < length || wrong_size)
    {
       if (state->autoload)

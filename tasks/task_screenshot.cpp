@@ -291,8 +291,8 @@ static void screenshot_disable_menu_texture(const struct video_driver *driver)
 
 // The shaded output as the driver shows it, bottom row first. False when
 // the driver gives no picture; the caller then falls back to the frame.
-static bool screenshot_from_viewport(const char *name_base, bool silence, bool is_paused, bool is_idle,
-                                     bool fullpath, bool use_thread, bool *taken)
+static bool screenshot_from_viewport(const char *name_base, bool silence, bool is_paused, bool is_idle, bool fullpath,
+                                     bool use_thread, bool *taken)
 {
    const struct video_driver *driver = video_driver_get_table();
    screenshot_disable_menu_texture(driver);
@@ -326,9 +326,9 @@ bool screenshot_dump_with_options(const char *name_base, bool silence, bool is_p
       name_base = "";
 
    const struct video_driver *driver = video_driver_get_table();
-   bool viewport_read = driver && driver->read_viewport && driver->viewport_info &&
-                        (settings->bools.video_gpu_screenshot ||
-                         (video_driver_is_hw_context() && !driver->read_frame_raw));
+   bool viewport_read =
+      driver && driver->read_viewport && driver->viewport_info &&
+      (settings->bools.video_gpu_screenshot || (video_driver_is_hw_context() && !driver->read_frame_raw));
    if (viewport_read)
    {
       bool taken = false;
@@ -356,13 +356,12 @@ bool screenshot_dump_with_options(const char *name_base, bool silence, bool is_p
                              fullpath, use_thread);
 }
 
-bool take_screenshot(const char *name_base, bool silence, bool has_valid_framebuffer, bool fullpath,
-                     bool use_thread)
+bool take_screenshot(const char *name_base, bool silence, bool has_valid_framebuffer, bool fullpath, bool use_thread)
 {
    bool is_paused = runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL);
    bool is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
-   bool ok = screenshot_dump_with_options(name_base, silence, is_paused, is_idle, has_valid_framebuffer, fullpath,
-                                          use_thread);
+   bool ok =
+      screenshot_dump_with_options(name_base, silence, is_paused, is_idle, has_valid_framebuffer, fullpath, use_thread);
    if (is_paused && !is_idle)
       video_driver_redraw_cached_frame();
    return ok;

@@ -17,8 +17,7 @@
 // The entry for every caller: takes the run loop's paused and idle flags,
 // and keeps a paused picture on screen afterwards. With use_thread, true
 // once the task is queued (false when another blocking task is queued).
-bool take_screenshot(const char *name_base, bool silence, bool has_valid_framebuffer, bool fullpath,
-                     bool use_thread);
+bool take_screenshot(const char *name_base, bool silence, bool has_valid_framebuffer, bool fullpath, bool use_thread);
 
 // Chooses the picture: the viewport read when the driver offers it and
 // "video_gpu_screenshot" is set or the core renders through a hardware

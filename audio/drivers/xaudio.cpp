@@ -17,15 +17,15 @@
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
 #endif
 
-#define XAUDIO2_BUFFER_COUNT 16
+#define XAUDIO2_BUFFER_COUNT   16
 #define XAUDIO2_MIN_LATENCY_MS 8
 // Windows 10 (NTDDI_WIN10_RS4): the version the engine is asked to behave as.
 #define XAUDIO2_NTDDI_VERSION 0x0A000005
-#define XAUDIO2_FRAME_BYTES 8 // stereo float
+#define XAUDIO2_FRAME_BYTES   8 // stereo float
 
 typedef HRESULT(WINAPI *xaudio2_create_fn)(IXAudio2 **engine, UINT32 flags, XAUDIO2_PROCESSOR processor);
-typedef HRESULT(WINAPI *xaudio2_create_with_version_fn)(IXAudio2 **engine, UINT32 flags,
-                                                          XAUDIO2_PROCESSOR processor, UINT32 ntddi_version);
+typedef HRESULT(WINAPI *xaudio2_create_with_version_fn)(IXAudio2 **engine, UINT32 flags, XAUDIO2_PROCESSOR processor,
+                                                        UINT32 ntddi_version);
 
 // Looked up once per process and kept.
 static HMODULE xaudio2_library;
@@ -308,17 +308,6 @@ static unsigned xa_buffer_size(void *data)
 }
 
 const struct audio_driver audio_xa = {
-   xa_init,
-   xa_write,
-   xa_stop,
-   xa_start,
-   xa_alive,
-   xa_set_nonblock_state,
-   xa_free,
-   xa_use_float,
-   "xaudio",
-   NULL,
-   NULL,
-   xa_write_avail,
-   xa_buffer_size,
+   xa_init,      xa_write, xa_stop, xa_start, xa_alive,       xa_set_nonblock_state, xa_free,
+   xa_use_float, "xaudio", NULL,    NULL,     xa_write_avail, xa_buffer_size,
 };

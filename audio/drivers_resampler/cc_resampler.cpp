@@ -110,8 +110,7 @@ static void cc_resampler_free(void *data)
    _aligned_free(data);
 }
 
-static void *cc_resampler_init(const struct config_userdata_interface *, unsigned, unsigned,
-                               double bandwidth_ratio)
+static void *cc_resampler_init(const struct config_userdata_interface *, unsigned, unsigned, double bandwidth_ratio)
 {
    if (!(bandwidth_ratio > 0.0))
       return NULL;

@@ -84,8 +84,7 @@ static double sinc_window(const struct sinc_resampler *re, double index)
    return sinc_lanczos_window(index);
 }
 
-static void sinc_init_table(struct sinc_resampler *re, double cutoff, unsigned phases, unsigned taps,
-                            bool with_deltas)
+static void sinc_init_table(struct sinc_resampler *re, double cutoff, unsigned phases, unsigned taps, bool with_deltas)
 {
    const double sidelobes = taps / 2.0;
    const double window_mod = 1.0 / sinc_window(re, 0.0);

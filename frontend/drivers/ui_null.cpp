@@ -9,8 +9,7 @@ static enum ui_msg_window_response ui_msg_window_null_cancel(struct ui_msg_windo
 }
 
 static const struct ui_msg_window_driver ui_msg_window_null = {
-   ui_msg_window_null_cancel, ui_msg_window_null_cancel, ui_msg_window_null_cancel, ui_msg_window_null_cancel,
-   "null",
+   ui_msg_window_null_cancel, ui_msg_window_null_cancel, ui_msg_window_null_cancel, ui_msg_window_null_cancel, "null",
 };
 
 static const struct ui_browser_window_driver ui_browser_window_null = {NULL, NULL, "null"};

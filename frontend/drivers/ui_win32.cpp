@@ -65,9 +65,8 @@ static bool ui_window_win32_focused(void *window)
 }
 
 static const struct ui_window_driver ui_window_win32 = {
-   ui_window_win32_init,        ui_window_win32_destroy,       ui_window_win32_set_focused,
-   ui_window_win32_set_visible, ui_window_win32_set_title,     ui_window_win32_set_droppable,
-   ui_window_win32_focused,     "win32",
+   ui_window_win32_init,      ui_window_win32_destroy,       ui_window_win32_set_focused, ui_window_win32_set_visible,
+   ui_window_win32_set_title, ui_window_win32_set_droppable, ui_window_win32_focused,     "win32",
 };
 
 // Message boxes.
@@ -129,8 +128,11 @@ static enum ui_msg_window_response ui_msg_window_win32_warning(struct ui_msg_win
 }
 
 static const struct ui_msg_window_driver ui_msg_window_win32 = {
-   ui_msg_window_win32_error, ui_msg_window_win32_information, ui_msg_window_win32_question,
-   ui_msg_window_win32_warning, "win32",
+   ui_msg_window_win32_error,
+   ui_msg_window_win32_information,
+   ui_msg_window_win32_question,
+   ui_msg_window_win32_warning,
+   "win32",
 };
 
 // File dialogs, through the wide API: the chosen path comes back as UTF-8
@@ -197,7 +199,9 @@ static bool ui_browser_window_win32_save(struct ui_browser_window_state *state)
 }
 
 static const struct ui_browser_window_driver ui_browser_window_win32 = {
-   ui_browser_window_win32_open, ui_browser_window_win32_save, "win32",
+   ui_browser_window_win32_open,
+   ui_browser_window_win32_save,
+   "win32",
 };
 
 // The application's message pump.
@@ -228,8 +232,12 @@ static void ui_application_win32_run(void *)
 }
 
 static const struct ui_application_driver ui_application_win32 = {
-   ui_application_win32_initialize, ui_application_win32_pending_events, ui_application_win32_process_events,
-   ui_application_win32_run,        NULL,                                "win32",
+   ui_application_win32_initialize,
+   ui_application_win32_pending_events,
+   ui_application_win32_process_events,
+   ui_application_win32_run,
+   NULL,
+   "win32",
 };
 
 const struct ui_companion_driver ui_companion_win32 = {

@@ -27,8 +27,7 @@ static DXGI_FORMAT d3d11_texture_format(ID3D11Device *device, DXGI_FORMAT wanted
    for (; *candidates; candidates++)
    {
       UINT support = 0;
-      if (SUCCEEDED(device->CheckFormatSupport((DXGI_FORMAT)*candidates, &support)) &&
-          (support & required) == required)
+      if (SUCCEEDED(device->CheckFormatSupport((DXGI_FORMAT)*candidates, &support)) && (support & required) == required)
          return (DXGI_FORMAT)*candidates;
    }
    return DXGI_FORMAT_UNKNOWN;
@@ -133,8 +132,7 @@ static bool d3d11_compile_stage(const char *source, size_t length, const char *s
 
 bool d3d11_shader_compile(ID3D11Device *device, const char *source, size_t length, const char *source_name,
                           const char *vs_entry, const char *ps_entry, const char *gs_entry,
-                          const D3D11_INPUT_ELEMENT_DESC *layout, unsigned layout_count,
-                          struct d3d11_shader *shader)
+                          const D3D11_INPUT_ELEMENT_DESC *layout, unsigned layout_count, struct d3d11_shader *shader)
 {
    ID3DBlob *vs = NULL, *ps = NULL, *gs = NULL;
    bool ok = true;
@@ -149,8 +147,9 @@ bool d3d11_shader_compile(ID3D11Device *device, const char *source, size_t lengt
    {
       ok = SUCCEEDED(device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), NULL, &shader->vs)) && ok;
       if (layout && layout_count)
-         ok = SUCCEEDED(device->CreateInputLayout(layout, layout_count, vs->GetBufferPointer(),
-                                                  vs->GetBufferSize(), &shader->layout)) && ok;
+         ok = SUCCEEDED(device->CreateInputLayout(layout, layout_count, vs->GetBufferPointer(), vs->GetBufferSize(),
+                                                  &shader->layout)) &&
+              ok;
       vs->Release();
    }
    if (ps)
@@ -160,7 +159,8 @@ bool d3d11_shader_compile(ID3D11Device *device, const char *source, size_t lengt
    }
    if (gs)
    {
-      ok = SUCCEEDED(device->CreateGeometryShader(gs->GetBufferPointer(), gs->GetBufferSize(), NULL, &shader->gs)) && ok;
+      ok =
+         SUCCEEDED(device->CreateGeometryShader(gs->GetBufferPointer(), gs->GetBufferSize(), NULL, &shader->gs)) && ok;
       gs->Release();
    }
    return ok;
@@ -199,7 +199,7 @@ void d3d11_sprites_bind(struct d3d11_video_state *d3d, const struct d3d11_shader
 {
    d3d11_set_shader(d3d->context, shader);
    d3d->context->IASetPrimitiveTopology(d3d->sprites.instanced ? D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP
-                                                                : D3D11_PRIMITIVE_TOPOLOGY_POINTLIST);
+                                                               : D3D11_PRIMITIVE_TOPOLOGY_POINTLIST);
 }
 
 void d3d11_sprites_draw(struct d3d11_video_state *d3d, unsigned count, unsigned first)

@@ -19,8 +19,8 @@
 enum
 {
    D3D11_SHADER_SLOTS = 26,
-   D3D11_SHADER_STOCK = 25,       // the stock blend program
-   D3D11_SHADER_RIBBON = 24,      // 24 to 19: the menu backgrounds
+   D3D11_SHADER_STOCK = 25,  // the stock blend program
+   D3D11_SHADER_RIBBON = 24, // 24 to 19: the menu backgrounds
    D3D11_SHADER_RIBBON_SIMPLE = 23,
    D3D11_SHADER_SNOW_SIMPLE = 22,
    D3D11_SHADER_SNOW = 21,
@@ -33,12 +33,12 @@ enum
 struct d3d11_texture
 {
    ID3D11Texture2D *handle;
-   ID3D11Texture2D *staging;         // CPU-writable copy source; NULL for render targets
+   ID3D11Texture2D *staging; // CPU-writable copy source; NULL for render targets
    D3D11_TEXTURE2D_DESC desc;
    ID3D11RenderTargetView *target_view;
    ID3D11ShaderResourceView *view;
-   ID3D11SamplerState *sampler;      // borrowed from the sampler table
-   float size[4];                    // width, height, 1/width, 1/height
+   ID3D11SamplerState *sampler; // borrowed from the sampler table
+   float size[4];               // width, height, 1/width, 1/height
 };
 
 struct d3d11_shader
@@ -72,7 +72,7 @@ struct d3d11_sprite
    float coords[4];    // u, v, w, h
    uint32_t colors[4]; // bytes R, G, B, A, one per corner
    float scaling;
-   float rotation;     // carried, not used
+   float rotation; // carried, not used
 };
 
 struct d3d11_video_state
@@ -92,11 +92,11 @@ struct d3d11_video_state
    ID3D11BlendState *blend_alpha;
    ID3D11BlendState *blend_off;
    ID3D11BlendState *blend_additive;
-   ID3D11Buffer *background_vbo;     // the menu backend's, released by free
+   ID3D11Buffer *background_vbo; // the menu backend's, released by free
    float mvp[16];
    struct video_viewport vp;
    D3D11_VIEWPORT window_viewport;
-   DXGI_FORMAT format;               // of the core's frames
+   DXGI_FORMAT format; // of the core's frames
    float clear_color[4];
    bool vsync;
    bool window_resized;
@@ -177,8 +177,7 @@ void d3d11_texture_release(struct d3d11_texture *texture);
 // with layout elements, the input layout. False when any step failed.
 bool d3d11_shader_compile(ID3D11Device *device, const char *source, size_t length, const char *source_name,
                           const char *vs_entry, const char *ps_entry, const char *gs_entry,
-                          const D3D11_INPUT_ELEMENT_DESC *layout, unsigned layout_count,
-                          struct d3d11_shader *shader);
+                          const D3D11_INPUT_ELEMENT_DESC *layout, unsigned layout_count, struct d3d11_shader *shader);
 void d3d11_shader_release(struct d3d11_shader *shader);
 void d3d11_set_shader(ID3D11DeviceContext *context, const struct d3d11_shader *shader);
 

@@ -12,8 +12,8 @@
 #include <stdio.h>
 #include <string.h>
 
-void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident,
-                           const struct input_driver **input, void **input_data)
+void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident, const struct input_driver **input,
+                           void **input_data)
 {
    if (!input_ident || strcmp(input_ident, "raw") != 0)
       return;
@@ -31,9 +31,9 @@ void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident,
 
 // The compiler: one module for the process, set once and never released.
 
-typedef HRESULT(WINAPI *d3d_compile_file_fn)(const WCHAR *path, const D3D_SHADER_MACRO *defines,
-                                             ID3DInclude *include, const char *entry, const char *target,
-                                             UINT flags1, UINT flags2, ID3DBlob **code, ID3DBlob **errors);
+typedef HRESULT(WINAPI *d3d_compile_file_fn)(const WCHAR *path, const D3D_SHADER_MACRO *defines, ID3DInclude *include,
+                                             const char *entry, const char *target, UINT flags1, UINT flags2,
+                                             ID3DBlob **code, ID3DBlob **errors);
 
 static dylib_handle d3d_compiler_module;
 static d3d_compile_fn d3d_compile_ptr;
@@ -79,8 +79,8 @@ static bool d3d_compile_result(HRESULT result, ID3DBlob *errors)
    return false;
 }
 
-bool d3d_compile_source(const char *source, size_t size, const char *source_name, const char *entry,
-                        const char *target, ID3DBlob **out)
+bool d3d_compile_source(const char *source, size_t size, const char *source_name, const char *entry, const char *target,
+                        ID3DBlob **out)
 {
    d3d_compile_fn compile = d3d_compile_entry();
    // Without a library 0x80029C4A, without the entry 0x8002802F: failures without a text.
@@ -125,24 +125,35 @@ const uint32_t *dxgi_format_fallbacks(uint32_t format)
    static const uint32_t bgra4[] = {115, 87, 28, 0};
    switch (format)
    {
-   case 2: return rgba32f;
-   case 10: return rgba16f;
-   case 28: return rgba8;
-   case 29: return rgba8_srgb;
-   case 61: return r8;
-   case 65: return a8;
-   case 85: return b5g6r5;
-   case 87: return bgra8;
-   case 88: return bgrx8;
-   case 115:
-   case DXGI_FORMAT_EX_A4R4G4B4_UNORM: return bgra4;
-   default: return NULL;
+      case 2:
+         return rgba32f;
+      case 10:
+         return rgba16f;
+      case 28:
+         return rgba8;
+      case 29:
+         return rgba8_srgb;
+      case 61:
+         return r8;
+      case 65:
+         return a8;
+      case 85:
+         return b5g6r5;
+      case 87:
+         return bgra8;
+      case 88:
+         return bgrx8;
+      case 115:
+      case DXGI_FORMAT_EX_A4R4G4B4_UNORM:
+         return bgra4;
+      default:
+         return NULL;
    }
 }
 
 struct dxgi_channel
 {
-   uint8_t bits;  // 0: the format has no such channel
+   uint8_t bits; // 0: the format has no such channel
    uint8_t shift;
 };
 
@@ -177,9 +188,12 @@ static uint32_t dxgi_read(const uint8_t *p, unsigned bytes)
 {
    switch (bytes)
    {
-   case 1: return p[0];
-   case 2: return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-   default: return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+      case 1:
+         return p[0];
+      case 2:
+         return (uint32_t)p[0] | (uint32_t)p[1] << 8;
+      default:
+         return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
    }
 }
 
@@ -210,8 +224,7 @@ static uint32_t dxgi_widen(uint32_t v, unsigned s, unsigned d)
    return out | v >> -shift;
 }
 
-static uint32_t dxgi_convert_pixel(uint32_t v, const struct dxgi_pixel_layout *src,
-                                   const struct dxgi_pixel_layout *dst)
+static uint32_t dxgi_convert_pixel(uint32_t v, const struct dxgi_pixel_layout *src, const struct dxgi_pixel_layout *dst)
 {
    uint32_t out = 0;
    for (unsigned c = 0; c < 4; c++)

@@ -25,21 +25,21 @@ enum
 
 // Starts the "raw" input driver when input_ident names it, storing its
 // instance and (when not NULL) its table; any other ident stores nothing.
-void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident,
-                           const struct input_driver **input, void **input_data);
+void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident, const struct input_driver **input,
+                           void **input_data);
 
 // Compiles HLSL from memory (size 0: the text's own length) or from a file.
 // False on failure; a compiler-produced error text is logged.
-bool d3d_compile_source(const char *source, size_t size, const char *source_name, const char *entry,
-                        const char *target, ID3DBlob **out);
+bool d3d_compile_source(const char *source, size_t size, const char *source_name, const char *entry, const char *target,
+                        ID3DBlob **out);
 bool d3d_compile_file(const wchar_t *path, const char *entry, const char *target, ID3DBlob **out);
 
 // The compiler's own D3DCompile, loading the library on first use (NULL
 // when no library loads), for cores that compile through the front end.
 typedef HRESULT(WINAPI *d3d_compile_fn)(const void *data, SIZE_T size, const char *name,
-                                        const D3D_SHADER_MACRO *defines, ID3DInclude *include,
-                                        const char *entry, const char *target, UINT flags1, UINT flags2,
-                                        ID3DBlob **code, ID3DBlob **errors);
+                                        const D3D_SHADER_MACRO *defines, ID3DInclude *include, const char *entry,
+                                        const char *target, UINT flags1, UINT flags2, ID3DBlob **code,
+                                        ID3DBlob **errors);
 d3d_compile_fn d3d_compile_entry(void);
 
 // The formats to try for a wanted one, ended by 0; NULL when it has no list.

@@ -23,8 +23,8 @@
 #include "runloop.h"
 
 static struct win32_window_state win32_state = {
-   NULL, NULL, false, false, false, 0, 0, (int)CW_USEDEFAULT, (int)CW_USEDEFAULT, 0, 0, {}, 0, NULL, false, 0,
-   false, NULL,
+   NULL, NULL, false, false, false, 0,     0,    (int)CW_USEDEFAULT, (int)CW_USEDEFAULT, 0, 0,
+   {},   0,    NULL,  false, 0,     false, NULL,
 };
 
 static struct win32_gdi_paint win32_paint;
@@ -211,8 +211,8 @@ float win32_get_refresh_rate(void *)
    DISPLAYCONFIG_MODE_INFO *mode_info = (DISPLAYCONFIG_MODE_INFO *)calloc(modes ? modes : 1, sizeof(*mode_info));
    DISPLAYCONFIG_TOPOLOGY_ID topology = {};
    float rate = 0.0f;
-   if (path_info && mode_info && query(QDC_DATABASE_CURRENT, &paths, path_info, &modes, mode_info, &topology) == ERROR_SUCCESS &&
-       paths > 0)
+   if (path_info && mode_info &&
+       query(QDC_DATABASE_CURRENT, &paths, path_info, &modes, mode_info, &topology) == ERROR_SUCCESS && paths > 0)
    {
       const DISPLAYCONFIG_RATIONAL *r = &path_info[0].targetInfo.refreshRate;
       // A display that reports no denominator has no rate to give.

@@ -11,6 +11,6 @@ const struct display_server_driver dispserv_null = {
    NULL,               // set_resolution
    NULL,               // get_resolution_list
    NULL,
-   NULL,               // set_screen_orientation
+   NULL, // set_screen_orientation
    "null",
 };

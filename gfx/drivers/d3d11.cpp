@@ -21,8 +21,8 @@
 
 typedef HRESULT(WINAPI *d3d11_create_device_fn)(IDXGIAdapter *adapter, D3D_DRIVER_TYPE type, HMODULE software,
                                                 UINT flags, const D3D_FEATURE_LEVEL *levels, UINT level_count,
-                                                UINT sdk_version, ID3D11Device **device,
-                                                D3D_FEATURE_LEVEL *level, ID3D11DeviceContext **context);
+                                                UINT sdk_version, ID3D11Device **device, D3D_FEATURE_LEVEL *level,
+                                                ID3D11DeviceContext **context);
 
 // Loaded once for the process and never unloaded.
 static dylib_handle d3d11_library;
@@ -61,8 +61,8 @@ static bool d3d11_device_create(struct d3d11_video_state *d3d)
       d3d11_create_device = (d3d11_create_device_fn)dylib_symbol(d3d11_library, "D3D11CreateDevice");
    if (!d3d11_create_device)
       return false;
-   static const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
-                                              D3D_FEATURE_LEVEL_10_0, D3D_FEATURE_LEVEL_9_3};
+   static const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0,
+                                              D3D_FEATURE_LEVEL_9_3};
    return SUCCEEDED(d3d11_create_device(NULL, D3D_DRIVER_TYPE_HARDWARE, NULL, 0, levels, 4, D3D11_SDK_VERSION,
                                         &d3d->device, &d3d->feature_level, &d3d->context));
 }
@@ -155,18 +155,25 @@ static bool d3d11_states_create(struct d3d11_video_state *d3d)
 static bool d3d11_sprite_shaders_create(struct d3d11_video_state *d3d)
 {
    D3D11_INPUT_ELEMENT_DESC layout[] = {
-      {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d11_sprite, pos), D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"TEXCOORD", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d11_sprite, coords), D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d11_sprite, colors[0]), D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"COLOR", 1, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d11_sprite, colors[1]), D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"COLOR", 2, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d11_sprite, colors[2]), D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"COLOR", 3, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d11_sprite, colors[3]), D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"PARAMS", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d11_sprite, scaling), D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d11_sprite, pos),
+       D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"TEXCOORD", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d11_sprite, coords),
+       D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d11_sprite, colors[0]), D3D11_INPUT_PER_VERTEX_DATA,
+       0},
+      {"COLOR", 1, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d11_sprite, colors[1]), D3D11_INPUT_PER_VERTEX_DATA,
+       0},
+      {"COLOR", 2, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d11_sprite, colors[2]), D3D11_INPUT_PER_VERTEX_DATA,
+       0},
+      {"COLOR", 3, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d11_sprite, colors[3]), D3D11_INPUT_PER_VERTEX_DATA,
+       0},
+      {"PARAMS", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d11_sprite, scaling), D3D11_INPUT_PER_VERTEX_DATA,
+       0},
    };
    const unsigned count = sizeof(layout) / sizeof(layout[0]);
    if (d3d->feature_level >= D3D_FEATURE_LEVEL_10_0 &&
-       d3d11_shader_compile(d3d->device, d3d_shader_sprite, strlen(d3d_shader_sprite) + 1, "sprite", "VSMain",
-                            "PSMain", "GSMain", layout, count, &d3d->sprites.shader) &&
+       d3d11_shader_compile(d3d->device, d3d_shader_sprite, strlen(d3d_shader_sprite) + 1, "sprite", "VSMain", "PSMain",
+                            "GSMain", layout, count, &d3d->sprites.shader) &&
        d3d11_shader_compile(d3d->device, d3d_shader_sprite, strlen(d3d_shader_sprite) + 1, "sprite", "VSMain",
                             "PSMainA8", "GSMain", layout, count, &d3d->sprites.shader_glyph))
       return true;
@@ -189,9 +196,12 @@ static bool d3d11_sprite_shaders_create(struct d3d11_video_state *d3d)
 static bool d3d11_programs_create(struct d3d11_video_state *d3d)
 {
    static const D3D11_INPUT_ELEMENT_DESC quad_layout[] = {
-      {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d11_quad_vertex, position), D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d11_quad_vertex, texcoord), D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d11_quad_vertex, color), D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d11_quad_vertex, position),
+       D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d11_quad_vertex, texcoord),
+       D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d11_quad_vertex, color),
+       D3D11_INPUT_PER_VERTEX_DATA, 0},
    };
    // The programs are handed over with their terminating zero.
    if (!d3d11_shader_compile(d3d->device, d3d_shader_stock, strlen(d3d_shader_stock) + 1, "stock", "VSMain", "PSMain",
@@ -290,21 +300,21 @@ static void *d3d11_gfx_init(const struct video_info *video, const struct input_d
    d3d->uniforms.output_height = (float)d3d->vp.full_height;
 
    bool made = d3d11_texture_init(d3d->device, frame) &&
-               d3d11_buffer_create(d3d->device, sizeof(d3d->uniforms), D3D11_USAGE_DYNAMIC,
-                                   D3D11_BIND_CONSTANT_BUFFER, &d3d->uniforms, &d3d->uniform_buffer) &&
-               d3d11_buffer_create(d3d->device, sizeof(d3d->uniforms), D3D11_USAGE_DYNAMIC,
-                                   D3D11_BIND_CONSTANT_BUFFER, NULL, &d3d->frame.uniform_buffer);
+               d3d11_buffer_create(d3d->device, sizeof(d3d->uniforms), D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER,
+                                   &d3d->uniforms, &d3d->uniform_buffer) &&
+               d3d11_buffer_create(d3d->device, sizeof(d3d->uniforms), D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER,
+                                   NULL, &d3d->frame.uniform_buffer);
    if (made)
    {
       d3d11_gfx_set_rotation(d3d, 0);
       d3d->sprites.capacity = D3D11_SPRITE_CAPACITY;
       made = d3d11_samplers_create(d3d, video->smooth) &&
-             d3d11_buffer_create(d3d->device, sizeof(d3d11_unit_quad), D3D11_USAGE_IMMUTABLE,
-                                 D3D11_BIND_VERTEX_BUFFER, d3d11_unit_quad, &d3d->frame.vbo) &&
-             d3d11_buffer_create(d3d->device, sizeof(d3d11_unit_quad), D3D11_USAGE_DYNAMIC,
-                                 D3D11_BIND_VERTEX_BUFFER, d3d11_unit_quad, &d3d->menu.vbo) &&
-             d3d11_buffer_create(d3d->device, d3d->sprites.capacity * sizeof(struct d3d11_sprite),
-                                 D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, NULL, &d3d->sprites.vbo);
+             d3d11_buffer_create(d3d->device, sizeof(d3d11_unit_quad), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER,
+                                 d3d11_unit_quad, &d3d->frame.vbo) &&
+             d3d11_buffer_create(d3d->device, sizeof(d3d11_unit_quad), D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
+                                 d3d11_unit_quad, &d3d->menu.vbo) &&
+             d3d11_buffer_create(d3d->device, d3d->sprites.capacity * sizeof(struct d3d11_sprite), D3D11_USAGE_DYNAMIC,
+                                 D3D11_BIND_VERTEX_BUFFER, NULL, &d3d->sprites.vbo);
    }
    if (!made)
    {
@@ -345,8 +355,8 @@ static void *d3d11_gfx_init(const struct video_info *video, const struct input_d
    return d3d;
 }
 
-static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsigned height, uint64_t,
-                            unsigned pitch, const char *msg, struct video_frame_info *info)
+static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsigned height, uint64_t, unsigned pitch,
+                            const char *msg, struct video_frame_info *info)
 {
    struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
    ID3D11DeviceContext *context = d3d->context;
@@ -654,16 +664,16 @@ const struct video_driver video_d3d11 = {
    d3d11_gfx_set_nonblock_state,
    d3d11_gfx_alive,
    d3d11_gfx_focus,
-   video_stub_false,       // suppress_screensaver
-   video_stub_true,        // has_windowed
+   video_stub_false, // suppress_screensaver
+   video_stub_true,  // has_windowed
    d3d11_gfx_set_shader,
    d3d11_gfx_free,
    "d3d11",
-   NULL,                   // set_viewport
+   NULL, // set_viewport
    d3d11_gfx_set_rotation,
    d3d11_gfx_viewport_info,
    d3d11_gfx_read_viewport,
-   NULL,                   // read_frame_raw
+   NULL, // read_frame_raw
    d3d11_gfx_overlay_interface,
    d3d11_gfx_poke_interface,
    NULL,

@@ -198,8 +198,11 @@ static bool d3d11_overlay_load(void *data, const struct texture_image *images, u
       if (images[i].width && images[i].height && d3d11_texture_init(d3d->device, texture))
          d3d11_texture_upload(d3d->context, images[i].width, images[i].height, 0, DXGI_FORMAT_B8G8R8A8_UNORM,
                               images[i].pixels, texture);
-      struct d3d11_sprite sprite = {{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f},
-                                    {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, 1.0f, 0.0f};
+      struct d3d11_sprite sprite = {{0.0f, 0.0f, 1.0f, 1.0f},
+                                    {0.0f, 0.0f, 1.0f, 1.0f},
+                                    {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+                                    1.0f,
+                                    0.0f};
       sprites[i] = sprite;
    }
    d3d->context->Unmap(d3d->overlays.vbo, 0);
@@ -258,6 +261,6 @@ static void d3d11_overlay_set_alpha(void *data, unsigned index, float alpha)
 }
 
 const struct video_overlay_interface d3d11_overlay_interface = {
-   d3d11_overlay_enable,   d3d11_overlay_load,        d3d11_overlay_tex_geom,
+   d3d11_overlay_enable,      d3d11_overlay_load,        d3d11_overlay_tex_geom,
    d3d11_overlay_vertex_geom, d3d11_overlay_full_screen, d3d11_overlay_set_alpha,
 };

@@ -251,10 +251,9 @@ static void d3d11_font_render_msg(struct video_frame_info *info, void *data, con
       align = 0;
    }
    if (drop_x || drop_y)
-      d3d11_font_render_message(font, info, msg, scale,
-                                d3d11_font_pack(r * drop_mod, g * drop_mod, b * drop_mod, a * drop_alpha),
-                                x + (float)drop_x * scale / (float)info->width,
-                                y + (float)drop_y * scale / (float)info->height, align);
+      d3d11_font_render_message(
+         font, info, msg, scale, d3d11_font_pack(r * drop_mod, g * drop_mod, b * drop_mod, a * drop_alpha),
+         x + (float)drop_x * scale / (float)info->width, y + (float)drop_y * scale / (float)info->height, align);
    d3d11_font_render_message(font, info, msg, scale, d3d11_font_pack(r, g, b, a), x, y, align);
 }
 

@@ -43,8 +43,8 @@ static bool pictures_overlap(const void *output, int out_bpp, int out_stride, co
    return out_lo < in_hi && in_lo < out_hi;
 }
 
-static bool use_vectors(const void *output, int out_bpp, int out_stride, const void *input, int in_bpp,
-                        int in_stride, int width, int height)
+static bool use_vectors(const void *output, int out_bpp, int out_stride, const void *input, int in_bpp, int in_stride,
+                        int width, int height)
 {
    return width >= 8 && !pictures_overlap(output, out_bpp, out_stride, input, in_bpp, in_stride, width, height);
 }
@@ -104,8 +104,7 @@ static void convert_rows_x8(void *output, const void *input, int width, int heig
 
 // Rows of 16- or 32-bit pixels to BGR24 through their ARGB8888 value.
 template <typename In, uint32_t (*argb)(In)>
-static void convert_rows_bgr24(void *output, const void *input, int width, int height, int out_stride,
-                               int in_stride)
+static void convert_rows_bgr24(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
    for (int y = 0; y < height; y++)
    {
@@ -148,8 +147,7 @@ static inline uint32_t abgr_from_rgb565(uint16_t p)
 
 static inline uint32_t argb_from_rgba4444(uint16_t p)
 {
-   return (widen4(p & 0xF) << 24) | (widen4(p >> 12) << 16) | (widen4((p >> 8) & 0xF) << 8) |
-          widen4((p >> 4) & 0xF);
+   return (widen4(p & 0xF) << 24) | (widen4(p >> 12) << 16) | (widen4((p >> 8) & 0xF) << 8) | widen4((p >> 4) & 0xF);
 }
 
 static inline uint16_t argb_to_0rgb1555(uint32_t w)
@@ -184,8 +182,8 @@ static void argb_to_0rgb1555_x8(uint16_t *out, const uint32_t *in)
 
 void conv_argb8888_0rgb1555(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_x8<uint32_t, uint16_t, argb_to_0rgb1555_x8, argb_to_0rgb1555>(output, input, width, height,
-      out_stride, in_stride);
+   convert_rows_x8<uint32_t, uint16_t, argb_to_0rgb1555_x8, argb_to_0rgb1555>(output, input, width, height, out_stride,
+                                                                              in_stride);
 }
 
 void conv_argb8888_bgr24(void *output, const void *input, int width, int height, int out_stride, int in_stride)
@@ -196,9 +194,9 @@ void conv_argb8888_bgr24(void *output, const void *input, int width, int height,
 static inline __m128i argb_to_rgba4444_x4(__m128i w)
 {
    const __m128i mr = _mm_set1_epi32(0xF000), mg = _mm_set1_epi32(0x0F00), mb = _mm_set1_epi32(0x00F0);
-   __m128i p = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 8), mr),
-                                         _mm_and_si128(_mm_srli_epi32(w, 4), mg)),
-                            _mm_or_si128(_mm_and_si128(w, mb), _mm_srli_epi32(w, 28)));
+   __m128i p =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 8), mr), _mm_and_si128(_mm_srli_epi32(w, 4), mg)),
+                   _mm_or_si128(_mm_and_si128(w, mb), _mm_srli_epi32(w, 28)));
    // Values reach 0xFFFF: biased by 0x8000 they fit the signed pack.
    return _mm_sub_epi32(p, _mm_set1_epi32(0x8000));
 }
@@ -212,8 +210,8 @@ static void argb_to_rgba4444_x8(uint16_t *out, const uint32_t *in)
 
 void conv_argb8888_rgba4444(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
-   convert_rows_x8<uint32_t, uint16_t, argb_to_rgba4444_x8, argb_to_rgba4444>(output, input, width, height,
-      out_stride, in_stride);
+   convert_rows_x8<uint32_t, uint16_t, argb_to_rgba4444_x8, argb_to_rgba4444>(output, input, width, height, out_stride,
+                                                                              in_stride);
 }
 
 void conv_abgr8888_bgr24(void *output, const void *input, int width, int height, int out_stride, int in_stride)
@@ -258,7 +256,7 @@ static void argb_from_0rgb1555_x8(uint32_t *out, const uint16_t *in)
 void conv_0rgb1555_argb8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
    convert_rows_x8<uint16_t, uint32_t, argb_from_0rgb1555_x8, argb_from_0rgb1555>(output, input, width, height,
-      out_stride, in_stride);
+                                                                                  out_stride, in_stride);
 }
 
 static inline uint16_t rgb565_from_0rgb1555(uint16_t p)
@@ -295,13 +293,13 @@ template <bool red_low> static void words_from_rgb565_x8(uint32_t *out, const ui
 void conv_rgb565_argb8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
    convert_rows_x8<uint16_t, uint32_t, words_from_rgb565_x8<false>, argb_from_rgb565>(output, input, width, height,
-      out_stride, in_stride);
+                                                                                      out_stride, in_stride);
 }
 
 void conv_rgb565_abgr8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
    convert_rows_x8<uint16_t, uint32_t, words_from_rgb565_x8<true>, abgr_from_rgb565>(output, input, width, height,
-      out_stride, in_stride);
+                                                                                     out_stride, in_stride);
 }
 
 static inline uint16_t rgb565_to_0rgb1555(uint16_t p)
@@ -344,7 +342,7 @@ static void argb_from_rgba4444_x8(uint32_t *out, const uint16_t *in)
 void conv_rgba4444_argb8888(void *output, const void *input, int width, int height, int out_stride, int in_stride)
 {
    convert_rows_x8<uint16_t, uint32_t, argb_from_rgba4444_x8, argb_from_rgba4444>(output, input, width, height,
-      out_stride, in_stride);
+                                                                                  out_stride, in_stride);
 }
 
 static inline uint16_t rgb565_from_rgba4444(uint16_t p)

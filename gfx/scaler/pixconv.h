@@ -7,8 +7,7 @@
 // (5 bits: x * 8 + x / 4, 6 bits: x * 4 + x / 16, 4 bits: x * 17);
 // narrowing keeps the top bits; alpha is 0xFF where the source has none.
 
-typedef void (*scaler_pixconv_t)(void *output, const void *input, int width, int height,
-                                 int out_stride, int in_stride);
+typedef void (*scaler_pixconv_t)(void *output, const void *input, int width, int height, int out_stride, int in_stride);
 
 // Rows copied unchanged, width pixels of 2, 3 or 4 bytes.
 void conv_copy_16(void *output, const void *input, int width, int height, int out_stride, int in_stride);

@@ -15,18 +15,18 @@ static scaler_pixconv_t find_copy(enum scaler_format fmt)
 {
    switch (fmt)
    {
-   case SCALER_FMT_ARGB8888:
-   case SCALER_FMT_ABGR8888:
-      return conv_copy_32;
-   case SCALER_FMT_0RGB1555:
-   case SCALER_FMT_RGB565:
-   case SCALER_FMT_RGBA4444:
-      return conv_copy_16;
-   case SCALER_FMT_BGR24:
-      return conv_copy_24;
-   case SCALER_FMT_YUYV:
-      // Four bytes for every two pixels: the same bytes as 16-bit pixels.
-      return conv_copy_16;
+      case SCALER_FMT_ARGB8888:
+      case SCALER_FMT_ABGR8888:
+         return conv_copy_32;
+      case SCALER_FMT_0RGB1555:
+      case SCALER_FMT_RGB565:
+      case SCALER_FMT_RGBA4444:
+         return conv_copy_16;
+      case SCALER_FMT_BGR24:
+         return conv_copy_24;
+      case SCALER_FMT_YUYV:
+         // Four bytes for every two pixels: the same bytes as 16-bit pixels.
+         return conv_copy_16;
    }
    return NULL;
 }
@@ -73,17 +73,17 @@ static bool find_in_pixconv(struct scaler_context *ctx)
 {
    switch (ctx->in_fmt)
    {
-   case SCALER_FMT_ARGB8888:
-      ctx->in_pixconv = NULL;
-      return true;
-   case SCALER_FMT_0RGB1555:
-   case SCALER_FMT_RGB565:
-   case SCALER_FMT_BGR24:
-   case SCALER_FMT_RGBA4444:
-      ctx->in_pixconv = find_direct(ctx->in_fmt, SCALER_FMT_ARGB8888);
-      return true;
-   default:
-      return false;
+      case SCALER_FMT_ARGB8888:
+         ctx->in_pixconv = NULL;
+         return true;
+      case SCALER_FMT_0RGB1555:
+      case SCALER_FMT_RGB565:
+      case SCALER_FMT_BGR24:
+      case SCALER_FMT_RGBA4444:
+         ctx->in_pixconv = find_direct(ctx->in_fmt, SCALER_FMT_ARGB8888);
+         return true;
+      default:
+         return false;
    }
 }
 
@@ -91,17 +91,17 @@ static bool find_out_pixconv(struct scaler_context *ctx)
 {
    switch (ctx->out_fmt)
    {
-   case SCALER_FMT_ARGB8888:
-      ctx->out_pixconv = NULL;
-      return true;
-   case SCALER_FMT_ABGR8888:
-   case SCALER_FMT_0RGB1555:
-   case SCALER_FMT_BGR24:
-   case SCALER_FMT_RGBA4444:
-      ctx->out_pixconv = find_direct(SCALER_FMT_ARGB8888, ctx->out_fmt);
-      return true;
-   default:
-      return false;
+      case SCALER_FMT_ARGB8888:
+         ctx->out_pixconv = NULL;
+         return true;
+      case SCALER_FMT_ABGR8888:
+      case SCALER_FMT_0RGB1555:
+      case SCALER_FMT_BGR24:
+      case SCALER_FMT_RGBA4444:
+         ctx->out_pixconv = find_direct(SCALER_FMT_ARGB8888, ctx->out_fmt);
+         return true;
+      default:
+         return false;
    }
 }
 
@@ -210,8 +210,7 @@ void scaler_context_scale(const struct scaler_context *ctx, void *output, const 
    }
 
    if (ctx->out_pixconv)
-      ctx->out_pixconv(output, ctx->output.frame, ctx->out_width, ctx->out_height, ctx->out_stride,
-                       ctx->output.stride);
+      ctx->out_pixconv(output, ctx->output.frame, ctx->out_width, ctx->out_height, ctx->out_stride, ctx->output.stride);
 }
 
 void scaler_context_free(struct scaler_context *ctx)

@@ -151,23 +151,23 @@ static bool gen_direction(struct scaler_filter *filter, enum scaler_filter_type 
 {
    switch (type)
    {
-   case SCALER_TYPE_POINT:
-      if (!allocate_filter(filter, 1, out_size))
+      case SCALER_TYPE_POINT:
+         if (!allocate_filter(filter, 1, out_size))
+            return false;
+         gen_point(filter, in_size, out_size);
+         break;
+      case SCALER_TYPE_BILINEAR:
+         if (!allocate_filter(filter, 2, out_size))
+            return false;
+         gen_bilinear(filter, in_size, out_size);
+         break;
+      case SCALER_TYPE_SINC:
+         if (!allocate_filter(filter, sinc_length(in_size, out_size), out_size))
+            return false;
+         gen_sinc(filter, in_size, out_size);
+         break;
+      default:
          return false;
-      gen_point(filter, in_size, out_size);
-      break;
-   case SCALER_TYPE_BILINEAR:
-      if (!allocate_filter(filter, 2, out_size))
-         return false;
-      gen_bilinear(filter, in_size, out_size);
-      break;
-   case SCALER_TYPE_SINC:
-      if (!allocate_filter(filter, sinc_length(in_size, out_size), out_size))
-         return false;
-      gen_sinc(filter, in_size, out_size);
-      break;
-   default:
-      return false;
    }
    fix_bounds(filter, in_size, out_size);
    return validate_filter(filter, in_size, out_size, axis);

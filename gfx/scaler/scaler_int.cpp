@@ -69,8 +69,7 @@ void scaler_argb8888_vert(const struct scaler_context *ctx, void *output, const 
          __m128i sum = _mm_setzero_si128();
          const int16_t *src = first + x * 4;
          for (int j = 0; j < f->filter_len; j++, src += row_shorts)
-            sum = _mm_adds_epi16(sum, _mm_mulhi_epi16(_mm_loadu_si128((const __m128i *)src),
-                                                      _mm_set1_epi16(coeff[j])));
+            sum = _mm_adds_epi16(sum, _mm_mulhi_epi16(_mm_loadu_si128((const __m128i *)src), _mm_set1_epi16(coeff[j])));
          // Below 0 gives 0, above 2047 gives 255, else the sum / 8.
          sum = _mm_srai_epi16(_mm_min_epi16(_mm_max_epi16(sum, _mm_setzero_si128()), top), 3);
          __m128i bytes = _mm_packus_epi16(sum, sum);
@@ -82,8 +81,8 @@ void scaler_argb8888_vert(const struct scaler_context *ctx, void *output, const 
    }
 }
 
-void scaler_argb8888_point_special(const struct scaler_context *ctx, void *output, const void *input,
-                                   int out_stride, int in_stride)
+void scaler_argb8888_point_special(const struct scaler_context *ctx, void *output, const void *input, int out_stride,
+                                   int in_stride)
 {
    int64_t x_step = ((int64_t)ctx->in_width << 16) / ctx->out_width;
    int64_t y_step = ((int64_t)ctx->in_height << 16) / ctx->out_height;

@@ -10,7 +10,7 @@ void scaler_argb8888_horiz(const struct scaler_context *ctx, void *output, const
 void scaler_argb8888_vert(const struct scaler_context *ctx, void *output, const void *input, int stride);
 
 // Nearest source pixel for every output pixel, in one pass.
-void scaler_argb8888_point_special(const struct scaler_context *ctx, void *output, const void *input,
-                                   int out_stride, int in_stride);
+void scaler_argb8888_point_special(const struct scaler_context *ctx, void *output, const void *input, int out_stride,
+                                   int in_stride);
 
 #endif

@@ -12,8 +12,8 @@ static void null_input_poll(void *)
 {
 }
 
-static int16_t null_input_state(void *, const struct joypad_info *, const struct input_bind **, unsigned,
-                                unsigned, unsigned, unsigned)
+static int16_t null_input_state(void *, const struct joypad_info *, const struct input_bind **, unsigned, unsigned,
+                                unsigned, unsigned)
 {
    return 0;
 }

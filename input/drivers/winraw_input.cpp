@@ -55,13 +55,12 @@ static const struct
    uint16_t code;
    uint8_t vk;
 } winraw_key_pairs[] = {
-   {8, 0x08},   {9, 0x09},   {12, 0x0C},  {13, 0x0D},  {19, 0x13},  {27, 0x1B},  {313, 0x1F}, {32, 0x20},
-   {280, 0x21}, {281, 0x22}, {279, 0x23}, {278, 0x24}, {276, 0x25}, {273, 0x26}, {275, 0x27}, {274, 0x28},
-   {316, 0x2A}, {277, 0x2D}, {127, 0x2E}, {315, 0x2F}, {311, 0x5B}, {312, 0x5C}, {319, 0x5D}, {268, 0x6A},
-   {270, 0x6B}, {269, 0x6D}, {266, 0x6E}, {267, 0x6F}, {300, 0x90}, {302, 0x91}, {304, 0xA0}, {303, 0xA1},
-   {306, 0xA2}, {305, 0xA3}, {308, 0xA4}, {307, 0xA5}, {271, 0x0D}, {301, 0x14}, {59, 0xBA},  {61, 0xBB},
-   {44, 0xBC},  {45, 0xBD},  {46, 0xBE},  {47, 0xBF},  {96, 0xC0},  {91, 0xDB},  {92, 0xDC},  {93, 0xDD},
-   {39, 0xDE},
+   {8, 0x08},   {9, 0x09},   {12, 0x0C},  {13, 0x0D},  {19, 0x13},  {27, 0x1B},  {313, 0x1F}, {32, 0x20},  {280, 0x21},
+   {281, 0x22}, {279, 0x23}, {278, 0x24}, {276, 0x25}, {273, 0x26}, {275, 0x27}, {274, 0x28}, {316, 0x2A}, {277, 0x2D},
+   {127, 0x2E}, {315, 0x2F}, {311, 0x5B}, {312, 0x5C}, {319, 0x5D}, {268, 0x6A}, {270, 0x6B}, {269, 0x6D}, {266, 0x6E},
+   {267, 0x6F}, {300, 0x90}, {302, 0x91}, {304, 0xA0}, {303, 0xA1}, {306, 0xA2}, {305, 0xA3}, {308, 0xA4}, {307, 0xA5},
+   {271, 0x0D}, {301, 0x14}, {59, 0xBA},  {61, 0xBB},  {44, 0xBC},  {45, 0xBD},  {46, 0xBE},  {47, 0xBF},  {96, 0xC0},
+   {91, 0xDB},  {92, 0xDC},  {93, 0xDD},  {39, 0xDE},
 };
 
 static void winraw_build_key_lookup(void)
@@ -413,13 +412,20 @@ static bool winraw_mouse_button(const struct winraw_mouse *mouse, unsigned id)
       return false;
    switch (id)
    {
-      case INPUT_MOUSE_LEFT: return mouse->left;
-      case INPUT_MOUSE_RIGHT: return mouse->right;
-      case INPUT_MOUSE_WHEELUP: return mouse->wheel_up;
-      case INPUT_MOUSE_WHEELDOWN: return mouse->wheel_down;
-      case INPUT_MOUSE_MIDDLE: return mouse->middle;
-      case INPUT_MOUSE_BUTTON_4: return mouse->button4;
-      case INPUT_MOUSE_BUTTON_5: return mouse->button5;
+      case INPUT_MOUSE_LEFT:
+         return mouse->left;
+      case INPUT_MOUSE_RIGHT:
+         return mouse->right;
+      case INPUT_MOUSE_WHEELUP:
+         return mouse->wheel_up;
+      case INPUT_MOUSE_WHEELDOWN:
+         return mouse->wheel_down;
+      case INPUT_MOUSE_MIDDLE:
+         return mouse->middle;
+      case INPUT_MOUSE_BUTTON_4:
+         return mouse->button4;
+      case INPUT_MOUSE_BUTTON_5:
+         return mouse->button5;
    }
    return false;
 }
@@ -469,9 +475,12 @@ static int16_t winraw_lightgun_screen(const struct winraw_mouse *mouse, unsigned
    bool inside = x >= -32700 && x <= 32700 && y >= -32700 && y <= 32700;
    switch (id)
    {
-      case INPUT_LIGHTGUN_SCREEN_X: return (int16_t)(inside ? x : 0);
-      case INPUT_LIGHTGUN_SCREEN_Y: return (int16_t)(inside ? y : 0);
-      default: return !inside;
+      case INPUT_LIGHTGUN_SCREEN_X:
+         return (int16_t)(inside ? x : 0);
+      case INPUT_LIGHTGUN_SCREEN_Y:
+         return (int16_t)(inside ? y : 0);
+      default:
+         return !inside;
    }
 }
 
@@ -482,19 +491,22 @@ static int16_t winraw_lightgun_state(const struct winraw_input *wr, const struct
    {
       uint8_t id, bind;
    } buttons[] = {
-      {INPUT_LIGHTGUN_TRIGGER, 24},    {INPUT_LIGHTGUN_AUX_A, 26},      {INPUT_LIGHTGUN_AUX_B, 27},
-      {INPUT_LIGHTGUN_PAUSE, 29},      {INPUT_LIGHTGUN_START, 29},      {INPUT_LIGHTGUN_SELECT, 30},
-      {INPUT_LIGHTGUN_AUX_C, 28},      {INPUT_LIGHTGUN_DPAD_UP, 31},    {INPUT_LIGHTGUN_DPAD_DOWN, 32},
-      {INPUT_LIGHTGUN_DPAD_LEFT, 33},  {INPUT_LIGHTGUN_DPAD_RIGHT, 34}, {INPUT_LIGHTGUN_RELOAD, 25},
+      {INPUT_LIGHTGUN_TRIGGER, 24},   {INPUT_LIGHTGUN_AUX_A, 26},      {INPUT_LIGHTGUN_AUX_B, 27},
+      {INPUT_LIGHTGUN_PAUSE, 29},     {INPUT_LIGHTGUN_START, 29},      {INPUT_LIGHTGUN_SELECT, 30},
+      {INPUT_LIGHTGUN_AUX_C, 28},     {INPUT_LIGHTGUN_DPAD_UP, 31},    {INPUT_LIGHTGUN_DPAD_DOWN, 32},
+      {INPUT_LIGHTGUN_DPAD_LEFT, 33}, {INPUT_LIGHTGUN_DPAD_RIGHT, 34}, {INPUT_LIGHTGUN_RELOAD, 25},
    };
    const struct winraw_mouse *mouse = winraw_port_mouse(wr, port);
    switch (id)
    {
-      case INPUT_LIGHTGUN_X: return (int16_t)(mouse ? mouse->delta_x : 0);
-      case INPUT_LIGHTGUN_Y: return (int16_t)(mouse ? mouse->delta_y : 0);
+      case INPUT_LIGHTGUN_X:
+         return (int16_t)(mouse ? mouse->delta_x : 0);
+      case INPUT_LIGHTGUN_Y:
+         return (int16_t)(mouse ? mouse->delta_y : 0);
       case INPUT_LIGHTGUN_SCREEN_X:
       case INPUT_LIGHTGUN_SCREEN_Y:
-      case INPUT_LIGHTGUN_IS_OFFSCREEN: return winraw_lightgun_screen(mouse, id);
+      case INPUT_LIGHTGUN_IS_OFFSCREEN:
+         return winraw_lightgun_screen(mouse, id);
    }
    for (const auto &b : buttons)
       if (b.id == id)

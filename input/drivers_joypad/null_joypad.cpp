@@ -42,6 +42,9 @@ static const char *null_joypad_name(unsigned)
 }
 
 const struct input_joypad_driver null_joypad = {
-   null_joypad_init, null_joypad_query_pad, null_joypad_destroy, null_joypad_button, null_joypad_get_buttons,
-   null_joypad_axis, null_joypad_poll,      NULL,                null_joypad_name,   "null",
+   null_joypad_init,        null_joypad_query_pad,
+   null_joypad_destroy,     null_joypad_button,
+   null_joypad_get_buttons, null_joypad_axis,
+   null_joypad_poll,        NULL,
+   null_joypad_name,        "null",
 };

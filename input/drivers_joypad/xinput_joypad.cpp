@@ -64,8 +64,8 @@ static void xinput_joypad_unload(void)
    if (xinput.dll && !FreeLibrary(xinput.dll))
    {
       DWORD error = GetLastError();
-      if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0,
-                          xinput.error, sizeof(xinput.error), NULL))
+      if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, xinput.error,
+                          sizeof(xinput.error), NULL))
          snprintf(xinput.error, sizeof(xinput.error), "unknown error %lu", (unsigned long)error);
       log_warn("[XInput]: %s\n", xinput.error);
       xinput.error[0] = '\0';
@@ -117,9 +117,8 @@ static bool xinput_joypad_init(void *)
       xinput.get_state = (xinput_get_state_t)(void *)GetProcAddress(xinput.dll, "XInputGetState");
       log_warn("[XInput]: No guide button support.\n");
    }
-   xinput.set_state = xinput.get_state
-                         ? (xinput_set_state_t)(void *)GetProcAddress(xinput.dll, "XInputSetState")
-                         : NULL;
+   xinput.set_state =
+      xinput.get_state ? (xinput_set_state_t)(void *)GetProcAddress(xinput.dll, "XInputSetState") : NULL;
    if (!xinput.set_state)
    {
       log_error("[XInput]: Failed to init: DLL is invalid or corrupt.\n");
@@ -212,12 +211,24 @@ static int16_t xinput_joypad_axis(unsigned pad, uint32_t joyaxis)
    int value = 0;
    switch (index)
    {
-      case 0: value = g->sThumbLX; break;
-      case 1: value = g->sThumbLY; break;
-      case 2: value = g->sThumbRX; break;
-      case 3: value = g->sThumbRY; break;
-      case 4: value = g->bLeftTrigger * 32767 / 255; break;
-      case 5: value = g->bRightTrigger * 32767 / 255; break;
+      case 0:
+         value = g->sThumbLX;
+         break;
+      case 1:
+         value = g->sThumbLY;
+         break;
+      case 2:
+         value = g->sThumbRX;
+         break;
+      case 3:
+         value = g->sThumbRY;
+         break;
+      case 4:
+         value = g->bLeftTrigger * 32767 / 255;
+         break;
+      case 5:
+         value = g->bRightTrigger * 32767 / 255;
+         break;
    }
    if (value == -32768)
       value = -32767;
@@ -259,7 +270,6 @@ static bool xinput_joypad_set_rumble(unsigned pad, unsigned effect, uint16_t str
 }
 
 const struct input_joypad_driver xinput_joypad = {
-   xinput_joypad_init,  xinput_joypad_query_pad,  xinput_joypad_destroy, xinput_joypad_button,
-   NULL,                xinput_joypad_axis,       xinput_joypad_poll,    xinput_joypad_set_rumble,
-   xinput_joypad_name,  "xinput",
+   xinput_joypad_init, xinput_joypad_query_pad, xinput_joypad_destroy,    xinput_joypad_button, NULL,
+   xinput_joypad_axis, xinput_joypad_poll,      xinput_joypad_set_rumble, xinput_joypad_name,   "xinput",
 };

@@ -86,8 +86,7 @@ static int scan_short(int end, char *argv[], const char *short_options, char *le
    return known ? letter : '?';
 }
 
-int compat_getopt_long(int argc, char *argv[], const char *short_options,
-                       const struct option *long_options)
+int compat_getopt_long(int argc, char *argv[], const char *short_options, const struct option *long_options)
 {
    if (compat_optind <= 0)
    {

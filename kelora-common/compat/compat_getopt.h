@@ -31,11 +31,10 @@ extern char *compat_optarg;
 // first remaining operand) or '?' for an unknown option or a missing
 // argument. Operands are moved behind the options as the scan goes on.
 // "--name=value" is not recognised: the value must be the next element.
-int compat_getopt_long(int argc, char *argv[], const char *short_options,
-                       const struct option *long_options);
+int compat_getopt_long(int argc, char *argv[], const char *short_options, const struct option *long_options);
 
 #define getopt_long compat_getopt_long
-#define optind compat_optind
-#define optarg compat_optarg
+#define optind      compat_optind
+#define optarg      compat_optarg
 
 #endif

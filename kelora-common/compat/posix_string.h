@@ -25,7 +25,7 @@ char *compat_strdup(const char *s);
 #undef strtok_r
 #undef strdup
 #define strcasecmp compat_strcasecmp
-#define strtok_r compat_strtok_r
-#define strdup compat_strdup
+#define strtok_r   compat_strtok_r
+#define strdup     compat_strdup
 
 #endif

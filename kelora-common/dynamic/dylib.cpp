@@ -13,13 +13,12 @@ static char dylib_error_text[512];
 void dylib_store_error(void)
 {
    DWORD code = GetLastError();
-   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
-                                 code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                 dylib_error_text, sizeof(dylib_error_text) - 1, NULL);
+   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code,
+                                 MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), dylib_error_text,
+                                 sizeof(dylib_error_text) - 1, NULL);
    if (length == 0)
    {
-      snprintf(dylib_error_text, sizeof(dylib_error_text), "unknown error %lu",
-               (unsigned long)code);
+      snprintf(dylib_error_text, sizeof(dylib_error_text), "unknown error %lu", (unsigned long)code);
       return;
    }
    dylib_error_text[length < sizeof(dylib_error_text) ? length : sizeof(dylib_error_text) - 1] = '\0';

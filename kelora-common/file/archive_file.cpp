@@ -28,8 +28,7 @@ bool archive_bytes_read(const char *path, archive_bytes *bytes)
    int64_t size = file_stream_get_size(file);
    if (size > archive_size_limit)
    {
-      log_error("[Archive]: \"%s\" is 2 GiB or larger: archives that large are not supported.\n",
-                path);
+      log_error("[Archive]: \"%s\" is 2 GiB or larger: archives that large are not supported.\n", path);
       file_stream_close(file);
       return false;
    }
@@ -132,38 +131,37 @@ static bool archive_transfer_init(archive_transfer *transfer, const char *path)
    return transfer->backend->parse_init(transfer, archive_path) == 0;
 }
 
-int archive_transfer_step(archive_transfer *transfer, bool *success, const char *path,
-                          const char *valid_exts, archive_entry_cb entry_cb,
-                          archive_walk_userdata *userdata)
+int archive_transfer_step(archive_transfer *transfer, bool *success, const char *path, const char *valid_exts,
+                          archive_entry_cb entry_cb, archive_walk_userdata *userdata)
 {
    switch (transfer->state)
    {
-   case ARCHIVE_TRANSFER_INIT:
-      if (!path || !archive_transfer_init(transfer, path))
-         return archive_transfer_deinit(transfer, success, true, userdata);
-      if (userdata)
+      case ARCHIVE_TRANSFER_INIT:
+         if (!path || !archive_transfer_init(transfer, path))
+            return archive_transfer_deinit(transfer, success, true, userdata);
+         if (userdata)
+         {
+            userdata->stream = transfer->stream;
+            strlcpy(userdata->archive_path, path, sizeof(userdata->archive_path));
+         }
+         transfer->state = ARCHIVE_TRANSFER_ITERATE;
+         return 0;
+      case ARCHIVE_TRANSFER_ITERATE:
       {
-         userdata->stream = transfer->stream;
-         strlcpy(userdata->archive_path, path, sizeof(userdata->archive_path));
+         if (!archive_find_backend(path))
+            return archive_transfer_deinit(transfer, success, true, userdata);
+         int ret = transfer->backend->parse_step(transfer, valid_exts, userdata, entry_cb);
+         if (ret != 1)
+            transfer->state = ret == -1 ? ARCHIVE_TRANSFER_DEINIT_ERROR : ARCHIVE_TRANSFER_DEINIT;
+         return 0;
       }
-      transfer->state = ARCHIVE_TRANSFER_ITERATE;
-      return 0;
-   case ARCHIVE_TRANSFER_ITERATE:
-   {
-      if (!archive_find_backend(path))
+      case ARCHIVE_TRANSFER_DEINIT:
+         return archive_transfer_deinit(transfer, success, false, userdata);
+      case ARCHIVE_TRANSFER_DEINIT_ERROR:
          return archive_transfer_deinit(transfer, success, true, userdata);
-      int ret = transfer->backend->parse_step(transfer, valid_exts, userdata, entry_cb);
-      if (ret != 1)
-         transfer->state = ret == -1 ? ARCHIVE_TRANSFER_DEINIT_ERROR : ARCHIVE_TRANSFER_DEINIT;
-      return 0;
-   }
-   case ARCHIVE_TRANSFER_DEINIT:
-      return archive_transfer_deinit(transfer, success, false, userdata);
-   case ARCHIVE_TRANSFER_DEINIT_ERROR:
-      return archive_transfer_deinit(transfer, success, true, userdata);
-   case ARCHIVE_TRANSFER_NONE:
-   default:
-      return 0;
+      case ARCHIVE_TRANSFER_NONE:
+      default:
+         return 0;
    }
 }
 
@@ -187,9 +185,8 @@ static bool archive_name_is_directory(const char *name)
 // Folder entries are passed over, not the end of the listing: a filtered
 // listing or a 7z folder (visited with an empty name) would otherwise cut
 // off every entry after the first folder.
-static int archive_list_cb(const char *name, const char *valid_exts, const uint8_t *cdata,
-                           unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-                           archive_walk_userdata *userdata)
+static int archive_list_cb(const char *name, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                           uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata)
 {
    (void)cdata;
    (void)cmode;
@@ -250,9 +247,8 @@ static const char *archive_entry_base_name(const char *name)
    return base;
 }
 
-static int archive_extract_cb(const char *name, const char *valid_exts, const uint8_t *cdata,
-                              unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-                              archive_walk_userdata *userdata)
+static int archive_extract_cb(const char *name, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                              uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata)
 {
    char out_path[PATH_MAX_LENGTH];
    char archive_path[PATH_MAX_LENGTH];
@@ -274,8 +270,7 @@ static int archive_extract_cb(const char *name, const char *valid_exts, const ui
    else
       path_resolve_relative(out_path, archive_path, base);
 
-   if (archive_extract_entry_to_file(out_path, valid_exts, cdata, cmode, csize, size, crc32,
-                                     userdata))
+   if (archive_extract_entry_to_file(out_path, valid_exts, cdata, cmode, csize, size, crc32, userdata))
    {
       userdata->found = true;
       free(userdata->first_extracted_path);
@@ -284,8 +279,8 @@ static int archive_extract_cb(const char *name, const char *valid_exts, const ui
    return 0;
 }
 
-bool archive_extract_first_match(const char *archive_path, const char *valid_exts,
-                                 const char *extraction_dir, char *out_path, size_t out_size)
+bool archive_extract_first_match(const char *archive_path, const char *valid_exts, const char *extraction_dir,
+                                 char *out_path, size_t out_size)
 {
    archive_walk_userdata userdata = {};
    if (!valid_exts)
@@ -294,8 +289,7 @@ bool archive_extract_first_match(const char *archive_path, const char *valid_ext
    if (!userdata.extensions)
       return false;
    userdata.extraction_dir = extraction_dir;
-   bool ok = archive_parse_file(archive_path, valid_exts, archive_extract_cb, &userdata) &&
-             userdata.found;
+   bool ok = archive_parse_file(archive_path, valid_exts, archive_extract_cb, &userdata) && userdata.found;
    if (ok && !str_is_empty(userdata.first_extracted_path) && out_path && out_size)
       strlcpy(out_path, userdata.first_extracted_path, out_size);
    free(userdata.first_extracted_path);
@@ -303,9 +297,8 @@ bool archive_extract_first_match(const char *archive_path, const char *valid_ext
    return ok;
 }
 
-bool archive_extract_entry_to_file(const char *path, const char *valid_exts, const uint8_t *cdata,
-                                   unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-                                   archive_walk_userdata *userdata)
+bool archive_extract_entry_to_file(const char *path, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                                   uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata)
 {
    (void)valid_exts;
    const char *name = userdata->current_entry_name;
@@ -313,8 +306,7 @@ bool archive_extract_entry_to_file(const char *path, const char *valid_exts, con
    {
       if (!cdata || csize < size)
          return false;
-      return archive_crc_matches(name, cdata, size, crc32) &&
-             file_stream_write_file(path, cdata, size);
+      return archive_crc_matches(name, cdata, size, crc32) && file_stream_write_file(path, cdata, size);
    }
    if (cmode != 8)
       return false;

@@ -19,9 +19,8 @@ struct archive_walk_userdata;
 // the walk, its stored data (NULL for 7z), mode (0 stored, 8 compressed),
 // compressed size, size, the CRC-32 from the directory and the userdata.
 // 0 stops the walk (a normal end, not an error); anything else goes on.
-typedef int (*archive_entry_cb)(const char *name, const char *valid_exts, const uint8_t *cdata,
-                                unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-                                archive_walk_userdata *userdata);
+typedef int (*archive_entry_cb)(const char *name, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                                uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata);
 
 // One entry being decompressed.
 struct archive_inflate_handle
@@ -36,20 +35,18 @@ struct archive_backend
 {
    void *(*stream_new)(void);
    void (*stream_free)(void *stream);
-   bool (*inflate_init)(archive_inflate_handle *handle, const uint8_t *cdata, uint32_t csize,
-                        uint32_t size);
+   bool (*inflate_init)(archive_inflate_handle *handle, const uint8_t *cdata, uint32_t csize, uint32_t size);
    // 1 done, 0 call again, -1 error (damaged data, or not the declared size).
    int (*inflate_step)(archive_inflate_handle *handle);
    uint32_t (*crc32)(uint32_t crc, const uint8_t *data, size_t length);
    // Reads the member of exactly that name: into a new buffer handed out
    // through *buffer, or, with out_path, into that file (length 0). The
    // length, or -1 on failure.
-   int64_t (*read_file)(const char *archive_path, const char *member, void **buffer,
-                        const char *out_path);
+   int64_t (*read_file)(const char *archive_path, const char *member, void **buffer, const char *out_path);
    int (*parse_init)(archive_transfer *transfer, const char *archive_path);
    // 1 entry visited, 0 end or stopped, -1 error.
-   int (*parse_step)(archive_transfer *transfer, const char *valid_exts,
-                     archive_walk_userdata *userdata, archive_entry_cb entry_cb);
+   int (*parse_step)(archive_transfer *transfer, const char *valid_exts, archive_walk_userdata *userdata,
+                     archive_entry_cb entry_cb);
    const char *ident;
 };
 
@@ -81,7 +78,7 @@ struct archive_transfer
    archive_transfer_state state;
    int32_t archive_size;
    archive_bytes *archive;
-   void *stream; // the 7z context; none for zip
+   void *stream;             // the 7z context; none for zip
    const uint8_t *footer;    // zip: the end-of-central-directory record
    const uint8_t *directory; // zip: the next central-directory entry
    const uint8_t *data;      // first byte of the archive bytes
@@ -101,8 +98,8 @@ struct archive_read_targets
 // Shared by a walk and its entry callbacks; callers zero it before use.
 struct archive_walk_userdata
 {
-   char archive_path[PATH_MAX_LENGTH]; // the whole path given, member included
-   char *first_extracted_path;         // owned: set by archive_extract_first_match
+   char archive_path[PATH_MAX_LENGTH];       // the whole path given, member included
+   char *first_extracted_path;               // owned: set by archive_extract_first_match
    char current_entry_name[PATH_MAX_LENGTH]; // valid until the next step
    const char *extraction_dir;
    struct string_list *extensions;
@@ -120,9 +117,8 @@ const archive_backend *archive_find_backend(const char *path);
 
 // One step of a walk: 0 call again, -1 the walk has ended (*success is
 // cleared when it ended in an error).
-int archive_transfer_step(archive_transfer *transfer, bool *success, const char *path,
-                          const char *valid_exts, archive_entry_cb entry_cb,
-                          archive_walk_userdata *userdata);
+int archive_transfer_step(archive_transfer *transfer, bool *success, const char *path, const char *valid_exts,
+                          archive_entry_cb entry_cb, archive_walk_userdata *userdata);
 
 // A whole walk in one call; false when it failed.
 bool archive_parse_file(const char *path, const char *valid_exts, archive_entry_cb entry_cb,
@@ -137,13 +133,12 @@ struct string_list *archive_list_files(const char *path, const char *valid_exts)
 // Extracts the first entry with one of the valid extensions (the member
 // named after "#", ignoring case, when the path has one) into the directory,
 // or beside the archive without one; its path goes to out_path.
-bool archive_extract_first_match(const char *archive_path, const char *valid_exts,
-                                 const char *extraction_dir, char *out_path, size_t out_size);
+bool archive_extract_first_match(const char *archive_path, const char *valid_exts, const char *extraction_dir,
+                                 char *out_path, size_t out_size);
 
 // Writes an entry visited by a walk to a file, checking its CRC-32.
-bool archive_extract_entry_to_file(const char *path, const char *valid_exts, const uint8_t *cdata,
-                                   unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-                                   archive_walk_userdata *userdata);
+bool archive_extract_entry_to_file(const char *path, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                                   uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata);
 
 // Reads the member named after "#" into a new buffer (*buffer, *length) or,
 // with out_path, into that file; when that file exists already nothing is

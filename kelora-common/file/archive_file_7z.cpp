@@ -150,8 +150,8 @@ static bool sevenzip_extract(sevenzip_context *ctx, uint32_t index, uint8_t **da
    }
    if (!ctx->output || ctx->block_index != folder)
       ctx->blocks_decoded++;
-   SRes res = SzArEx_Extract(&ctx->db, &ctx->look.vt, index, &ctx->block_index, &ctx->output,
-                             &ctx->output_size, &offset, &processed, &ctx->alloc, &ctx->alloc_temp);
+   SRes res = SzArEx_Extract(&ctx->db, &ctx->look.vt, index, &ctx->block_index, &ctx->output, &ctx->output_size,
+                             &offset, &processed, &ctx->alloc, &ctx->alloc_temp);
    if (res != SZ_OK || processed != SzArEx_GetFileSize(&ctx->db, index))
    {
       // A block that failed to decode must not be served to the next entry.
@@ -180,8 +180,8 @@ static int sevenzip_parse_init(archive_transfer *transfer, const char *archive_p
    return 0;
 }
 
-static int sevenzip_parse_step(archive_transfer *transfer, const char *valid_exts,
-                               archive_walk_userdata *userdata, archive_entry_cb entry_cb)
+static int sevenzip_parse_step(archive_transfer *transfer, const char *valid_exts, archive_walk_userdata *userdata,
+                               archive_entry_cb entry_cb)
 {
    char local_name[PATH_MAX_LENGTH];
    sevenzip_context *ctx = (sevenzip_context *)transfer->stream;
@@ -215,8 +215,7 @@ static int sevenzip_parse_step(archive_transfer *transfer, const char *valid_ext
    return 1;
 }
 
-static bool sevenzip_inflate_init(archive_inflate_handle *handle, const uint8_t *cdata,
-                                  uint32_t csize, uint32_t size)
+static bool sevenzip_inflate_init(archive_inflate_handle *handle, const uint8_t *cdata, uint32_t csize, uint32_t size)
 {
    (void)cdata;
    (void)csize;
@@ -236,8 +235,7 @@ static int sevenzip_inflate_step(archive_inflate_handle *handle)
    return sevenzip_extract(ctx, ctx->index, &handle->data) ? 1 : -1;
 }
 
-static int64_t sevenzip_read_file(const char *archive_path, const char *member, void **buffer,
-                                  const char *out_path)
+static int64_t sevenzip_read_file(const char *archive_path, const char *member, void **buffer, const char *out_path)
 {
    char name[PATH_MAX_LENGTH];
    archive_bytes bytes;

@@ -60,8 +60,7 @@ static void zip_stream_free(void *stream)
    free(s);
 }
 
-static bool zip_inflate_init(archive_inflate_handle *handle, const uint8_t *cdata, uint32_t csize,
-                             uint32_t size)
+static bool zip_inflate_init(archive_inflate_handle *handle, const uint8_t *cdata, uint32_t csize, uint32_t size)
 {
    if (!cdata || (uint64_t)size > (uint64_t)csize * zip_deflate_max_ratio + 64)
       return false;
@@ -116,8 +115,7 @@ static int zip_parse_init(archive_transfer *transfer, const char *archive_path)
    for (int64_t pos = size - zip_end_record_size; pos >= lowest; pos--)
    {
       const uint8_t *record = data + pos;
-      if (zip_read32(record) != zip_end_signature ||
-          pos + zip_end_record_size + zip_read16(record + 20) != size)
+      if (zip_read32(record) != zip_end_signature || pos + zip_end_record_size + zip_read16(record + 20) != size)
          continue;
       uint32_t directory = zip_read32(record + 16);
       if (directory > (uint64_t)pos)
@@ -129,8 +127,8 @@ static int zip_parse_init(archive_transfer *transfer, const char *archive_path)
    return -1;
 }
 
-static int zip_parse_step(archive_transfer *transfer, const char *valid_exts,
-                          archive_walk_userdata *userdata, archive_entry_cb entry_cb)
+static int zip_parse_step(archive_transfer *transfer, const char *valid_exts, archive_walk_userdata *userdata,
+                          archive_entry_cb entry_cb)
 {
    char local_name[PATH_MAX_LENGTH];
    const uint8_t *data = transfer->data;
@@ -159,8 +157,7 @@ static int zip_parse_step(archive_transfer *transfer, const char *valid_exts,
    const uint8_t *local = data + local_offset;
    if ((size_t)(end - local) < zip_local_header_size || zip_read32(local) != zip_local_signature)
       return -1;
-   size_t local_length =
-      zip_local_header_size + zip_read16(local + 26) + (size_t)zip_read16(local + 28);
+   size_t local_length = zip_local_header_size + zip_read16(local + 26) + (size_t)zip_read16(local + 28);
    if ((uint64_t)(end - local) < local_length + (uint64_t)csize)
       return -1;
    const uint8_t *cdata = local + local_length;
@@ -178,8 +175,8 @@ static int zip_parse_step(archive_transfer *transfer, const char *valid_exts,
 
 // The content of one entry in a new buffer of size bytes, its CRC checked;
 // NULL on failure.
-static uint8_t *zip_entry_content(const char *name, const uint8_t *cdata, unsigned cmode,
-                                  uint32_t csize, uint32_t size, uint32_t crc32)
+static uint8_t *zip_entry_content(const char *name, const uint8_t *cdata, unsigned cmode, uint32_t csize, uint32_t size,
+                                  uint32_t crc32)
 {
    uint8_t *out = NULL;
    if (cmode == 0)
@@ -218,9 +215,8 @@ static uint8_t *zip_entry_content(const char *name, const uint8_t *cdata, unsign
 
 // Takes the entry of exactly the wanted name (never one that merely
 // contains it: old/game.bin.bak is not game.bin); folders are passed over.
-static int zip_read_file_cb(const char *name, const char *valid_exts, const uint8_t *cdata,
-                            unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-                            archive_walk_userdata *userdata)
+static int zip_read_file_cb(const char *name, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                            uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata)
 {
    (void)valid_exts;
    archive_read_targets *read = &userdata->read;
@@ -245,8 +241,7 @@ static int zip_read_file_cb(const char *name, const char *valid_exts, const uint
    return 0;
 }
 
-static int64_t zip_read_file(const char *archive_path, const char *member, void **buffer,
-                             const char *out_path)
+static int64_t zip_read_file(const char *archive_path, const char *member, void **buffer, const char *out_path)
 {
    archive_transfer transfer = {};
    archive_walk_userdata userdata = {};
@@ -257,8 +252,7 @@ static int64_t zip_read_file(const char *archive_path, const char *member, void 
    transfer.state = ARCHIVE_TRANSFER_INIT;
    if (userdata.read.member && (!out_path || userdata.read.out_path))
       while (success && !userdata.read.found &&
-             archive_transfer_step(&transfer, &success, archive_path, NULL, zip_read_file_cb,
-                                   &userdata) == 0)
+             archive_transfer_step(&transfer, &success, archive_path, NULL, zip_read_file_cb, &userdata) == 0)
          ;
    if (transfer.state != ARCHIVE_TRANSFER_NONE)
    {
@@ -271,6 +265,6 @@ static int64_t zip_read_file(const char *archive_path, const char *member, void 
 }
 
 const archive_backend zlib_backend = {
-   zip_stream_new,   zip_stream_free, zip_inflate_init, zip_inflate_step, archive_crc32,
-   zip_read_file,    zip_parse_init,  zip_parse_step,   "zlib",
+   zip_stream_new, zip_stream_free, zip_inflate_init, zip_inflate_step, archive_crc32,
+   zip_read_file,  zip_parse_init,  zip_parse_step,   "zlib",
 };

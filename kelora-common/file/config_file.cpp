@@ -99,8 +99,7 @@ static void config_append_entry(struct config_file *file, struct config_entry *e
 }
 
 static void config_add_include(struct config_file *file, char *include_path,
-                               const struct config_entry_callback *callback,
-                               struct config_load_budget *budget)
+                               const struct config_entry_callback *callback, struct config_load_budget *budget)
 {
    struct config_include *record = (struct config_include *)calloc(1, sizeof(*record));
    if (!record)
@@ -159,8 +158,7 @@ static void config_add_include(struct config_file *file, char *include_path,
 }
 
 static bool config_parse_line_within(struct config_file *file, struct config_entry *entry, char *line,
-                                     const struct config_entry_callback *callback,
-                                     struct config_load_budget *budget)
+                                     const struct config_entry_callback *callback, struct config_load_budget *budget)
 {
    // Cut the comment: a "#" outside double quotes ends the line.
    char *cut = NULL;

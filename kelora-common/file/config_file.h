@@ -10,15 +10,15 @@
 
 struct config_entry
 {
-   bool read_only;   // came from an included file: never written back
-   char *key;        // NULL once unset
-   char *value;      // NULL once unset
+   bool read_only; // came from an included file: never written back
+   char *key;      // NULL once unset
+   char *value;    // NULL once unset
    struct config_entry *next;
 };
 
 struct config_include
 {
-   char *path;       // as written on the "#include" line
+   char *path; // as written on the "#include" line
    struct config_include *next;
 };
 
@@ -30,12 +30,12 @@ struct config_entry_callback
 
 struct config_file
 {
-   char *path;                       // NULL when created empty or from text
-   struct config_entry *entries;     // in file order
-   struct config_entry *tail;        // the last entry of the list
-   struct config_entry *last_set;    // last entry appended by config_file_set_string
+   char *path;                    // NULL when created empty or from text
+   struct config_entry *entries;  // in file order
+   struct config_entry *tail;     // the last entry of the list
+   struct config_entry *last_set; // last entry appended by config_file_set_string
    unsigned include_depth;
-   bool no_duplicates;               // the caller sets each key once: set appends
+   bool no_duplicates; // the caller sets each key once: set appends
    struct config_include *includes;
 };
 

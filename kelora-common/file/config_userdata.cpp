@@ -20,8 +20,7 @@ struct userdata_keys
    char key[2][CONFIG_USERDATA_KEY_SIZE];
 };
 
-static const struct config_userdata *userdata_keys_make(void *userdata, const char *key,
-                                                        struct userdata_keys *keys)
+static const struct config_userdata *userdata_keys_make(void *userdata, const char *key, struct userdata_keys *keys)
 {
    const struct config_userdata *usr = (const struct config_userdata *)userdata;
    const char *prefixes[2] = {usr->prefix, usr->alternative_prefix};
@@ -133,15 +132,15 @@ static int userdata_get_numbers(void *userdata, const char *key, void **values, 
 int config_userdata_get_float_array(void *userdata, const char *key, float **values, unsigned *count,
                                     const float *default_values, unsigned default_count)
 {
-   return userdata_get_numbers(userdata, key, (void **)values, count, default_values, default_count,
-                               sizeof(float), userdata_store_float);
+   return userdata_get_numbers(userdata, key, (void **)values, count, default_values, default_count, sizeof(float),
+                               userdata_store_float);
 }
 
 int config_userdata_get_int_array(void *userdata, const char *key, int32_t **values, unsigned *count,
                                   const int32_t *default_values, unsigned default_count)
 {
-   return userdata_get_numbers(userdata, key, (void **)values, count, default_values, default_count,
-                               sizeof(int32_t), userdata_store_int);
+   return userdata_get_numbers(userdata, key, (void **)values, count, default_values, default_count, sizeof(int32_t),
+                               userdata_store_int);
 }
 
 int config_userdata_get_string(void *userdata, const char *key, char **text, const char *default_text)

@@ -25,8 +25,8 @@ struct config_userdata_interface
 {
    int (*get_float)(void *userdata, const char *key, float *value, float default_value);
    int (*get_int)(void *userdata, const char *key, int32_t *value, int32_t default_value);
-   int (*get_float_array)(void *userdata, const char *key, float **values, unsigned *count,
-                          const float *default_values, unsigned default_count);
+   int (*get_float_array)(void *userdata, const char *key, float **values, unsigned *count, const float *default_values,
+                          unsigned default_count);
    int (*get_int_array)(void *userdata, const char *key, int32_t **values, unsigned *count,
                         const int32_t *default_values, unsigned default_count);
    int (*get_string)(void *userdata, const char *key, char **text, const char *default_text);

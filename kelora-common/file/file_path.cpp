@@ -108,8 +108,7 @@ const char *path_get_extension(const char *path)
 bool path_is_compressed_file(const char *path)
 {
    const char *ext = path_get_extension(path);
-   return path_contains_nocase(ext, "zip") || path_contains_nocase(ext, "apk") ||
-          path_contains_nocase(ext, "7z");
+   return path_contains_nocase(ext, "zip") || path_contains_nocase(ext, "apk") || path_contains_nocase(ext, "7z");
 }
 
 bool path_is_absolute(const char *path)
@@ -160,8 +159,7 @@ void path_join_noext(char *out, const char *dir, const char *name)
    path_remove_extension(out);
 }
 
-void path_join_dir_sub_ext(char *out, const char *dir, const char *sub, const char *name,
-                           const char *ext, size_t size)
+void path_join_dir_sub_ext(char *out, const char *dir, const char *sub, const char *name, const char *ext, size_t size)
 {
    if (out != dir)
       strlcpy(out, path_text(dir), size);

@@ -47,8 +47,7 @@ void path_join_ext(char *out, const char *dir, const char *name, const char *ext
 void path_join_noext(char *out, const char *dir, const char *name);
 // dir, separator, sub, separator, name, ext (separators only after
 // non-empty text).
-void path_join_dir_sub_ext(char *out, const char *dir, const char *sub, const char *name,
-                           const char *ext, size_t size);
+void path_join_dir_sub_ext(char *out, const char *dir, const char *sub, const char *name, const char *ext, size_t size);
 // a (not copied when out is a), the delimiter, then b when not NULL.
 void path_join_delim(char *out, const char *a, const char *b, char delimiter, size_t size);
 // Ends the text with a separator: nothing when it already ends with one,
@@ -116,7 +115,7 @@ enum path_fixed_name_id
    PATH_FIXED_LOG_ERROR,
    PATH_FIXED_LOG_INFO,
    PATH_FIXED_CONTENT_HISTORY,
-   PATH_FIXED_CONTENT_RUNTIME,              // 10
+   PATH_FIXED_CONTENT_RUNTIME, // 10
    PATH_FIXED_CONTENT_FAVORITES,
    PATH_FIXED_CONTENT_MUSIC_HISTORY,
    PATH_FIXED_CONTENT_VIDEO_HISTORY,
@@ -126,7 +125,7 @@ enum path_fixed_name_id
    PATH_FIXED_MAIN_CONFIG,
    PATH_FIXED_CORE_OPTIONS,
    PATH_FIXED_ASSETS_ZIP,
-   PATH_FIXED_AUTOCONFIG_ZIP,               // 20
+   PATH_FIXED_AUTOCONFIG_ZIP, // 20
    PATH_FIXED_INFO_ZIP,
    PATH_FIXED_OVERLAYS_ZIP,
    PATH_FIXED_DATABASE_ZIP,
@@ -136,7 +135,7 @@ enum path_fixed_name_id
    PATH_FIXED_CHEATS_ZIP,
    PATH_FIXED_DOWNLOAD_SERVER_URL,
    PATH_FIXED_THUMBNAIL_SERVER_URL,
-   PATH_FIXED_INDEX_DIRS,                   // 30
+   PATH_FIXED_INDEX_DIRS, // 30
    PATH_FIXED_REGISTRY_PLAYLIST,
    PATH_FIXED_INDEX,
    PATH_FIXED_INDEX_EXTENDED,
@@ -146,7 +145,7 @@ enum path_fixed_name_id
    PATH_FIXED_EXT_SRM,
    PATH_FIXED_EXT_PNG,
    PATH_FIXED_EXT_BMP,
-   PATH_FIXED_EXT_TGA,                      // 40
+   PATH_FIXED_EXT_TGA, // 40
    PATH_FIXED_EXT_JPEG,
    PATH_FIXED_EXT_JPG,
    PATH_FIXED_EXT_UPS,
@@ -156,7 +155,7 @@ enum path_fixed_name_id
    PATH_FIXED_EXT_STATE,
    PATH_FIXED_EXT_RTC,
    PATH_FIXED_EXT_RMP,
-   PATH_FIXED_EXT_CHT,                      // 50
+   PATH_FIXED_EXT_CHT, // 50
    PATH_FIXED_EXT_LPL,
    PATH_FIXED_LPL_NO_DOT,
    PATH_FIXED_EXT_KEDB,
@@ -166,13 +165,13 @@ enum path_fixed_name_id
    PATH_FIXED_EXT_7Z,
    PATH_FIXED_EXT_OGG,
    PATH_FIXED_EXT_MP3,
-   PATH_FIXED_EXT_FLAC,                     // 60
+   PATH_FIXED_EXT_FLAC, // 60
    PATH_FIXED_EXT_WAV,
    PATH_FIXED_EXT_MOD,
    PATH_FIXED_EXT_S3M,
    PATH_FIXED_EXT_XM,
    PATH_FIXED_EXT_CFG,
-   PATH_FIXED_EXT_INFO                      // 66
+   PATH_FIXED_EXT_INFO // 66
 };
 
 // The constant text of a path_fixed_name_id; "null" for any other id.

@@ -8,11 +8,11 @@
 // exists or not.
 enum nbio_mode
 {
-   NBIO_READ = 0,            // read, the file must exist
-   NBIO_WRITE = 1,           // read and write, always a new empty file
-   NBIO_READ_WRITE = 2,      // read and write, created when missing
-   NBIO_READ_EXISTING = 3,   // read, the file must exist
-   NBIO_WRITE_NEW = 4        // read and write, always a new empty file
+   NBIO_READ = 0,          // read, the file must exist
+   NBIO_WRITE = 1,         // read and write, always a new empty file
+   NBIO_READ_WRITE = 2,    // read and write, created when missing
+   NBIO_READ_EXISTING = 3, // read, the file must exist
+   NBIO_WRITE_NEW = 4      // read and write, always a new empty file
 };
 
 // A non-blocking file reader. Operations take the handle that open gave.

@@ -22,8 +22,7 @@ static void *nbio_mmap_win32_map(HANDLE file, bool writable, size_t size)
 {
    if (size == 0)
       return NULL;
-   HANDLE mapping = CreateFileMappingA(file, NULL, writable ? PAGE_READWRITE : PAGE_READONLY,
-                                       0, 0, NULL);
+   HANDLE mapping = CreateFileMappingA(file, NULL, writable ? PAGE_READWRITE : PAGE_READONLY, 0, 0, NULL);
    if (!mapping)
       return NULL;
    void *ptr = MapViewOfFile(mapping, writable ? FILE_MAP_WRITE : FILE_MAP_READ, 0, 0, size);
@@ -33,8 +32,7 @@ static void *nbio_mmap_win32_map(HANDLE file, bool writable, size_t size)
 
 static void *nbio_mmap_win32_open(const char *path, unsigned mode)
 {
-   static const DWORD creation[] = {OPEN_EXISTING, CREATE_ALWAYS, OPEN_ALWAYS, OPEN_EXISTING,
-                                    CREATE_ALWAYS};
+   static const DWORD creation[] = {OPEN_EXISTING, CREATE_ALWAYS, OPEN_ALWAYS, OPEN_EXISTING, CREATE_ALWAYS};
    if (!path || mode > NBIO_WRITE_NEW)
       return NULL;
    bool writable = mode != NBIO_READ && mode != NBIO_READ_EXISTING;
@@ -42,8 +40,8 @@ static void *nbio_mmap_win32_open(const char *path, unsigned mode)
    if (!wide)
       return NULL;
    HANDLE file = CreateFileW(wide, writable ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                             creation[mode], FILE_ATTRIBUTE_NORMAL, NULL);
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, creation[mode],
+                             FILE_ATTRIBUTE_NORMAL, NULL);
    free(wide);
    if (file == INVALID_HANDLE_VALUE)
       return NULL;
@@ -55,8 +53,7 @@ static void *nbio_mmap_win32_open(const char *path, unsigned mode)
       CloseHandle(file);
       return NULL;
    }
-   struct nbio_mmap_win32_handle *handle =
-      (struct nbio_mmap_win32_handle *)calloc(1, sizeof(*handle));
+   struct nbio_mmap_win32_handle *handle = (struct nbio_mmap_win32_handle *)calloc(1, sizeof(*handle));
    if (!handle)
    {
       CloseHandle(file);
@@ -135,13 +132,6 @@ static void nbio_mmap_win32_free(void *data)
 }
 
 const struct nbio_driver nbio_mmap_win32 = {
-   nbio_mmap_win32_open,
-   nbio_mmap_win32_noop,
-   nbio_mmap_win32_noop,
-   nbio_mmap_win32_iterate,
-   nbio_mmap_win32_resize,
-   nbio_mmap_win32_get_ptr,
-   nbio_mmap_win32_noop,
-   nbio_mmap_win32_free,
-   "nbio_mmap_win32",
+   nbio_mmap_win32_open,    nbio_mmap_win32_noop, nbio_mmap_win32_noop, nbio_mmap_win32_iterate, nbio_mmap_win32_resize,
+   nbio_mmap_win32_get_ptr, nbio_mmap_win32_noop, nbio_mmap_win32_free, "nbio_mmap_win32",
 };

@@ -79,8 +79,7 @@ static const char *const path_fixed_names[] = {
    ".info",
 };
 
-static_assert(sizeof(path_fixed_names) / sizeof(path_fixed_names[0]) == PATH_FIXED_EXT_INFO + 1,
-              "one text per id");
+static_assert(sizeof(path_fixed_names) / sizeof(path_fixed_names[0]) == PATH_FIXED_EXT_INFO + 1, "one text per id");
 
 const char *path_fixed_name(int id)
 {

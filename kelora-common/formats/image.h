@@ -56,19 +56,18 @@ void image_transfer_set_buffer(void *data, enum image_type type, const uint8_t *
 bool image_transfer_start(void *data, enum image_type type);
 bool image_transfer_iterate(void *data, enum image_type type);
 bool image_transfer_is_valid(void *data, enum image_type type);
-int image_transfer_process(void *data, enum image_type type, uint32_t **pixels, size_t len,
-      unsigned *width, unsigned *height);
+int image_transfer_process(void *data, enum image_type type, uint32_t **pixels, size_t len, unsigned *width,
+                           unsigned *height);
 void image_transfer_free(void *data, enum image_type type);
 
 // Moves every channel of every pixel to the given shifts; false (nothing
 // changed) when they are the ARGB8888 ones (16, 8, 0, 24).
 bool image_color_shift(unsigned r_shift, unsigned g_shift, unsigned b_shift, unsigned a_shift,
-      struct texture_image *image);
+                       struct texture_image *image);
 
 // Decodes encoded bytes of the given type into the image (honouring its
 // supports_rgba flag). On failure the record is cleared.
-bool image_texture_load_buffer(struct texture_image *image, enum image_type type,
-      const uint8_t *buf, size_t len);
+bool image_texture_load_buffer(struct texture_image *image, enum image_type type, const uint8_t *buf, size_t len);
 
 // Reads and decodes the file at path. On failure the record is cleared.
 bool image_texture_load(struct texture_image *image, const char *path);

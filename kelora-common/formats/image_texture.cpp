@@ -15,11 +15,8 @@ struct image_type_name
 // Also the order of the substring search for paths whose extension is
 // none of these (for example "archive.png.bak").
 static const struct image_type_name image_type_names[] = {
-   { "tga", IMAGE_TYPE_TGA },
-   { "png", IMAGE_TYPE_PNG },
-   { "jpg", IMAGE_TYPE_JPEG },
-   { "jpeg", IMAGE_TYPE_JPEG },
-   { "bmp", IMAGE_TYPE_BMP },
+   {"tga", IMAGE_TYPE_TGA},   {"png", IMAGE_TYPE_PNG}, {"jpg", IMAGE_TYPE_JPEG},
+   {"jpeg", IMAGE_TYPE_JPEG}, {"bmp", IMAGE_TYPE_BMP},
 };
 
 enum image_type image_texture_get_type(const char *path)
@@ -46,7 +43,7 @@ enum image_type image_texture_get_type(const char *path)
 }
 
 bool image_color_shift(unsigned r_shift, unsigned g_shift, unsigned b_shift, unsigned a_shift,
-      struct texture_image *image)
+                       struct texture_image *image)
 {
    if (r_shift == 16 && g_shift == 8 && b_shift == 0 && a_shift == 24)
       return false;
@@ -68,8 +65,7 @@ static void image_texture_clear(struct texture_image *image)
    image->supports_rgba = false;
 }
 
-bool image_texture_load_buffer(struct texture_image *image, enum image_type type,
-      const uint8_t *buf, size_t len)
+bool image_texture_load_buffer(struct texture_image *image, enum image_type type, const uint8_t *buf, size_t len)
 {
    bool rgba = image->supports_rgba;
    uint32_t *pixels = NULL;

@@ -56,8 +56,7 @@ bool image_transfer_start(void *data, enum image_type type)
       case IMAGE_TYPE_PNG:
       {
          struct png_decoder *png = (struct png_decoder *)data;
-         if (!png || !png->cursor || png->end - png->cursor < 8
-               || memcmp(png->cursor, png_magic, sizeof(png_magic)))
+         if (!png || !png->cursor || png->end - png->cursor < 8 || memcmp(png->cursor, png_magic, sizeof(png_magic)))
             return false;
          png->cursor += sizeof(png_magic);
          return true;
@@ -86,8 +85,8 @@ bool image_transfer_is_valid(void *data, enum image_type type)
    return png && (png->has_ihdr || png->has_idat || png->has_iend);
 }
 
-int image_transfer_process(void *data, enum image_type type, uint32_t **pixels, size_t len,
-      unsigned *width, unsigned *height)
+int image_transfer_process(void *data, enum image_type type, uint32_t **pixels, size_t len, unsigned *width,
+                           unsigned *height)
 {
    if (!data)
       return IMAGE_PROCESS_ERROR_END;

@@ -7,9 +7,9 @@
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
-#define MD5_STEP(f, a, b, c, d, x, t, s)                       \
-   (a) += f((b), (c), (d)) + (x) + (uint32_t)(t);              \
-   (a) = ((a) << (s)) | (((a) & 0xffffffffu) >> (32 - (s))); \
+#define MD5_STEP(f, a, b, c, d, x, t, s)                   \
+   (a) += f((b), (c), (d)) + (x) + (uint32_t)(t);          \
+   (a) = ((a) << (s)) | (((a)&0xffffffffu) >> (32 - (s))); \
    (a) += (b);
 
 void md5_init(md5_context *ctx)
@@ -30,8 +30,8 @@ const void *md5_transform(md5_context *ctx, const void *data, size_t length)
    {
       uint32_t sa = a, sb = b, sc = c, sd = d;
       for (int i = 0; i < 16; i++)
-         x[i] = (uint32_t)ptr[i * 4] | ((uint32_t)ptr[i * 4 + 1] << 8) |
-                ((uint32_t)ptr[i * 4 + 2] << 16) | ((uint32_t)ptr[i * 4 + 3] << 24);
+         x[i] = (uint32_t)ptr[i * 4] | ((uint32_t)ptr[i * 4 + 1] << 8) | ((uint32_t)ptr[i * 4 + 2] << 16) |
+                ((uint32_t)ptr[i * 4 + 3] << 24);
 
       MD5_STEP(MD5_F, a, b, c, d, x[0], 0xd76aa478, 7)
       MD5_STEP(MD5_F, d, a, b, c, x[1], 0xe8c7b756, 12)

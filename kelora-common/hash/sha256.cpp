@@ -24,8 +24,8 @@ static void sha256_block(uint32_t state[8], const uint8_t *block)
 {
    uint32_t w[64];
    for (int i = 0; i < 16; i++)
-      w[i] = ((uint32_t)block[i * 4] << 24) | ((uint32_t)block[i * 4 + 1] << 16) |
-             ((uint32_t)block[i * 4 + 2] << 8) | (uint32_t)block[i * 4 + 3];
+      w[i] = ((uint32_t)block[i * 4] << 24) | ((uint32_t)block[i * 4 + 1] << 16) | ((uint32_t)block[i * 4 + 2] << 8) |
+             (uint32_t)block[i * 4 + 3];
    for (int i = 16; i < 64; i++)
    {
       uint32_t s0 = sha256_ror(w[i - 15], 7) ^ sha256_ror(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -63,8 +63,7 @@ static void sha256_block(uint32_t state[8], const uint8_t *block)
 
 void sha256_hex(char *result, const void *data, size_t length)
 {
-   uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+   uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
    const uint8_t *in = (const uint8_t *)data;
    size_t rest = length;
    for (; rest >= 64; rest -= 64, in += 64)

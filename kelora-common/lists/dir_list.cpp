@@ -14,8 +14,7 @@ static bool dir_list_is_dot_entry(const char *name)
 
 // The attr of an entry, or -1 when the entry is not listed.
 static int dir_list_entry_code(const char *path, const char *extension, bool is_dir,
-                               const struct string_list *extensions, bool include_dirs,
-                               bool include_compressed)
+                               const struct string_list *extensions, bool include_dirs, bool include_compressed)
 {
    if (is_dir)
       return include_dirs ? FILE_TYPE_CODE_DIRECTORY : -1;
@@ -55,10 +54,9 @@ static int dir_list_read_level(const char *directory, struct string_list *list, 
       path_join(path, directory, name, sizeof(path));
       // An unreadable subdirectory is skipped; the rest of the tree is still listed.
       if (is_dir && recursive && depth < DIR_LIST_MAX_DEPTH)
-         dir_list_read_level(path, list, extensions, include_dirs, include_hidden, include_compressed, true,
-                             depth + 1);
-      int code = dir_list_entry_code(path, is_dir ? "" : path_get_extension(name), is_dir, extensions,
-                                     include_dirs, include_compressed);
+         dir_list_read_level(path, list, extensions, include_dirs, include_hidden, include_compressed, true, depth + 1);
+      int code = dir_list_entry_code(path, is_dir ? "" : path_get_extension(name), is_dir, extensions, include_dirs,
+                                     include_compressed);
       if (code < 0)
          continue;
       union string_list_elem_attr attr;
@@ -77,12 +75,12 @@ static int dir_list_read_level(const char *directory, struct string_list *list, 
 int dir_list_read(const char *directory, struct string_list *list, const struct string_list *extensions,
                   bool include_dirs, bool include_hidden, bool include_compressed, bool recursive)
 {
-   return dir_list_read_level(directory, list, extensions, include_dirs, include_hidden, include_compressed,
-                              recursive, 0);
+   return dir_list_read_level(directory, list, extensions, include_dirs, include_hidden, include_compressed, recursive,
+                              0);
 }
 
-struct string_list *dir_list_new(const char *directory, const char *filter, bool include_dirs,
-                                 bool include_hidden, bool include_compressed, bool recursive)
+struct string_list *dir_list_new(const char *directory, const char *filter, bool include_dirs, bool include_hidden,
+                                 bool include_compressed, bool recursive)
 {
    struct string_list *extensions = NULL;
    if (filter)
@@ -92,8 +90,8 @@ struct string_list *dir_list_new(const char *directory, const char *filter, bool
          return NULL;
    }
    struct string_list *list = string_list_new();
-   if (list && dir_list_read(directory, list, extensions, include_dirs, include_hidden,
-                             include_compressed, recursive) != 0)
+   if (list &&
+       dir_list_read(directory, list, extensions, include_dirs, include_hidden, include_compressed, recursive) != 0)
    {
       string_list_free(list);
       list = NULL;

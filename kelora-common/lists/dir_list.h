@@ -7,18 +7,18 @@
 // The attr.i of a directory-list element.
 enum file_type_code
 {
-   FILE_TYPE_CODE_PLAIN = 0,       // listed without a filter
-   FILE_TYPE_CODE_MATCH = 1,       // extension in the filter
+   FILE_TYPE_CODE_PLAIN = 0, // listed without a filter
+   FILE_TYPE_CODE_MATCH = 1, // extension in the filter
    FILE_TYPE_CODE_ARCHIVE_MEMBER = 2,
-   FILE_TYPE_CODE_COMPRESSED = 3,  // an archive file
+   FILE_TYPE_CODE_COMPRESSED = 3, // an archive file
    FILE_TYPE_CODE_DIRECTORY = 4
 };
 
 // Full paths of the entries of directory (and its subdirectories with
 // recursive); filter is "|"-separated extensions without dots, or NULL.
 // NULL when the directory cannot be read or memory runs out.
-struct string_list *dir_list_new(const char *directory, const char *filter, bool include_dirs,
-                                 bool include_hidden, bool include_compressed, bool recursive);
+struct string_list *dir_list_new(const char *directory, const char *filter, bool include_dirs, bool include_hidden,
+                                 bool include_compressed, bool recursive);
 
 // Appends the entries of directory to list; 0 when the listing ran to its
 // end, -1 when the directory cannot be opened or an append failed.

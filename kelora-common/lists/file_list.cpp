@@ -29,8 +29,8 @@ bool file_list_grow(struct file_list *list)
    return true;
 }
 
-void file_list_put_entry(struct file_list *list, unsigned index, const char *path, const char *label,
-                         unsigned type, unsigned dir_index, unsigned entry_index)
+void file_list_put_entry(struct file_list *list, unsigned index, const char *path, const char *label, unsigned type,
+                         unsigned dir_index, unsigned entry_index)
 {
    struct file_list_entry *entry = &list->entries[index];
    entry->path = path ? strdup(path) : NULL;

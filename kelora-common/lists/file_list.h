@@ -30,8 +30,8 @@ bool file_list_grow(struct file_list *list);
 
 // Fills row index (normally the size) with copies of path and label and
 // the numbers, no alt label or data, and adds one to the size.
-void file_list_put_entry(struct file_list *list, unsigned index, const char *path, const char *label,
-                         unsigned type, unsigned dir_index, unsigned entry_index);
+void file_list_put_entry(struct file_list *list, unsigned index, const char *path, const char *label, unsigned type,
+                         unsigned dir_index, unsigned entry_index);
 
 void file_list_set_alt_label(struct file_list *list, unsigned index, const char *text);
 

@@ -13,8 +13,7 @@ static bool string_list_grow(struct string_list *list)
    if (list->capacity > UINT32_MAX / 2)
       return false;
    unsigned capacity = list->capacity * 2;
-   struct string_list_elem *elems =
-      (struct string_list_elem *)realloc(list->elems, capacity * sizeof(*elems));
+   struct string_list_elem *elems = (struct string_list_elem *)realloc(list->elems, capacity * sizeof(*elems));
    if (!elems)
       return false;
    memset(elems + list->capacity, 0, (capacity - list->capacity) * sizeof(*elems));

@@ -68,47 +68,47 @@ struct string_list *string_list_new_special(enum special_list_type kind, const c
    bool filled = true;
    switch (kind)
    {
-   case SPECIAL_LIST_CAMERA_DRIVERS:
-      filled = special_list_append_idents(list, camera_drivers, info);
-      break;
-   case SPECIAL_LIST_WIFI_DRIVERS:
-      filled = special_list_append_idents(list, wifi_drivers, info);
-      break;
-   case SPECIAL_LIST_LOCATION_DRIVERS:
-      filled = special_list_append_idents(list, location_drivers, info);
-      break;
-   case SPECIAL_LIST_AUDIO_DRIVERS:
-      filled = special_list_append_idents(list, audio_drivers, info);
-      break;
-   case SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS:
-      filled = special_list_append_idents(list, audio_resampler_drivers, info);
-      break;
-   case SPECIAL_LIST_INPUT_DRIVERS:
-      filled = special_list_append_idents(list, input_drivers, info);
-      break;
-   case SPECIAL_LIST_INPUT_JOYPAD_DRIVERS:
-      filled = special_list_append_idents(list, joypad_drivers, info);
-      break;
-   case SPECIAL_LIST_MIDI_DRIVERS:
-      for (int i = 0; filled && midi_driver_find_ident(i); i++)
-         filled = special_list_append(list, midi_driver_find_ident(i), info);
-      break;
-   case SPECIAL_LIST_VIDEO_DRIVERS:
-      filled = special_list_append_idents(list, video_drivers, info);
-      break;
-   case SPECIAL_LIST_MENU_DRIVERS:
-   case SPECIAL_LIST_RECORD_DRIVERS:
-      // These classes have no driver tables in this build yet; "null" is
-      // the one driver each will always keep last.
-      filled = special_list_append(list, "null", info);
-      break;
-   case SPECIAL_LIST_NONE:
-      break;
-   case SPECIAL_LIST_SUPPORTED_CORES_PATHS:
-   case SPECIAL_LIST_SUPPORTED_CORES_NAMES:
-      filled = special_list_append_cores(list, kind == SPECIAL_LIST_SUPPORTED_CORES_NAMES, content_path, info) &&
-               info->cores_found > 0;
-      break;
+      case SPECIAL_LIST_CAMERA_DRIVERS:
+         filled = special_list_append_idents(list, camera_drivers, info);
+         break;
+      case SPECIAL_LIST_WIFI_DRIVERS:
+         filled = special_list_append_idents(list, wifi_drivers, info);
+         break;
+      case SPECIAL_LIST_LOCATION_DRIVERS:
+         filled = special_list_append_idents(list, location_drivers, info);
+         break;
+      case SPECIAL_LIST_AUDIO_DRIVERS:
+         filled = special_list_append_idents(list, audio_drivers, info);
+         break;
+      case SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS:
+         filled = special_list_append_idents(list, audio_resampler_drivers, info);
+         break;
+      case SPECIAL_LIST_INPUT_DRIVERS:
+         filled = special_list_append_idents(list, input_drivers, info);
+         break;
+      case SPECIAL_LIST_INPUT_JOYPAD_DRIVERS:
+         filled = special_list_append_idents(list, joypad_drivers, info);
+         break;
+      case SPECIAL_LIST_MIDI_DRIVERS:
+         for (int i = 0; filled && midi_driver_find_ident(i); i++)
+            filled = special_list_append(list, midi_driver_find_ident(i), info);
+         break;
+      case SPECIAL_LIST_VIDEO_DRIVERS:
+         filled = special_list_append_idents(list, video_drivers, info);
+         break;
+      case SPECIAL_LIST_MENU_DRIVERS:
+      case SPECIAL_LIST_RECORD_DRIVERS:
+         // These classes have no driver tables in this build yet; "null" is
+         // the one driver each will always keep last.
+         filled = special_list_append(list, "null", info);
+         break;
+      case SPECIAL_LIST_NONE:
+         break;
+      case SPECIAL_LIST_SUPPORTED_CORES_PATHS:
+      case SPECIAL_LIST_SUPPORTED_CORES_NAMES:
+         filled = special_list_append_cores(list, kind == SPECIAL_LIST_SUPPORTED_CORES_NAMES, content_path, info) &&
+                  info->cores_found > 0;
+         break;
    }
    if (!filled)
    {

@@ -6,8 +6,8 @@
 
 static bool log_verbosity;
 
-#define log_tag_info path_fixed_name(PATH_FIXED_LOG_INFO)
-#define log_tag_warn path_fixed_name(PATH_FIXED_LOG_WARN)
+#define log_tag_info  path_fixed_name(PATH_FIXED_LOG_INFO)
+#define log_tag_warn  path_fixed_name(PATH_FIXED_LOG_WARN)
 #define log_tag_error path_fixed_name(PATH_FIXED_LOG_ERROR)
 
 bool *log_verbosity_flag(void)

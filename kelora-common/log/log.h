@@ -12,8 +12,7 @@ bool *log_verbosity_flag(void);
 
 // Writes the tag (NULL means "[INFO]"), a blank and the formatted message,
 // then flushes. Writes nothing when standard error is not available.
-void log_vprintf(const char *tag, const char *format, va_list args)
-   __attribute__((format(gnu_printf, 2, 0)));
+void log_vprintf(const char *tag, const char *format, va_list args) __attribute__((format(gnu_printf, 2, 0)));
 
 void log_info(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void log_warn(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));

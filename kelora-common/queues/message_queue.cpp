@@ -10,8 +10,7 @@ struct msg_queue *msg_queue_new(uint32_t size)
    struct msg_queue *queue = (struct msg_queue *)calloc(1, sizeof(*queue));
    if (!queue)
       return NULL;
-   queue->elements =
-      (struct msg_queue_entry **)calloc((size_t)size + 1, sizeof(*queue->elements));
+   queue->elements = (struct msg_queue_entry **)calloc((size_t)size + 1, sizeof(*queue->elements));
    if (!queue->elements)
    {
       free(queue);
@@ -38,8 +37,7 @@ static void msg_queue_swap(struct msg_queue *queue, uint32_t a, uint32_t b)
    queue->elements[b] = entry;
 }
 
-bool msg_queue_push(struct msg_queue *queue, const char *text, uint32_t priority,
-                    uint32_t duration)
+bool msg_queue_push(struct msg_queue *queue, const char *text, uint32_t priority, uint32_t duration)
 {
    if (!queue || queue->next >= queue->capacity)
       return false;
@@ -108,8 +106,7 @@ const char *msg_queue_pull(struct msg_queue *queue)
       if (left >= queue->next)
          break;
       uint32_t child = left;
-      if (right < queue->next &&
-          queue->elements[right]->priority > queue->elements[left]->priority)
+      if (right < queue->next && queue->elements[right]->priority > queue->elements[left]->priority)
          child = right;
       if (queue->elements[child]->priority <= queue->elements[index]->priority)
          break;

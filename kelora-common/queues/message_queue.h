@@ -7,9 +7,9 @@
 // One waiting on-screen message.
 struct msg_queue_entry
 {
-   int32_t duration;   // frames left; 0 or less: shown until the queue is cleared
+   int32_t duration; // frames left; 0 or less: shown until the queue is cleared
    uint32_t priority;
-   char *text;         // owned; may be NULL
+   char *text; // owned; may be NULL
 };
 
 // A bounded priority queue of on-screen messages: a binary heap rooted at
@@ -18,9 +18,9 @@ struct msg_queue_entry
 struct msg_queue
 {
    struct msg_queue_entry **elements;
-   uint32_t next;       // next free slot; the queue holds next - 1 messages
-   uint32_t capacity;   // messages + 1
-   char *last_text;     // text of the message removed last, valid until the next removal
+   uint32_t next;     // next free slot; the queue holds next - 1 messages
+   uint32_t capacity; // messages + 1
+   char *last_text;   // text of the message removed last, valid until the next removal
 };
 
 // A queue for size messages; NULL when out of memory.
@@ -31,8 +31,7 @@ void msg_queue_free(struct msg_queue *queue);
 
 // Queues a copy of text (NULL allowed); false when the queue is full or out
 // of memory. Among equal priorities the older message stays above.
-bool msg_queue_push(struct msg_queue *queue, const char *text, uint32_t priority,
-                    uint32_t duration);
+bool msg_queue_push(struct msg_queue *queue, const char *text, uint32_t priority, uint32_t duration);
 
 // Drops every queued message and the last text; NULL is accepted.
 void msg_queue_clear(struct msg_queue *queue);

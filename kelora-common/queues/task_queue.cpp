@@ -85,8 +85,8 @@ struct task_record *task_init(void)
    return task;
 }
 
-void task_queue_push_message(struct task_record *task, unsigned priority, unsigned duration,
-                             bool flush, const char *format, ...)
+void task_queue_push_message(struct task_record *task, unsigned priority, unsigned duration, bool flush,
+                             const char *format, ...)
 {
    if (!task_impl_current || !task_impl_current->msg_push)
       return;
@@ -149,8 +149,7 @@ static void task_queue_retrieve_running(struct task_retrieve_data *request)
    {
       if (it->handler != request->handler)
          continue;
-      struct task_retrieve_node *node =
-         (struct task_retrieve_node *)calloc(1, sizeof(*node));
+      struct task_retrieve_node *node = (struct task_retrieve_node *)calloc(1, sizeof(*node));
       void *element = calloc(1, request->element_size ? request->element_size : 1);
       if (node && element && request->func(it, element))
       {
@@ -408,8 +407,8 @@ static void task_threaded_init(void)
    task_lock_queue = mutex_new();
    task_cond_work = condvar_new();
    task_cond_done = condvar_new();
-   if (!task_lock_state || !task_lock_finished || !task_lock_running || !task_lock_queue ||
-       !task_cond_work || !task_cond_done)
+   if (!task_lock_state || !task_lock_finished || !task_lock_running || !task_lock_queue || !task_cond_work ||
+       !task_cond_done)
    {
       task_threaded_release();
       return;

@@ -15,15 +15,14 @@ enum task_type
 struct task_record;
 
 typedef void (*task_handler_t)(struct task_record *task);
-typedef void (*task_callback_t)(struct task_record *task, void *task_data, void *user_data,
-                                const char *error);
+typedef void (*task_callback_t)(struct task_record *task, void *task_data, void *user_data, const char *error);
 typedef void (*task_cleanup_t)(struct task_record *task);
 typedef void (*task_progress_cb_t)(struct task_record *task);
 typedef bool (*task_finder_t)(struct task_record *task, void *data);
 typedef bool (*task_condition_t)(void *data);
 typedef bool (*task_retriever_t)(struct task_record *task, void *element);
-typedef void (*task_queue_msg_hook_t)(struct task_record *task, const char *text,
-                                      unsigned priority, unsigned duration, bool flush);
+typedef void (*task_queue_msg_hook_t)(struct task_record *task, const char *text, unsigned priority, unsigned duration,
+                                      bool flush);
 
 // One background job. Its handler does one bounded step per call until it
 // sets finished; the queue then, on the main thread, posts the final
@@ -40,11 +39,11 @@ struct task_record
    void *task_data;
    void *user_data;
    void *state;
-   char *error;          // owned; non-NULL means the task failed
-   int8_t progress;      // 0 to 100; negative: cannot be measured
+   char *error;     // owned; non-NULL means the task failed
+   int8_t progress; // 0 to 100; negative: cannot be measured
    task_progress_cb_t progress_cb;
-   char *title;          // owned; NULL: no progress messages
-   uint32_t type;        // enum task_type
+   char *title;   // owned; NULL: no progress messages
+   uint32_t type; // enum task_type
    uint32_t ident;
    void *frontend_userdata;
    struct task_record *next;
@@ -122,9 +121,8 @@ void task_queue_retrieve(struct task_retrieve_data *request);
 void task_queue_push_progress(struct task_record *task);
 
 // Formats a message (at most 1023 bytes) and hands it to the hook.
-void task_queue_push_message(struct task_record *task, unsigned priority, unsigned duration,
-                             bool flush, const char *format, ...)
-   __attribute__((format(gnu_printf, 5, 6)));
+void task_queue_push_message(struct task_record *task, unsigned priority, unsigned duration, bool flush,
+                             const char *format, ...) __attribute__((format(gnu_printf, 5, 6)));
 
 // Accessors for the fields that the main thread reads while a handler runs
 // on the worker; they take the queue's locks while the worker exists.

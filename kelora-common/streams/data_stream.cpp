@@ -9,21 +9,21 @@ bool data_stream_open(data_stream *stream, const char *path, unsigned mode, unsi
       return false;
    switch (stream->kind)
    {
-   case DATA_STREAM_FILE:
-      stream->file = file_stream_open(path, mode, hints);
-      return stream->file != NULL;
-   case DATA_STREAM_MEMORY:
-      if (!stream->memory || stream->memory_size == 0)
+      case DATA_STREAM_FILE:
+         stream->file = file_stream_open(path, mode, hints);
+         return stream->file != NULL;
+      case DATA_STREAM_MEMORY:
+         if (!stream->memory || stream->memory_size == 0)
+            return false;
+         stream->mem = (mem_stream *)calloc(1, sizeof(*stream->mem));
+         if (!stream->mem)
+            return false;
+         stream->mem->buffer = stream->memory;
+         stream->mem->size = stream->memory_size;
+         stream->mem->writable = stream->writable;
+         return true;
+      default:
          return false;
-      stream->mem = (mem_stream *)calloc(1, sizeof(*stream->mem));
-      if (!stream->mem)
-         return false;
-      stream->mem->buffer = stream->memory;
-      stream->mem->size = stream->memory_size;
-      stream->mem->writable = stream->writable;
-      return true;
-   default:
-      return false;
    }
 }
 
@@ -65,18 +65,18 @@ int data_stream_close(data_stream *stream)
       return -1;
    switch (stream->kind)
    {
-   case DATA_STREAM_FILE:
-   {
-      int result = file_stream_close(stream->file);
-      stream->file = NULL;
-      return result;
-   }
-   case DATA_STREAM_MEMORY:
-      free(stream->mem);
-      stream->mem = NULL;
-      return 0;
-   default:
-      return -1;
+      case DATA_STREAM_FILE:
+      {
+         int result = file_stream_close(stream->file);
+         stream->file = NULL;
+         return result;
+      }
+      case DATA_STREAM_MEMORY:
+         free(stream->mem);
+         stream->mem = NULL;
+         return 0;
+      default:
+         return -1;
    }
 }
 
@@ -93,14 +93,14 @@ int64_t data_stream_read(data_stream *stream, void *buffer, int64_t length)
       return 0;
    switch (stream->kind)
    {
-   case DATA_STREAM_FILE:
-      return file_stream_read(stream->file, buffer, length);
-   case DATA_STREAM_MEMORY:
-      if (length < 0)
+      case DATA_STREAM_FILE:
+         return file_stream_read(stream->file, buffer, length);
+      case DATA_STREAM_MEMORY:
+         if (length < 0)
+            return -1;
+         return (int64_t)mem_stream_read(stream->mem, buffer, (uint64_t)length);
+      default:
          return -1;
-      return (int64_t)mem_stream_read(stream->mem, buffer, (uint64_t)length);
-   default:
-      return -1;
    }
 }
 
@@ -123,23 +123,23 @@ int64_t data_stream_write(data_stream *stream, const void *buffer, int64_t lengt
       return 0;
    switch (stream->kind)
    {
-   case DATA_STREAM_FILE:
-      return file_stream_write(stream->file, buffer, length);
-   case DATA_STREAM_MEMORY:
-   {
-      mem_stream *mem = stream->mem;
-      if (length < 0 || (!buffer && length))
+      case DATA_STREAM_FILE:
+         return file_stream_write(stream->file, buffer, length);
+      case DATA_STREAM_MEMORY:
+      {
+         mem_stream *mem = stream->mem;
+         if (length < 0 || (!buffer && length))
+            return -1;
+         if (!mem || mem->position >= mem->size)
+            return 0;
+         uint64_t left = mem->size - mem->position;
+         uint64_t count = (uint64_t)length < left ? (uint64_t)length : left;
+         memcpy(mem->buffer + mem->position, buffer, (size_t)count);
+         mem->position += count;
+         return (int64_t)count;
+      }
+      default:
          return -1;
-      if (!mem || mem->position >= mem->size)
-         return 0;
-      uint64_t left = mem->size - mem->position;
-      uint64_t count = (uint64_t)length < left ? (uint64_t)length : left;
-      memcpy(mem->buffer + mem->position, buffer, (size_t)count);
-      mem->position += count;
-      return (int64_t)count;
-   }
-   default:
-      return -1;
    }
 }
 
@@ -149,38 +149,38 @@ int data_stream_seek(data_stream *stream, int64_t offset, int whence)
       return -1;
    switch (stream->kind)
    {
-   case DATA_STREAM_FILE:
-      return file_stream_seek(stream->file, offset, whence) == -1 ? -1 : 0;
-   case DATA_STREAM_MEMORY:
-   {
-      mem_stream *mem = stream->mem;
-      if (!mem)
-         return -1;
-      uint64_t base;
-      switch (whence)
+      case DATA_STREAM_FILE:
+         return file_stream_seek(stream->file, offset, whence) == -1 ? -1 : 0;
+      case DATA_STREAM_MEMORY:
       {
-      case KELO_VFS_SEEK_START:
-         base = 0;
-         break;
-      case KELO_VFS_SEEK_CURRENT:
-         base = mem->position;
-         break;
-      case KELO_VFS_SEEK_END:
-         base = mem->size;
-         break;
+         mem_stream *mem = stream->mem;
+         if (!mem)
+            return -1;
+         uint64_t base;
+         switch (whence)
+         {
+            case KELO_VFS_SEEK_START:
+               base = 0;
+               break;
+            case KELO_VFS_SEEK_CURRENT:
+               base = mem->position;
+               break;
+            case KELO_VFS_SEEK_END:
+               base = mem->size;
+               break;
+            default:
+               return -1;
+         }
+         // Unsigned arithmetic: a position before the start wraps to a huge
+         // value and is refused like one past the end.
+         uint64_t position = base + (uint64_t)offset;
+         if (position > mem->size)
+            return -1;
+         mem->position = position;
+         return 0;
+      }
       default:
          return -1;
-      }
-      // Unsigned arithmetic: a position before the start wraps to a huge
-      // value and is refused like one past the end.
-      uint64_t position = base + (uint64_t)offset;
-      if (position > mem->size)
-         return -1;
-      mem->position = position;
-      return 0;
-   }
-   default:
-      return -1;
    }
 }
 
@@ -190,12 +190,12 @@ int64_t data_stream_tell(data_stream *stream)
       return -1;
    switch (stream->kind)
    {
-   case DATA_STREAM_FILE:
-      return file_stream_tell(stream->file);
-   case DATA_STREAM_MEMORY:
-      return stream->mem ? (int64_t)stream->mem->position : -1;
-   default:
-      return -1;
+      case DATA_STREAM_FILE:
+         return file_stream_tell(stream->file);
+      case DATA_STREAM_MEMORY:
+         return stream->mem ? (int64_t)stream->mem->position : -1;
+      default:
+         return -1;
    }
 }
 
@@ -205,11 +205,11 @@ int64_t data_stream_get_size(data_stream *stream)
       return -1;
    switch (stream->kind)
    {
-   case DATA_STREAM_FILE:
-      return file_stream_get_size(stream->file);
-   case DATA_STREAM_MEMORY:
-      return (int64_t)stream->memory_size;
-   default:
-      return -1;
+      case DATA_STREAM_FILE:
+         return file_stream_get_size(stream->file);
+      case DATA_STREAM_MEMORY:
+         return (int64_t)stream->memory_size;
+      default:
+         return -1;
    }
 }

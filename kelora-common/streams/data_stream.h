@@ -12,7 +12,7 @@ typedef struct mem_stream
    uint8_t *buffer;
    uint64_t size;
    uint64_t position;
-   uint64_t highest;   // highest position reached
+   uint64_t highest; // highest position reached
    bool writable;
 } mem_stream;
 
@@ -26,9 +26,9 @@ enum data_stream_kind
 // (fields in this order).
 typedef struct data_stream
 {
-   int32_t kind;               // data_stream_kind
-   file_stream *file;          // DATA_STREAM_FILE
-   uint8_t *memory;            // DATA_STREAM_MEMORY: the caller's block
+   int32_t kind;      // data_stream_kind
+   file_stream *file; // DATA_STREAM_FILE
+   uint8_t *memory;   // DATA_STREAM_MEMORY: the caller's block
    uint64_t memory_size;
    mem_stream *mem;
    bool writable;

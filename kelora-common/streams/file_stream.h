@@ -44,8 +44,7 @@ bool file_stream_error(file_stream *stream);
 int file_stream_delete(const char *path);
 // -1 when formatting or writing fails, 0 for an empty text, otherwise the
 // count written.
-int64_t file_stream_printf(file_stream *stream, const char *format, ...)
-   __attribute__((format(gnu_printf, 2, 3)));
+int64_t file_stream_printf(file_stream *stream, const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
 int64_t file_stream_vprintf(file_stream *stream, const char *format, va_list args);
 // The whole file in a new buffer of size + 1 bytes (a 0 after the data),
 // owned by the caller; length, when not NULL, receives the count. On

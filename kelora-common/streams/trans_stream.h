@@ -26,8 +26,7 @@ struct trans_stream_backend
    bool (*define)(void *stream, const char *option, int32_t value);
    void (*set_in)(void *stream, const uint8_t *data, uint32_t size);
    void (*set_out)(void *stream, uint8_t *buffer, uint32_t size);
-   bool (*trans)(void *stream, bool flush, uint32_t *bytes_read, uint32_t *bytes_written,
-                 trans_stream_error *error);
+   bool (*trans)(void *stream, bool flush, uint32_t *bytes_read, uint32_t *bytes_written, trans_stream_error *error);
 };
 
 // "pipe": copies bytes unchanged; its own reverse.

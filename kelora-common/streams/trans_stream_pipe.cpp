@@ -35,8 +35,7 @@ static void pipe_set_out(void *data, uint8_t *out, uint32_t out_size)
    p->out_size = out_size;
 }
 
-static bool pipe_trans(void *data, bool flush, uint32_t *bytes_read, uint32_t *bytes_written,
-                       trans_stream_error *error)
+static bool pipe_trans(void *data, bool flush, uint32_t *bytes_read, uint32_t *bytes_written, trans_stream_error *error)
 {
    (void)flush;
    pipe_trans_stream *p = (pipe_trans_stream *)data;

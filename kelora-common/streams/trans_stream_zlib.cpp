@@ -107,8 +107,7 @@ static void zlib_set_out(void *data, uint8_t *out, uint32_t out_size)
    s->z.avail_out = out_size;
 }
 
-static bool zlib_trans(void *data, bool flush, uint32_t *bytes_read, uint32_t *bytes_written,
-                       trans_stream_error *error)
+static bool zlib_trans(void *data, bool flush, uint32_t *bytes_read, uint32_t *bytes_written, trans_stream_error *error)
 {
    zlib_trans_stream *s = (zlib_trans_stream *)data;
    trans_stream_error result;
@@ -139,11 +138,23 @@ static bool zlib_trans(void *data, bool flush, uint32_t *bytes_read, uint32_t *b
 }
 
 const trans_stream_backend zlib_deflate_backend = {
-   "zlib_deflate",         &zlib_inflate_backend, zlib_deflate_stream_new, zlib_stream_free,
-   zlib_deflate_define,    zlib_set_in,           zlib_set_out,            zlib_trans,
+   "zlib_deflate",
+   &zlib_inflate_backend,
+   zlib_deflate_stream_new,
+   zlib_stream_free,
+   zlib_deflate_define,
+   zlib_set_in,
+   zlib_set_out,
+   zlib_trans,
 };
 
 const trans_stream_backend zlib_inflate_backend = {
-   "zlib_inflate",         &zlib_deflate_backend, zlib_inflate_stream_new, zlib_stream_free,
-   zlib_inflate_define,    zlib_set_in,           zlib_set_out,            zlib_trans,
+   "zlib_inflate",
+   &zlib_deflate_backend,
+   zlib_inflate_stream_new,
+   zlib_stream_free,
+   zlib_inflate_define,
+   zlib_set_in,
+   zlib_set_out,
+   zlib_trans,
 };

@@ -30,8 +30,7 @@ struct thread_record *thread_create(thread_function function, void *userdata)
 {
    if (!function)
       return NULL;
-   struct thread_start_record *start =
-      (struct thread_start_record *)calloc(1, sizeof(*start));
+   struct thread_start_record *start = (struct thread_start_record *)calloc(1, sizeof(*start));
    struct thread_record *thread = (struct thread_record *)calloc(1, sizeof(*thread));
    if (!start || !thread)
    {

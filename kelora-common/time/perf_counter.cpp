@@ -19,8 +19,7 @@ static uint32_t perf_core_registry_count;
 
 uint64_t perf_counter_frequency(void)
 {
-   static const uint64_t frequency = []
-   {
+   static const uint64_t frequency = [] {
       LARGE_INTEGER value;
       if (!QueryPerformanceFrequency(&value) || value.QuadPart <= 0)
          return (uint64_t)0;
@@ -84,8 +83,7 @@ uint32_t perf_core_counter_count(void)
    return perf_core_registry_count;
 }
 
-static void perf_register(struct perf_counter **registry, uint32_t *count,
-                          struct perf_counter *counter)
+static void perf_register(struct perf_counter **registry, uint32_t *count, struct perf_counter *counter)
 {
    if (!counter || counter->registered || *count >= PERF_COUNTER_REGISTRY_SIZE)
       return;

@@ -15,7 +15,7 @@
 #include "kelora-common/compat/fopen_utf8.h"
 #include "kelora-common/encodings/utf.h"
 
-#define VFS_PREFIX "vfsonly://"
+#define VFS_PREFIX        "vfsonly://"
 #define VFS_PREFIX_LENGTH 10
 
 // Longest name a listing entry can have: 260 UTF-16 units need at most
@@ -27,7 +27,7 @@ struct kelo_vfs_dir_handle
    char *path;
    WIN32_FIND_DATAW entry;
    HANDLE find;
-   bool next;   // the entry found while opening has been delivered
+   bool next; // the entry found while opening has been delivered
    char name[VFS_DIRENT_NAME_SIZE];
 };
 
@@ -37,25 +37,25 @@ static bool vfs_mode_text(unsigned mode, const char **text, int *flags)
 {
    switch (mode)
    {
-   case KELO_VFS_MODE_READ:
-      *text = "rb";
-      *flags = _O_BINARY | _O_RDONLY;
-      return true;
-   case KELO_VFS_MODE_WRITE:
-      *text = "wb";
-      *flags = _O_BINARY | _O_WRONLY | _O_CREAT | _O_TRUNC;
-      return true;
-   case KELO_VFS_MODE_READ_WRITE:
-      *text = "w+b";
-      *flags = _O_BINARY | _O_RDWR | _O_CREAT | _O_TRUNC;
-      return true;
-   case KELO_VFS_MODE_WRITE | KELO_VFS_MODE_UPDATE_EXISTING:
-   case KELO_VFS_MODE_READ_WRITE | KELO_VFS_MODE_UPDATE_EXISTING:
-      *text = "r+b";
-      *flags = _O_BINARY | _O_RDWR;
-      return true;
-   default:
-      return false;
+      case KELO_VFS_MODE_READ:
+         *text = "rb";
+         *flags = _O_BINARY | _O_RDONLY;
+         return true;
+      case KELO_VFS_MODE_WRITE:
+         *text = "wb";
+         *flags = _O_BINARY | _O_WRONLY | _O_CREAT | _O_TRUNC;
+         return true;
+      case KELO_VFS_MODE_READ_WRITE:
+         *text = "w+b";
+         *flags = _O_BINARY | _O_RDWR | _O_CREAT | _O_TRUNC;
+         return true;
+      case KELO_VFS_MODE_WRITE | KELO_VFS_MODE_UPDATE_EXISTING:
+      case KELO_VFS_MODE_READ_WRITE | KELO_VFS_MODE_UPDATE_EXISTING:
+         *text = "r+b";
+         *flags = _O_BINARY | _O_RDWR;
+         return true;
+      default:
+         return false;
    }
 }
 
@@ -269,8 +269,7 @@ int vfs_rename(const char *old_path, const char *new_path)
    int result = -1;
    // Replacing an existing file is how a completed temporary file takes the
    // place of the one it updates, in one step.
-   if (old_wide && new_wide &&
-       MoveFileExW(old_wide, new_wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+   if (old_wide && new_wide && MoveFileExW(old_wide, new_wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       result = 0;
    free(old_wide);
    free(new_wide);
@@ -425,25 +424,9 @@ int vfs_closedir(vfs_dir_handle *dirstream)
 }
 
 static const struct kelo_vfs_interface vfs_interface = {
-   vfs_get_path,
-   vfs_open,
-   vfs_close,
-   vfs_size,
-   vfs_tell,
-   vfs_seek,
-   vfs_read,
-   vfs_write,
-   vfs_flush,
-   vfs_remove,
-   vfs_rename,
-   vfs_truncate,
-   vfs_stat,
-   vfs_mkdir,
-   vfs_opendir,
-   vfs_readdir,
-   vfs_dirent_get_name,
-   vfs_dirent_is_dir,
-   vfs_closedir,
+   vfs_get_path, vfs_open,    vfs_close,           vfs_size,          vfs_tell,     vfs_seek, vfs_read,
+   vfs_write,    vfs_flush,   vfs_remove,          vfs_rename,        vfs_truncate, vfs_stat, vfs_mkdir,
+   vfs_opendir,  vfs_readdir, vfs_dirent_get_name, vfs_dirent_is_dir, vfs_closedir,
 };
 
 const struct kelo_vfs_interface *vfs_get_interface(void)

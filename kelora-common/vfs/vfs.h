@@ -20,10 +20,10 @@ struct kelo_vfs_file_handle
 {
    int fd;
    unsigned hints;
-   int64_t size;   // measured at open; writes never change it
-   char *buffer;   // VFS_STREAM_BUFFER_SIZE bytes
+   int64_t size; // measured at open; writes never change it
+   char *buffer; // VFS_STREAM_BUFFER_SIZE bytes
    FILE *stream;
-   char *path;     // as opened, after the prefix removal
+   char *path; // as opened, after the prefix removal
 };
 typedef struct kelo_vfs_file_handle vfs_file_handle;
 

@@ -11,7 +11,7 @@ struct cheevos_state
    bool state_loaded_flag; // a state was loaded since the sets were
    bool hardcore_paused;
    bool hardcore_active;
-   bool core_supports;     // the core declared support for achievements
+   bool core_supports; // the core declared support for achievements
 };
 
 struct cheevos_state *cheevos_get_state(void);

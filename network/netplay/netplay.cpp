@@ -37,8 +37,8 @@ bool netplay_driver_ctl(enum netplay_driver_ctl_state state, void *data)
 
 bool netplay_init(const char *host, unsigned port)
 {
-   log_error("[netplay] Cannot start netplay %s %s:%u: netplay is not available.\n",
-             host ? "client of" : "server on", host ? host : "", port);
+   log_error("[netplay] Cannot start netplay %s %s:%u: netplay is not available.\n", host ? "client of" : "server on",
+             host ? host : "", port);
    return false;
 }
 

@@ -55,13 +55,14 @@ bool recording_alive(void *)
 }
 
 const audio_driver recording_table = {
-   nullptr, recording_write, nullptr, nullptr, recording_alive, recording_set_nonblock_state, nullptr, nullptr,
-   "recording", nullptr, nullptr, recording_write_avail, nullptr,
+   nullptr, recording_write, nullptr,     nullptr, recording_alive, recording_set_nonblock_state,
+   nullptr, nullptr,         "recording", nullptr, nullptr,         recording_write_avail,
+   nullptr,
 };
 
 class audio_front : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -111,7 +112,7 @@ std::vector<int16_t> ramp(size_t frames)
    for (size_t i = 0; i < frames; i++)
    {
       v[2 * i] = (int16_t)(i * 8);
-      v[2 * i + 1] = (int16_t)-(int16_t)(i * 8);
+      v[2 * i + 1] = (int16_t) - (int16_t)(i * 8);
    }
    return v;
 }
@@ -182,7 +183,8 @@ TEST_F(audio_front, samples_reach_the_driver_with_the_gain)
       bool use_float;
       bool mute;
       float gain;
-   } cases[] = {{true, false, 1.0f}, {true, false, 0.5f}, {true, true, 1.0f}, {false, false, 1.0f}, {false, true, 0.5f}};
+   } cases[] = {
+      {true, false, 1.0f}, {true, false, 0.5f}, {true, true, 1.0f}, {false, false, 1.0f}, {false, true, 0.5f}};
    std::vector<int16_t> samples = ramp(1000);
    for (const auto &c : cases)
    {

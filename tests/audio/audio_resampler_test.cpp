@@ -54,7 +54,7 @@ struct resampler_case
 {
    const char *ident;
    unsigned quality;
-   double min_snr_db;      // a 1 kHz / 1.5 kHz pair at 44.1 -> 48 kHz and back
+   double min_snr_db;       // a 1 kHz / 1.5 kHz pair at 44.1 -> 48 kHz and back
    double min_rejection_db; // a 30 kHz tone at 96 -> 48 kHz, against its own level
 };
 

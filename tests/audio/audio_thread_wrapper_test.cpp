@@ -71,8 +71,8 @@ bool counting_use_float(void *)
 }
 
 const audio_driver counting_table = {
-   counting_init, counting_write, counting_stop, counting_start, nullptr, nullptr, counting_free,
-   counting_use_float, "counting", nullptr, nullptr, nullptr, nullptr,
+   counting_init,      counting_write, counting_stop, counting_start, nullptr, nullptr, counting_free,
+   counting_use_float, "counting",     nullptr,       nullptr,        nullptr, nullptr,
 };
 
 void KELO_CALLCONV core_audio_callback(void)
@@ -103,7 +103,7 @@ template <typename F> bool eventually(F done)
 
 class audio_thread_wrapper : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       counts.inits = counts.writes = counts.stops = counts.starts = counts.frees = 0;

@@ -20,8 +20,7 @@ struct tone_fit_result
 // Frequency in Hz from the upward zero crossings of one channel, each
 // placed between its two samples by linear interpolation; 0 when there
 // are fewer than two.
-template <typename T>
-double tone_zero_crossing_frequency(const T *frames, size_t count, unsigned channel, double rate)
+template <typename T> double tone_zero_crossing_frequency(const T *frames, size_t count, unsigned channel, double rate)
 {
    double first = -1.0, last = -1.0;
    size_t crossings = 0;
@@ -118,8 +117,7 @@ tone_fit_result tone_fit_search(const T *frames, size_t count, unsigned channel,
 }
 
 // Root mean square of one channel.
-template <typename T>
-double tone_rms(const T *frames, size_t count, unsigned channel)
+template <typename T> double tone_rms(const T *frames, size_t count, unsigned channel)
 {
    double sum = 0;
    for (size_t i = 0; i < count; i++)

@@ -64,10 +64,10 @@ TEST(audio_xaudio, ring_of_whole_frames)
       unsigned rate, latency;
       unsigned ring, buffer;
    } cases[] = {
-      {48000, 4, 3072, 192},    // raised to 8 ms: 384 frames
+      {48000, 4, 3072, 192}, // raised to 8 ms: 384 frames
       {48000, 64, 24576, 1536},
-      {44100, 10, 3528, 216},   // 3528 / 16 is 220.5: cut to 27 whole frames
-      {22050, 30, 5288, 328},   // 661 frames: 330.5 bytes a buffer
+      {44100, 10, 3528, 216}, // 3528 / 16 is 220.5: cut to 27 whole frames
+      {22050, 30, 5288, 328}, // 661 frames: 330.5 bytes a buffer
    };
    for (const auto &c : cases)
    {
@@ -291,7 +291,7 @@ TEST(audio_xaudio, recorded_tone_is_right)
       double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
       EXPECT_NEAR(freq, c.freq, 1.0);
       EXPECT_NEAR(amplitude, tone_amplitude, tone_amplitude * 0.05);
-      printf("channel %u: %.3f Hz, amplitude %.0f (medians of %u clean windows of %u)\n", c.channel, freq,
-             amplitude, clean, windows);
+      printf("channel %u: %.3f Hz, amplitude %.0f (medians of %u clean windows of %u)\n", c.channel, freq, amplitude,
+             clean, windows);
    }
 }

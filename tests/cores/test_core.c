@@ -41,11 +41,11 @@
 #define TEST_CORE_API_VERSION KELO_API_VERSION
 #endif
 
-#define WIDTH 320
-#define HEIGHT 240
-#define AUDIO_RATE 48000
+#define WIDTH          320
+#define HEIGHT         240
+#define AUDIO_RATE     48000
 #define FRAMES_PER_RUN 800
-#define STATE_SIZE 12
+#define STATE_SIZE     12
 
 static kelo_environment_t environ_cb;
 static kelo_video_refresh_t video_cb;

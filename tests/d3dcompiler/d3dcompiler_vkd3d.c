@@ -95,10 +95,11 @@ static HRESULT blob_of(const void *data, size_t size, ID3DBlob **out)
    return result;
 }
 
-__declspec(dllexport) HRESULT WINAPI D3DCompile2(const void *data, SIZE_T data_size, const char *filename, const D3D_SHADER_MACRO *defines,
-                           ID3DInclude *include, const char *entrypoint, const char *target, UINT flags,
-                           UINT effect_flags, UINT secondary_flags, const void *secondary_data,
-                           SIZE_T secondary_data_size, ID3DBlob **shader, ID3DBlob **error_messages)
+__declspec(dllexport) HRESULT WINAPI
+   D3DCompile2(const void *data, SIZE_T data_size, const char *filename, const D3D_SHADER_MACRO *defines,
+               ID3DInclude *include, const char *entrypoint, const char *target, UINT flags, UINT effect_flags,
+               UINT secondary_flags, const void *secondary_data, SIZE_T secondary_data_size, ID3DBlob **shader,
+               ID3DBlob **error_messages)
 {
    (void)flags;
    (void)effect_flags;
@@ -153,18 +154,19 @@ __declspec(dllexport) HRESULT WINAPI D3DCompile2(const void *data, SIZE_T data_s
    return result;
 }
 
-__declspec(dllexport) HRESULT WINAPI D3DCompile(const void *data, SIZE_T data_size, const char *filename, const D3D_SHADER_MACRO *defines,
-                          ID3DInclude *include, const char *entrypoint, const char *target, UINT flags,
-                          UINT effect_flags, ID3DBlob **shader, ID3DBlob **error_messages)
+__declspec(dllexport) HRESULT WINAPI
+   D3DCompile(const void *data, SIZE_T data_size, const char *filename, const D3D_SHADER_MACRO *defines,
+              ID3DInclude *include, const char *entrypoint, const char *target, UINT flags, UINT effect_flags,
+              ID3DBlob **shader, ID3DBlob **error_messages)
 {
-   return D3DCompile2(data, data_size, filename, defines, include, entrypoint, target, flags, effect_flags, 0,
-                      NULL, 0, shader, error_messages);
+   return D3DCompile2(data, data_size, filename, defines, include, entrypoint, target, flags, effect_flags, 0, NULL, 0,
+                      shader, error_messages);
 }
 
-__declspec(dllexport) HRESULT WINAPI D3DCompileFromFile(const WCHAR *filename, const D3D_SHADER_MACRO *defines,
-                                                        ID3DInclude *include, const char *entrypoint,
-                                                        const char *target, UINT flags1, UINT flags2,
-                                                        ID3DBlob **code, ID3DBlob **errors)
+__declspec(dllexport) HRESULT WINAPI
+   D3DCompileFromFile(const WCHAR *filename, const D3D_SHADER_MACRO *defines, ID3DInclude *include,
+                      const char *entrypoint, const char *target, UINT flags1, UINT flags2, ID3DBlob **code,
+                      ID3DBlob **errors)
 {
    HANDLE file = CreateFileW(filename, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
    if (file == INVALID_HANDLE_VALUE)

@@ -11,7 +11,8 @@
 #include "frontend/frontend_driver.h"
 #include "kelora-common/lists/file_list.h"
 
-namespace {
+namespace
+{
 
 OSVERSIONINFOEXW version(unsigned major, unsigned minor, unsigned build, bool server, DWORD platform,
                          const wchar_t *pack)

@@ -11,10 +11,21 @@ namespace
 struct bitmap_font_instance
 {
    void *data;
-   explicit bitmap_font_instance(float size) : data(bitmap_font_renderer.init(nullptr, size)) {}
-   ~bitmap_font_instance() { bitmap_font_renderer.free(data); }
-   struct font_atlas *atlas() const { return bitmap_font_renderer.get_atlas(data); }
-   const struct font_glyph *glyph(uint32_t code) const { return bitmap_font_renderer.get_glyph(data, code); }
+   explicit bitmap_font_instance(float size) : data(bitmap_font_renderer.init(nullptr, size))
+   {
+   }
+   ~bitmap_font_instance()
+   {
+      bitmap_font_renderer.free(data);
+   }
+   struct font_atlas *atlas() const
+   {
+      return bitmap_font_renderer.get_atlas(data);
+   }
+   const struct font_glyph *glyph(uint32_t code) const
+   {
+      return bitmap_font_renderer.get_glyph(data, code);
+   }
    // The cell of a glyph as text, one line a row, '#' for a lit pixel.
    std::string picture(uint32_t code, unsigned scale) const
    {

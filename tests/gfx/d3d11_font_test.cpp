@@ -35,7 +35,10 @@ const unsigned out_w = 320, out_h = 240;
 struct rgb
 {
    int r, g, b;
-   bool operator==(const rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+   bool operator==(const rgb &o) const
+   {
+      return r == o.r && g == o.g && b == o.b;
+   }
 };
 
 std::ostream &operator<<(std::ostream &out, const rgb &c)
@@ -132,8 +135,8 @@ bool bitmap_lit(uint32_t code, unsigned row, unsigned column)
 // shadow 2 pixels left and 2 down in the colour times 0.3, the text over
 // it; the pen starts at (x * width, (1 - y) * height) and the glyph's top
 // lies 8 rows above it.
-std::vector<rgb> expected_bitmap_text(const std::vector<uint32_t> &codes, int pen_x, int pen_y, rgb color,
-                                      rgb shadow, int line_height = 10)
+std::vector<rgb> expected_bitmap_text(const std::vector<uint32_t> &codes, int pen_x, int pen_y, rgb color, rgb shadow,
+                                      int line_height = 10)
 {
    std::vector<rgb> out(out_w * out_h, rgb{0, 0, 0});
    for (int pass = 0; pass < 2; pass++)
@@ -250,8 +253,8 @@ TEST_F(d3d11_font_test, lines_step_down_by_the_line_height_and_placement_follows
    start("", 10.0f);
    draw("AB\nC\nDE");
    std::string first;
-   std::vector<rgb> want = expected_bitmap_text({'A', 'B', '\n', 'C', '\n', 'D', 'E'}, 80, 120, {255, 255, 0},
-                                                {76, 76, 0});
+   std::vector<rgb> want =
+      expected_bitmap_text({'A', 'B', '\n', 'C', '\n', 'D', 'E'}, 80, 120, {255, 255, 0}, {76, 76, 0});
    EXPECT_EQ(differences(back_buffer(), want, &first), 0u) << first;
 
    // Parameters: red, right-aligned at three quarters across, a shadow
@@ -363,8 +366,14 @@ TEST_F(d3d11_font_test, truetype_text_lights_the_rows_of_its_glyphs_and_measures
 // place in the configured colour.
 struct d3d11_font_front : ::testing::Test
 {
-   void SetUp() override { video_test_setup(); }
-   void TearDown() override { video_test_teardown(); }
+   void SetUp() override
+   {
+      video_test_setup();
+   }
+   void TearDown() override
+   {
+      video_test_teardown();
+   }
 };
 
 TEST_F(d3d11_font_front, a_pushed_message_is_drawn_by_the_running_driver)
@@ -410,8 +419,7 @@ TEST_F(d3d11_font_front, a_pushed_message_is_drawn_by_the_running_driver)
          got[y * out_w + x] = {p[2], p[1], p[0]};
       }
    // Pen at (0.05 * 320, 0.95 * 240) = (16, 228).
-   std::vector<rgb> want =
-      expected_bitmap_text({'S', 'a', 'v', 'e', 'd', '.'}, 16, 228, {0, 255, 255}, {0, 76, 76});
+   std::vector<rgb> want = expected_bitmap_text({'S', 'a', 'v', 'e', 'd', '.'}, 16, 228, {0, 255, 255}, {0, 76, 76});
    std::string first;
    EXPECT_EQ(differences(got, want, &first), 0u) << first;
 }

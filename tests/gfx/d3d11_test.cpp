@@ -20,7 +20,8 @@
 // The d3d11 driver drawn for real under the display, its output read back
 // both through read_viewport and straight from the swap chain.
 
-namespace {
+namespace
+{
 
 const unsigned core_w = 320, core_h = 240;
 
@@ -214,8 +215,8 @@ TEST_F(d3d11_test, with_letterboxing_the_bars_are_where_the_viewport_says)
          else
          {
             uint32_t want = picture[(y / 2) * core_w + (x - 80) / 2];
-            picture_wrong += got.r != (int)(want >> 16 & 0xFF) || got.g != (int)(want >> 8 & 0xFF) ||
-                             got.b != (int)(want & 0xFF);
+            picture_wrong +=
+               got.r != (int)(want >> 16 & 0xFF) || got.g != (int)(want >> 8 & 0xFF) || got.b != (int)(want & 0xFF);
          }
       }
    EXPECT_EQ(bar_wrong, 0u);
@@ -238,9 +239,9 @@ TEST_F(d3d11_test, the_menu_texture_blends_over_the_game_frame)
    struct row
    {
       bool rgb32;
-      uint32_t texel;  // 0xAARRGGBB for 32-bit, 0xRGBA nibbles for 16-bit
-      rgb color;       // the texel's colour in 8 bits
-      int alpha;       // and its alpha
+      uint32_t texel; // 0xAARRGGBB for 32-bit, 0xRGBA nibbles for 16-bit
+      rgb color;      // the texel's colour in 8 bits
+      int alpha;      // and its alpha
    };
    const row rows[] = {
       {false, 0xF008, {255, 0, 0}, 0x88},
@@ -252,8 +253,8 @@ TEST_F(d3d11_test, the_menu_texture_blends_over_the_game_frame)
       std::vector<uint32_t> picture = core_picture(9);
       std::vector<uint32_t> menu32(64 * 48, r.texel);
       std::vector<uint16_t> menu16(64 * 48, (uint16_t)r.texel);
-      poke->set_texture_frame(d3d, r.rgb32 ? (const void *)menu32.data() : (const void *)menu16.data(), r.rgb32, 64,
-                              48, 1.0f);
+      poke->set_texture_frame(d3d, r.rgb32 ? (const void *)menu32.data() : (const void *)menu16.data(), r.rgb32, 64, 48,
+                              1.0f);
       poke->set_texture_enable(d3d, true, false);
       draw(picture.data(), core_w, core_h, 0);
 
@@ -493,10 +494,15 @@ TEST_F(d3d11_test, shader_files_are_slang_under_direct3d_11)
       enum video_shader_kind kind;
       bool preset;
    } rows[] = {
-      {".slangp", VIDEO_SHADER_SLANG, true}, {"slang", VIDEO_SHADER_SLANG, false},
-      {"C:\\shaders\\crt.SLANGP", VIDEO_SHADER_SLANG, true}, {"cgp", VIDEO_SHADER_NONE, true},
-      {"glsl", VIDEO_SHADER_NONE, false}, {".glslp", VIDEO_SHADER_NONE, true},
-      {"", VIDEO_SHADER_NONE, false}, {".", VIDEO_SHADER_NONE, false}, {"txt", VIDEO_SHADER_NONE, false},
+      {".slangp", VIDEO_SHADER_SLANG, true},
+      {"slang", VIDEO_SHADER_SLANG, false},
+      {"C:\\shaders\\crt.SLANGP", VIDEO_SHADER_SLANG, true},
+      {"cgp", VIDEO_SHADER_NONE, true},
+      {"glsl", VIDEO_SHADER_NONE, false},
+      {".glslp", VIDEO_SHADER_NONE, true},
+      {"", VIDEO_SHADER_NONE, false},
+      {".", VIDEO_SHADER_NONE, false},
+      {"txt", VIDEO_SHADER_NONE, false},
    };
    for (const row &r : rows)
    {

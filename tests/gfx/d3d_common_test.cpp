@@ -11,7 +11,8 @@
 #include "kelora-common/log/log.h"
 #include "tests/gfx/video_test_support.h"
 
-namespace {
+namespace
+{
 
 std::vector<uint32_t> list_of(const uint32_t *list)
 {
@@ -102,8 +103,8 @@ TEST(d3d_common, pitches_bound_every_row_and_empty_sizes_touch_nothing)
 
 TEST(d3d_common, slang_formats_map_to_dxgi_formats)
 {
-   const std::pair<unsigned, uint32_t> rows[] = {{1, 61}, {7, 28}, {10, 29}, {11, 24}, {12, 24}, {15, 54},
-                                                 {21, 10}, {24, 41}, {30, 2}, {0, 0}, {31, 0}, {1000, 0}};
+   const std::pair<unsigned, uint32_t> rows[] = {{1, 61},  {7, 28},  {10, 29}, {11, 24}, {12, 24}, {15, 54},
+                                                 {21, 10}, {24, 41}, {30, 2},  {0, 0},   {31, 0},  {1000, 0}};
    for (const auto &r : rows)
       EXPECT_EQ(dxgi_format_from_slang(r.first), r.second) << r.first;
 }

@@ -8,7 +8,8 @@
 
 #include "gfx/common/d3d_common.h"
 
-namespace {
+namespace
+{
 
 bool compiles(const char *source, const char *entry, const char *target)
 {
@@ -56,9 +57,12 @@ TEST(d3d_shaders, the_programs_every_driver_needs_compile_for_shader_model_4)
 TEST(d3d_shaders, the_menu_backgrounds_compile_for_shader_model_4)
 {
    const std::pair<const char *, const char *> programs[] = {
-      {"ribbon", d3d_shader_ribbon}, {"simple ribbon", d3d_shader_ribbon_simple},
-      {"simple snow", d3d_shader_snow_simple}, {"snow", d3d_shader_snow},
-      {"bokeh", d3d_shader_bokeh}, {"snowflake", d3d_shader_snowflake},
+      {"ribbon", d3d_shader_ribbon},
+      {"simple ribbon", d3d_shader_ribbon_simple},
+      {"simple snow", d3d_shader_snow_simple},
+      {"snow", d3d_shader_snow},
+      {"bokeh", d3d_shader_bokeh},
+      {"snowflake", d3d_shader_snowflake},
    };
    for (const auto &p : programs)
    {
@@ -66,4 +70,3 @@ TEST(d3d_shaders, the_menu_backgrounds_compile_for_shader_model_4)
       EXPECT_TRUE(compiles(p.second, "PSMain", "ps_4_0")) << p.first;
    }
 }
-

@@ -10,7 +10,8 @@
 
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 struct rgba
 {
@@ -19,9 +20,18 @@ struct rgba
 
 const int bytes_per_pixel[] = {4, 4, 2, 2, 3, 2, 2};
 
-int w5(int x) { return x * 8 + x / 4; }
-int w6(int x) { return x * 4 + x / 16; }
-int w4(int x) { return x * 17; }
+int w5(int x)
+{
+   return x * 8 + x / 4;
+}
+int w6(int x)
+{
+   return x * 4 + x / 16;
+}
+int w4(int x)
+{
+   return x * 17;
+}
 
 unsigned get(const uint8_t *p, int n)
 {
@@ -31,7 +41,10 @@ unsigned get(const uint8_t *p, int n)
    return v;
 }
 
-int clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+int clamp255(int v)
+{
+   return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 // The widening and narrowing rules written out channel by channel, as a
 // model independent of the converters' bit tricks.
@@ -49,20 +62,20 @@ rgba decode(scaler_format fmt, const uint8_t *row, int x)
    unsigned p = get(row + x * bytes_per_pixel[fmt], bytes_per_pixel[fmt]);
    switch (fmt)
    {
-   case SCALER_FMT_ARGB8888:
-      return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255), int(p >> 24)};
-   case SCALER_FMT_ABGR8888:
-      return {int(p & 255), int(p >> 8 & 255), int(p >> 16 & 255), int(p >> 24)};
-   case SCALER_FMT_0RGB1555:
-      return {w5(p >> 10 & 31), w5(p >> 5 & 31), w5(p & 31), 255};
-   case SCALER_FMT_RGB565:
-      return {w5(p >> 11), w6(p >> 5 & 63), w5(p & 31), 255};
-   case SCALER_FMT_BGR24:
-      return {int(p >> 16), int(p >> 8 & 255), int(p & 255), 255};
-   case SCALER_FMT_RGBA4444:
-      return {w4(p >> 12), w4(p >> 8 & 15), w4(p >> 4 & 15), w4(p & 15)};
-   default:
-      return {};
+      case SCALER_FMT_ARGB8888:
+         return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255), int(p >> 24)};
+      case SCALER_FMT_ABGR8888:
+         return {int(p & 255), int(p >> 8 & 255), int(p >> 16 & 255), int(p >> 24)};
+      case SCALER_FMT_0RGB1555:
+         return {w5(p >> 10 & 31), w5(p >> 5 & 31), w5(p & 31), 255};
+      case SCALER_FMT_RGB565:
+         return {w5(p >> 11), w6(p >> 5 & 63), w5(p & 31), 255};
+      case SCALER_FMT_BGR24:
+         return {int(p >> 16), int(p >> 8 & 255), int(p & 255), 255};
+      case SCALER_FMT_RGBA4444:
+         return {w4(p >> 12), w4(p >> 8 & 15), w4(p >> 4 & 15), w4(p & 15)};
+      default:
+         return {};
    }
 }
 
@@ -70,20 +83,20 @@ unsigned encode(scaler_format fmt, rgba c)
 {
    switch (fmt)
    {
-   case SCALER_FMT_ARGB8888:
-      return unsigned(c.a) << 24 | c.r << 16 | c.g << 8 | c.b;
-   case SCALER_FMT_ABGR8888:
-      return unsigned(c.a) << 24 | c.b << 16 | c.g << 8 | c.r;
-   case SCALER_FMT_0RGB1555:
-      return (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3;
-   case SCALER_FMT_RGB565:
-      return (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3;
-   case SCALER_FMT_BGR24:
-      return c.r << 16 | c.g << 8 | c.b;
-   case SCALER_FMT_RGBA4444:
-      return (c.r >> 4) << 12 | (c.g >> 4) << 8 | (c.b >> 4) << 4 | c.a >> 4;
-   default:
-      return 0;
+      case SCALER_FMT_ARGB8888:
+         return unsigned(c.a) << 24 | c.r << 16 | c.g << 8 | c.b;
+      case SCALER_FMT_ABGR8888:
+         return unsigned(c.a) << 24 | c.b << 16 | c.g << 8 | c.r;
+      case SCALER_FMT_0RGB1555:
+         return (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3;
+      case SCALER_FMT_RGB565:
+         return (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3;
+      case SCALER_FMT_BGR24:
+         return c.r << 16 | c.g << 8 | c.b;
+      case SCALER_FMT_RGBA4444:
+         return (c.r >> 4) << 12 | (c.g >> 4) << 8 | (c.b >> 4) << 4 | c.a >> 4;
+      default:
+         return 0;
    }
 }
 
@@ -384,7 +397,7 @@ TEST(scaler, flat_pictures_stay_flat)
       int ow, oh;
       scaler_filter_type type;
    } cases[] = {{128, 96, SCALER_TYPE_BILINEAR}, {21, 17, SCALER_TYPE_BILINEAR}, {128, 96, SCALER_TYPE_SINC},
-                {16, 12, SCALER_TYPE_SINC},     {100, 75, SCALER_TYPE_POINT},   {33, 9, SCALER_TYPE_POINT}};
+                {16, 12, SCALER_TYPE_SINC},      {100, 75, SCALER_TYPE_POINT},   {33, 9, SCALER_TYPE_POINT}};
    for (const auto &c : cases)
    {
       ctx.in_width = 64;

@@ -29,7 +29,10 @@ struct reference_font
       if (!bytes.empty() && stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)))
          scale = stbtt_ScaleForMappingEmToPixels(&info, size);
    }
-   bool has(uint32_t code) { return stbtt_FindGlyphIndex(&info, (int)code) != 0; }
+   bool has(uint32_t code)
+   {
+      return stbtt_FindGlyphIndex(&info, (int)code) != 0;
+   }
    int advance(uint32_t code)
    {
       int advance = 0, bearing = 0;
@@ -41,10 +44,21 @@ struct reference_font
 struct stb_font_instance
 {
    void *data;
-   stb_font_instance(const char *path, float size) : data(stb_unicode_font_renderer.init(path, size)) {}
-   ~stb_font_instance() { stb_unicode_font_renderer.free(data); }
-   struct font_atlas *atlas() const { return stb_unicode_font_renderer.get_atlas(data); }
-   const struct font_glyph *glyph(uint32_t code) const { return stb_unicode_font_renderer.get_glyph(data, code); }
+   stb_font_instance(const char *path, float size) : data(stb_unicode_font_renderer.init(path, size))
+   {
+   }
+   ~stb_font_instance()
+   {
+      stb_unicode_font_renderer.free(data);
+   }
+   struct font_atlas *atlas() const
+   {
+      return stb_unicode_font_renderer.get_atlas(data);
+   }
+   const struct font_glyph *glyph(uint32_t code) const
+   {
+      return stb_unicode_font_renderer.get_glyph(data, code);
+   }
 };
 
 TEST(stb_unicode_font, metrics_are_the_truetype_files)
@@ -95,7 +109,7 @@ TEST(stb_unicode_font, glyphs_stand_on_the_baseline)
                last = (int)row;
             }
       ASSERT_GE(first, 0) << code;
-      int top = glyph->draw_offset_y + first;    // relative to the baseline
+      int top = glyph->draw_offset_y + first; // relative to the baseline
       int bottom = glyph->draw_offset_y + last;
       if (code == 'H')
       {

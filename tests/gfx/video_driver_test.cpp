@@ -14,7 +14,8 @@
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
 
-namespace {
+namespace
+{
 
 struct video_driver_test : ::testing::Test
 {
@@ -23,7 +24,10 @@ struct video_driver_test : ::testing::Test
       video_test_setup();
       *log_verbosity_flag() = true;
    }
-   void TearDown() override { video_test_teardown(); }
+   void TearDown() override
+   {
+      video_test_teardown();
+   }
 
    // Runs init_video with standard error captured; answers the log.
    std::string init_logged()
@@ -149,7 +153,11 @@ TEST_F(video_driver_test, frame_capacity_is_the_next_power_of_two_of_the_declare
    {
       unsigned max_w, max_h, capacity;
    } cases[] = {// 320 wide needs 512: a 256-pixel texture could not hold it.
-                {320, 240, 512}, {640, 480, 1024}, {0, 0, 256}, {100, 1100, 2048}, {256, 256, 256}};
+                {320, 240, 512},
+                {640, 480, 1024},
+                {0, 0, 256},
+                {100, 1100, 2048},
+                {256, 256, 256}};
    for (const auto &c : cases)
    {
       runloop_av_info_ptr()->geometry.max_w = c.max_w;

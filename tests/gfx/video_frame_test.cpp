@@ -13,7 +13,8 @@
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
 
-namespace {
+namespace
+{
 
 // A driver double that keeps what each frame call received and reads
 // every pixel it is told about, so an overrun shows as a crash.
@@ -30,8 +31,8 @@ struct frame_call
 std::vector<frame_call> frame_calls;
 bool frame_answer = true;
 
-bool recording_frame(void *, const void *frame, unsigned width, unsigned height, uint64_t frame_count,
-                     unsigned pitch, const char *msg, struct video_frame_info *info)
+bool recording_frame(void *, const void *frame, unsigned width, unsigned height, uint64_t frame_count, unsigned pitch,
+                     const char *msg, struct video_frame_info *info)
 {
    uint32_t sum = 0;
    if (frame && frame != VIDEO_HW_FRAME_MARKER)

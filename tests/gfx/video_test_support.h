@@ -30,7 +30,10 @@ struct video_stderr_capture
       saved = -1;
       return test_read_file(path);
    }
-   ~video_stderr_capture() { finish(); }
+   ~video_stderr_capture()
+   {
+      finish();
+   }
    std::string path;
    int saved;
 };

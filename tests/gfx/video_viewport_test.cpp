@@ -8,12 +8,19 @@
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
 
-namespace {
+namespace
+{
 
 struct video_viewport_test : ::testing::Test
 {
-   void SetUp() override { video_test_setup(); }
-   void TearDown() override { video_test_teardown(); }
+   void SetUp() override
+   {
+      video_test_setup();
+   }
+   void TearDown() override
+   {
+      video_test_teardown();
+   }
 
    void core(unsigned w, unsigned h, float aspect)
    {
@@ -33,9 +40,9 @@ TEST_F(video_viewport_test, the_table_holds_the_stored_decimals)
       unsigned index;
       const char *name;
       float value;
-   } rows[] = {{0, "4:3", 1.3333f},   {1, "16:9", 1.7778f},  {3, "16:15", 16.0f / 15.0f},
-               {13, "7:9", 0.7777f},  {15, "8:7", 1.1428f},  {19, "32:9", 3.5555f},
-               {20, "Config", 0.0f},  {22, "Core provided", 1.0f}, {23, "Custom", 0.0f}};
+   } rows[] = {{0, "4:3", 1.3333f},  {1, "16:9", 1.7778f},        {3, "16:15", 16.0f / 15.0f},
+               {13, "7:9", 0.7777f}, {15, "8:7", 1.1428f},        {19, "32:9", 3.5555f},
+               {20, "Config", 0.0f}, {22, "Core provided", 1.0f}, {23, "Custom", 0.0f}};
    for (const auto &row : rows)
    {
       EXPECT_STREQ(table[row.index].name, row.name);

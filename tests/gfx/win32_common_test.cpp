@@ -20,7 +20,8 @@
 #include "runloop.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 struct key_event
 {
@@ -94,7 +95,10 @@ struct dialog_watchdog
       CloseHandle(thread);
       CloseHandle(stop);
    }
-   bool cancelled() const { return found; }
+   bool cancelled() const
+   {
+      return found;
+   }
 
    static BOOL CALLBACK cancel(HWND hwnd, LPARAM self)
    {
@@ -218,8 +222,8 @@ TEST_F(win32_common_test, keys_typed_on_the_display_reach_the_keyboard_event)
    *core_cb = record_key;
    pump_until([] { return false; }, 200);
 
-   std::wstring command = std::wstring(L"/usr/bin/xdotool search --sync --name \"") + title +
-                          L"\" windowfocus --sync key a key F1";
+   std::wstring command =
+      std::wstring(L"/usr/bin/xdotool search --sync --name \"") + title + L"\" windowfocus --sync key a key F1";
    ASSERT_TRUE(run_unix(command));
    auto saw = [](unsigned code, bool down) {
       for (const auto &e : key_events)

@@ -175,11 +175,20 @@ TEST(input_binds, descriptions_are_the_catalogue_texts)
    {
       unsigned id;
       const char *text;
-   } rows[] = {{0, "B button (down)"},     {15, "R3 button (thumb)"},    {16, "Left analog X+ (right)"},
-               {23, "Right analog Y- (up)"}, {24, "Gun Trigger"},          {35, "Turbo"},
-               {36, "Fast forward toggle"}, {45, "Savestate slot -"},     {46, "Rewind"},
-               {47, "Input replay movie record toggle"},                  {61, "Hotkeys"},
-               {70, "Desktop menu toggle"}, {71, "Menu toggle"},          {72, "Recording toggle"},
+   } rows[] = {{0, "B button (down)"},
+               {15, "R3 button (thumb)"},
+               {16, "Left analog X+ (right)"},
+               {23, "Right analog Y- (up)"},
+               {24, "Gun Trigger"},
+               {35, "Turbo"},
+               {36, "Fast forward toggle"},
+               {45, "Savestate slot -"},
+               {46, "Rewind"},
+               {47, "Input replay movie record toggle"},
+               {61, "Hotkeys"},
+               {70, "Desktop menu toggle"},
+               {71, "Menu toggle"},
+               {72, "Recording toggle"},
                {73, "Streaming toggle"}};
    for (const auto &row : rows)
       EXPECT_STREQ(input_config_bind_map_get_desc(row.id), row.text) << row.id;

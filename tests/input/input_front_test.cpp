@@ -15,7 +15,7 @@ namespace
 {
 class input_front_test : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       input_test_start();
@@ -55,10 +55,10 @@ TEST_F(input_front_test, queries_out_of_range_read_zero)
       {0, INPUT_DEVICE_JOYPAD, 0, 8, 1},
       {0, INPUT_DEVICE_JOYPAD, 0, 0, 0},
       {2, INPUT_DEVICE_JOYPAD, 0, 8, 1},
-      {5, INPUT_DEVICE_JOYPAD, 0, 8, 0},     // beyond input_max_users
-      {16, INPUT_DEVICE_JOYPAD, 0, 8, 0},    // beyond the tables
+      {5, INPUT_DEVICE_JOYPAD, 0, 8, 0},  // beyond input_max_users
+      {16, INPUT_DEVICE_JOYPAD, 0, 8, 0}, // beyond the tables
       {0xFFFFFFFF, INPUT_DEVICE_JOYPAD, 0, 8, 0},
-      {0, INPUT_DEVICE_JOYPAD, 0, 36, 0},    // a hotkey id is not a core input
+      {0, INPUT_DEVICE_JOYPAD, 0, 36, 0}, // a hotkey id is not a core input
       {0, INPUT_DEVICE_JOYPAD, 0, 1000, 0},
       {0, INPUT_DEVICE_KEYBOARD, 0, 13, 1},
       {0, INPUT_DEVICE_KEYBOARD, 0, 324, 0},
@@ -216,9 +216,9 @@ TEST_F(input_front_test, menu_keyboard_fallback)
       bool swap;
       unsigned bind;
    } rows[] = {
-      {32, false, 3},  {47, false, 9},  {303, false, 2}, {275, false, 7}, {276, false, 6}, {274, false, 5},
+      {32, false, 3},  {47, false, 9},   {303, false, 2},  {275, false, 7}, {276, false, 6},  {274, false, 5},
       {273, false, 4}, {280, false, 10}, {281, false, 11}, {27, false, 43}, {102, false, 42}, {8, false, 0},
-      {13, false, 8},  {127, false, 1}, {286, false, 70}, {8, true, 8},   {13, true, 0},
+      {13, false, 8},  {127, false, 1},  {286, false, 70}, {8, true, 8},    {13, true, 0},
    };
    for (const auto &row : rows)
    {
@@ -327,8 +327,8 @@ TEST_F(input_front_test, user_pad_state_and_forwarders)
    EXPECT_EQ(bits.analog_buttons[13], 30000);
    EXPECT_TRUE(pressed(bits, 8));
    EXPECT_EQ(bits.analog_buttons[8], 32767);
-   EXPECT_EQ(bits.analogs[4], 0);      // right X+
-   EXPECT_EQ(bits.analogs[5], -12000); // right X-
+   EXPECT_EQ(bits.analogs[4], 0);          // right X+
+   EXPECT_EQ(bits.analogs[5], -12000);     // right X-
    input_get_user_pad_state(s, 99, &bits); // out of range: nothing
 
    uint64_t caps = 0;

@@ -33,12 +33,18 @@ TEST(input_joypad_driver, analog_values_from_axes_and_buttons)
       unsigned index, id;
       int16_t value;
    } rows[] = {
-      {-32767, 0, false, false, false, 0, 0, -32767}, {20000, 0, false, false, false, 0, 0, 20000},
-      {0, 0, false, false, false, 0, 0, 0},           {0, 0, true, false, false, 1, 0, 32767},
-      {0, 0, false, true, false, 1, 0, -32767},       {0, 0, true, true, false, 1, 0, 0},
-      {0, 0, true, false, false, 1, 1, 0},            {0, 16447, false, false, false, 2, 13, 16447},
-      {0, 0, false, false, true, 2, 12, 32767},       {0, 0, false, false, false, 2, 12, 0},
-      {0, 0, false, false, true, 2, 16, 0},           {20000, 0, false, false, false, 3, 0, 0},
+      {-32767, 0, false, false, false, 0, 0, -32767},
+      {20000, 0, false, false, false, 0, 0, 20000},
+      {0, 0, false, false, false, 0, 0, 0},
+      {0, 0, true, false, false, 1, 0, 32767},
+      {0, 0, false, true, false, 1, 0, -32767},
+      {0, 0, true, true, false, 1, 0, 0},
+      {0, 0, true, false, false, 1, 1, 0},
+      {0, 16447, false, false, false, 2, 13, 16447},
+      {0, 0, false, false, true, 2, 12, 32767},
+      {0, 0, false, false, false, 2, 12, 0},
+      {0, 0, false, false, true, 2, 16, 0},
+      {20000, 0, false, false, false, 3, 0, 0},
       {20000, 0, false, false, false, 0, 2, 0},
    };
    for (const auto &row : rows)

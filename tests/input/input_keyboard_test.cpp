@@ -63,11 +63,11 @@ TEST(input_keyboard, the_line_editor)
    EXPECT_STREQ(line->buffer, "a");
    EXPECT_EQ(line->cursor, 1u);
    EXPECT_EQ(line->size, 1u);
-   press(0, 233);      // not ASCII
-   press(0, 1);        // a control character is ignored
+   press(0, 233); // not ASCII
+   press(0, 1);   // a control character is ignored
    press(127, 127);
    press(127, 127);
-   press(127, 127);    // at the start nothing happens
+   press(127, 127); // at the start nothing happens
    EXPECT_STREQ(line->buffer, "");
    EXPECT_EQ(line->cursor, 0u);
    press(0, 233);

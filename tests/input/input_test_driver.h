@@ -10,9 +10,9 @@
 // fills, started through the video front (null video) as the real ones are.
 struct input_test_state
 {
-   bool keys[324];             // keyboard device
-   bool buttons[16][128];      // joypad buttons by pad and button number
-   int16_t axes[16][8];        // signed axis values by pad and axis
+   bool keys[324];        // keyboard device
+   bool buttons[16][128]; // joypad buttons by pad and button number
+   int16_t axes[16][8];   // signed axis values by pad and axis
    bool mapping_blocked;
    unsigned polls;
    unsigned queries;

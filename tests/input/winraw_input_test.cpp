@@ -24,7 +24,7 @@ namespace
 {
 class winraw_input : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       if (!GetEnvironmentVariableA("VANTORO_OWN_DISPLAY", NULL, 0))

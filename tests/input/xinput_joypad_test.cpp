@@ -81,11 +81,11 @@ int rerun_with_stub_override(void)
    return (int)code;
 }
 
-#define RUN_WITH_STUB()                                   \
-   if (!stub_override_active())                           \
-   {                                                      \
-      EXPECT_EQ(rerun_with_stub_override(), 0);           \
-      return;                                             \
+#define RUN_WITH_STUB()                         \
+   if (!stub_override_active())                 \
+   {                                            \
+      EXPECT_EQ(rerun_with_stub_override(), 0); \
+      return;                                   \
    }
 
 std::string capture_log(bool (*run)(void))
@@ -143,8 +143,7 @@ TEST(xinput_joypad, a_connected_pad_reads_buttons_axes_and_rumbles)
    std::string log = capture_log(init_xinput);
    EXPECT_NE(log.find("[XInput]: Found controller, user #0\n"), std::string::npos) << log;
    EXPECT_NE(log.find("[XInput]: Pads connected: 1\n"), std::string::npos) << log;
-   EXPECT_NE(log.find("[XInput]: Attempting autoconf for \"XInput Controller (User 1)\", user #0\n"),
-             std::string::npos)
+   EXPECT_NE(log.find("[XInput]: Attempting autoconf for \"XInput Controller (User 1)\", user #0\n"), std::string::npos)
       << log;
    EXPECT_NE(log.find("[XInput]: Attempting autoconf for user #15\n"), std::string::npos) << log;
    EXPECT_EQ(log.find("No guide button"), std::string::npos) << log;
@@ -156,8 +155,16 @@ TEST(xinput_joypad, a_connected_pad_reads_buttons_axes_and_rumbles)
    {
       uint16_t joykey;
       bool pressed;
-   } buttons[] = {{0, true},       {1, false},      {6, true},       {7, false},          {10, true}, {11, false},
-                  {HAT_LEFT_MASK, true}, {HAT_UP_MASK | 3, false}, {HAT_RIGHT_MASK, false}, {NO_BTN, false}};
+   } buttons[] = {{0, true},
+                  {1, false},
+                  {6, true},
+                  {7, false},
+                  {10, true},
+                  {11, false},
+                  {HAT_LEFT_MASK, true},
+                  {HAT_UP_MASK | 3, false},
+                  {HAT_RIGHT_MASK, false},
+                  {NO_BTN, false}};
    for (const auto &b : buttons)
       EXPECT_EQ(xinput_joypad.button(0, b.joykey), b.pressed) << b.joykey;
 

@@ -21,8 +21,7 @@ namespace
 {
 
 const char *const zip_fixtures[] = {"stored", "deflated", "comment"};
-const char *const sevenzip_fixtures[] = {"lzma", "lzma2", "solid", "bcj",  "bcj2",
-                                         "arm64", "delta", "ppmd",  "copy"};
+const char *const sevenzip_fixtures[] = {"lzma", "lzma2", "solid", "bcj", "bcj2", "arm64", "delta", "ppmd", "copy"};
 
 fs::path utf8_path(const std::string &text)
 {
@@ -119,15 +118,9 @@ TEST(archive_file, backend_follows_the_archive_extension)
       const char *path;
       const char *ident;
    } cases[] = {
-      {"C:\\roms\\a.zip#x.bin", "zlib"},
-      {"C:\\roms\\game.ZIP", "zlib"},
-      {"C:\\roms\\pack.apk", "zlib"},
-      {"C:\\roms\\game.v1.7z", "7z"},
-      {"C:/roms/Game.7Z#dir/x.bin", "7z"},
-      {"C:\\roms.zip\\game.tar", nullptr},
-      {"C:\\roms\\a.bin#x", nullptr},
-      {"C:\\roms\\zip", nullptr},
-      {"", nullptr},
+      {"C:\\roms\\a.zip#x.bin", "zlib"}, {"C:\\roms\\game.ZIP", "zlib"},      {"C:\\roms\\pack.apk", "zlib"},
+      {"C:\\roms\\game.v1.7z", "7z"},    {"C:/roms/Game.7Z#dir/x.bin", "7z"}, {"C:\\roms.zip\\game.tar", nullptr},
+      {"C:\\roms\\a.bin#x", nullptr},    {"C:\\roms\\zip", nullptr},          {"", nullptr},
    };
    for (const auto &c : cases)
    {
@@ -212,8 +205,7 @@ TEST(archive_file, a_member_is_found_by_its_whole_name_only)
       for (const char *missing : {"game", "ame.bin", "GAME.BIN", "bin", "old/game.bin", "nothing"})
       {
          EXPECT_FALSE(read_member(archive + "#" + missing).ok) << fixture << "#" << missing;
-         EXPECT_EQ(archive_get_file_crc32((archive + "#" + missing).c_str()), 0u)
-            << fixture << "#" << missing;
+         EXPECT_EQ(archive_get_file_crc32((archive + "#" + missing).c_str()), 0u) << fixture << "#" << missing;
       }
       EXPECT_FALSE(read_member(archive).ok) << "no member: " << fixture;
       EXPECT_FALSE(read_member(archive + "#").ok) << "empty member: " << fixture;
@@ -227,8 +219,8 @@ TEST(archive_file, a_member_read_into_a_file)
    {
       std::string out = scratch.file(fixture + "-deep.txt");
       int64_t length = -7;
-      ASSERT_TRUE(archive_read_inner_file((archive_of(fixture) + "#dir/sub/deep.txt").c_str(),
-                                          nullptr, out.c_str(), &length))
+      ASSERT_TRUE(
+         archive_read_inner_file((archive_of(fixture) + "#dir/sub/deep.txt").c_str(), nullptr, out.c_str(), &length))
          << fixture;
       EXPECT_EQ(read_bytes(out), tool_extracted(fixture, "dir/sub/deep.txt")) << fixture;
    }
@@ -238,8 +230,8 @@ TEST(archive_file, a_member_read_into_a_file)
    std::string existing = scratch.file("existing.bin");
    ASSERT_TRUE(test_write_file(existing, "keep"));
    int64_t length = -7;
-   EXPECT_TRUE(archive_read_inner_file((scratch.file("absent.zip") + "#x.bin").c_str(), nullptr,
-                                       existing.c_str(), &length));
+   EXPECT_TRUE(
+      archive_read_inner_file((scratch.file("absent.zip") + "#x.bin").c_str(), nullptr, existing.c_str(), &length));
    EXPECT_EQ(length, 0);
    EXPECT_EQ(read_bytes(existing), "keep");
 }
@@ -250,8 +242,8 @@ TEST(archive_file, extract_first_match_by_extension_and_by_member)
    for (const std::string &fixture : {std::string("deflated"), std::string("lzma")})
    {
       char out[PATH_MAX_LENGTH] = "";
-      ASSERT_TRUE(archive_extract_first_match(archive_of(fixture).c_str(), "bak",
-                                              scratch.path.c_str(), out, sizeof(out)))
+      ASSERT_TRUE(
+         archive_extract_first_match(archive_of(fixture).c_str(), "bak", scratch.path.c_str(), out, sizeof(out)))
          << fixture;
       EXPECT_EQ(std::string(out), scratch.file("game.bin.bak"));
       EXPECT_EQ(read_bytes(out), tool_extracted(fixture, "old/game.bin.bak")) << fixture;
@@ -259,16 +251,16 @@ TEST(archive_file, extract_first_match_by_extension_and_by_member)
       // The member after "#" is matched ignoring case.
       std::string dir = scratch.file(fixture);
       ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
-      ASSERT_TRUE(archive_extract_first_match((archive_of(fixture) + "#MANY/F07.DAT").c_str(),
-                                              "dat|bin", dir.c_str(), out, sizeof(out)))
+      ASSERT_TRUE(archive_extract_first_match((archive_of(fixture) + "#MANY/F07.DAT").c_str(), "dat|bin", dir.c_str(),
+                                              out, sizeof(out)))
          << fixture;
       EXPECT_EQ(std::string(out), dir + "\\f07.dat");
       EXPECT_EQ(read_bytes(out), tool_extracted(fixture, "many/f07.dat")) << fixture;
 
-      EXPECT_FALSE(archive_extract_first_match(archive_of(fixture).c_str(), "none",
-                                               scratch.path.c_str(), out, sizeof(out)));
-      EXPECT_FALSE(archive_extract_first_match(archive_of(fixture).c_str(), nullptr,
-                                               scratch.path.c_str(), out, sizeof(out)));
+      EXPECT_FALSE(
+         archive_extract_first_match(archive_of(fixture).c_str(), "none", scratch.path.c_str(), out, sizeof(out)));
+      EXPECT_FALSE(
+         archive_extract_first_match(archive_of(fixture).c_str(), nullptr, scratch.path.c_str(), out, sizeof(out)));
    }
 }
 
@@ -281,16 +273,14 @@ struct solid_walk
    unsigned blocks_decoded;
 };
 
-static int extract_every_entry(const char *name, const char *valid_exts, const uint8_t *cdata,
-                               unsigned cmode, uint32_t csize, uint32_t size, uint32_t crc32,
-                               archive_walk_userdata *userdata)
+static int extract_every_entry(const char *name, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
+                               uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata)
 {
    solid_walk *walk = (solid_walk *)userdata->owner;
    if (!*name)
       return 1;
    std::string out = walk->dir + "\\" + std::to_string(walk->entries++);
-   if (!archive_extract_entry_to_file(out.c_str(), valid_exts, cdata, cmode, csize, size, crc32,
-                                      userdata) ||
+   if (!archive_extract_entry_to_file(out.c_str(), valid_exts, cdata, cmode, csize, size, crc32, userdata) ||
        read_bytes(out) != tool_extracted(walk->fixture, name))
       walk->failures++;
    walk->blocks_decoded = ((sevenzip_context *)userdata->stream)->blocks_decoded;
@@ -307,9 +297,7 @@ TEST(archive_file, a_solid_block_is_decoded_once_for_all_its_entries)
       solid_walk walk{fixture, scratch.path, 0, 0, 0};
       archive_walk_userdata userdata = {};
       userdata.owner = &walk;
-      ASSERT_TRUE(archive_parse_file(archive_of(fixture).c_str(), nullptr, extract_every_entry,
-                                     &userdata))
-         << fixture;
+      ASSERT_TRUE(archive_parse_file(archive_of(fixture).c_str(), nullptr, extract_every_entry, &userdata)) << fixture;
       EXPECT_EQ(walk.entries, read_lines(tool_fixture_path(std::string(fixture) + ".list")).size());
       EXPECT_EQ(walk.failures, 0u) << fixture;
       EXPECT_EQ(std::to_string(walk.blocks_decoded),
@@ -368,10 +356,8 @@ TEST(archive_file, damaged_zip_members_and_hostile_directory_fields_fail)
          uint32_t value;
          bool whole_word;
       } cases[] = {
-         {"member data", member_data + 1000, 0x5a, false},
-         {"recorded CRC", entry + 16, 0x12345678, true},
-         {"declared size larger", entry + 24, 70001, true},
-         {"declared size smaller", entry + 24, 69999, true},
+         {"member data", member_data + 1000, 0x5a, false},       {"recorded CRC", entry + 16, 0x12345678, true},
+         {"declared size larger", entry + 24, 70001, true},      {"declared size smaller", entry + 24, 69999, true},
          {"declared size 4 GiB", entry + 24, 0xFFFFFFF0u, true},
       };
       for (const auto &c : cases)
@@ -384,8 +370,8 @@ TEST(archive_file, damaged_zip_members_and_hostile_directory_fields_fail)
          ASSERT_TRUE(test_write_file(path, bytes));
          read_result r = read_member(path + "#game.bin");
          EXPECT_FALSE(r.ok) << fixture << ": " << c.what;
-         EXPECT_FALSE(archive_extract_first_match((path + "#game.bin").c_str(), "bin",
-                                                  scratch.path.c_str(), nullptr, 0))
+         EXPECT_FALSE(
+            archive_extract_first_match((path + "#game.bin").c_str(), "bin", scratch.path.c_str(), nullptr, 0))
             << fixture << ": " << c.what;
          // The other members still read.
          EXPECT_TRUE(read_member(path + "#dir/sub/deep.txt").ok) << fixture << ": " << c.what;
@@ -488,8 +474,7 @@ TEST(archive_file, archives_of_two_gib_or_more_are_refused)
    for (const char *name : {"huge.zip", "huge.7z"})
    {
       std::string path = scratch.file(name);
-      HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(file, INVALID_HANDLE_VALUE);
       LARGE_INTEGER size;
       size.QuadPart = INT64_C(0x80000000);
@@ -511,8 +496,8 @@ TEST(archive_file, missing_and_foreign_files_fail_cleanly)
    ASSERT_TRUE(test_write_file(text, std::string(100, 'x')));
    std::string tiny = scratch.file("tiny.7z");
    ASSERT_TRUE(test_write_file(tiny, "7z"));
-   for (const std::string &path : {scratch.file("absent.zip"), scratch.file("absent.7z"), text, tiny,
-                                   tool_fixture_path("digests\\r100000.bin")})
+   for (const std::string &path :
+        {scratch.file("absent.zip"), scratch.file("absent.7z"), text, tiny, tool_fixture_path("digests\\r100000.bin")})
    {
       EXPECT_EQ(archive_list_files(path.c_str(), nullptr), nullptr) << path;
       EXPECT_FALSE(archive_parse_file(path.c_str(), nullptr, nullptr, nullptr)) << path;

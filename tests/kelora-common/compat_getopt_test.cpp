@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A mutable argument vector ending in NULL, as main receives it.
 struct args
@@ -16,7 +17,10 @@ struct args
          vector.push_back(w.data());
       vector.push_back(nullptr);
    }
-   int count() const { return (int)storage.size(); }
+   int count() const
+   {
+      return (int)storage.size();
+   }
    std::vector<std::string> now() const
    {
       std::vector<std::string> out;
@@ -138,8 +142,8 @@ TEST(compat_getopt, operands_move_behind_the_options)
    expect_steps(a, {{'c', "x.cfg"}, {'v', nullptr}, {'f', nullptr}, {-1, nullptr}});
    // Each block of operands before an option went to the end in its own
    // order; an option's separate argument travelled with it.
-   EXPECT_EQ(a.now(), (std::vector<std::string>{"prog", "-c", "x.cfg", "--verbose", "-f", "game.bin",
-                                                 "extra", "last"}));
+   EXPECT_EQ(a.now(),
+             (std::vector<std::string>{"prog", "-c", "x.cfg", "--verbose", "-f", "game.bin", "extra", "last"}));
    EXPECT_EQ(optind, 5);
    EXPECT_EQ(a.vector[a.count()], nullptr);
 }

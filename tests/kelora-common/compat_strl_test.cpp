@@ -13,8 +13,8 @@ TEST(compat_strl, strlcpy_cuts_and_terminates)
       const char *left;
    };
    const row rows[] = {
-      {"hello", 3, "he"}, {"hello", 5, "hell"}, {"hello", 6, "hello"},
-      {"hello", 100, "hello"}, {"", 1, ""}, {"x", 1, ""},
+      {"hello", 3, "he"},      {"hello", 5, "hell"}, {"hello", 6, "hello"},
+      {"hello", 100, "hello"}, {"", 1, ""},          {"x", 1, ""},
    };
    for (const row &r : rows)
    {

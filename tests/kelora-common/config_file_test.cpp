@@ -236,9 +236,9 @@ TEST(config_file, include_depth_is_bounded)
 
    // A chain of 18 files: the 18th is never reached.
    for (int n = 0; n < 18; n++)
-      ASSERT_TRUE(test_write_file(dir.file("c" + std::to_string(n) + ".cfg"),
-                                  "#include \"c" + std::to_string(n + 1) + ".cfg\"\nk" + std::to_string(n) +
-                                     " = \"v\"\n"));
+      ASSERT_TRUE(
+         test_write_file(dir.file("c" + std::to_string(n) + ".cfg"),
+                         "#include \"c" + std::to_string(n + 1) + ".cfg\"\nk" + std::to_string(n) + " = \"v\"\n"));
    testing::internal::CaptureStderr();
    file = config_file_load(dir.file("c0.cfg").c_str(), 0, NULL);
    err = testing::internal::GetCapturedStderr();

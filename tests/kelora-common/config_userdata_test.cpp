@@ -11,7 +11,7 @@ namespace
 {
 
 const config_userdata_interface interface = {
-   config_userdata_get_float, config_userdata_get_int,    config_userdata_get_float_array,
+   config_userdata_get_float,     config_userdata_get_int,    config_userdata_get_float_array,
    config_userdata_get_int_array, config_userdata_get_string, config_userdata_free,
 };
 

@@ -26,8 +26,7 @@ TEST(crc32, agrees_with_zlib_on_random_buffers_and_split_points)
          b = (unsigned char)rng();
       size_t split = data.empty() ? 0 : rng() % data.size();
       uLong expected = crc32(0L, data.data(), (uInt)data.size());
-      uint32_t got = crc32_update(crc32_update(0, data.data(), split), data.data() + split,
-                                  data.size() - split);
+      uint32_t got = crc32_update(crc32_update(0, data.data(), split), data.data() + split, data.size() - split);
       ASSERT_EQ(got, (uint32_t)expected) << "size " << data.size() << " split " << split;
    }
 }

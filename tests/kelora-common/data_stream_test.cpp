@@ -7,7 +7,8 @@
 
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 TEST(data_stream, memory_seek_bounds_and_reads)
 {
@@ -125,4 +126,4 @@ TEST(data_stream, null_and_unknown_kind)
    EXPECT_EQ(data_stream_close(&odd), -1);
 }
 
-}
+} // namespace

@@ -13,14 +13,15 @@
 #include "kelora-common/streams/file_stream.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 struct query_case
 {
    const char *path;
    const char *basename;
    const char *extension;
-   long delim;   // offset of the archive "#", -1 for none
+   long delim; // offset of the archive "#", -1 for none
    bool compressed;
 };
 
@@ -74,7 +75,7 @@ TEST(file_path, find_last_slash_takes_the_later_kind)
 TEST(file_path, is_absolute_table)
 {
    const std::pair<const char *, bool> cases[] = {
-      {R"(C:\x)", true}, {"C:/x", true}, {"/x", true}, {R"(\\srv\share)", true},
+      {R"(C:\x)", true}, {"C:/x", true},    {"/x", true},  {R"(\\srv\share)", true},
       {R"(\x)", false},  {R"(x\y)", false}, {"C:", false}, {"", false},
    };
    for (const auto &[path, absolute] : cases)
@@ -91,8 +92,15 @@ struct build_case
    const char *expected;
 };
 
-#define BUILD(body) [](const char *a, const char *b, const char *c) -> std::string { \
-   (void)a; (void)b; (void)c; char out[PATH_MAX_LENGTH] = ""; body; return out; }
+#define BUILD(body)                                                 \
+   [](const char *a, const char *b, const char *c) -> std::string { \
+      (void)a;                                                      \
+      (void)b;                                                      \
+      (void)c;                                                      \
+      char out[PATH_MAX_LENGTH] = "";                               \
+      body;                                                         \
+      return out;                                                   \
+   }
 
 const build_case build_cases[] = {
    {"append_slash", BUILD(strcpy(out, a); path_append_slash(out, sizeof(out))), "C:/games", 0, 0, "C:/games/"},
@@ -106,15 +114,19 @@ const build_case build_cases[] = {
    {"join into dir", BUILD(strcpy(out, a); path_join(out, out, b, sizeof(out))), "C:/d", "f", 0, "C:/d/f"},
    {"join_ext", BUILD(path_join_ext(out, a, b, c)), R"(C:\s)", "game", ".state", R"(C:\s\game.state)"},
    {"join_noext", BUILD(path_join_noext(out, a, b)), R"(C:\s)", "game.v64", 0, R"(C:\s\game)"},
-   {"join_dir_sub_ext", BUILD(path_join_dir_sub_ext(out, a, b, c, ".cfg", sizeof(out))), "", "core", "game", R"(core\game.cfg)"},
-   {"join_dir_sub_ext", BUILD(path_join_dir_sub_ext(out, a, b, c, ".opt", sizeof(out))), "C:/cfg", "core", "game", "C:/cfg/core/game.opt"},
+   {"join_dir_sub_ext", BUILD(path_join_dir_sub_ext(out, a, b, c, ".cfg", sizeof(out))), "", "core", "game",
+    R"(core\game.cfg)"},
+   {"join_dir_sub_ext", BUILD(path_join_dir_sub_ext(out, a, b, c, ".opt", sizeof(out))), "C:/cfg", "core", "game",
+    "C:/cfg/core/game.opt"},
    {"join_dir_sub_ext", BUILD(path_join_dir_sub_ext(out, a, b, c, ".srm", sizeof(out))), "", "", "game", "game.srm"},
    {"join_delim", BUILD(path_join_delim(out, a, b, '|', sizeof(out))), "a", "b", 0, "a|b"},
    {"join_delim", BUILD(path_join_delim(out, a, nullptr, '|', sizeof(out))), "a", 0, 0, "a|"},
    {"concat3", BUILD(path_concat3(out, a, b, c, sizeof(out))), "x", "y", "z", "xyz"},
-   {"dir_append_basename", BUILD(strcpy(out, a); path_dir_append_basename(out, b, c, sizeof(out))), R"(C:\saves)", R"(C:\roms\game.sfc)", ".srm", R"(C:\saves\game.sfc.srm)"},
+   {"dir_append_basename", BUILD(strcpy(out, a); path_dir_append_basename(out, b, c, sizeof(out))), R"(C:\saves)",
+    R"(C:\roms\game.sfc)", ".srm", R"(C:\saves\game.sfc.srm)"},
    {"copy_basename", BUILD(path_copy_basename(out, a, sizeof(out))), R"(C:\r\pack.zip#dir/game.v64)", 0, 0, "game.v64"},
-   {"copy_basename_noext", BUILD(path_copy_basename_noext(out, a, sizeof(out))), R"(C:\r\pack.zip#dir/game.v64)", 0, 0, "game"},
+   {"copy_basename_noext", BUILD(path_copy_basename_noext(out, a, sizeof(out))), R"(C:\r\pack.zip#dir/game.v64)", 0, 0,
+    "game"},
    {"copy_basename_noext", BUILD(path_copy_basename_noext(out, a, sizeof(out))), R"(C:\r.d\readme)", 0, 0, "readme"},
    {"copy_base_noext", BUILD(path_copy_base_noext(out, a, sizeof(out))), R"(C:\r\a.b.c)", 0, 0, "a.b"},
    {"copy_basedir", BUILD(path_copy_basedir(out, a, sizeof(out))), "file.txt", 0, 0, ".\\"},
@@ -122,23 +134,32 @@ const build_case build_cases[] = {
    {"copy_basedir", BUILD(path_copy_basedir(out, a, sizeof(out))), R"(C:\a\b.txt)", 0, 0, R"(C:\a\)"},
    {"copy_basedir", BUILD(path_copy_basedir(out, a, sizeof(out))), "C:/a/b", 0, 0, "C:/a/"},
    {"replace_extension", BUILD(path_replace_extension(out, a, b)), R"(C:\a\game.bin)", ".srm", 0, R"(C:\a\game.srm)"},
-   {"replace_extension", BUILD(path_replace_extension(out, a, b)), R"(C:\a.zip#g.bin)", ".state", 0, R"(C:\a.zip#g.state)"},
-   {"replace_extension", BUILD(path_replace_extension(out, a, b)), R"(C:\a.d\readme)", ".txt", 0, R"(C:\a.d\readme.txt)"},
-   {"resolve_relative", BUILD(path_resolve_relative(out, a, b)), R"(C:\cfg\main.cfg)", R"(shaders\x.slangp)", 0, R"(C:\cfg\shaders\x.slangp)"},
-   {"resolve_relative", BUILD(path_resolve_relative(out, a, b)), R"(C:\cfg\main.cfg)", R"(D:\x.slangp)", 0, R"(D:\x.slangp)"},
+   {"replace_extension", BUILD(path_replace_extension(out, a, b)), R"(C:\a.zip#g.bin)", ".state", 0,
+    R"(C:\a.zip#g.state)"},
+   {"replace_extension", BUILD(path_replace_extension(out, a, b)), R"(C:\a.d\readme)", ".txt", 0,
+    R"(C:\a.d\readme.txt)"},
+   {"resolve_relative", BUILD(path_resolve_relative(out, a, b)), R"(C:\cfg\main.cfg)", R"(shaders\x.slangp)", 0,
+    R"(C:\cfg\shaders\x.slangp)"},
+   {"resolve_relative", BUILD(path_resolve_relative(out, a, b)), R"(C:\cfg\main.cfg)", R"(D:\x.slangp)", 0,
+    R"(D:\x.slangp)"},
    {"resolve_relative", BUILD(path_resolve_relative(out, a, b)), "main.cfg", "x.png", 0, R"(.\x.png)"},
    {"parent_dir", BUILD(strcpy(out, a); path_parent_dir(out)), R"(C:\games\sub\)", 0, 0, R"(C:\games\)"},
    {"parent_dir", BUILD(strcpy(out, a); path_parent_dir(out)), R"(C:\games\sub)", 0, 0, R"(C:\games\)"},
    {"parent_dir", BUILD(strcpy(out, a); path_parent_dir(out)), R"(C:\)", 0, 0, ""},
    {"parent_dir", BUILD(strcpy(out, a); path_parent_dir(out)), "/", 0, 0, ""},
    {"parent_dir", BUILD(strcpy(out, a); path_parent_dir(out)), "games", 0, 0, ".\\"},
-   {"archive_basedir", BUILD(strcpy(out, a); path_archive_basedir(out)), R"(C:\r\pack.zip#dir/game.bin)", 0, 0, R"(C:\r\)"},
+   {"archive_basedir", BUILD(strcpy(out, a); path_archive_basedir(out)), R"(C:\r\pack.zip#dir/game.bin)", 0, 0,
+    R"(C:\r\)"},
    {"archive_basedir", BUILD(strcpy(out, a); path_archive_basedir(out)), "pack.zip#x", 0, 0, ".\\"},
    {"archive_basedir", BUILD(strcpy(out, a); path_archive_basedir(out)), R"(C:\r\game.bin)", 0, 0, R"(C:\r\)"},
-   {"copy_parent_dir_name", BUILD(if (!path_copy_parent_dir_name(out, a)) strcpy(out, "(false)")), R"(C:\games\snes\mario.sfc)", 0, 0, "snes"},
-   {"copy_parent_dir_name", BUILD(if (!path_copy_parent_dir_name(out, a)) strcpy(out, "(false)")), R"(\a\b)", 0, 0, "a"},
-   {"copy_parent_dir_name", BUILD(if (!path_copy_parent_dir_name(out, a)) strcpy(out, "(false)")), R"(C:\a)", 0, 0, "(false)"},
-   {"copy_parent_dir_name", BUILD(if (!path_copy_parent_dir_name(out, a)) strcpy(out, "(false)")), "mario.sfc", 0, 0, "(false)"},
+   {"copy_parent_dir_name", BUILD(if (!path_copy_parent_dir_name(out, a)) strcpy(out, "(false)")),
+    R"(C:\games\snes\mario.sfc)", 0, 0, "snes"},
+   {"copy_parent_dir_name", BUILD(if (!path_copy_parent_dir_name(out, a)) strcpy(out, "(false)")), R"(\a\b)", 0, 0,
+    "a"},
+   {"copy_parent_dir_name", BUILD(if (!path_copy_parent_dir_name(out, a)) strcpy(out, "(false)")), R"(C:\a)", 0, 0,
+    "(false)"},
+   {"copy_parent_dir_name", BUILD(if (!path_copy_parent_dir_name(out, a)) strcpy(out, "(false)")), "mario.sfc", 0, 0,
+    "(false)"},
 };
 
 TEST(file_path, builders_table)
@@ -229,7 +250,10 @@ struct home_setting
          saved = old;
       _wputenv_s(L"HOME", value ? value : L"");
    }
-   ~home_setting() { _wputenv_s(L"HOME", had ? saved.c_str() : L""); }
+   ~home_setting()
+   {
+      _wputenv_s(L"HOME", had ? saved.c_str() : L"");
+   }
    bool had = false;
    std::wstring saved;
 };
@@ -388,18 +412,17 @@ TEST(file_path, application_dir_under_non_ascii_folder)
 
    std::string result_file = scratch.file("app_dir.txt");
    SetEnvironmentVariableA("VANTORO_APP_DIR_OUT", result_file.c_str());
-   std::wstring command = std::wstring(L"\"") + copy_wide +
-                          L"\" --gtest_filter=file_path.application_dir_of_running_program";
+   std::wstring command =
+      std::wstring(L"\"") + copy_wide + L"\" --gtest_filter=file_path.application_dir_of_running_program";
    STARTUPINFOW startup = {};
    startup.cb = sizeof(startup);
    PROCESS_INFORMATION process = {};
-   BOOL started = CreateProcessW(copy_wide, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &startup, &process);
+   BOOL started =
+      CreateProcessW(copy_wide, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
    SetEnvironmentVariableA("VANTORO_APP_DIR_OUT", nullptr);
    free(copy_wide);
    ASSERT_TRUE(started);
-   EXPECT_EQ(WaitForSingleObject(process.hProcess, 120000),
-             WAIT_OBJECT_0);
+   EXPECT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
    DWORD code = 1;
    GetExitCodeProcess(process.hProcess, &code);
    CloseHandle(process.hThread);
@@ -408,4 +431,4 @@ TEST(file_path, application_dir_under_non_ascii_folder)
    EXPECT_EQ(test_read_file(result_file), folder + "\\");
 }
 
-}
+} // namespace

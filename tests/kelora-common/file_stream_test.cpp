@@ -7,7 +7,8 @@
 
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 TEST(file_stream, getc_gives_every_byte_value)
 {
@@ -35,14 +36,16 @@ TEST(file_stream, gets_reads_lines)
 {
    test_scratch_dir scratch;
    std::string file = scratch.file("lines.txt");
-   ASSERT_TRUE(test_write_file(file, "a\nbbbb\n\xff" "c"));
+   ASSERT_TRUE(test_write_file(file, "a\nbbbb\n\xff"
+                                     "c"));
    file_stream *s = file_stream_open(file.c_str(), KELO_VFS_MODE_READ, KELO_VFS_HINT_NONE);
    ASSERT_NE(s, nullptr);
    char line[4];
    EXPECT_STREQ(file_stream_gets(s, line, sizeof(line)), "a\n");
-   EXPECT_STREQ(file_stream_gets(s, line, sizeof(line)), "bbb");   // cut at size - 1
+   EXPECT_STREQ(file_stream_gets(s, line, sizeof(line)), "bbb"); // cut at size - 1
    EXPECT_STREQ(file_stream_gets(s, line, sizeof(line)), "b\n");
-   EXPECT_STREQ(file_stream_gets(s, line, sizeof(line)), "\xff" "c");
+   EXPECT_STREQ(file_stream_gets(s, line, sizeof(line)), "\xff"
+                                                         "c");
    EXPECT_EQ(file_stream_gets(s, line, sizeof(line)), nullptr);
    EXPECT_EQ(file_stream_close(s), 0);
    EXPECT_EQ(file_stream_gets(nullptr, line, sizeof(line)), nullptr);
@@ -174,4 +177,4 @@ TEST(file_stream, open_failures)
    EXPECT_EQ(file_stream_close(nullptr), -1);
 }
 
-}
+} // namespace

@@ -12,7 +12,8 @@
 #include "kelora-common/formats/image.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 struct manifest_entry
 {
@@ -77,8 +78,7 @@ void check_kind(const std::string &kind, size_t at_least)
       ASSERT_FALSE(data.empty());
       texture_image image = {};
       image.supports_rgba = true;
-      bool ok = image_texture_load_buffer(&image, type_of(kind), (const uint8_t *)data.data(),
-            data.size());
+      bool ok = image_texture_load_buffer(&image, type_of(kind), (const uint8_t *)data.data(), data.size());
       if (e.must_fail)
       {
          EXPECT_FALSE(ok);

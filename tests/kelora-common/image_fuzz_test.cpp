@@ -25,10 +25,10 @@ TEST(image_fuzz, mutated_fixtures_end_in_pictures_or_errors)
       std::istringstream fields(line);
       std::string kind, file;
       fields >> kind >> file;
-      enum image_type type = kind == "png" ? IMAGE_TYPE_PNG
-            : kind == "jpeg"               ? IMAGE_TYPE_JPEG
-            : kind == "bmp"                ? IMAGE_TYPE_BMP
-                                           : IMAGE_TYPE_TGA;
+      enum image_type type = kind == "png"    ? IMAGE_TYPE_PNG
+                             : kind == "jpeg" ? IMAGE_TYPE_JPEG
+                             : kind == "bmp"  ? IMAGE_TYPE_BMP
+                                              : IMAGE_TYPE_TGA;
       std::string data = test_read_file(dir + file);
       if (!data.empty() && data.size() < 64 * 1024)
          seeds.emplace_back(type, data);

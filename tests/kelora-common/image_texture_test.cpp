@@ -14,17 +14,17 @@ TEST(image_texture, type_comes_from_the_extension_ignoring_case)
       const char *path;
       enum image_type type;
    } cases[] = {
-      { "a/b/shot.png", IMAGE_TYPE_PNG },
-      { "IMAGE.PNG", IMAGE_TYPE_PNG },
-      { "shot.tga.png", IMAGE_TYPE_PNG },
-      { "photo.JpEg", IMAGE_TYPE_JPEG },
-      { "photo.jpg", IMAGE_TYPE_JPEG },
-      { "c:\\dir.png\\icon.bmp", IMAGE_TYPE_BMP },
-      { "x.TGA", IMAGE_TYPE_TGA },
-      { "archive.png.bak", IMAGE_TYPE_PNG },
-      { "notes.txt", IMAGE_TYPE_NONE },
-      { "png", IMAGE_TYPE_NONE },
-      { "", IMAGE_TYPE_NONE },
+      {"a/b/shot.png", IMAGE_TYPE_PNG},
+      {"IMAGE.PNG", IMAGE_TYPE_PNG},
+      {"shot.tga.png", IMAGE_TYPE_PNG},
+      {"photo.JpEg", IMAGE_TYPE_JPEG},
+      {"photo.jpg", IMAGE_TYPE_JPEG},
+      {"c:\\dir.png\\icon.bmp", IMAGE_TYPE_BMP},
+      {"x.TGA", IMAGE_TYPE_TGA},
+      {"archive.png.bak", IMAGE_TYPE_PNG},
+      {"notes.txt", IMAGE_TYPE_NONE},
+      {"png", IMAGE_TYPE_NONE},
+      {"", IMAGE_TYPE_NONE},
    };
    for (const auto &c : cases)
       EXPECT_EQ(image_texture_get_type(c.path), c.type) << c.path;
@@ -33,8 +33,8 @@ TEST(image_texture, type_comes_from_the_extension_ignoring_case)
 
 TEST(image_texture, color_shift_moves_channels_and_skips_argb)
 {
-   uint32_t pixels[2] = { 0xFFFF0000u, 0x80123456u };
-   texture_image image = { 2, 1, pixels, false };
+   uint32_t pixels[2] = {0xFFFF0000u, 0x80123456u};
+   texture_image image = {2, 1, pixels, false};
    EXPECT_FALSE(image_color_shift(16, 8, 0, 24, &image));
    EXPECT_EQ(pixels[0], 0xFFFF0000u);
    EXPECT_TRUE(image_color_shift(0, 8, 16, 24, &image));
@@ -45,7 +45,7 @@ TEST(image_texture, color_shift_moves_channels_and_skips_argb)
 // A 2x1 picture written by the encoder: red and blue, opaque.
 static std::string two_pixel_png(const test_scratch_dir &dir, const char *name)
 {
-   const uint8_t bgr[6] = { 0, 0, 255, 255, 0, 0 };
+   const uint8_t bgr[6] = {0, 0, 255, 255, 0, 0};
    std::string path = dir.file(name);
    EXPECT_TRUE(png_save_bgr24(path.c_str(), bgr, 2, 1, 6));
    return path;
@@ -82,9 +82,9 @@ TEST(image_texture, failed_load_clears_the_record)
    ASSERT_TRUE(test_write_file(renamed, test_read_file(png)));
 
    uint32_t dummy = 0;
-   for (const std::string &path : { wrong, renamed, dir.file("missing.png") })
+   for (const std::string &path : {wrong, renamed, dir.file("missing.png")})
    {
-      texture_image image = { 5, 6, &dummy, true };
+      texture_image image = {5, 6, &dummy, true};
       EXPECT_FALSE(image_texture_load(&image, path.c_str())) << path;
       EXPECT_EQ(image.width, 0u);
       EXPECT_EQ(image.height, 0u);

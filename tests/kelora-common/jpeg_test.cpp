@@ -17,8 +17,7 @@ TEST(jpeg_decode, reports_the_file_component_count)
    {
       const char *name;
       int components;
-   } cases[] = { { "jpeg_grey.jpg", 1 }, { "jpeg_baseline420.jpg", 3 },
-      { "jpeg_progressive444.jpg", 3 } };
+   } cases[] = {{"jpeg_grey.jpg", 1}, {"jpeg_baseline420.jpg", 3}, {"jpeg_progressive444.jpg", 3}};
    for (const auto &c : cases)
    {
       std::string data = jpeg_fixture(c.name);
@@ -45,16 +44,15 @@ TEST(jpeg_decode, hostile_tables_and_headers_fail)
    ASSERT_NE(dht, std::string::npos);
    ASSERT_NE(sof, std::string::npos);
 
-   std::string too_many_codes = good;   // code counts adding up past 256
+   std::string too_many_codes = good; // code counts adding up past 256
    for (int i = 0; i < 16; i++)
       too_many_codes[dht + 5 + i] = '\x20';
-   std::string bad_sampling = good;     // sampling factor 5
+   std::string bad_sampling = good; // sampling factor 5
    bad_sampling[sof + 11] = '\x51';
    std::string zero_width = good;
    zero_width[sof + 7] = 0;
    zero_width[sof + 8] = 0;
    std::string no_soi = good.substr(2);
-   for (const std::string &data : { too_many_codes, bad_sampling, zero_width, no_soi })
-      EXPECT_EQ(jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), &w, &h, NULL),
-            nullptr);
+   for (const std::string &data : {too_many_codes, bad_sampling, zero_width, no_soi})
+      EXPECT_EQ(jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), &w, &h, NULL), nullptr);
 }

@@ -61,8 +61,7 @@ struct parse_result
 };
 
 // Feeds the text in chunks of the given size (0: all at once).
-parse_result parse(const std::string &text, unsigned options = 0, size_t chunk = 0,
-                   int abort_after = -1)
+parse_result parse(const std::string &text, unsigned options = 0, size_t chunk = 0, int abort_after = -1)
 {
    recorder r;
    r.abort_after = abort_after;
@@ -115,8 +114,7 @@ TEST(json_reader, documents_give_the_same_events_in_one_chunk_and_byte_by_byte)
       {"true", 0, "b:1 "},
       {" null ", 0, "null "},
       {"\"a\\u00e9\\ud83d\\ude00\\n\\/\"", 0, "s:a\xC3\xA9\xF0\x9F\x98\x80\n/ "},
-      {"{\"a\": {\"b\": []}, \"c\": [false, -0.5e-3]}", 0,
-       "{ m:a { m:b [ ] } m:c [ i b:0 i n:-0.5e-3 ] } "},
+      {"{\"a\": {\"b\": []}, \"c\": [false, -0.5e-3]}", 0, "{ m:a { m:b [ ] } m:c [ i b:0 i n:-0.5e-3 ] } "},
       {"[NaN, Infinity, -Infinity]", 0x04, "[ i x:0 i x:1 i x:2 ] "},
       {"[0x1F, 0XaB]", 0x08, "[ i n:0x1F i n:0XaB ] "},
       {"// lead\n[1 /* two */, 2]// tail", 0x02, "[ i n:1 i n:2 ] "},
@@ -259,10 +257,17 @@ TEST(json_reader, delivery_encodings_attributes_and_limits)
    EXPECT_EQ(run("\"a\\u0000\\u0001\xC3\xA9\xF0\x9F\x98\x80\"", JSON_UTF16BE, 0, -1, -1, c), 0);
    EXPECT_EQ(c.text, encode(std::string("a\0\x01\xC3\xA9\xF0\x9F\x98\x80", 9), JSON_UTF16BE));
    EXPECT_EQ(c.attributes, 0x01u | 0x02u | 0x04u | 0x08u);
-   EXPECT_EQ(run("\"a\xFF" "b\"", JSON_UTF8, 0x10, -1, -1, c), 0);
-   EXPECT_EQ(c.text, "a\xEF\xBF\xBD" "b");
+   EXPECT_EQ(run("\"a\xFF"
+                 "b\"",
+                 JSON_UTF8, 0x10, -1, -1, c),
+             0);
+   EXPECT_EQ(c.text, "a\xEF\xBF\xBD"
+                     "b");
    EXPECT_EQ(c.attributes, 0x04u | 0x10u);
-   EXPECT_EQ(run("\"a\xFF" "b\"", JSON_UTF8, 0, -1, -1, c), 4);
+   EXPECT_EQ(run("\"a\xFF"
+                 "b\"",
+                 JSON_UTF8, 0, -1, -1, c),
+             4);
    EXPECT_EQ(run("-1.5E-3", JSON_UTF8, 0, -1, -1, c), 0);
    EXPECT_EQ(c.attributes, 0x01u | 0x04u | 0x08u | 0x10u);
    EXPECT_EQ(run("0x1f", JSON_UTF8, 0x08, -1, -1, c), 0);
@@ -339,8 +344,9 @@ TEST(json_reader, random_chunking_changes_neither_events_nor_error_locations)
    // breaks between tokens, cut at random places; the stray letter at the
    // end gives an error whose location must not depend on the cuts.
    std::mt19937 rng(5);
-   const char *const pieces[] = {"abc", "\\\\", "\\\"", "\\n", "\\u00e9", "\\ud83d\\ude00",
-                                 "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5", " ", "/"};
+   const char *const pieces[] = {
+      "abc", "\\\\", "\\\"", "\\n", "\\u00e9", "\\ud83d\\ude00", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5",
+      " ",   "/"};
    for (int round = 0; round < 200; round++)
    {
       std::string text = "[";
@@ -417,8 +423,8 @@ TEST(json_reader, own_memory_suite_is_used_and_running_out_is_error_1)
 {
    // Long strings and deep nesting make the token buffer and the grammar
    // stack grow; member tracking allocates names.
-   std::string text = std::string(100, '[') + "{\"" + std::string(300, 'k') + "\": \"" +
-                      std::string(5000, 'v') + "\", \"b\": 1}" + std::string(100, ']');
+   std::string text = std::string(100, '[') + "{\"" + std::string(300, 'k') + "\": \"" + std::string(5000, 'v') +
+                      "\", \"b\": 1}" + std::string(100, ']');
    for (int budget = 0; budget < 40; budget++)
    {
       counting_suite suite;
@@ -540,8 +546,8 @@ TEST(json_reader, public_test_suite)
       EXPECT_EQ(whole.events, bytes.events) << name;
       // The playlist reader's options must not crash on any of them.
       parse(text, 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x40);
-      std::string verdict = name + " error " + std::to_string(whole.error) + " (" +
-                            json_parser_error_string(whole.error) + ")";
+      std::string verdict =
+         name + " error " + std::to_string(whole.error) + " (" + json_parser_error_string(whole.error) + ")";
       if (name[0] == 'y')
       {
          counts[0]++;

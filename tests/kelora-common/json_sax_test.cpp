@@ -154,8 +154,7 @@ TEST(json_sax, public_test_suite_never_crashes)
       json_error error = json_parse(text.c_str(), &recording_handlers, &r);
       std::string name = entry.path().filename().string();
       // Well-formed documents without zero bytes are read to the end.
-      if (name[0] == 'y' && text.find('\0') == std::string::npos &&
-          name.find("UTF-16") == std::string::npos)
+      if (name[0] == 'y' && text.find('\0') == std::string::npos && name.find("UTF-16") == std::string::npos)
       {
          EXPECT_EQ(error, JSON_SAX_OK) << name;
       }

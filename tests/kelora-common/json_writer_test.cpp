@@ -109,7 +109,9 @@ TEST(json_writer, escapes_what_must_be_escaped)
       unsigned options;
       std::string out;
    } cases[] = {
-      {"a\"b\xE2\x80\xA8" "c", 0, "\"a\\\"b\\u2028c\""},
+      {"a\"b\xE2\x80\xA8"
+       "c",
+       0, "\"a\\\"b\\u2028c\""},
       {"\xC3\xBF", 0, "\"\\u00FF\""},
       {"\b\t\n\f\r\\/", 0, "\"\\b\\t\\n\\f\\r\\\\/\""},
       {std::string("\0\x01\x1F\x7F", 4), 0, "\"\\u0000\\u0001\\u001F\\u007F\""},
@@ -117,7 +119,9 @@ TEST(json_writer, escapes_what_must_be_escaped)
       {"\xF4\x8F\xBF\xBF", 0, "\"\\uDBFF\\uDFFF\""},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 0, "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
       {"\xC2\x80\xC3\xA9\xF0\x9F\x98\x80", 0x04, "\"\\u0080\\u00E9\\uD83D\\uDE00\""},
-      {"a\xFF" "b\xE2\x82", 0x02, "\"a\\uFFFDb\\uFFFD\""},
+      {"a\xFF"
+       "b\xE2\x82",
+       0x02, "\"a\\uFFFDb\\uFFFD\""},
    };
    for (const auto &c : cases)
    {
@@ -168,16 +172,8 @@ TEST(json_writer, grammar_is_enforced_and_an_error_sticks)
       const char *tokens; // n number, s string, others as themselves; t true, 0 null
       bool ok;
    } sequences[] = {
-      {"[n,s,t,0,{s:n}]", true},
-      {"n", true},
-      {"{}", true},
-      {"[,]", false},
-      {"[n,]", false},
-      {"{n:n}", false},
-      {"{s,", false},
-      {"nn", false},
-      {"[]]", false},
-      {"}", false},
+      {"[n,s,t,0,{s:n}]", true}, {"n", true},    {"{}", true},  {"[,]", false}, {"[n,]", false},
+      {"{n:n}", false},          {"{s,", false}, {"nn", false}, {"[]]", false}, {"}", false},
    };
    for (const auto &seq : sequences)
    {
@@ -201,7 +197,7 @@ TEST(json_writer, grammar_is_enforced_and_an_error_sticks)
                ok = json_writer_write_token(w, JSON_TOKEN_NULL);
                break;
             default:
-               ok = json_writer_write_token(w, *c == '[' ? JSON_TOKEN_ARRAY_BEGIN
+               ok = json_writer_write_token(w, *c == '['   ? JSON_TOKEN_ARRAY_BEGIN
                                                : *c == ']' ? JSON_TOKEN_ARRAY_END
                                                : *c == '{' ? JSON_TOKEN_OBJECT_BEGIN
                                                : *c == '}' ? JSON_TOKEN_OBJECT_END
@@ -213,9 +209,9 @@ TEST(json_writer, grammar_is_enforced_and_an_error_sticks)
       EXPECT_EQ(ok, seq.ok) << seq.tokens;
       if (seq.ok)
       {
-         EXPECT_EQ(t.out, std::string(seq.tokens) == "[n,s,t,0,{s:n}]"
-                             ? "[1,\"x\",true,null,{\"x\":1}]"
-                             : std::string(seq.tokens) == "n" ? "1" : "{}");
+         EXPECT_EQ(t.out, std::string(seq.tokens) == "[n,s,t,0,{s:n}]" ? "[1,\"x\",true,null,{\"x\":1}]"
+                          : std::string(seq.tokens) == "n"             ? "1"
+                                                                       : "{}");
       }
       json_writer_free(w);
    }
@@ -233,10 +229,9 @@ TEST(json_writer, numbers_are_checked)
       const char *text;
       int error;
    } cases[] = {
-      {"0", 0},       {"-0", 0},     {"12.5e-3", 0}, {"1E+9", 0}, {"0x1F", 0}, {"-0XaB", 0},
-      {"", 13},       {"-", 13},     {"01", 13},     {"1.", 13},  {".5", 13}, {"1e", 13},
-      {"1e+", 13},    {"0x", 13},    {"1x2", 13},    {"+1", 13},  {"1 ", 13}, {"\xC3\xA9", 13},
-      {"1\xFF", 4},
+      {"0", 0},    {"-0", 0},  {"12.5e-3", 0}, {"1E+9", 0},      {"0x1F", 0},  {"-0XaB", 0}, {"", 13},
+      {"-", 13},   {"01", 13}, {"1.", 13},     {".5", 13},       {"1e", 13},   {"1e+", 13},  {"0x", 13},
+      {"1x2", 13}, {"+1", 13}, {"1 ", 13},     {"\xC3\xA9", 13}, {"1\xFF", 4},
    };
    for (const auto &c : cases)
    {
@@ -259,7 +254,7 @@ TEST(json_writer, white_space_line_ends_encodings_and_handler_failure)
    EXPECT_TRUE(json_writer_write_space(w, 19));
    EXPECT_TRUE(json_writer_write_newline(w));
    EXPECT_EQ(s.out, std::string(19, ' ') + "\r\n");
-   EXPECT_EQ(s.calls, 4); // spaces in runs of at most 8, then the line end
+   EXPECT_EQ(s.calls, 4);                       // spaces in runs of at most 8, then the line end
    EXPECT_FALSE(json_writer_set_options(w, 0)); // only before the first token
    json_writer_free(w);
 
@@ -276,7 +271,9 @@ TEST(json_writer, white_space_line_ends_encodings_and_handler_failure)
    EXPECT_TRUE(json_writer_write_token(w, JSON_TOKEN_COMMA));
    EXPECT_TRUE(json_writer_write_number(w, "-1", 2));
    EXPECT_TRUE(json_writer_write_token(w, JSON_TOKEN_ARRAY_END));
-   EXPECT_EQ(wide.out, std::string("\0[\0\"\xD8\x3D\xDE\x00\0\"\0,\0-\0" "1\0]", 18));
+   EXPECT_EQ(wide.out, std::string("\0[\0\"\xD8\x3D\xDE\x00\0\"\0,\0-\0"
+                                   "1\0]",
+                                   18));
    json_writer_free(w);
 
    sink failing;

@@ -8,7 +8,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 void vprintf_with(const char *tag, const char *format, ...)
 {
@@ -20,7 +21,10 @@ void vprintf_with(const char *tag, const char *format, ...)
 
 struct log_test : ::testing::Test
 {
-   void TearDown() override { *log_verbosity_flag() = false; }
+   void TearDown() override
+   {
+      *log_verbosity_flag() = false;
+   }
    test_scratch_dir dir;
 };
 

@@ -56,8 +56,7 @@ TEST(message_queue, higher_priority_first_and_equal_priorities_in_heap_order)
       // Equal priorities do not come out first-in first-out: once the root
       // goes, the last slot moves up. Pinned so that it changes only on purpose.
       {{{"A", 5}, {"B", 5}, {"C", 5}}, {"A", "C", "B", "-"}},
-      {{{"low", 0}, {"high", 9}, {"mid", 4}, {"mid2", 4}, {"top", 10}},
-       {"top", "high", "mid2", "mid", "low", "-"}},
+      {{{"low", 0}, {"high", 9}, {"mid", 4}, {"mid2", 4}, {"top", 10}}, {"top", "high", "mid2", "mid", "low", "-"}},
    };
    for (const auto &c : cases)
    {

@@ -29,8 +29,7 @@ TEST(perf_counter, ticks_to_usec_is_exact_for_large_counts)
    for (const auto &c : cases)
    {
       unsigned __int128 expected = (unsigned __int128)c.count * 1000000u / c.frequency;
-      EXPECT_EQ(perf_ticks_to_usec(c.count, c.frequency), (uint64_t)expected)
-         << c.count << " ticks at " << c.frequency;
+      EXPECT_EQ(perf_ticks_to_usec(c.count, c.frequency), (uint64_t)expected) << c.count << " ticks at " << c.frequency;
    }
    EXPECT_EQ(perf_ticks_to_usec(123, 0), 0u);
 }

@@ -14,7 +14,8 @@
 #include "kelora-common/formats/png/kpng.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 void put32(std::string &s, uint32_t v)
 {
@@ -62,8 +63,7 @@ std::string png(const std::string &chunks)
 bool decode(const std::string &file, texture_image *image)
 {
    *image = {};
-   return image_texture_load_buffer(image, IMAGE_TYPE_PNG, (const uint8_t *)file.data(),
-         file.size());
+   return image_texture_load_buffer(image, IMAGE_TYPE_PNG, (const uint8_t *)file.data(), file.size());
 }
 
 } // namespace
@@ -91,12 +91,12 @@ TEST(png_decode, trns_sets_alpha_of_the_first_palette_entries)
 {
    std::string plte;
    for (int i = 0; i < 16; i++)
-      plte += std::string({ (char)(i * 16), 0, 0 });
+      plte += std::string({(char)(i * 16), 0, 0});
    std::string raw("\0\x01\x23\x45\x67\x89\xAB\xCD\xEF", 9); // 16 pixels, indices 0-15
    texture_image image;
-   ASSERT_TRUE(decode(png(ihdr(16, 1, 4, 3) + chunk("PLTE", plte)
-                            + chunk("tRNS", std::string("\x10\x20\x30\x40", 4)) + idat(raw)),
-         &image));
+   ASSERT_TRUE(decode(
+      png(ihdr(16, 1, 4, 3) + chunk("PLTE", plte) + chunk("tRNS", std::string("\x10\x20\x30\x40", 4)) + idat(raw)),
+      &image));
    EXPECT_EQ(image.pixels[0], 0x10000000u);
    EXPECT_EQ(image.pixels[3], 0x40300000u);
    EXPECT_EQ(image.pixels[4], 0xFF400000u);
@@ -132,9 +132,8 @@ TEST(png_decode, refused_chunk_orders_and_sizes_fail)
       EXPECT_EQ(image.pixels, nullptr);
    }
    // Ancillary chunks, lower-case "idat" among them, are skipped.
-   ASSERT_TRUE(decode(png(ihdr(1, 1, 8, 0) + chunk("gAMA", "abcd") + chunk("idat", "zz")
-                            + idat(std::string("\0\x42", 2))),
-         &image));
+   ASSERT_TRUE(decode(
+      png(ihdr(1, 1, 8, 0) + chunk("gAMA", "abcd") + chunk("idat", "zz") + idat(std::string("\0\x42", 2))), &image));
    EXPECT_EQ(image.pixels[0], 0xFF424242u);
    free(image.pixels);
 }
@@ -142,7 +141,7 @@ TEST(png_decode, refused_chunk_orders_and_sizes_fail)
 TEST(png_decode, damaged_suite_pictures_end_in_errors)
 {
    std::string fixtures = std::string(VANTORO_TEST_BINARY_DIR) + "/fixtures/images/";
-   for (const char *name : { "basn6a16.png", "ibasn0g02.png", "ftbwn0g16.png", "basn0g01.png" })
+   for (const char *name : {"basn6a16.png", "ibasn0g02.png", "ftbwn0g16.png", "basn0g01.png"})
    {
       SCOPED_TRACE(name);
       std::string file = test_read_file(fixtures + name);
@@ -177,15 +176,15 @@ TEST(png_encode, writes_three_chunks_and_picks_filters_by_sum)
       uint8_t b, g, r;
       int first, later;
    } cases[] = {
-      { 0, 0, 0, 0, 0 },       // all black: None throughout
-      { 10, 200, 30, 1, 2 },   // one colour: Sub, then Up
+      {0, 0, 0, 0, 0},     // all black: None throughout
+      {10, 200, 30, 1, 2}, // one colour: Sub, then Up
    };
    for (const auto &c : cases)
    {
       const unsigned w = 5, h = 4;
       std::vector<uint8_t> bgr;
       for (unsigned i = 0; i < w * h; i++)
-         bgr.insert(bgr.end(), { c.b, c.g, c.r });
+         bgr.insert(bgr.end(), {c.b, c.g, c.r});
       std::string path = dir.file("flat.png");
       ASSERT_TRUE(png_save_bgr24(path.c_str(), bgr.data(), w, h, w * 3));
       std::string file = test_read_file(path);
@@ -195,19 +194,18 @@ TEST(png_encode, writes_three_chunks_and_picks_filters_by_sum)
       std::string idat_data;
       for (size_t at = 8; at + 12 <= file.size();)
       {
-         uint32_t len = ((uint8_t)file[at] << 24) | ((uint8_t)file[at + 1] << 16)
-               | ((uint8_t)file[at + 2] << 8) | (uint8_t)file[at + 3];
+         uint32_t len = ((uint8_t)file[at] << 24) | ((uint8_t)file[at + 1] << 16) | ((uint8_t)file[at + 2] << 8) |
+                        (uint8_t)file[at + 3];
          types.push_back(file.substr(at + 4, 4));
          if (types.back() == "IDAT")
             idat_data = file.substr(at + 8, len);
          at += len + 12;
       }
-      ASSERT_EQ(types, (std::vector<std::string>{ "IHDR", "IDAT", "IEND" }));
+      ASSERT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
 
       std::vector<uint8_t> raw(h * (w * 3 + 1));
       uLongf raw_len = raw.size();
-      ASSERT_EQ(uncompress(raw.data(), &raw_len, (const Bytef *)idat_data.data(), idat_data.size()),
-            Z_OK);
+      ASSERT_EQ(uncompress(raw.data(), &raw_len, (const Bytef *)idat_data.data(), idat_data.size()), Z_OK);
       ASSERT_EQ(raw_len, raw.size());
       EXPECT_EQ(raw[0], c.first);
       for (unsigned y = 1; y < h; y++)
@@ -223,7 +221,7 @@ TEST(png_encode, round_trip_through_the_decoder)
    std::string out = std::string(VANTORO_TEST_BINARY_DIR) + "/fixtures/encoded";
    CreateDirectoryA(out.c_str(), NULL);
    std::mt19937 rnd(7);
-   const unsigned sizes[][2] = { { 1, 1 }, { 3, 7 }, { 64, 48 }, { 257, 3 } };
+   const unsigned sizes[][2] = {{1, 1}, {3, 7}, {64, 48}, {257, 3}};
    for (const auto &size : sizes)
    {
       unsigned w = size[0], h = size[1];
@@ -238,8 +236,8 @@ TEST(png_encode, round_trip_through_the_decoder)
       std::string rgb;
       for (unsigned y = 0; y < h; y++)
          for (unsigned x = 0; x < w; x++)
-            rgb += std::string({ (char)bgr[y * pitch + x * 3 + 2], (char)bgr[y * pitch + x * 3 + 1],
-                  (char)bgr[y * pitch + x * 3] });
+            rgb += std::string(
+               {(char)bgr[y * pitch + x * 3 + 2], (char)bgr[y * pitch + x * 3 + 1], (char)bgr[y * pitch + x * 3]});
       ASSERT_TRUE(test_write_file(name + ".rgb", rgb));
 
       texture_image image;
@@ -248,8 +246,8 @@ TEST(png_encode, round_trip_through_the_decoder)
       ASSERT_EQ(image.height, h);
       for (unsigned i = 0; i < w * h; i++)
       {
-         uint32_t want = 0xFF000000u | ((uint8_t)rgb[i * 3] << 16) | ((uint8_t)rgb[i * 3 + 1] << 8)
-               | (uint8_t)rgb[i * 3 + 2];
+         uint32_t want =
+            0xFF000000u | ((uint8_t)rgb[i * 3] << 16) | ((uint8_t)rgb[i * 3 + 1] << 8) | (uint8_t)rgb[i * 3 + 2];
          ASSERT_EQ(image.pixels[i], want) << i;
       }
       free(image.pixels);
@@ -277,7 +275,7 @@ TEST(png_decode, interlaced_one_pixel_costs_a_call_per_pass)
    } while (ret == 0 && results.size() < 50);
    image_transfer_free(state, IMAGE_TYPE_PNG);
    // Start, inflate, pass 0, six empty passes, then done.
-   EXPECT_EQ(results, (std::vector<int>{ 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 }));
+   EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
    ASSERT_NE(pixels, nullptr);
    EXPECT_EQ(pixels[0], 0xFF999999u);
    free(pixels);

@@ -48,10 +48,7 @@ TEST(string_list, split_drops_empty_pieces_and_keeps_the_text)
       const char *text, *delimiters;
       std::vector<std::string> pieces;
    } cases[] = {
-      {",a,,b,", ",", {"a", "b"}},
-      {"", ",", {}},
-      {",,,", ",", {}},
-      {"nes|fds sfc", "| ", {"nes", "fds", "sfc"}},
+      {",a,,b,", ",", {"a", "b"}}, {"", ",", {}}, {",,,", ",", {}}, {"nes|fds sfc", "| ", {"nes", "fds", "sfc"}},
       {"whole", ",", {"whole"}},
    };
    for (const auto &c : cases)

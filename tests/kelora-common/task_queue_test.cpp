@@ -19,11 +19,11 @@ namespace
 struct journal
 {
    std::mutex lock;
-   std::vector<int> steps;            // task number per handler call
-   std::vector<DWORD> step_threads;   // thread per handler call
-   std::vector<int> completed;        // task number per callback
+   std::vector<int> steps;          // task number per handler call
+   std::vector<DWORD> step_threads; // thread per handler call
+   std::vector<int> completed;      // task number per callback
    std::vector<DWORD> callback_threads;
-   std::vector<std::string> events;   // callback and cleanup, in order
+   std::vector<std::string> events; // callback and cleanup, in order
    std::atomic<int> in_handler{0};
    std::atomic<bool> overlapped{false};
 };
@@ -34,7 +34,7 @@ struct job
    journal *log;
    int number;
    std::atomic<int> steps{0};
-   std::atomic<int> finish_after{0};   // 0: never, unless cancelled
+   std::atomic<int> finish_after{0}; // 0: never, unless cancelled
    int sleep_ms = 0;
 };
 
@@ -97,8 +97,7 @@ struct posted
 };
 std::vector<posted> posted_messages;
 
-void record_message(task_record *task, const char *text, unsigned priority, unsigned duration,
-                    bool flush)
+void record_message(task_record *task, const char *text, unsigned priority, unsigned duration, bool flush)
 {
    (void)task;
    posted_messages.push_back({text, priority, duration, flush});
@@ -171,8 +170,8 @@ TEST_F(task_queue_test, worker_form_takes_turns_in_pushing_order_off_the_main_th
    for (DWORD id : log.callback_threads)
       EXPECT_EQ(id, GetCurrentThreadId());
    EXPECT_FALSE(log.overlapped.load());
-   EXPECT_EQ(log.events, std::vector<std::string>({"callback 1", "cleanup 1", "callback 2",
-                                                   "cleanup 2", "callback 3", "cleanup 3"}));
+   EXPECT_EQ(log.events, std::vector<std::string>(
+                            {"callback 1", "cleanup 1", "callback 2", "cleanup 2", "callback 3", "cleanup 3"}));
 }
 
 TEST_F(task_queue_test, second_blocking_task_is_refused_and_freed_in_both_forms)
@@ -255,7 +254,7 @@ TEST_F(task_queue_test, progress_messages)
       int progress;
       bool mute;
       const char *title;
-      const char *text;   // NULL: nothing posted
+      const char *text; // NULL: nothing posted
       bool flush;
    } cases[] = {
       {false, nullptr, 37, false, "Loading", "37%: Loading", true},
@@ -317,15 +316,13 @@ TEST_F(task_queue_test, callback_gets_result_and_error_then_cleanup_runs)
 
    task_queue_init(false, record_message);
    task_record *task = task_init();
-   task->handler = [](task_record *t)
-   {
+   task->handler = [](task_record *t) {
       task_set_progress(t, 50);
       task_set_data(t, &result_value);
       task_set_error(t, strdup("oops"));
       task_set_finished(t, true);
    };
-   task->callback = [](task_record *, void *data, void *user_data, const char *error)
-   {
+   task->callback = [](task_record *, void *data, void *user_data, const char *error) {
       seen.data = data;
       seen.error = error ? error : "";
       seen.order.push_back((const char *)user_data);
@@ -359,8 +356,7 @@ TEST_F(task_queue_test, find_retrieve_cancel_and_reset_in_both_forms)
       }
       // A task of another kind that retrieve must skip.
       task_record *other = task_init();
-      other->handler = [](task_record *t)
-      {
+      other->handler = [](task_record *t) {
          if (task_get_cancelled(t))
             task_set_finished(t, true);
       };
@@ -373,21 +369,22 @@ TEST_F(task_queue_test, find_retrieve_cancel_and_reset_in_both_forms)
 
       int wanted = 2;
       EXPECT_TRUE(task_queue_find(
-         [](task_record *t, void *data)
-         { return t->handler == job_handler && ((job *)t->state)->number == *(int *)data; },
+         [](task_record *t, void *data) {
+            return t->handler == job_handler && ((job *)t->state)->number == *(int *)data;
+         },
          &wanted));
       wanted = 7;
       EXPECT_FALSE(task_queue_find(
-         [](task_record *t, void *data)
-         { return t->handler == job_handler && ((job *)t->state)->number == *(int *)data; },
+         [](task_record *t, void *data) {
+            return t->handler == job_handler && ((job *)t->state)->number == *(int *)data;
+         },
          &wanted));
 
       task_retrieve_data request = {};
       request.handler = job_handler;
       request.element_size = sizeof(int);
       // Keeps copies of every job but number 2.
-      request.func = [](task_record *t, void *element)
-      {
+      request.func = [](task_record *t, void *element) {
          *(int *)element = ((job *)t->state)->number;
          return ((job *)t->state)->number != 2;
       };
@@ -453,8 +450,7 @@ TEST_F(task_queue_test, callbacks_may_push_tasks_under_the_worker)
    task_record *task = job_task(&first);
    task->frontend_userdata = &second;
    // Runs with the queue's locks held: taking them again must not deadlock.
-   task->callback = [](task_record *t, void *data, void *user_data, const char *error)
-   {
+   task->callback = [](task_record *t, void *data, void *user_data, const char *error) {
       job_callback(t, data, user_data, error);
       task_set_title(t, strdup("again"));
       EXPECT_TRUE(task_queue_push(job_task((job *)t->frontend_userdata)));
@@ -482,8 +478,7 @@ TEST_F(task_queue_test, worker_wait_sleeps_instead_of_spinning)
    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel_after, &user_after);
 
    auto ticks = [](const FILETIME &t) { return ((ULONGLONG)t.dwHighDateTime << 32) | t.dwLowDateTime; };
-   ULONGLONG cpu_ms = (ticks(kernel_after) - ticks(kernel_before) + ticks(user_after) -
-                       ticks(user_before)) / 10000;
+   ULONGLONG cpu_ms = (ticks(kernel_after) - ticks(kernel_before) + ticks(user_after) - ticks(user_before)) / 10000;
    EXPECT_EQ(log.completed, std::vector<int>({1}));
    EXPECT_GE(wall_ms, 250u);
    // A spinning wait would burn about as much processor time as it waited.

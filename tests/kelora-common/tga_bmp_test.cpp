@@ -5,15 +5,29 @@
 
 #include "kelora-common/formats/image.h"
 
-namespace {
-
-std::string tga_header(int cmap_type, int type, int cmap_len, int cmap_bits, int w, int h, int bits,
-      int descriptor)
+namespace
 {
-   unsigned char hd[18] = { 0, (unsigned char)cmap_type, (unsigned char)type, 0, 0,
-      (unsigned char)cmap_len, (unsigned char)(cmap_len >> 8), (unsigned char)cmap_bits, 0, 0, 0,
-      0, (unsigned char)w, (unsigned char)(w >> 8), (unsigned char)h, (unsigned char)(h >> 8),
-      (unsigned char)bits, (unsigned char)descriptor };
+
+std::string tga_header(int cmap_type, int type, int cmap_len, int cmap_bits, int w, int h, int bits, int descriptor)
+{
+   unsigned char hd[18] = {0,
+                           (unsigned char)cmap_type,
+                           (unsigned char)type,
+                           0,
+                           0,
+                           (unsigned char)cmap_len,
+                           (unsigned char)(cmap_len >> 8),
+                           (unsigned char)cmap_bits,
+                           0,
+                           0,
+                           0,
+                           0,
+                           (unsigned char)w,
+                           (unsigned char)(w >> 8),
+                           (unsigned char)h,
+                           (unsigned char)(h >> 8),
+                           (unsigned char)bits,
+                           (unsigned char)descriptor};
    return std::string((const char *)hd, 18);
 }
 
@@ -30,8 +44,8 @@ TEST(tga_decode, packets_maps_grey_alpha_and_orientation)
 {
    texture_image image;
    // Run packet 0x83: four equal pixels; raw packet 0x03: four given ones.
-   std::string rle = tga_header(0, 10, 0, 0, 8, 1, 24, 0x20) + "\x83\x01\x02\x03" + "\x03"
-         + std::string("\x10\x11\x12\x20\x21\x22\x30\x31\x32\x40\x41\x42");
+   std::string rle = tga_header(0, 10, 0, 0, 8, 1, 24, 0x20) + "\x83\x01\x02\x03" + "\x03" +
+                     std::string("\x10\x11\x12\x20\x21\x22\x30\x31\x32\x40\x41\x42");
    ASSERT_TRUE(load(IMAGE_TYPE_TGA, rle, &image));
    EXPECT_EQ(image.pixels[0], 0xFF010203u); // B,G,R in the file: R=3 G=2 B=1
    EXPECT_EQ(image.pixels[3], 0xFF010203u);
@@ -40,8 +54,7 @@ TEST(tga_decode, packets_maps_grey_alpha_and_orientation)
    free(image.pixels);
 
    // An index past the map shows entry 0.
-   std::string mapped = tga_header(1, 1, 2, 24, 2, 1, 8, 0x20) + "\x0A\x0B\x0C\x1A\x1B\x1C"
-         + "\x01\x09";
+   std::string mapped = tga_header(1, 1, 2, 24, 2, 1, 8, 0x20) + "\x0A\x0B\x0C\x1A\x1B\x1C" + "\x01\x09";
    ASSERT_TRUE(load(IMAGE_TYPE_TGA, mapped, &image));
    EXPECT_EQ(image.pixels[0], 0xFF1A1B1Cu);
    EXPECT_EQ(image.pixels[1], 0xFF0A0B0Cu);
@@ -70,12 +83,12 @@ TEST(tga_decode, uncovered_rows_are_black_and_bad_headers_fail)
    free(image.pixels);
 
    const std::string bad[] = {
-      tga_header(0, 2, 0, 0, 0, 1, 24, 0),      // no width
-      tga_header(0, 4, 0, 0, 1, 1, 24, 0),      // unknown type
-      tga_header(0, 2, 0, 0, 1, 1, 15, 0),      // 15-bit pixels
-      tga_header(1, 1, 4, 15, 1, 1, 8, 0),      // 15-bit map entries
-      tga_header(1, 1, 0, 24, 1, 1, 8, 0),      // empty map
-      tga_header(1, 1, 200, 24, 1, 1, 8, 0),    // map past the end
+      tga_header(0, 2, 0, 0, 0, 1, 24, 0),               // no width
+      tga_header(0, 4, 0, 0, 1, 1, 24, 0),               // unknown type
+      tga_header(0, 2, 0, 0, 1, 1, 15, 0),               // 15-bit pixels
+      tga_header(1, 1, 4, 15, 1, 1, 8, 0),               // 15-bit map entries
+      tga_header(1, 1, 0, 24, 1, 1, 8, 0),               // empty map
+      tga_header(1, 1, 200, 24, 1, 1, 8, 0),             // map past the end
       tga_header(0, 2, 0, 0, 65535, 65535, 32, 0) + "x", // too large to exist
    };
    for (const std::string &file : bad)
@@ -85,7 +98,8 @@ TEST(tga_decode, uncovered_rows_are_black_and_bad_headers_fail)
    }
 }
 
-namespace {
+namespace
+{
 
 void le(std::string &s, uint32_t v, int bytes)
 {
@@ -127,15 +141,11 @@ TEST(bmp_decode, sizes_from_the_file_are_checked)
    free(image.pixels);
 
    const std::string bad[] = {
-      bmp(0, 1, 24, 54, pixel),
-      bmp(-5, 1, 24, 54, pixel),
-      bmp(1, 0, 24, 54, pixel),
-      bmp(1, INT32_MIN, 24, 54, pixel),
-      bmp(100000, 100000, 24, 54, pixel),
-      bmp(1, 1, 1, 62, pixel),                 // 1-bit
-      bmp(1, 1, 32, 54, pixel),                // 32-bit with a 40-byte header
-      bmp(1, 1, 8, 54 + 257 * 4, pixel),       // 257 palette entries
-      bmp(1, 1, 8, 54, pixel),                 // no palette at all
+      bmp(0, 1, 24, 54, pixel),          bmp(-5, 1, 24, 54, pixel),          bmp(1, 0, 24, 54, pixel),
+      bmp(1, INT32_MIN, 24, 54, pixel),  bmp(100000, 100000, 24, 54, pixel), bmp(1, 1, 1, 62, pixel), // 1-bit
+      bmp(1, 1, 32, 54, pixel),          // 32-bit with a 40-byte header
+      bmp(1, 1, 8, 54 + 257 * 4, pixel), // 257 palette entries
+      bmp(1, 1, 8, 54, pixel),           // no palette at all
    };
    for (const std::string &file : bad)
    {

@@ -29,8 +29,7 @@ TEST(threads, thread_runs_function_with_userdata_and_joins)
       int value = 0;
    } record;
    thread_record *thread = thread_create(
-      [](void *data)
-      {
+      [](void *data) {
          run *r = (run *)data;
          r->value = 42;
          r->thread_id = GetCurrentThreadId();
@@ -57,8 +56,7 @@ TEST(threads, recursive_mutex_guards_a_counter_across_threads)
    std::vector<thread_record *> threads;
    for (int i = 0; i < 4; i++)
       threads.push_back(thread_create(
-         [](void *p)
-         {
+         [](void *p) {
             shared *s = (shared *)p;
             for (int n = 0; n < 20000; n++)
             {
@@ -105,8 +103,7 @@ TEST(threads, signal_without_waiter_is_lost_and_wait_times_out_holding_the_lock)
    } p;
    p.lock = lock;
    thread_record *other = thread_create(
-      [](void *data)
-      {
+      [](void *data) {
          probe *q = (probe *)data;
          mutex_lock(q->lock);
          q->taken = true;
@@ -236,8 +233,7 @@ TEST(threads, producers_and_consumers_pass_every_item)
    c.cond = condvar_new();
    const int per_producer = 2000;
 
-   auto producer = [](void *data)
-   {
+   auto producer = [](void *data) {
       channel *ch = (channel *)data;
       for (int i = 0; i < per_producer; i++)
       {
@@ -250,8 +246,7 @@ TEST(threads, producers_and_consumers_pass_every_item)
    };
    // Consumers re-check after every wake-up or time-out, so a lost signal
    // costs at most one time-out and never an item.
-   auto consumer = [](void *data)
-   {
+   auto consumer = [](void *data) {
       channel *ch = (channel *)data;
       mutex_lock(ch->lock);
       while (ch->consumed < 2 * per_producer)

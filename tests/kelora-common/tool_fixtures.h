@@ -13,9 +13,7 @@
 
 inline std::string tool_fixture_path(const std::string &name)
 {
-   return (std::filesystem::path(VANTORO_TEST_BINARY_DIR) / "tool-fixtures" / name)
-      .make_preferred()
-      .string();
+   return (std::filesystem::path(VANTORO_TEST_BINARY_DIR) / "tool-fixtures" / name).make_preferred().string();
 }
 
 struct tool_digest

@@ -12,8 +12,13 @@ namespace
 
 struct stream_holder
 {
-   explicit stream_holder(const trans_stream_backend &b) : backend(b), stream(b.stream_new()) {}
-   ~stream_holder() { backend.stream_free(stream); }
+   explicit stream_holder(const trans_stream_backend &b) : backend(b), stream(b.stream_new())
+   {
+   }
+   ~stream_holder()
+   {
+      backend.stream_free(stream);
+   }
    const trans_stream_backend &backend;
    void *stream;
 };
@@ -21,8 +26,7 @@ struct stream_holder
 // Runs all of input through one stream with output chunks of the given size,
 // the way callers do: more space on error 4, again on error 1. Only the
 // compressor is flushed: zlib refuses a finishing inflate that lacks room.
-std::vector<uint8_t> run(const trans_stream_backend &backend, const std::vector<uint8_t> &input,
-                         size_t chunk, bool *ok)
+std::vector<uint8_t> run(const trans_stream_backend &backend, const std::vector<uint8_t> &input, size_t chunk, bool *ok)
 {
    stream_holder s(backend);
    std::vector<uint8_t> out;
@@ -51,7 +55,7 @@ std::vector<uint8_t> random_bytes(std::mt19937 &rng, size_t size, bool compressi
 {
    std::vector<uint8_t> data(size);
    for (auto &b : data)
-      b = compressible ? (uint8_t)"abcab  \n"[rng() % 8] : (uint8_t)rng();
+      b = compressible ? (uint8_t) "abcab  \n"[rng() % 8] : (uint8_t)rng();
    return data;
 }
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string utf8_of(const std::wstring &w)
 {
@@ -42,32 +43,34 @@ bool platform_utf8(const std::wstring &w, std::string &out)
       out.clear();
       return true;
    }
-   int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w.data(), (int)w.size(), nullptr, 0,
-                               nullptr, nullptr);
+   int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
    if (n <= 0)
       return false;
    out.assign((size_t)n, '\0');
-   WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w.data(), (int)w.size(), out.data(), n,
-                       nullptr, nullptr);
+   WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w.data(), (int)w.size(), out.data(), n, nullptr, nullptr);
    return true;
 }
 
 uint32_t random_code_point(std::mt19937 &rng)
 {
    // Weighted towards each encoded length and the edges between them.
-   static const uint32_t edges[] = {0x0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFD,
-                                    0xFFFE, 0xFFFF, 0x10000, 0x10FFFF};
+   static const uint32_t edges[] = {0x0,    0x7F,   0x80,   0x7FF,  0x800,   0xD7FF,
+                                    0xE000, 0xFFFD, 0xFFFE, 0xFFFF, 0x10000, 0x10FFFF};
    switch (rng() % 5)
    {
-      case 0: return edges[rng() % (sizeof(edges) / sizeof(edges[0]))];
-      case 1: return rng() % 0x80;
-      case 2: return 0x80 + rng() % (0x800 - 0x80);
+      case 0:
+         return edges[rng() % (sizeof(edges) / sizeof(edges[0]))];
+      case 1:
+         return rng() % 0x80;
+      case 2:
+         return 0x80 + rng() % (0x800 - 0x80);
       case 3:
       {
          uint32_t cp = 0x800 + rng() % (0x10000 - 0x800);
          return (cp >= 0xD800 && cp <= 0xDFFF) ? cp + 0x800 : cp;
       }
-      default: return 0x10000 + rng() % 0x100000;
+      default:
+         return 0x10000 + rng() % 0x100000;
    }
 }
 
@@ -193,11 +196,17 @@ TEST(utf8_copy_chars, copies_whole_characters)
       const char *copy;
    };
    const row rows[] = {
-      {"\xE6\x97\xA5" "ab", 2, "\xE6\x97\xA5" "a"},
+      {"\xE6\x97\xA5"
+       "ab",
+       2,
+       "\xE6\x97\xA5"
+       "a"},
       {"abc", 0, ""},
       {"abc", 10, "abc"},
       {"", 3, ""},
-      {"a\xF0\x9F\x98\x80" "b", 2, "a\xF0\x9F\x98\x80"},
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       2, "a\xF0\x9F\x98\x80"},
    };
    for (const row &r : rows)
    {
@@ -215,13 +224,15 @@ TEST(utf8_copy_chars, never_splits_a_character_at_the_limit)
 {
    // 4094 ASCII bytes, then a three-byte character that would end at 4097.
    std::string src(4094, 'a');
-   src += "\xE6\x97\xA5" "tail";
+   src += "\xE6\x97\xA5"
+          "tail";
    std::vector<char> dst(4096, '#');
    EXPECT_EQ(utf8_copy_chars(dst.data(), src.c_str(), 100000), 4094u);
    EXPECT_EQ(std::string(dst.data()), std::string(4094, 'a'));
 
    std::string exact(4092, 'a');
-   exact += "\xE6\x97\xA5" "tail";
+   exact += "\xE6\x97\xA5"
+            "tail";
    EXPECT_EQ(utf8_copy_chars(dst.data(), exact.c_str(), 100000), 4095u);
    EXPECT_EQ(std::string(dst.data()), exact.substr(0, 4095));
 }
@@ -240,7 +251,9 @@ TEST(utf8_next_codepoint, malformed_sequences_give_replacements)
       {"\xE6\x97", {0xFFFD}},
       {"\xF0\x9F\x98", {0xFFFD}},
       // Cut short by a byte that starts something else: that byte is kept.
-      {"\xC3" "A", {0xFFFD, 'A'}},
+      {"\xC3"
+       "A",
+       {0xFFFD, 'A'}},
       {"\xE6\x97\xC3\xA9", {0xFFFD, 0xE9}},
       // Stray continuation bytes and leads that cannot start a character.
       {"\x80\xBF", {0xFFFD, 0xFFFD}},

@@ -13,7 +13,8 @@
 #include "kelora-common/encodings/utf.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 std::string read_all(vfs_file_handle *h)
 {
@@ -30,8 +31,7 @@ class vfs_both : public ::testing::TestWithParam<unsigned>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(hints, vfs_both,
-                         ::testing::Values(KELO_VFS_HINT_NONE, KELO_VFS_HINT_UNBUFFERED),
+INSTANTIATE_TEST_SUITE_P(hints, vfs_both, ::testing::Values(KELO_VFS_HINT_NONE, KELO_VFS_HINT_UNBUFFERED),
                          [](const auto &info) { return info.param ? "unbuffered" : "buffered"; });
 
 TEST_P(vfs_both, modes)
@@ -180,8 +180,8 @@ TEST_P(vfs_both, file_larger_than_4_gib)
    LARGE_INTEGER at;
    at.QuadPart = marker_at;
    DWORD written = 0;
-   bool made = SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && WriteFile(f, "MARK", 4, &written, nullptr) &&
-               written == 4;
+   bool made =
+      SetFilePointerEx(f, at, nullptr, FILE_BEGIN) && WriteFile(f, "MARK", 4, &written, nullptr) && written == 4;
    CloseHandle(f);
    if (!made)
       GTEST_SKIP() << "the file system refused a file of 5 GiB";
@@ -312,14 +312,28 @@ TEST(vfs, interface_table_is_version_3_in_slot_order)
    const void *slots[19];
    memcpy(slots, vfs, sizeof(slots));
    const void *expected[19] = {
-      (void *)vfs_get_path, (void *)vfs_open,     (void *)vfs_close,           (void *)vfs_size,
-      (void *)vfs_tell,     (void *)vfs_seek,     (void *)vfs_read,            (void *)vfs_write,
-      (void *)vfs_flush,    (void *)vfs_remove,   (void *)vfs_rename,          (void *)vfs_truncate,
-      (void *)vfs_stat,     (void *)vfs_mkdir,    (void *)vfs_opendir,         (void *)vfs_readdir,
-      (void *)vfs_dirent_get_name, (void *)vfs_dirent_is_dir, (void *)vfs_closedir,
+      (void *)vfs_get_path,
+      (void *)vfs_open,
+      (void *)vfs_close,
+      (void *)vfs_size,
+      (void *)vfs_tell,
+      (void *)vfs_seek,
+      (void *)vfs_read,
+      (void *)vfs_write,
+      (void *)vfs_flush,
+      (void *)vfs_remove,
+      (void *)vfs_rename,
+      (void *)vfs_truncate,
+      (void *)vfs_stat,
+      (void *)vfs_mkdir,
+      (void *)vfs_opendir,
+      (void *)vfs_readdir,
+      (void *)vfs_dirent_get_name,
+      (void *)vfs_dirent_is_dir,
+      (void *)vfs_closedir,
    };
    for (int i = 0; i < 19; i++)
       EXPECT_EQ(slots[i], expected[i]) << "slot " << i;
 }
 
-}
+} // namespace

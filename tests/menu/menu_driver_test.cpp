@@ -215,7 +215,7 @@ void KELO_CALLCONV core_keys(bool, unsigned, uint32_t, uint16_t)
 
 class menu_driver_test : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -344,9 +344,9 @@ TEST_F(menu_driver_test, forwarding_requests_call_the_slot_and_keep_its_result)
    EXPECT_TRUE(menu_driver_control(MENU_REQ_UPDATE_SAVESTATE_THUMBNAIL_IMAGE, nullptr));
 
    const std::vector<std::string> expected = {
-      "tap 11 12 4 5",       "down 11 12 4 5",   "up 11 12 4 5",     "osk 11 12",
-      "bind_init path label 9 2", "environ 2", "environ 2",   "thumbnail_path 3 L",
-      "thumbnail_path 3 R",  "thumbnail_image",  "savestate_path 3", "savestate_image",
+      "tap 11 12 4 5",    "down 11 12 4 5",  "up 11 12 4 5",       "osk 11 12",          "bind_init path label 9 2",
+      "environ 2",        "environ 2",       "thumbnail_path 3 L", "thumbnail_path 3 R", "thumbnail_image",
+      "savestate_path 3", "savestate_image",
    };
    EXPECT_EQ(calls, expected);
 }
@@ -599,9 +599,9 @@ TEST_F(menu_driver_test, the_reset_clears_driver_instance_and_flags)
 {
    make_menu();
    void *instance = st->userdata;
-   for (enum menu_driver_request request : {MENU_REQ_SET_PENDING_QUICK_MENU, MENU_REQ_SET_PENDING_QUIT,
-                                            MENU_REQ_SET_PENDING_SHUTDOWN, MENU_REQ_SET_PREVENT_POPULATE,
-                                            MENU_REQ_SET_OWN_DATA})
+   for (enum menu_driver_request request :
+        {MENU_REQ_SET_PENDING_QUICK_MENU, MENU_REQ_SET_PENDING_QUIT, MENU_REQ_SET_PENDING_SHUTDOWN,
+         MENU_REQ_SET_PREVENT_POPULATE, MENU_REQ_SET_OWN_DATA})
       menu_driver_control(request, nullptr);
    st->alive = true;
    menu_driver_reset();
@@ -621,14 +621,13 @@ TEST_F(menu_driver_test, key_events_keep_the_current_and_previous_state_of_each_
       unsigned code;
       uint8_t f1_after;
    } steps[] = {
-      {true, 282, 1},  // newly down
-      {false, 0, 2},   // a pass: the press ages
-      {false, 0, 0},   // and is forgotten
-      {true, 282, 1},
-      {true, 282, 3},  // still down
-      {false, 282, 2}, // released, was down
-      {true, 283, 2},  // another key leaves it alone
-      {true, 324, 2},  // past the table: ignored
+      {true, 282, 1},                  // newly down
+      {false, 0, 2},                   // a pass: the press ages
+      {false, 0, 0},                   // and is forgotten
+      {true, 282, 1},  {true, 282, 3}, // still down
+      {false, 282, 2},                 // released, was down
+      {true, 283, 2},                  // another key leaves it alone
+      {true, 324, 2},                  // past the table: ignored
    };
    for (const auto &step : steps)
    {

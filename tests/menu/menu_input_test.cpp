@@ -51,7 +51,7 @@ unsigned scroll_accel(void)
 
 class menu_input_test : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));

@@ -77,19 +77,18 @@ const struct
    const char *name;
    const msg_help_table *table;
 } help_tables[] = {
-   {"en", &msg_help_en_table},    {"ja", &msg_help_ja_table},       {"es", &msg_help_es_table},
-   {"de", &msg_help_de_table},    {"it", &msg_help_it_table},       {"pt_br", &msg_help_pt_br_table},
-   {"pt_pt", &msg_help_pt_pt_table}, {"ko", &msg_help_ko_table},    {"zh_tw", &msg_help_zh_tw_table},
-   {"zh_cn", &msg_help_zh_cn_table}, {"vi", &msg_help_vi_table},    {"ar", &msg_help_ar_table},
+   {"en", &msg_help_en_table},       {"ja", &msg_help_ja_table}, {"es", &msg_help_es_table},
+   {"de", &msg_help_de_table},       {"it", &msg_help_it_table}, {"pt_br", &msg_help_pt_br_table},
+   {"pt_pt", &msg_help_pt_pt_table}, {"ko", &msg_help_ko_table}, {"zh_tw", &msg_help_zh_tw_table},
+   {"zh_cn", &msg_help_zh_cn_table}, {"vi", &msg_help_vi_table}, {"ar", &msg_help_ar_table},
    {"el", &msg_help_el_table},
 };
-}
+} // namespace
 
 TEST(msg_format, finds_conversions_in_order)
 {
    EXPECT_EQ(joined(conversions("%.*s has joined as player %u")), "%.*s %u ");
-   EXPECT_EQ(joined(conversions("CRC %08X, %02X of %d, 100%% (%) \"%1\" %-5lu")),
-             "%08X %02X %d % %1 %-5lu ");
+   EXPECT_EQ(joined(conversions("CRC %08X, %02X of %d, 100%% (%) \"%1\" %-5lu")), "%08X %02X %d % %1 %-5lu ");
    EXPECT_EQ(joined(conversions("no conversions")), "");
 }
 
@@ -125,8 +124,8 @@ TEST(msg_format, every_language_keeps_the_english_conversions)
          std::string own = joined(conversions(text));
          std::string english = joined(conversions(msg_text_en(msg)));
          // The Chinese player number is printed as signed; same argument size.
-         if (msg == 10 && (!strcmp(language.name, "zh_cn") || !strcmp(language.name, "zh_tw")) &&
-             own == "%d " && english == "%u ")
+         if (msg == 10 && (!strcmp(language.name, "zh_cn") || !strcmp(language.name, "zh_tw")) && own == "%d " &&
+             english == "%u ")
             continue;
          EXPECT_EQ(own, english) << language.name << " " << msg << ": " << text;
       }
@@ -148,9 +147,8 @@ TEST(msg_format, help_formats_carry_exactly_the_texts_they_are_given)
             EXPECT_EQ(strchr(row, '%'), nullptr) << help.name << " " << msg;
          }
       }
-      const char *copied[] = {t->resampler_sinc, t->resampler_cc,  t->input_udev,
-                              t->input_linuxraw, t->input_generic, t->video_current,
-                              t->troubleshooting_intro};
+      const char *copied[] = {t->resampler_sinc, t->resampler_cc,  t->input_udev,           t->input_linuxraw,
+                              t->input_generic,  t->video_current, t->troubleshooting_intro};
       for (const char *text : copied)
          if (text)
          {

@@ -13,9 +13,12 @@ namespace
 struct msg_hash_language : ::testing::Test
 {
    uint32_t saved = *msg_language_ptr();
-   ~msg_hash_language() override { *msg_language_ptr() = saved; }
+   ~msg_hash_language() override
+   {
+      *msg_language_ptr() = saved;
+   }
 };
-}
+} // namespace
 
 TEST_F(msg_hash_language, every_language_falls_back_to_english_and_answers_null_past_the_end)
 {
@@ -89,9 +92,10 @@ TEST_F(msg_hash_language, esperanto_help_prefills_an_empty_buffer)
 
 TEST_F(msg_hash_language, help_without_a_language_table_is_english_help)
 {
-   static const uint32_t languages[] = {
-      MSG_LANGUAGE_ENGLISH, MSG_LANGUAGE_JAPANESE, MSG_LANGUAGE_FRENCH, MSG_LANGUAGE_GERMAN,
-      MSG_LANGUAGE_RUSSIAN, MSG_LANGUAGE_PORTUGUESE_PORTUGAL, MSG_LANGUAGE_GREEK, 99};
+   static const uint32_t languages[] = {MSG_LANGUAGE_ENGLISH, MSG_LANGUAGE_JAPANESE,
+                                        MSG_LANGUAGE_FRENCH,  MSG_LANGUAGE_GERMAN,
+                                        MSG_LANGUAGE_RUSSIAN, MSG_LANGUAGE_PORTUGUESE_PORTUGAL,
+                                        MSG_LANGUAGE_GREEK,   99};
    for (uint32_t language : languages)
    {
       *msg_language_ptr() = language;

@@ -21,7 +21,10 @@ const char *test_settings_reader(const char *key)
 // The driver settings as a settings record would answer them.
 struct msg_help_settings : ::testing::Test
 {
-   msg_help_settings() { msg_hash_set_settings_reader(test_settings_reader); }
+   msg_help_settings()
+   {
+      msg_hash_set_settings_reader(test_settings_reader);
+   }
    ~msg_help_settings() override
    {
       msg_hash_set_settings_reader(NULL);
@@ -38,7 +41,7 @@ std::string help(msg_enum msg, const char *start = "", int *result = NULL)
       *result = r;
    return s;
 }
-}
+} // namespace
 
 TEST(msg_help_en, holds_320_fixed_texts_and_answers_367_numbers)
 {
@@ -66,8 +69,8 @@ TEST(msg_help_en, writes_fixed_texts)
       {393, "Key to exit Vantoro cleanly. \n \nKilling it in any hard way (SIGKILL, etc.) will \n"
             "terminate Vantoro without saving RAM, etc."},
       {421, "Toggles menu."},
-      {1468, "Login details for your \n" MSG_ACHIEVEMENTS_SERVICE_NAME " account. \n \nVisit "
-             MSG_ACHIEVEMENTS_SERVICE_ADDRESS " and sign up \nfor a free account. \n \n"
+      {1468, "Login details for your \n" MSG_ACHIEVEMENTS_SERVICE_NAME
+             " account. \n \nVisit " MSG_ACHIEVEMENTS_SERVICE_ADDRESS " and sign up \nfor a free account. \n \n"
              "After you are done registering, you need \nto input the username and password into \n"
              "Vantoro."},
       {3468, "Sets the master volume of the output device."},
@@ -86,7 +89,8 @@ TEST(msg_help_en, numbers_without_help_keep_a_filled_buffer)
    {
       msg_enum msg;
       int result; // hotkeys without a text still count as answered
-   } cases[] = {{350, 0}, {352, 0}, {385, 0}, {420, 0}, {424, 0}, {0, -1}, {349, -1}, {425, -1}, {3589, -1}, {3590, -1}};
+   } cases[] = {{350, 0}, {352, 0},  {385, 0},  {420, 0},   {424, 0},
+                {0, -1},  {349, -1}, {425, -1}, {3589, -1}, {3590, -1}};
    for (const auto &c : cases)
    {
       int result = 1;
@@ -166,24 +170,21 @@ TEST(msg_help_en, driver_entries_without_settings_take_their_no_match_answers)
 
 TEST(msg_help_en, composed_pages_are_filled_with_catalogue_texts)
 {
-   EXPECT_EQ(help(3227),
-             "Vantoro by itself does nothing. \n \nTo make it do things, you need to \nload a program "
-             "into it. \n\nWe call such a program 'Kelora core', \nor 'core' in short. \n \nTo load a "
-             "core, select one from\n'Load Core'.\n \nYou can obtain cores in several ways: \n* "
-             "Download them by going to\n'Online Updater' -> 'Core Updater'.\n* Manually move them "
-             "over to\n'Core'.");
-   EXPECT_EQ(help(3233),
-             "You can change the virtual gamepad overlay\nby going to 'Settings' -> 'Onscreen "
-             "Overlay'. \nFrom there you can change the overlay,\nchange the size and opacity of the "
-             "buttons, etc.\n \nNOTE: By default, virtual gamepad overlays are\nhidden when in the "
-             "menu.\nIf you'd like to change this behavior,\nyou can set 'Hide Overlay In Menu' to "
-             "false.");
-   EXPECT_EQ(help(3241),
-             "To scan for content, go to 'Scan Content' and\nselect either 'Scan Directory' or Scan "
-             "File'.\n \nFiles will be compared to database entries.\nIf there is a match, it will "
-             "add an entry\nto a collection.\n \nYou can then easily access this content by\ngoing to "
-             "'Load Content' ->\n'Collections'\ninstead of having to go through the\nfilebrowser "
-             "everytime.\n \nNOTE: Content for some cores might still not be\nscannable.");
+   EXPECT_EQ(help(3227), "Vantoro by itself does nothing. \n \nTo make it do things, you need to \nload a program "
+                         "into it. \n\nWe call such a program 'Kelora core', \nor 'core' in short. \n \nTo load a "
+                         "core, select one from\n'Load Core'.\n \nYou can obtain cores in several ways: \n* "
+                         "Download them by going to\n'Online Updater' -> 'Core Updater'.\n* Manually move them "
+                         "over to\n'Core'.");
+   EXPECT_EQ(help(3233), "You can change the virtual gamepad overlay\nby going to 'Settings' -> 'Onscreen "
+                         "Overlay'. \nFrom there you can change the overlay,\nchange the size and opacity of the "
+                         "buttons, etc.\n \nNOTE: By default, virtual gamepad overlays are\nhidden when in the "
+                         "menu.\nIf you'd like to change this behavior,\nyou can set 'Hide Overlay In Menu' to "
+                         "false.");
+   EXPECT_EQ(help(3241), "To scan for content, go to 'Scan Content' and\nselect either 'Scan Directory' or Scan "
+                         "File'.\n \nFiles will be compared to database entries.\nIf there is a match, it will "
+                         "add an entry\nto a collection.\n \nYou can then easily access this content by\ngoing to "
+                         "'Load Content' ->\n'Collections'\ninstead of having to go through the\nfilebrowser "
+                         "everytime.\n \nNOTE: Content for some cores might still not be\nscannable.");
 }
 
 TEST(msg_help_en, troubleshooting_page_appends_its_list_to_its_introduction)

@@ -44,7 +44,7 @@ std::string run(const msg_help_table *table, msg_enum msg, int *result, const ch
 }
 
 const char *no_information = "No information is available.";
-}
+} // namespace
 
 TEST(msg_help_from_table, a_full_table_answers_every_piece)
 {
@@ -67,8 +67,7 @@ TEST(msg_help_from_table, a_full_table_answers_every_piece)
    EXPECT_EQ(run(&test_full, 3227, &r), "[Online Updater|Core Updater|Core]");
    EXPECT_EQ(run(&test_full, 3233, &r), "<Settings|Onscreen Overlay|Hide Overlay In Menu>");
    EXPECT_EQ(run(&test_full, 3237, &r), "intro:Settings,Video,Settings,Video,Estimated Screen Framerate");
-   EXPECT_EQ(run(&test_full, 3241, &r),
-             "(Scan Content|Scan Directory|Scan File|Load Content|Collections)");
+   EXPECT_EQ(run(&test_full, 3241, &r), "(Scan Content|Scan Directory|Scan File|Load Content|Collections)");
    EXPECT_EQ(r, 0);
 }
 

@@ -73,8 +73,7 @@ TEST(msg_label_en, hotkey_identifiers_are_constants_that_later_lookups_leave_alo
 
 TEST(msg_label_en, label_copies_answer_as_the_english_labels)
 {
-   const char *(*const copies[])(msg_enum) = {msg_label_de, msg_label_ko, msg_label_pt_br,
-                                              msg_label_ar, msg_label_el};
+   const char *(*const copies[])(msg_enum) = {msg_label_de, msg_label_ko, msg_label_pt_br, msg_label_ar, msg_label_el};
    for (auto copy : copies)
       for (msg_enum msg = 0; msg <= MSG_ENUM_COUNT; msg++)
          ASSERT_STREQ(copy(msg), msg_label_en(msg)) << msg;

@@ -21,8 +21,8 @@ test_scratch_dir::test_scratch_dir()
    fs::path base = len ? fs::path(temp) : fs::current_path();
    for (;;)
    {
-      fs::path candidate = base / ("vantoro-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                   std::to_string(counter++));
+      fs::path candidate =
+         base / ("vantoro-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
       std::error_code ec;
       if (fs::create_directory(candidate, ec))
       {

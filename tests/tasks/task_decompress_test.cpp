@@ -12,7 +12,8 @@
 #include "tests/support/test_support.h"
 #include "tests/tasks/task_test_support.h"
 
-namespace {
+namespace
+{
 
 void le(std::string &s, uint32_t v, int bytes)
 {
@@ -92,7 +93,9 @@ void done(struct task_record *, void *task_data, void *user_data, const char *er
    }
 }
 
-void no_messages(struct task_record *, const char *, unsigned, unsigned, bool) {}
+void no_messages(struct task_record *, const char *, unsigned, unsigned, bool)
+{
+}
 
 bool exists(const std::string &path)
 {
@@ -100,8 +103,7 @@ bool exists(const std::string &path)
 }
 
 const std::vector<std::pair<std::string, std::string>> tree = {
-   { "a/", "" }, { "a/b.txt", "bee" }, { "c.txt", "sea" }, { "ab/x.txt", "not in a" }
-};
+   {"a/", ""}, {"a/b.txt", "bee"}, {"c.txt", "sea"}, {"ab/x.txt", "not in a"}};
 
 } // namespace
 
@@ -110,7 +112,7 @@ TEST(task_decompress, whole_archive_and_one_folder)
    test_scratch_dir dir;
    std::string zip = dir.file("pack.zip");
    ASSERT_TRUE(test_write_file(zip, make_zip(tree)));
-   for (bool threaded : { false, true })
+   for (bool threaded : {false, true})
    {
       task_queue_init(threaded, no_messages);
       std::string whole = dir.file(threaded ? "whole-t" : "whole");
@@ -118,7 +120,7 @@ TEST(task_decompress, whole_archive_and_one_folder)
       result r1, r2;
       ASSERT_TRUE(task_push_decompress(zip.c_str(), sub.c_str(), NULL, "a", NULL, done, &r2, NULL));
       ASSERT_TRUE(task_push_decompress(zip.c_str(), whole.c_str(), NULL, NULL, NULL, done, &r1, NULL))
-            << "a folder extraction does not hold up a whole one";
+         << "a folder extraction does not hold up a whole one";
       ASSERT_TRUE(run_queue_until([&] { return r1.called && r2.called; }));
       task_queue_deinit();
 
@@ -143,10 +145,9 @@ TEST(task_decompress, refusals_and_the_same_archive_twice)
    result r;
    EXPECT_FALSE(task_push_decompress("", dir.path.c_str(), NULL, NULL, NULL, done, &r, NULL));
    EXPECT_FALSE(task_push_decompress(zip.c_str(), NULL, NULL, NULL, NULL, done, &r, NULL));
-   EXPECT_FALSE(task_push_decompress(dir.file("missing.zip").c_str(), dir.path.c_str(), NULL, NULL,
-         NULL, done, &r, NULL));
-   EXPECT_FALSE(task_push_decompress(dir.file("pack.rar").c_str(), dir.path.c_str(), NULL, NULL,
-         NULL, done, &r, NULL));
+   EXPECT_FALSE(
+      task_push_decompress(dir.file("missing.zip").c_str(), dir.path.c_str(), NULL, NULL, NULL, done, &r, NULL));
+   EXPECT_FALSE(task_push_decompress(dir.file("pack.rar").c_str(), dir.path.c_str(), NULL, NULL, NULL, done, &r, NULL));
 
    std::string out = dir.file("out");
    ASSERT_TRUE(task_push_decompress(zip.c_str(), out.c_str(), NULL, NULL, NULL, done, &r, NULL));
@@ -162,14 +163,21 @@ TEST(task_decompress, names_that_leave_the_target_fail_the_extraction)
 {
    test_scratch_dir dir;
    const char *hostile[] = {
-      "../evil.txt", "a/../../evil.txt", "/evil.txt", "\\evil.txt", "C:evil.txt",
-      "C:\\evil.txt", "\\\\server\\share\\evil.txt", "a/./evil.txt", "file.txt:stream",
+      "../evil.txt",
+      "a/../../evil.txt",
+      "/evil.txt",
+      "\\evil.txt",
+      "C:evil.txt",
+      "C:\\evil.txt",
+      "\\\\server\\share\\evil.txt",
+      "a/./evil.txt",
+      "file.txt:stream",
    };
    for (const char *name : hostile)
    {
       SCOPED_TRACE(name);
       std::string zip = dir.file("bad.zip");
-      ASSERT_TRUE(test_write_file(zip, make_zip({ { "fine.txt", "ok" }, { name, "gotcha" } })));
+      ASSERT_TRUE(test_write_file(zip, make_zip({{"fine.txt", "ok"}, {name, "gotcha"}})));
       std::string out = dir.file("target\\inner");
       task_queue_init(false, no_messages);
       result r;
@@ -188,13 +196,12 @@ TEST(task_decompress, cancelled_extraction_reports_it)
    test_scratch_dir dir;
    std::vector<std::pair<std::string, std::string>> many;
    for (int i = 0; i < 50; i++)
-      many.push_back({ "f" + std::to_string(i) + ".txt", std::string(100, 'x') });
+      many.push_back({"f" + std::to_string(i) + ".txt", std::string(100, 'x')});
    std::string zip = dir.file("many.zip");
    ASSERT_TRUE(test_write_file(zip, make_zip(many)));
    task_queue_init(false, no_messages);
    result r;
-   ASSERT_TRUE(task_push_decompress(zip.c_str(), dir.file("out").c_str(), NULL, NULL, NULL, done,
-         &r, NULL));
+   ASSERT_TRUE(task_push_decompress(zip.c_str(), dir.file("out").c_str(), NULL, NULL, NULL, done, &r, NULL));
    task_queue_reset();
    ASSERT_TRUE(run_queue_until([&] { return r.called; }));
    task_queue_deinit();
@@ -206,7 +213,7 @@ TEST(task_decompress, cancelled_extraction_reports_it)
 TEST(task_decompress, tool_made_archives_match_the_tools_extraction)
 {
    std::string fixtures = std::string(VANTORO_TEST_BINARY_DIR) + "/tool-fixtures/";
-   for (const char *name : { "deflated.zip", "lzma.7z" })
+   for (const char *name : {"deflated.zip", "lzma.7z"})
    {
       SCOPED_TRACE(name);
       std::string base = std::string(name).substr(0, std::string(name).find('.'));
@@ -215,8 +222,7 @@ TEST(task_decompress, tool_made_archives_match_the_tools_extraction)
       test_scratch_dir dir;
       task_queue_init(false, no_messages);
       result r;
-      ASSERT_TRUE(task_push_decompress((fixtures + name).c_str(), dir.path.c_str(), NULL, NULL,
-            NULL, done, &r, NULL));
+      ASSERT_TRUE(task_push_decompress((fixtures + name).c_str(), dir.path.c_str(), NULL, NULL, NULL, done, &r, NULL));
       ASSERT_TRUE(run_queue_until([&] { return r.called; }));
       task_queue_deinit();
       EXPECT_EQ(r.error, "");

@@ -11,7 +11,8 @@
 #include "tests/support/test_support.h"
 #include "tests/tasks/task_test_support.h"
 
-namespace {
+namespace
+{
 
 struct image_result
 {
@@ -31,7 +32,9 @@ void image_done(struct task_record *, void *task_data, void *, const char *error
    current->error = error ? error : "";
 }
 
-void no_messages(struct task_record *, const char *, unsigned, unsigned, bool) {}
+void no_messages(struct task_record *, const char *, unsigned, unsigned, bool)
+{
+}
 
 image_result load(const std::string &path, bool threaded)
 {
@@ -53,9 +56,9 @@ std::string fixture(const std::string &name)
 
 TEST(task_image, pictures_of_each_type_arrive_on_the_main_thread)
 {
-   const char *files[] = { "basn6a08.png", "ibasn2c08.png", "jpeg_baseline420.jpg",
-      "bmp_im_24.bmp", "tga_im_32_rle.tga" };
-   for (bool threaded : { false, true })
+   const char *files[] = {"basn6a08.png", "ibasn2c08.png", "jpeg_baseline420.jpg", "bmp_im_24.bmp",
+                          "tga_im_32_rle.tga"};
+   for (bool threaded : {false, true})
       for (const char *name : files)
       {
          SCOPED_TRACE(name);
@@ -96,12 +99,12 @@ TEST(task_image, missing_and_broken_pictures_finish_with_errors)
       std::string path;
       std::string error;
    } cases[] = {
-      { dir.file("missing.png"), "Task canceled." },
-      { dir.file("notpng.png"), "Task canceled." },
-      { dir.file("broken.png"), "Failed to decode the picture." },
-      { dir.file("broken.jpg"), "Failed to decode the picture." },
+      {dir.file("missing.png"), "Task canceled."},
+      {dir.file("notpng.png"), "Task canceled."},
+      {dir.file("broken.png"), "Failed to decode the picture."},
+      {dir.file("broken.jpg"), "Failed to decode the picture."},
    };
-   for (bool threaded : { false, true })
+   for (bool threaded : {false, true})
       for (const auto &c : cases)
       {
          image_result r = load(c.path, threaded);

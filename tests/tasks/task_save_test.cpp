@@ -16,7 +16,8 @@
 #include "tests/support/test_support.h"
 #include "tests/tasks/task_test_support.h"
 
-namespace {
+namespace
+{
 
 // A core double: its state is "FAKE" and then bytes that tests change;
 // unserialize takes only states of its own size and magic.
@@ -96,7 +97,7 @@ std::string current_state()
 
 class save_state : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));

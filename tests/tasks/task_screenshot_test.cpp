@@ -27,7 +27,8 @@
 #include "tests/support/test_support.h"
 #include "tests/tasks/task_test_support.h"
 
-namespace {
+namespace
+{
 
 bool exists(const std::string &path)
 {
@@ -62,7 +63,9 @@ std::vector<uint32_t> decode(const std::string &path, unsigned *w, unsigned *h)
    return pixels;
 }
 
-void no_messages(struct task_record *, const char *, unsigned, unsigned, bool) {}
+void no_messages(struct task_record *, const char *, unsigned, unsigned, bool)
+{
+}
 
 // A 7x5 picture with a different colour in every pixel, in both of the
 // core's usual formats, with rows padded past the width.
@@ -147,7 +150,10 @@ struct screenshot_test : ::testing::Test
          ASSERT_EQ(pixels[i], f.expected[i]) << "pixel " << i % w << "," << i / w;
    }
 
-   unsigned history_size() { return content_history_get(CONTENT_HISTORY_IMAGES)->size; }
+   unsigned history_size()
+   {
+      return content_history_get(CONTENT_HISTORY_IMAGES)->size;
+   }
 
    test_scratch_dir dir;
    struct settings *settings = nullptr;
@@ -163,9 +169,9 @@ TEST_F(screenshot_test, files_are_named_by_the_rules)
       const char *label;
       const char *screenshot_directory; // under the scratch folder; NULL: empty
       bool in_content_dir, auto_name, silence, fullpath;
-      const char *name_base;            // under the scratch folder
+      const char *name_base; // under the scratch folder
       const char *core_name;
-      const char *expected;             // regular expression under the scratch folder
+      const char *expected; // regular expression under the scratch folder
       bool history;
    } cases[] = {
       {"content folder when no directory", NULL, false, false, false, false, "content\\game.sfc", NULL,
@@ -174,8 +180,8 @@ TEST_F(screenshot_test, files_are_named_by_the_rules)
        "shots\\\\game\\.sfc\\.png", true},
       {"content folder asked for", "shots", true, false, false, false, "content\\game.sfc", NULL,
        "content\\\\game\\.sfc\\.png", true},
-      {"dated name", "shots", false, true, false, false, "content\\game", NULL,
-       "shots\\\\game-\\d{6}-\\d{6}\\.png", true},
+      {"dated name", "shots", false, true, false, false, "content\\game", NULL, "shots\\\\game-\\d{6}-\\d{6}\\.png",
+       true},
       {"dated core name without content", "shots", false, true, false, false, NULL, "TestCore",
        "shots\\\\TestCore-\\d{6}-\\d{6}\\.png", true},
       {"dated program name without core name", "shots", false, true, false, false, NULL, NULL,
@@ -202,8 +208,8 @@ TEST_F(screenshot_test, files_are_named_by_the_rules)
       std::vector<std::string> names = files_in(scratch.file(dir_part));
       ASSERT_EQ(names.size(), 1u) << "only the picture, no temporary file";
       std::string written = scratch.file(dir_part + "\\" + names[0]);
-      std::string pattern = std::regex_replace(scratch.path, std::regex(R"([\\.^$|()\[\]{}*+?])"), R"(\$&)") +
-                            "\\\\" + c.expected;
+      std::string pattern =
+         std::regex_replace(scratch.path, std::regex(R"([\\.^$|()\[\]{}*+?])"), R"(\$&)") + "\\\\" + c.expected;
       EXPECT_TRUE(std::regex_match(written, std::regex(pattern))) << written;
       expect_picture(written, frame);
       entries += c.history;
@@ -250,8 +256,8 @@ TEST_F(screenshot_test, reference_files_for_outside_tools)
       {
          core_frame f(format, w, w == 7 ? 5 : 17);
          f.cache();
-         std::string name = out + (format == KELO_PIXEL_FORMAT_XRGB8888 ? "/shot_xrgb8888_" : "/shot_rgb565_") +
-                            std::to_string(w);
+         std::string name =
+            out + (format == KELO_PIXEL_FORMAT_XRGB8888 ? "/shot_xrgb8888_" : "/shot_rgb565_") + std::to_string(w);
          ASSERT_TRUE(take_screenshot((name + ".png").c_str(), false, false, true, false));
          std::string rgb;
          for (uint32_t p : f.expected)
@@ -345,7 +351,10 @@ struct viewport_double
    static inline int texture_enable_calls = 0;
    static inline bool read_answer = true;
 
-   static uint32_t colour(unsigned x, unsigned y) { return 0xFF000000u | (x * 40) << 16 | (y * 60) << 8 | 0x11; }
+   static uint32_t colour(unsigned x, unsigned y)
+   {
+      return 0xFF000000u | (x * 40) << 16 | (y * 60) << 8 | 0x11;
+   }
 
    static void viewport_info(void *, struct video_viewport *vp)
    {

@@ -126,7 +126,7 @@ std::string tga(unsigned width)
 
 class image_viewer : public ::testing::Test
 {
- protected:
+protected:
    // Six pictures p0..p5, picture i being (i + 1) pixels wide.
    void SetUp() override
    {
@@ -190,14 +190,11 @@ struct navigation_case
 TEST_F(image_viewer, navigation_steps_through_the_folder)
 {
    const navigation_case cases[] = {
-      {3, KELO_DEVICE_ID_JOYPAD_UP, 5},    // 3 + 5 is not below the last index: the last
-      {0, KELO_DEVICE_ID_JOYPAD_UP, 5},
-      {4, KELO_DEVICE_ID_JOYPAD_DOWN, 0},  // 4 - 5 is not above 0: the first
-      {1, KELO_DEVICE_ID_JOYPAD_DOWN, 0},
-      {2, KELO_DEVICE_ID_JOYPAD_RIGHT, 3},
-      {5, KELO_DEVICE_ID_JOYPAD_RIGHT, 5}, // nothing past the last
-      {3, KELO_DEVICE_ID_JOYPAD_LEFT, 2},
-      {0, KELO_DEVICE_ID_JOYPAD_LEFT, 0},  // nothing before the first
+      {3, KELO_DEVICE_ID_JOYPAD_UP, 5}, // 3 + 5 is not below the last index: the last
+      {0, KELO_DEVICE_ID_JOYPAD_UP, 5},    {4, KELO_DEVICE_ID_JOYPAD_DOWN, 0}, // 4 - 5 is not above 0: the first
+      {1, KELO_DEVICE_ID_JOYPAD_DOWN, 0},  {2, KELO_DEVICE_ID_JOYPAD_RIGHT, 3},
+      {5, KELO_DEVICE_ID_JOYPAD_RIGHT, 5},                                     // nothing past the last
+      {3, KELO_DEVICE_ID_JOYPAD_LEFT, 2},  {0, KELO_DEVICE_ID_JOYPAD_LEFT, 0}, // nothing before the first
       {4, KELO_DEVICE_ID_JOYPAD_A, 4},
    };
    for (const navigation_case &c : cases)

@@ -29,7 +29,7 @@ void KELO_CALLCONV fake_cheat_set(unsigned index, bool enabled, const char *code
 
 class cheat_manager : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       core_calls.clear();
@@ -62,7 +62,7 @@ TEST_F(cheat_manager, enabled_core_cheats_reach_the_core_numbered_in_order)
    c[1].enable = true;
    c[1].handler = CHEAT_HANDLER_FRONTEND;
    c[1].code = strdup("BBBB");
-   c[2].enable = true; // no code
+   c[2].enable = true;         // no code
    c[3].code = strdup("DDDD"); // disabled
    c[4].enable = true;
    c[4].code = strdup("EEEE");

@@ -126,10 +126,17 @@ TEST(command_line_texts, features_lists_the_fifty_features)
    for (size_t at = run.out.find("\n  "); at != std::string::npos; at = run.out.find("\n  ", at + 1))
       rows++;
    EXPECT_EQ(rows, 50u);
-   const char *present[] = {"KeloraDB support", "Command interface support", "Network Command interface support",
-                            "Threading support", "7zip extraction support", ".zip extraction support",
-                            "External filter and plugin support", "PNG image loading/encoding", "JPEG image loading",
-                            "Dynamic run-time loading of kelora library", "Peer-to-peer netplay"};
+   const char *present[] = {"KeloraDB support",
+                            "Command interface support",
+                            "Network Command interface support",
+                            "Threading support",
+                            "7zip extraction support",
+                            ".zip extraction support",
+                            "External filter and plugin support",
+                            "PNG image loading/encoding",
+                            "JPEG image loading",
+                            "Dynamic run-time loading of kelora library",
+                            "Peer-to-peer netplay"};
    for (const char *text : present)
       EXPECT_NE(run.out.find(std::string("\t\t") + text + ": yes\n"), std::string::npos) << text;
    EXPECT_NE(run.out.find("  DirectSound:\n\t\tAudio driver: yes\n"), std::string::npos);
@@ -188,7 +195,7 @@ TEST(command_line_texts, bad_options_log_their_error_and_fail_the_start)
 // its own so that no default file is looked for.
 class command_line_parse : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -223,8 +230,8 @@ class command_line_parse : public ::testing::Test
 
 TEST_F(command_line_parse, options_after_the_configuration_win_and_keep_their_marks)
 {
-   ASSERT_TRUE(parse({"--port", "0x10", "--stateless", "--check-frames", "012", "--nick", "pat", "-d", "2:5", "-A", "3",
-                      "-N", "4"}));
+   ASSERT_TRUE(parse(
+      {"--port", "0x10", "--stateless", "--check-frames", "012", "--nick", "pat", "-d", "2:5", "-A", "3", "-N", "4"}));
    const struct settings *s = config_get_ptr();
    EXPECT_EQ(s->uints.netplay_ip_port, 16u) << "base detection, over the file's 4000";
    EXPECT_TRUE(runloop_override_setting_is_set(OVERRIDE_NETPLAY_IP_PORT));
@@ -240,9 +247,9 @@ TEST_F(command_line_parse, options_after_the_configuration_win_and_keep_their_ma
    EXPECT_TRUE(runloop_override_port_is_set(2));
    EXPECT_TRUE(runloop_override_port_is_set(3));
    EXPECT_FALSE(runloop_override_port_is_set(0));
-   EXPECT_STREQ(command_line_state_ptr()->launch_arguments,
-                ("vantoro -c " + config + " --port 0x10 --stateless --check-frames 012 --nick pat -d 2:5 -A 3 -N 4")
-                   .c_str());
+   EXPECT_STREQ(
+      command_line_state_ptr()->launch_arguments,
+      ("vantoro -c " + config + " --port 0x10 --stateless --check-frames 012 --nick pat -d 2:5 -A 3 -N 4").c_str());
 }
 
 TEST_F(command_line_parse, content_and_core_type)

@@ -24,7 +24,7 @@ namespace
 {
 class command_events : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -87,29 +87,29 @@ TEST_F(command_events, the_code_table_with_null_data)
       {EVENT_CMD_RESET, false},
       {EVENT_CMD_NOP_2, true},
       {EVENT_CMD_SET_FRAME_LIMIT, true},
-      {EVENT_CMD_LOAD_CORE, false},           // no core path
+      {EVENT_CMD_LOAD_CORE, false}, // no core path
       {EVENT_CMD_LOAD_CORE_INFO, false},
-      {EVENT_CMD_CLOSE_CONTENT, true},        // nothing was running
+      {EVENT_CMD_CLOSE_CONTENT, true}, // nothing was running
       {EVENT_CMD_LOAD_STATE, false},
       {EVENT_CMD_SAVE_STATE, false},
       {EVENT_CMD_REWIND_DEINIT, true},
-      {EVENT_CMD_REWIND_INIT, true},          // "rewind_enable" off
-      {EVENT_CMD_AUTOSAVE_DEINIT, false},     // save RAM not in use
-      {EVENT_CMD_AUTOSAVE_INIT, false},       // no autosave thread runs
-      {EVENT_CMD_AUDIO_STOP, false},          // no audio driver
+      {EVENT_CMD_REWIND_INIT, true},      // "rewind_enable" off
+      {EVENT_CMD_AUTOSAVE_DEINIT, false}, // save RAM not in use
+      {EVENT_CMD_AUTOSAVE_INIT, false},   // no autosave thread runs
+      {EVENT_CMD_AUDIO_STOP, false},      // no audio driver
       {EVENT_CMD_AUDIO_START, false},
       {EVENT_CMD_FPS_TOGGLE, true},
       {EVENT_CMD_RECORD_INIT, false},
-      {EVENT_CMD_RECORD_DEINIT, false},       // no recording was running
-      {EVENT_CMD_HISTORY_INIT, false},        // "history_list_enable" off
+      {EVENT_CMD_RECORD_DEINIT, false}, // no recording was running
+      {EVENT_CMD_HISTORY_INIT, false},  // "history_list_enable" off
       {EVENT_CMD_HISTORY_DEINIT, true},
       {EVENT_CMD_CORE_INFO_INIT, true},
       {EVENT_CMD_CORE_INFO_DEINIT, true},
-      {EVENT_CMD_CORE_INIT, false},           // no core type
+      {EVENT_CMD_CORE_INIT, false}, // no core type
       {EVENT_CMD_CORE_DEINIT, true},
       {EVENT_CMD_AUDIO_SET_BLOCKING, true},
       {EVENT_CMD_VIDEO_SET_NONBLOCKING, true},
-      {EVENT_CMD_RESTART, false},             // the platform driver has no restart
+      {EVENT_CMD_RESTART, false}, // the platform driver has no restart
       {EVENT_CMD_NOP_52, true},
       {EVENT_CMD_ADD_TO_FAVORITES, true},
       {EVENT_CMD_RESET_CORE_ASSOCIATION, true},
@@ -117,7 +117,7 @@ TEST_F(command_events, the_code_table_with_null_data)
       {EVENT_CMD_UNPAUSE, true},
       {EVENT_CMD_CONFIG_DEFAULTS, true},
       {EVENT_CMD_AUDIO_BY_MENU, true},
-      {EVENT_CMD_SHADER_DIR_INIT, false},     // no shader directory
+      {EVENT_CMD_SHADER_DIR_INIT, false}, // no shader directory
       {EVENT_CMD_SHADER_DIR_DEINIT, true},
       {EVENT_CMD_CONTROLLERS_INIT, true},
       {EVENT_CMD_NETWORK_INIT, true},
@@ -128,9 +128,9 @@ TEST_F(command_events, the_code_table_with_null_data)
       {EVENT_CMD_MAPPER_DEINIT, true},
       {EVENT_CMD_RESIZE_WINDOWED_SCALE, false}, // no window-scale request
       {EVENT_CMD_LOG_FILE_DEINIT, true},
-      {EVENT_CMD_DISK_EJECT_TOGGLE, true},    // no disk interface: message 251
+      {EVENT_CMD_DISK_EJECT_TOGGLE, true}, // no disk interface: message 251
       {EVENT_CMD_DISK_NEXT, true},
-      {EVENT_CMD_DISK_APPEND_IMAGE, false},   // no path
+      {EVENT_CMD_DISK_APPEND_IMAGE, false}, // no path
       {EVENT_CMD_RUMBLE_STOP, true},
       {EVENT_CMD_GAME_FOCUS_TOGGLE, true},
       {EVENT_CMD_PERF_LOG, true},

@@ -18,7 +18,7 @@ namespace
 // A fresh record with the Windows platform defaults, as at start-up.
 class configuration_defaults : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       *frontend_defaults_ptr() = frontend_defaults{};

@@ -18,7 +18,7 @@ namespace
 {
 class config_file_io : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -47,27 +47,26 @@ TEST_F(config_file_io, typed_values_are_parsed_clamped_and_corrected)
    s->uints.audio_latency = 64;
    strcpy(s->arrays.audio_driver, "kept");
    s->bools.video_smooth = true;
-   std::string path = write("main.cfg",
-                            "rewind_buffer_size = \"64\"\n"
-                            "video_swap_interval = \"0\"\n"
-                            "video_frame_delay = \"99\"\n"
-                            "video_hard_sync_frames = \"9\"\n"
-                            "video_message_color = \"ff\"\n"
-                            "screenshot_directory = \"default\"\n"
-                            "system_directory = \"default\"\n"
-                            "audio_latency = \"abc\"\n"
-                            "audio_out_rate = \"0x100\"\n"
-                            "state_slot = \"-3\"\n"
-                            "video_smooth = \"maybe\"\n"
-                            "audio_driver = \"a-name-far-too-long-for-its-thirty-two-bytes\"\n"
-                            "slowmotion_ratio = \"0.5\"\n"
-                            "fastforward_ratio = \"-2\"\n"
-                            "video_driver = \"weird\"\n"
-                            "menu_driver = \"xmb\"\n"
-                            "led2_map = \"3\"\n"
-                            "input_player2_joypad_index = \"7\"\n"
-                            "input_kelora_device_p3 = \"5\"\n"
-                            "input_device_p1 = \"9\"\n");
+   std::string path = write("main.cfg", "rewind_buffer_size = \"64\"\n"
+                                        "video_swap_interval = \"0\"\n"
+                                        "video_frame_delay = \"99\"\n"
+                                        "video_hard_sync_frames = \"9\"\n"
+                                        "video_message_color = \"ff\"\n"
+                                        "screenshot_directory = \"default\"\n"
+                                        "system_directory = \"default\"\n"
+                                        "audio_latency = \"abc\"\n"
+                                        "audio_out_rate = \"0x100\"\n"
+                                        "state_slot = \"-3\"\n"
+                                        "video_smooth = \"maybe\"\n"
+                                        "audio_driver = \"a-name-far-too-long-for-its-thirty-two-bytes\"\n"
+                                        "slowmotion_ratio = \"0.5\"\n"
+                                        "fastforward_ratio = \"-2\"\n"
+                                        "video_driver = \"weird\"\n"
+                                        "menu_driver = \"xmb\"\n"
+                                        "led2_map = \"3\"\n"
+                                        "input_player2_joypad_index = \"7\"\n"
+                                        "input_kelora_device_p3 = \"5\"\n"
+                                        "input_device_p1 = \"9\"\n");
    s->modified = false;
    ASSERT_TRUE(config_load_file(path.c_str(), s));
 
@@ -263,7 +262,8 @@ TEST_F(config_file_io, credentials_are_stored_sealed_and_load_in_either_form)
 TEST_F(config_file_io, a_sealed_value_that_cannot_be_opened_loads_empty)
 {
    strcpy(s->paths.netplay_password, "old");
-   std::string path = write("main.cfg", "netplay_password = \"dpapi:00ff\"\nnetplay_spectate_password = \"dpapi:zz\"\n");
+   std::string path =
+      write("main.cfg", "netplay_password = \"dpapi:00ff\"\nnetplay_spectate_password = \"dpapi:zz\"\n");
    ASSERT_TRUE(config_load_file(path.c_str(), s));
    EXPECT_STREQ(s->paths.netplay_password, "");
    EXPECT_STREQ(s->paths.netplay_spectate_password, "");

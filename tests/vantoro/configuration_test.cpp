@@ -450,9 +450,9 @@ struct table_case
 };
 
 const table_case tables[] = {
-   {KEY_BOOL, config_build_bool_table, 203},   {KEY_FLOAT, config_build_float_table, 22},
-   {KEY_INT, config_build_int_table, 4},       {KEY_UINT, config_build_uint_table, 78},
-   {KEY_SIZE, config_build_size_table, 1},     {KEY_STRING, config_build_array_table, 29},
+   {KEY_BOOL, config_build_bool_table, 203}, {KEY_FLOAT, config_build_float_table, 22},
+   {KEY_INT, config_build_int_table, 4},     {KEY_UINT, config_build_uint_table, 78},
+   {KEY_SIZE, config_build_size_table, 1},   {KEY_STRING, config_build_array_table, 29},
    {KEY_PATH, config_build_path_table, 53},
 };
 

@@ -165,7 +165,7 @@ const char *const test_core_settings[] = {"TEST_CORE_NO_GAME", "TEST_CORE_FULLPA
 
 class content_loading : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -390,8 +390,10 @@ TEST_F(content_loading, failures_name_what_was_missing)
    } cases[] = {
       {"no content for a core that needs it", 0, 0, nullptr, 0, nullptr,
        "Kelora core requires content, but nothing was provided."},
-      {"unreadable file", 0, 0, nullptr, 0, "Z:\\no\\such\\game.bin", "Could not read content file \"Z:\\no\\such\\game.bin\"."},
-      {"unknown subsystem", 1, 2, "nosuch", 0, nullptr, "Failed to find subsystem \"nosuch\" in kelora implementation."},
+      {"unreadable file", 0, 0, nullptr, 0, "Z:\\no\\such\\game.bin",
+       "Could not read content file \"Z:\\no\\such\\game.bin\"."},
+      {"unknown subsystem", 1, 2, "nosuch", 0, nullptr,
+       "Failed to find subsystem \"nosuch\" in kelora implementation."},
       {"subsystem without content", 1, 2, "sub0", 0, nullptr,
        "Kelora core requires special content, but none were provided."},
       {"subsystem with too many files", 1, 2, "sub0", 3, nullptr,

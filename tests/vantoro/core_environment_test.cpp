@@ -19,7 +19,7 @@ namespace
 {
 class environment : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -48,8 +48,8 @@ class environment : public ::testing::Test
 
 TEST_F(environment, refused_and_unknown_commands_answer_false_and_log)
 {
-   const unsigned refused[] = {0,       4,       5,       20,      25,       26,       33,       36,
-                               40,      41,      42,      43,      45,       0x1000F,  0x10018,  0x1001B,
+   const unsigned refused[] = {0,       4,       5,       20,      25,       26,       33,        36,
+                               40,      41,      42,      43,      45,       0x1000F,  0x10018,   0x1001B,
                                0x10023, 0x10025, 0x10027, 0x10032, 0x800001, 0x800004, 0xFFFFFFFF};
    for (unsigned cmd : refused)
    {

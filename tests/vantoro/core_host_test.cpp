@@ -34,7 +34,7 @@ const char *const test_core_settings[] = {"TEST_CORE_NO_GAME", "TEST_CORE_FULLPA
 
 class core_host : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -183,7 +183,7 @@ TEST_F(core_host, a_core_of_another_api_version_is_not_started_after_its_content
              std::string::npos);
    core_stop();
    const std::vector<std::string> expected = {
-      "kelo_get_system_info", "kelo_set_environment", "kelo_init", "kelo_load_game Z:\\roms\\game.bin 4",
+      "kelo_get_system_info", "kelo_set_environment", "kelo_init",   "kelo_load_game Z:\\roms\\game.bin 4",
       "kelo_api_version",     "kelo_unload_game",     "kelo_deinit",
    };
    EXPECT_EQ(read_call_log(log_path, true), expected);
@@ -196,11 +196,7 @@ TEST_F(core_host, a_core_that_refuses_its_content_is_deinitialised_without_an_un
    EXPECT_FALSE(core_api_table_ptr()->content_loaded);
    core_stop();
    const std::vector<std::string> expected = {
-      "kelo_get_system_info",
-      "kelo_set_environment",
-      "kelo_init",
-      "kelo_load_game Z:\\roms\\game.bin 4",
-      "kelo_deinit",
+      "kelo_get_system_info", "kelo_set_environment", "kelo_init", "kelo_load_game Z:\\roms\\game.bin 4", "kelo_deinit",
    };
    EXPECT_EQ(read_call_log(log_path, true), expected);
 }

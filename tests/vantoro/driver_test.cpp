@@ -19,7 +19,7 @@ namespace
 {
 class driver_glue : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -59,9 +59,9 @@ TEST_F(driver_glue, lookup_by_index_and_ident)
       const char *ident;
       int index;
    } cases[] = {
-      {"video_driver", "NULL", 1},   {"audio_driver", "null", 1}, {"input_driver", "Null", 1},
-      {"camera_driver", "null", 1},  {"wifi_driver", "null", 1},  {"location_driver", "null", 1},
-      {"menu_driver", "null", 1},    {"midi_driver", "null", 1},  {"audio_resampler_driver", "none", -1},
+      {"video_driver", "NULL", 1},    {"audio_driver", "null", 1},  {"input_driver", "Null", 1},
+      {"camera_driver", "null", 1},   {"wifi_driver", "null", 1},   {"location_driver", "null", 1},
+      {"menu_driver", "null", 1},     {"midi_driver", "null", 1},   {"audio_resampler_driver", "none", -1},
       {"video_driver", "nosuch", -1}, {"bogus_driver", "null", -1},
    };
    // Found (1): the index names a driver of that ident, ignoring case.
@@ -127,7 +127,8 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    EXPECT_FALSE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
    EXPECT_STREQ(ident, "gone");
    std::string log = capture.finish();
-   EXPECT_NE(log.find("[WARN] Couldn't find any previous driver (current one: \"d3d11\").\n"), std::string::npos) << log;
+   EXPECT_NE(log.find("[WARN] Couldn't find any previous driver (current one: \"d3d11\").\n"), std::string::npos)
+      << log;
    EXPECT_NE(log.find("[WARN] Could not find any next driver (current one: \"gone\").\n"), std::string::npos) << log;
 
    strcpy(ident, "null");

@@ -14,7 +14,7 @@ namespace
 {
 class hotkeys_end_to_end : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       if (const char *why = program_keys_unavailable())
@@ -24,10 +24,9 @@ class hotkeys_end_to_end : public ::testing::Test
       content = dir.file("game.bin");
       ASSERT_TRUE(test_write_file(content, "content"));
       // Far more frames than the test needs: the run ends by its keys.
-      ASSERT_TRUE(program_keys_start(&run,
-                                     {"-v", "-c", config, "-L", test_core_library_path("test_core.dll"),
-                                      "--max-frames", "1000000", content},
-                                     {}, dir.file("core.log")))
+      ASSERT_TRUE(program_keys_start(
+         &run, {"-v", "-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content},
+         {}, dir.file("core.log")))
          << run.error;
    }
 

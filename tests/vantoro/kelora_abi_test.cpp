@@ -18,7 +18,10 @@ struct layout_case
    size_t expected_last_field_offset;
 };
 
-#define LAYOUT(type, last, size, offset) {#type, sizeof(struct type), size, offsetof(struct type, last), offset}
+#define LAYOUT(type, last, size, offset)                                    \
+   {                                                                        \
+#type, sizeof(struct type), size, offsetof(struct type, last), offset \
+   }
 
 TEST(kelora_abi, records_keep_their_x86_64_layout)
 {

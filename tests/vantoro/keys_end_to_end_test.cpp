@@ -16,7 +16,7 @@ namespace
 {
 class keys_end_to_end : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       if (const char *why = program_keys_unavailable())
@@ -72,7 +72,7 @@ class keys_end_to_end : public ::testing::Test
 
    test_scratch_dir dir;
    program_keys_run run;
-   HWND other = NULL;    // a window of the test's own
+   HWND other = NULL; // a window of the test's own
 };
 } // namespace
 
@@ -85,8 +85,8 @@ TEST_F(keys_end_to_end, each_default_key_reads_as_its_bound_button)
       const char *key;
       unsigned id;
    } cases[] = {
-      {"z", 0},     {"a", 1},       {"Shift_R", 2}, {"Return", 3}, {"Up", 4}, {"Down", 5},
-      {"Left", 6},  {"Right", 7},   {"x", 8},       {"s", 9},      {"q", 10}, {"w", 11},
+      {"z", 0},    {"a", 1},     {"Shift_R", 2}, {"Return", 3}, {"Up", 4}, {"Down", 5},
+      {"Left", 6}, {"Right", 7}, {"x", 8},       {"s", 9},      {"q", 10}, {"w", 11},
    };
    for (const auto &c : cases)
    {

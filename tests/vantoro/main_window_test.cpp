@@ -50,8 +50,7 @@ TEST(main_window, the_running_program_shows_its_window_with_the_menu)
    std::atomic<bool> finished{false};
    program_run_result run;
    std::thread program([&] {
-      run = program_run({"-c", config, "-L", test_core_library_path("test_core.dll"),
-                         "--max-frames", "600", content},
+      run = program_run({"-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "600", content},
                         {{"TEST_CORE_LOG", log}});
       finished = true;
    });

@@ -38,7 +38,10 @@ struct guarded
       if (!content.empty())
          memcpy(data, content.data(), content.size());
    }
-   ~guarded() { VirtualFree(base, 0, MEM_RELEASE); }
+   ~guarded()
+   {
+      VirtualFree(base, 0, MEM_RELEASE);
+   }
    guarded(const guarded &) = delete;
    guarded &operator=(const guarded &) = delete;
    uint8_t *base;
@@ -157,8 +160,8 @@ bytes ups_make(const bytes &source, const bytes &target)
 // the source, target reads for the rest.
 bytes bps_make(const bytes &source, const bytes &target, const std::string &metadata = "")
 {
-   bytes patch = text("BPS1") + number(source.size()) + number(target.size()) +
-                 number(metadata.size()) + text(metadata);
+   bytes patch =
+      text("BPS1") + number(source.size()) + number(target.size()) + number(metadata.size()) + text(metadata);
    int64_t source_cursor = 0, target_cursor = 0;
    auto action = [&](uint64_t kind, uint64_t length) { patch = patch + number(((length - 1) << 2) | kind); };
    auto offset = [&](int64_t delta) {
@@ -259,21 +262,21 @@ TEST(patch_ips, records_runs_truncation_and_failures)
       {"EOF and a size cuts", text("PATCHEOF") + be24(256), PATCH_SUCCESS, first256},
       {"EOF and a larger size changes nothing", text("PATCHEOF") + be24(5000), PATCH_SUCCESS, source},
       {"record", text("PATCH") + be24(2) + be16(3) + text("abcEOF"), PATCH_SUCCESS, replaced},
-      {"run", text("PATCH") + be24(10) + be16(0) + be16(5) + bytes{7} + text("EOF"), PATCH_SUCCESS,
-       run_written},
-      {"past the end: the gap is zeros", text("PATCH") + be24(1200) + be16(2) + text("xyEOF"),
-       PATCH_SUCCESS, grown},
-      {"run of count 0", text("PATCH") + be24(10) + be16(0) + be16(0) + bytes{7} + text("EOF"),
-       PATCH_PATCH_INVALID, {}},
+      {"run", text("PATCH") + be24(10) + be16(0) + be16(5) + bytes{7} + text("EOF"), PATCH_SUCCESS, run_written},
+      {"past the end: the gap is zeros", text("PATCH") + be24(1200) + be16(2) + text("xyEOF"), PATCH_SUCCESS, grown},
+      {"run of count 0",
+       text("PATCH") + be24(10) + be16(0) + be16(0) + bytes{7} + text("EOF"),
+       PATCH_PATCH_INVALID,
+       {}},
       {"no EOF", text("PATCH") + be24(2) + be16(3) + text("abc"), PATCH_PATCH_INVALID, {}},
       {"cut record length", text("PATCH") + be24(2) + bytes{0}, PATCH_PATCH_INVALID, {}},
-      {"record data past the patch", text("PATCH") + be24(2) + be16(300) + text("abcEOF"),
-       PATCH_PATCH_INVALID, {}},
+      {"record data past the patch", text("PATCH") + be24(2) + be16(300) + text("abcEOF"), PATCH_PATCH_INVALID, {}},
       {"cut run", text("PATCH") + be24(2) + be16(0) + be16(3), PATCH_PATCH_INVALID, {}},
-      {"record past the capacity", text("PATCH") + be24(0xFFFFF0) + be16(2) + text("xyEOF"),
-       PATCH_PATCH_INVALID, {}},
-      {"run past the capacity", text("PATCH") + be24(3990) + be16(0) + be16(20) + bytes{1} + text("EOF"),
-       PATCH_PATCH_INVALID, {}},
+      {"record past the capacity", text("PATCH") + be24(0xFFFFF0) + be16(2) + text("xyEOF"), PATCH_PATCH_INVALID, {}},
+      {"run past the capacity",
+       text("PATCH") + be24(3990) + be16(0) + be16(20) + bytes{1} + text("EOF"),
+       PATCH_PATCH_INVALID,
+       {}},
       {"too short", text("PATCHEO"), PATCH_PATCH_INVALID, {}},
       {"not IPS", text("PATCX") + text("EOF"), PATCH_PATCH_INVALID, {}},
    };
@@ -341,9 +344,8 @@ TEST(patch_ups, refuses_wrong_inputs_and_damaged_patches)
    other[7] ^= 1;
    bytes damaged = patch;
    damaged[damaged.size() - 1] ^= 1;
-   bytes hostile_skip = sealed(text("UPS1") + number(3000) + number(3500) + number(UINT64_C(1) << 62) +
-                                  bytes{0x01, 0x00},
-                               source, target);
+   bytes hostile_skip = sealed(
+      text("UPS1") + number(3000) + number(3500) + number(UINT64_C(1) << 62) + bytes{0x01, 0x00}, source, target);
    bytes endless_number = sealed(text("UPS1") + bytes(12, 0x7F), source, target);
    const struct
    {
@@ -361,8 +363,7 @@ TEST(patch_ups, refuses_wrong_inputs_and_damaged_patches)
       {"skip count past every size", hostile_skip, source, 20000, PATCH_PATCH_INVALID},
       {"number without an end", endless_number, source, 20000, PATCH_PATCH_INVALID},
       {"17 bytes", bytes(patch.begin(), patch.begin() + 17), source, 20000, PATCH_PATCH_INVALID},
-      {"not UPS", text("UPS2") + bytes(patch.begin() + 4, patch.end()), source, 20000,
-       PATCH_PATCH_INVALID},
+      {"not UPS", text("UPS2") + bytes(patch.begin() + 4, patch.end()), source, 20000, PATCH_PATCH_INVALID},
    };
    for (const auto &c : cases)
       EXPECT_EQ(run(ups_apply_patch, c.patch, c.source, c.capacity).code, c.code) << c.what;
@@ -379,21 +380,21 @@ TEST(patch_bps, reproduces_targets_with_every_action)
       {
          switch (rng() % 4)
          {
-         case 0: // same place as in the source
-            for (size_t i = target.size(); i < target.size() + 50 && i < source.size(); i++)
-               target.push_back(source[i]);
-            break;
-         case 1: // a run
-            target.insert(target.end(), 5 + rng() % 60, (uint8_t)rng());
-            break;
-         case 2: // a block from elsewhere in the source
-         {
-            size_t from = rng() % (source.size() - 40);
-            target.insert(target.end(), source.begin() + from, source.begin() + from + 40);
-            break;
-         }
-         default:
-            target.push_back((uint8_t)rng());
+            case 0: // same place as in the source
+               for (size_t i = target.size(); i < target.size() + 50 && i < source.size(); i++)
+                  target.push_back(source[i]);
+               break;
+            case 1: // a run
+               target.insert(target.end(), 5 + rng() % 60, (uint8_t)rng());
+               break;
+            case 2: // a block from elsewhere in the source
+            {
+               size_t from = rng() % (source.size() - 40);
+               target.insert(target.end(), source.begin() + from, source.begin() + from + 40);
+               break;
+            }
+            default:
+               target.push_back((uint8_t)rng());
          }
       }
       bytes patch = bps_make(source, target, round % 2 ? "<meta>x</meta>" : "");
@@ -428,12 +429,10 @@ TEST(patch_bps, result_codes_and_hostile_actions)
       {"good", patch, source, PATCH_SUCCESS},
       {"18 bytes", bytes(18, 'B'), source, PATCH_PATCH_TOO_SMALL},
       {"not BPS", text("BPS2") + bytes(patch.begin() + 4, patch.end()), source, PATCH_PATCH_INVALID_HEADER},
-      {"metadata past the end", sealed(text("BPS1") + number(1000) + number(10) + number(500), source, target),
-       source, PATCH_PATCH_INVALID_HEADER},
-      {"source smaller than declared", patch, bytes(source.begin(), source.begin() + 999),
-       PATCH_SOURCE_TOO_SMALL},
-      {"target above the capacity", sealed(header(1000, 4001), source, target), source,
-       PATCH_TARGET_TOO_SMALL},
+      {"metadata past the end", sealed(text("BPS1") + number(1000) + number(10) + number(500), source, target), source,
+       PATCH_PATCH_INVALID_HEADER},
+      {"source smaller than declared", patch, bytes(source.begin(), source.begin() + 999), PATCH_SOURCE_TOO_SMALL},
+      {"target above the capacity", sealed(header(1000, 4001), source, target), source, PATCH_TARGET_TOO_SMALL},
       {"other source", patch, other, PATCH_SOURCE_CHECKSUM_INVALID},
       {"target CRC", with_crc(patch, 8, 0x1234), source, PATCH_TARGET_CHECKSUM_INVALID},
       {"patch CRC", damaged, source, PATCH_PATCH_CHECKSUM_INVALID},
@@ -441,16 +440,19 @@ TEST(patch_bps, result_codes_and_hostile_actions)
        source, PATCH_PATCH_INVALID},
       {"action past the declared target", sealed(header(1000, 10) + number(((11 - 1) << 2) | 0), source, target),
        source, PATCH_PATCH_INVALID},
-      {"target read past the patch", sealed(header(1000, 100) + number(((50 - 1) << 2) | 1) + bytes(10, 1), source, target),
-       source, PATCH_PATCH_INVALID},
-      {"source copy before the start", sealed(header(1000, 100) + number(((4 - 1) << 2) | 2) + number((5 << 1) | 1), source, target),
-       source, PATCH_PATCH_INVALID},
-      {"source copy past the end", sealed(header(1000, 100) + number(((4 - 1) << 2) | 2) + number(998 << 1), source, target),
-       source, PATCH_PATCH_INVALID},
-      {"target copy of unwritten bytes", sealed(header(1000, 100) + number(((4 - 1) << 2) | 3) + number(0), source, target),
-       source, PATCH_PATCH_INVALID},
-      {"number past 64 bits", sealed(header(1000, 100) + bytes(11, 0x7F) + bytes{0x80}, source, target),
-       source, PATCH_PATCH_INVALID},
+      {"target read past the patch",
+       sealed(header(1000, 100) + number(((50 - 1) << 2) | 1) + bytes(10, 1), source, target), source,
+       PATCH_PATCH_INVALID},
+      {"source copy before the start",
+       sealed(header(1000, 100) + number(((4 - 1) << 2) | 2) + number((5 << 1) | 1), source, target), source,
+       PATCH_PATCH_INVALID},
+      {"source copy past the end",
+       sealed(header(1000, 100) + number(((4 - 1) << 2) | 2) + number(998 << 1), source, target), source,
+       PATCH_PATCH_INVALID},
+      {"target copy of unwritten bytes",
+       sealed(header(1000, 100) + number(((4 - 1) << 2) | 3) + number(0), source, target), source, PATCH_PATCH_INVALID},
+      {"number past 64 bits", sealed(header(1000, 100) + bytes(11, 0x7F) + bytes{0x80}, source, target), source,
+       PATCH_PATCH_INVALID},
    };
    for (const auto &c : cases)
    {
@@ -480,8 +482,8 @@ TEST(patch_decoders, damaged_patches_never_leave_their_buffers)
    } kinds[] = {
       {ups_apply_patch, ups_make(source, target)},
       {bps_apply_patch, bps_make(source, target)},
-      {ips_apply_patch, text("PATCH") + be24(800) + be16(3) + text("abc") + be24(40) + be16(0) + be16(9) +
-                           bytes{1} + text("EOF")},
+      {ips_apply_patch,
+       text("PATCH") + be24(800) + be16(3) + text("abc") + be24(40) + be16(0) + be16(9) + bytes{1} + text("EOF")},
    };
    for (const auto &k : kinds)
       for (int round = 0; round < 3000; round++)
@@ -517,7 +519,10 @@ struct content_patch_test : ::testing::Test
          patched[i][i * 10] ^= 0xFF;
       }
    }
-   void TearDown() override { *log_verbosity_flag() = false; }
+   void TearDown() override
+   {
+      *log_verbosity_flag() = false;
+   }
 
    // Patches a copy of the content; returns the log and leaves the bytes in result.
    std::string load(const content_patch_settings &settings, bool *applied)
@@ -550,8 +555,8 @@ struct content_patch_test : ::testing::Test
 
 TEST_F(content_patch_test, tries_ips_bps_ups_in_order_and_stops_at_the_first_attempt)
 {
-   std::string ips = file("game.ips", text("PATCH") + be24(0) + be16(1) + bytes{(uint8_t)(original[0] ^ 0xFF)} +
-                                         text("EOF"));
+   std::string ips =
+      file("game.ips", text("PATCH") + be24(0) + be16(1) + bytes{(uint8_t)(original[0] ^ 0xFF)} + text("EOF"));
    std::string bps = file("game.bps", bps_make(original, patched[1]));
    std::string ups = file("game.ups", ups_make(original, patched[2]));
    std::string bad_ips = file("bad.ips", text("PATCH") + be24(10) + be16(0) + be16(0) + bytes{1} + text("EOF"));
@@ -562,8 +567,7 @@ TEST_F(content_patch_test, tries_ips_bps_ups_in_order_and_stops_at_the_first_att
    std::string log = load({false, false, false, ips.c_str(), bps.c_str(), ups.c_str()}, &applied);
    EXPECT_TRUE(applied);
    EXPECT_EQ(result, patched[0]);
-   EXPECT_NE(log.find("Found IPS file in \"" + ips + "\", attempting to patch ...\n"), std::string::npos)
-      << log;
+   EXPECT_NE(log.find("Found IPS file in \"" + ips + "\", attempting to patch ...\n"), std::string::npos) << log;
 
    // A failing IPS patch ends the tries: BPS and UPS are not attempted.
    log = load({false, false, false, bad_ips.c_str(), bps.c_str(), ups.c_str()}, &applied);
@@ -609,7 +613,6 @@ TEST_F(content_patch_test, a_forced_kind_is_the_only_one_tried)
    std::string log = load({true, true, false, ips.c_str(), bps.c_str(), ups.c_str()}, &applied);
    EXPECT_FALSE(applied);
    EXPECT_EQ(result, original);
-   EXPECT_NE(log.find("[WARN] Several patches are explicitly defined, ignoring all...\n"), std::string::npos)
-      << log;
+   EXPECT_NE(log.find("[WARN] Several patches are explicitly defined, ignoring all...\n"), std::string::npos) << log;
    EXPECT_EQ(log.find("Found"), std::string::npos) << log;
 }

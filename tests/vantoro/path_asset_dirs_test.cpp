@@ -66,9 +66,8 @@ TEST_F(special_dir, kinds_from_the_settings)
 
 TEST_F(special_dir, xmb_theme_names)
 {
-   const char *names[] = {"monochrome", "flatui",      "reactive",   "pixel",     "neoactive", "systematic",
-                          "dot-art",    "custom",      "zadezadevir", "monochrome", "automatic", "automatic",
-                          "monochrome"};
+   const char *names[] = {"monochrome", "flatui",      "reactive",   "pixel",     "neoactive", "systematic", "dot-art",
+                          "custom",     "zadezadevir", "monochrome", "automatic", "automatic", "monochrome"};
    for (unsigned theme = 0; theme < sizeof(names) / sizeof(names[0]); theme++)
    {
       s->uints.xmb_theme = theme;

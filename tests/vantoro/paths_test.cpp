@@ -16,7 +16,7 @@ namespace
 {
 class frontend_paths : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -205,11 +205,16 @@ TEST(frontend_media_type, by_address_and_extension)
       const char *path;
       enum path_media_type type;
    } cases[] = {
-      {"https://example.com/a.png", PATH_MEDIA_STREAM}, {"x udp://host", PATH_MEDIA_STREAM},
-      {"C:\\pics\\A.PNG", PATH_MEDIA_IMAGE},           {"a.jpeg", PATH_MEDIA_IMAGE},
-      {"a.bmp", PATH_MEDIA_IMAGE},                      {"tune.XM", PATH_MEDIA_MUSIC},
-      {"tune.s3m", PATH_MEDIA_MUSIC},                   {"song.ogg", PATH_MEDIA_NONE},
-      {"game", PATH_MEDIA_NONE},                        {nullptr, PATH_MEDIA_NONE},
+      {"https://example.com/a.png", PATH_MEDIA_STREAM},
+      {"x udp://host", PATH_MEDIA_STREAM},
+      {"C:\\pics\\A.PNG", PATH_MEDIA_IMAGE},
+      {"a.jpeg", PATH_MEDIA_IMAGE},
+      {"a.bmp", PATH_MEDIA_IMAGE},
+      {"tune.XM", PATH_MEDIA_MUSIC},
+      {"tune.s3m", PATH_MEDIA_MUSIC},
+      {"song.ogg", PATH_MEDIA_NONE},
+      {"game", PATH_MEDIA_NONE},
+      {nullptr, PATH_MEDIA_NONE},
    };
    for (const auto &c : cases)
       EXPECT_EQ(path_is_media_type(c.path), c.type) << (c.path ? c.path : "NULL");

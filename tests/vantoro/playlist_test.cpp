@@ -91,32 +91,31 @@ TEST(playlist, json_form_is_written_byte_exact_and_read_back)
 
    const std::string tricky = "a \"quoted\" \\ label\twith\ncontrols \x01 and \xC3\xA9\xE2\x80\xA8";
    EXPECT_TRUE(playlist_push(p, "C:\\roms\\b.sfc", nullptr, core, "Snes9x", nullptr, nullptr));
-   EXPECT_TRUE(playlist_push(p, "C:\\roms\\a.sfc", tricky.c_str(), core, "Snes9x", "1234ABCD|crc",
-                             "Nintendo - SNES.kedb"));
+   EXPECT_TRUE(
+      playlist_push(p, "C:\\roms\\a.sfc", tricky.c_str(), core, "Snes9x", "1234ABCD|crc", "Nintendo - SNES.kedb"));
    EXPECT_TRUE(playlist_write_file(p));
-   EXPECT_EQ(test_read_file(path),
-             "{\n"
-             "  \"version\": \"1.0\",\n"
-             "  \"items\": [\n"
-             "    {\n"
-             "      \"path\": \"C:\\\\roms\\\\a.sfc\",\n"
-             "      \"label\": \"a \\\"quoted\\\" \\\\ label\\twith\\ncontrols \\u0001 and "
-             "\xC3\xA9\\u2028\",\n"
-             "      \"core_path\": \"C:\\\\cores\\\\snes9x_kelora.dll\",\n"
-             "      \"core_name\": \"Snes9x\",\n"
-             "      \"crc32\": \"1234ABCD|crc\",\n"
-             "      \"db_name\": \"Nintendo - SNES.kedb\"\n"
-             "    },\n"
-             "    {\n"
-             "      \"path\": \"C:\\\\roms\\\\b.sfc\",\n"
-             "      \"label\": \"\",\n"
-             "      \"core_path\": \"C:\\\\cores\\\\snes9x_kelora.dll\",\n"
-             "      \"core_name\": \"Snes9x\",\n"
-             "      \"crc32\": \"\",\n"
-             "      \"db_name\": \"\"\n"
-             "    }\n"
-             "  ]\n"
-             "}\n");
+   EXPECT_EQ(test_read_file(path), "{\n"
+                                   "  \"version\": \"1.0\",\n"
+                                   "  \"items\": [\n"
+                                   "    {\n"
+                                   "      \"path\": \"C:\\\\roms\\\\a.sfc\",\n"
+                                   "      \"label\": \"a \\\"quoted\\\" \\\\ label\\twith\\ncontrols \\u0001 and "
+                                   "\xC3\xA9\\u2028\",\n"
+                                   "      \"core_path\": \"C:\\\\cores\\\\snes9x_kelora.dll\",\n"
+                                   "      \"core_name\": \"Snes9x\",\n"
+                                   "      \"crc32\": \"1234ABCD|crc\",\n"
+                                   "      \"db_name\": \"Nintendo - SNES.kedb\"\n"
+                                   "    },\n"
+                                   "    {\n"
+                                   "      \"path\": \"C:\\\\roms\\\\b.sfc\",\n"
+                                   "      \"label\": \"\",\n"
+                                   "      \"core_path\": \"C:\\\\cores\\\\snes9x_kelora.dll\",\n"
+                                   "      \"core_name\": \"Snes9x\",\n"
+                                   "      \"crc32\": \"\",\n"
+                                   "      \"db_name\": \"\"\n"
+                                   "    }\n"
+                                   "  ]\n"
+                                   "}\n");
    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
    playlist_free(p);
 
@@ -218,11 +217,12 @@ TEST(playlist, old_form_is_written_and_a_line_break_cannot_inject_an_entry)
    EXPECT_TRUE(playlist_write_file(p));
    config_settings_free();
    EXPECT_FALSE(p->modified);
-   EXPECT_EQ(test_read_file(path),
-             "C:\\roms\\a.sfc\n"
-             "Game C:\\cores\\evil.dll Evil   C:\\x.sfc X  C:\\cores\\evil.dll Evil\n" +
-                std::string(core) + "\nSnes9x\n1234ABCD|crc\ndb.kedb\n"
-                "C:\\roms\\b.sfc\n\n" + core + "\nSnes9x\n\n\n");
+   EXPECT_EQ(test_read_file(path), "C:\\roms\\a.sfc\n"
+                                   "Game C:\\cores\\evil.dll Evil   C:\\x.sfc X  C:\\cores\\evil.dll Evil\n" +
+                                      std::string(core) +
+                                      "\nSnes9x\n1234ABCD|crc\ndb.kedb\n"
+                                      "C:\\roms\\b.sfc\n\n" +
+                                      core + "\nSnes9x\n\n\n");
    playlist_free(p);
 
    p = playlist_init(path.c_str(), 10);
@@ -236,8 +236,7 @@ TEST(playlist, old_form_is_written_and_a_line_break_cannot_inject_an_entry)
    playlist_free(p);
    p = playlist_init(path.c_str(), 10);
    ASSERT_EQ(p->size, 2u);
-   EXPECT_STREQ(p->entries[0].label,
-                "Game C:\\cores\\evil.dll Evil   C:\\x.sfc X  C:\\cores\\evil.dll Evil");
+   EXPECT_STREQ(p->entries[0].label, "Game C:\\cores\\evil.dll Evil   C:\\x.sfc X  C:\\cores\\evil.dll Evil");
    EXPECT_STREQ(p->entries[0].crc32, "1234ABCD|crc");
    playlist_free(p);
 }
@@ -349,8 +348,7 @@ TEST(playlist, public_json_test_suite_as_playlists)
    for (const auto &entry : std::filesystem::directory_iterator(folder))
    {
       std::string text = test_read_file(entry.path().string());
-      for (const std::string &document :
-           {text, "{\n  \"version\": \"1.0\", \"items\": [" + text + "]}"})
+      for (const std::string &document : {text, "{\n  \"version\": \"1.0\", \"items\": [" + text + "]}"})
       {
          ASSERT_TRUE(test_write_file(path, document));
          playlist *p = playlist_init(path.c_str(), 2);
@@ -377,8 +375,8 @@ TEST(playlist_reference, write_playlists_for_python)
    ASSERT_TRUE(playlist_write_file(p)); // no entries
    std::filesystem::rename(folder + "\\history.json", folder + "\\empty.json");
    playlist_push(p, "C:\\roms\\b.sfc", nullptr, core, "", nullptr, nullptr);
-   playlist_push(p, "C:\\roms\\\"a\".sfc", "tab\tnew\nline \x01 \xE2\x80\xA8 \xF0\x9F\x8E\xB5", core,
-                 "Snes9x", "1234ABCD|crc", "db.kedb");
+   playlist_push(p, "C:\\roms\\\"a\".sfc", "tab\tnew\nline \x01 \xE2\x80\xA8 \xF0\x9F\x8E\xB5", core, "Snes9x",
+                 "1234ABCD|crc", "db.kedb");
    ASSERT_TRUE(playlist_write_file(p));
    playlist_free(p);
    p = playlist_init((folder + "\\runtime.json").c_str(), 10);

@@ -56,8 +56,8 @@ std::string read_from(const std::string &path, size_t offset)
 void note_keys(const std::string &args, std::vector<std::string> *held)
 {
    static const std::set<std::string> commands = {
-      "key",   "keydown",   "keyup",     "type",           "mousemove",   "mousemove_relative", "mousedown",
-      "mouseup", "click",   "search",    "windowfocus",    "windowactivate", "sleep",           "getactivewindow"};
+      "key",   "keydown", "keyup",       "type",           "mousemove", "mousemove_relative", "mousedown", "mouseup",
+      "click", "search",  "windowfocus", "windowactivate", "sleep",     "getactivewindow"};
    static const std::set<std::string> valued_options = {"--window", "--delay", "--repeat", "--repeat-delay"};
    std::istringstream words(args);
    std::string word, command;
@@ -94,8 +94,7 @@ bool focus_window(program_keys_run *run)
       return false;
    }
    SetForegroundWindow(run->window);
-   if (!poll_until([run] { return run->finished || GetForegroundWindow() == run->window; }, focus_ms) ||
-       run->finished)
+   if (!poll_until([run] { return run->finished || GetForegroundWindow() == run->window; }, focus_ms) || run->finished)
    {
       run->error = "the main window did not become the foreground window";
       return false;
@@ -145,8 +144,8 @@ bool program_keys_start(program_keys_run *run, const std::vector<std::string> &a
       run->error = "no main window appeared";
       return false;
    }
-   if (!program_keys_wait_log(run, [](const std::string &line) { return line.rfind("kelo_run ", 0) == 0; },
-                              window_ms))
+   if (!program_keys_wait_log(
+          run, [](const std::string &line) { return line.rfind("kelo_run ", 0) == 0; }, window_ms))
    {
       run->error = "the core ran no frame";
       return false;

@@ -21,10 +21,10 @@ struct program_keys_run
    std::atomic<bool> finished{false};
    program_run_result result;
    HWND window = NULL;
-   std::string log;                   // the test core's log (TEST_CORE_LOG)
-   size_t log_seen = 0;               // bytes of the log already passed by a wait
-   std::vector<std::string> held;     // keys sent down and not yet up
-   std::string error;                 // what went wrong, for the test's message
+   std::string log;               // the test core's log (TEST_CORE_LOG)
+   size_t log_seen = 0;           // bytes of the log already passed by a wait
+   std::vector<std::string> held; // keys sent down and not yet up
+   std::string error;             // what went wrong, for the test's message
 
    program_keys_run() = default;
    program_keys_run(const program_keys_run &) = delete;

@@ -61,8 +61,8 @@ program_run_result program_run(const std::vector<std::string> &args,
    startup.hStdOutput = out_write;
    startup.hStdError = err_write;
    PROCESS_INFORMATION process = {};
-   result.started = CreateProcessA(program.c_str(), command.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL, &startup,
-                                   &process);
+   result.started = CreateProcessA(program.c_str(), command.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL,
+                                   &startup, &process);
    for (const auto &[name, value] : env)
       SetEnvironmentVariableA(name.c_str(), NULL);
    CloseHandle(out_write);

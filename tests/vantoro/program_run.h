@@ -28,7 +28,10 @@ struct argument_vector
    std::vector<std::string> words;
    std::vector<char *> argv;
    void set(const std::string &config, const std::vector<std::string> &args);
-   int argc() const { return (int)words.size(); }
+   int argc() const
+   {
+      return (int)words.size();
+   }
 };
 
 #endif

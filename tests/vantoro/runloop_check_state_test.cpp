@@ -44,7 +44,7 @@ const struct runloop_clock fake_clock = {fake_monotonic_usec, fake_sleep_ms};
 // holds exactly the ids it names.
 class check_state : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       input_test_start();
@@ -165,11 +165,8 @@ TEST_F(check_state, state_slot_steps_and_stops_at_zero_with_its_message)
       unsigned id;
       int slot;
    } script[] = {
-      {BIND_STATE_SLOT_INCREASE, 1},
-      {BIND_STATE_SLOT_INCREASE, 2},
-      {BIND_STATE_SLOT_DECREASE, 1},
-      {BIND_STATE_SLOT_DECREASE, 0},
-      {BIND_STATE_SLOT_DECREASE, 0},
+      {BIND_STATE_SLOT_INCREASE, 1}, {BIND_STATE_SLOT_INCREASE, 2}, {BIND_STATE_SLOT_DECREASE, 1},
+      {BIND_STATE_SLOT_DECREASE, 0}, {BIND_STATE_SLOT_DECREASE, 0},
    };
    for (const step &st : script)
    {
@@ -329,9 +326,13 @@ TEST_F(check_state, gamepad_combinations_open_the_menu)
       unsigned combo;
       std::vector<unsigned> held;
    } rows[] = {
-      {1, {BIND_DOWN, BIND_Y, BIND_L, BIND_R}}, {2, {BIND_L3, BIND_R3}},
-      {3, {BIND_L, BIND_R, BIND_START, BIND_SELECT}}, {4, {BIND_START, BIND_SELECT}},
-      {5, {BIND_L3, BIND_R}}, {6, {BIND_L, BIND_R}}, {8, {BIND_DOWN, BIND_SELECT}},
+      {1, {BIND_DOWN, BIND_Y, BIND_L, BIND_R}},
+      {2, {BIND_L3, BIND_R3}},
+      {3, {BIND_L, BIND_R, BIND_START, BIND_SELECT}},
+      {4, {BIND_START, BIND_SELECT}},
+      {5, {BIND_L3, BIND_R}},
+      {6, {BIND_L, BIND_R}},
+      {8, {BIND_DOWN, BIND_SELECT}},
    };
    for (const row &r : rows)
    {
@@ -435,8 +436,11 @@ TEST_F(check_state, shader_hotkeys_walk_the_shader_folder)
    {
       unsigned id;
       unsigned index;
-   } script[] = {{BIND_SHADER_NEXT, 0}, {BIND_SHADER_NEXT, 1}, {BIND_SHADER_PREV, 0},
-                 {BIND_SHADER_PREV, 2}, {BIND_SHADER_NEXT, 0}};
+   } script[] = {{BIND_SHADER_NEXT, 0},
+                 {BIND_SHADER_NEXT, 1},
+                 {BIND_SHADER_PREV, 0},
+                 {BIND_SHADER_PREV, 2},
+                 {BIND_SHADER_NEXT, 0}};
    for (const step &st : script)
    {
       pass({st.id});

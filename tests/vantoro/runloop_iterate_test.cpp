@@ -52,7 +52,7 @@ void fake_frame_time(int64_t usec)
 
 class runloop_pass : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));

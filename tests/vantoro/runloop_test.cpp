@@ -14,7 +14,7 @@ namespace
 {
 class runloop_switch : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
@@ -38,8 +38,7 @@ const flag_case paired_flags[] = {
    {"save RAM used", RUNLOOP_CTL_GET_SRAM_USED, RUNLOOP_CTL_FORCE_SRAM, RUNLOOP_CTL_CLEAR_SRAM},
    {"block config read", RUNLOOP_CTL_GET_BLOCK_CONFIG_READ, RUNLOOP_CTL_SET_BLOCK_CONFIG_READ,
     RUNLOOP_CTL_CLEAR_BLOCK_CONFIG_READ},
-   {"username given", RUNLOOP_CTL_GET_USERNAME_GIVEN, RUNLOOP_CTL_SET_USERNAME_GIVEN,
-    RUNLOOP_CTL_CLEAR_USERNAME_GIVEN},
+   {"username given", RUNLOOP_CTL_GET_USERNAME_GIVEN, RUNLOOP_CTL_SET_USERNAME_GIVEN, RUNLOOP_CTL_CLEAR_USERNAME_GIVEN},
    {"overrides active", RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, RUNLOOP_CTL_SET_OVERRIDES_ACTIVE,
     RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE},
    {"core remap", RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, RUNLOOP_CTL_SET_CORE_REMAP_ACTIVE,
@@ -53,8 +52,7 @@ const flag_case paired_flags[] = {
    {"non-block forced", RUNLOOP_CTL_GET_NONBLOCK_FORCED, RUNLOOP_CTL_SET_NONBLOCK_FORCED,
     RUNLOOP_CTL_CLEAR_NONBLOCK_FORCED},
    {"shutdown", RUNLOOP_CTL_GET_SHUTDOWN, RUNLOOP_CTL_SET_SHUTDOWN, RUNLOOP_CTL_CLEAR_SHUTDOWN},
-   {"performance counters", RUNLOOP_CTL_GET_PERF_ENABLED, RUNLOOP_CTL_SET_PERF_ENABLED,
-    RUNLOOP_CTL_CLEAR_PERF_ENABLED},
+   {"performance counters", RUNLOOP_CTL_GET_PERF_ENABLED, RUNLOOP_CTL_SET_PERF_ENABLED, RUNLOOP_CTL_CLEAR_PERF_ENABLED},
 };
 } // namespace
 
@@ -105,12 +103,14 @@ TEST_F(runloop_switch, command_line_flags_have_get_and_clear_only)
 TEST_F(runloop_switch, requests_that_need_data_refuse_null)
 {
    const enum runloop_ctl_request with_data[] = {
-      RUNLOOP_CTL_SET_FRAME_TIME,        RUNLOOP_CTL_SET_IDLE,          RUNLOOP_CTL_GET_WINDOW_SCALE,
-      RUNLOOP_CTL_SET_WINDOW_SCALE,      RUNLOOP_CTL_SET_CORE_PATH,     RUNLOOP_CTL_SET_PAUSED,
-      RUNLOOP_CTL_GET_PERF_FLAG_PTR,     RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR,
-      RUNLOOP_CTL_GET_KEY_CB_PTR,        RUNLOOP_CTL_GET_CORE_OPTION_COUNT,
-      RUNLOOP_CTL_GET_CORE_OPTIONS,      RUNLOOP_CTL_CORE_OPTION_PREV,  RUNLOOP_CTL_CORE_OPTION_NEXT,
-      RUNLOOP_CTL_GET_VARIABLE,          RUNLOOP_CTL_CORE_OPTIONS_INIT,
+      RUNLOOP_CTL_SET_FRAME_TIME,    RUNLOOP_CTL_SET_IDLE,
+      RUNLOOP_CTL_GET_WINDOW_SCALE,  RUNLOOP_CTL_SET_WINDOW_SCALE,
+      RUNLOOP_CTL_SET_CORE_PATH,     RUNLOOP_CTL_SET_PAUSED,
+      RUNLOOP_CTL_GET_PERF_FLAG_PTR, RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR,
+      RUNLOOP_CTL_GET_KEY_CB_PTR,    RUNLOOP_CTL_GET_CORE_OPTION_COUNT,
+      RUNLOOP_CTL_GET_CORE_OPTIONS,  RUNLOOP_CTL_CORE_OPTION_PREV,
+      RUNLOOP_CTL_CORE_OPTION_NEXT,  RUNLOOP_CTL_GET_VARIABLE,
+      RUNLOOP_CTL_CORE_OPTIONS_INIT,
    };
    for (enum runloop_ctl_request request : with_data)
       EXPECT_FALSE(runloop_ctl(request, nullptr)) << "request " << (int)request;
@@ -200,7 +200,10 @@ TEST_F(runloop_switch, frame_limit_follows_the_core_rate_and_fast_forward)
       double fps;
       float ratio;
       int64_t minimum;
-   } cases[] = {{60.0, 0.0f, 16667}, {60.0, 1.0f, 16667}, {60.0, 2.0f, 8333}, {59.94, 0.0f, 16683},
+   } cases[] = {{60.0, 0.0f, 16667},
+                {60.0, 1.0f, 16667},
+                {60.0, 2.0f, 8333},
+                {59.94, 0.0f, 16683},
                 // No rate from the core: no limit, not a division by zero.
                 {0.0, 0.0f, 0}};
    for (const auto &c : cases)

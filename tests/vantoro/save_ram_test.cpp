@@ -92,7 +92,7 @@ template <typename F> bool wait_for(F done, DWORD bound_ms = 30000)
 
 class save_ram : public ::testing::Test
 {
- protected:
+protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));

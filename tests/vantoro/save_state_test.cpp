@@ -14,7 +14,9 @@
 
 namespace
 {
-void no_messages(struct task_record *, const char *, unsigned, unsigned, bool) {}
+void no_messages(struct task_record *, const char *, unsigned, unsigned, bool)
+{
+}
 
 bool any_task(struct task_record *, void *)
 {

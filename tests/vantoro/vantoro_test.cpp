@@ -38,9 +38,9 @@ TEST(program, max_frames_runs_exactly_that_many_core_frames_and_shuts_down)
    ASSERT_TRUE(test_write_file(content, "content"));
    std::string log = dir.file("core.log");
 
-   program_run_result run = program_run({"-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "60",
-                                         content},
-                                        {{"TEST_CORE_LOG", log}});
+   program_run_result run =
+      program_run({"-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "60", content},
+                  {{"TEST_CORE_LOG", log}});
    ASSERT_TRUE(run.started);
    EXPECT_EQ(run.exit_code, 0u) << run.err;
    std::string calls = test_read_file(log);
@@ -69,8 +69,8 @@ TEST(program, a_core_that_cannot_start_ends_the_run_with_1)
    ASSERT_TRUE(test_write_file(config, null_drivers));
    std::string content = dir.file("game.bin");
    ASSERT_TRUE(test_write_file(content, "content"));
-   program_run_result run = program_run(
-      {"-c", config, "-L", test_core_library_path("test_core_refuse.dll"), "--max-frames", "5", content});
+   program_run_result run =
+      program_run({"-c", config, "-L", test_core_library_path("test_core_refuse.dll"), "--max-frames", "5", content});
    ASSERT_TRUE(run.started);
    EXPECT_EQ(run.exit_code, 1u);
 }
@@ -79,11 +79,10 @@ TEST(program, config_save_on_exit_writes_the_settings_with_sealed_secrets)
 {
    test_scratch_dir dir;
    std::string config = dir.file("save.cfg");
-   ASSERT_TRUE(test_write_file(config, std::string(null_drivers) +
-                                          "config_save_on_exit = \"true\"\n"
-                                          "my_own_key = \"kept\"\n"
-                                          "netplay_password = \"hunter2\"\n"
-                                          "audio_latency = \"96\"\n"));
+   ASSERT_TRUE(test_write_file(config, std::string(null_drivers) + "config_save_on_exit = \"true\"\n"
+                                                                   "my_own_key = \"kept\"\n"
+                                                                   "netplay_password = \"hunter2\"\n"
+                                                                   "audio_latency = \"96\"\n"));
    program_run_result run = program_run({"-c", config, "--max-frames", "3", "-v"});
    ASSERT_TRUE(run.started);
    EXPECT_EQ(run.exit_code, 0u);
@@ -94,8 +93,7 @@ TEST(program, config_save_on_exit_writes_the_settings_with_sealed_secrets)
    EXPECT_NE(text.find("netplay_password = \"dpapi:"), std::string::npos);
    EXPECT_EQ(text.find("hunter2"), std::string::npos);
    EXPECT_EQ(run.err.find("hunter2"), std::string::npos) << "no secret reaches the log";
-   EXPECT_NE(run.err.find("[INFO] [config] Saved new config to \"" + config + "\".\n"), std::string::npos)
-      << run.err;
+   EXPECT_NE(run.err.find("[INFO] [config] Saved new config to \"" + config + "\".\n"), std::string::npos) << run.err;
 
    // The saved file is read back as it was written: a second run saves the
    // same text again ("-v" again, which keeps "log_verbosity" out both times).

@@ -45,8 +45,7 @@ static uint32_t bmp_rgba(unsigned r, unsigned g, unsigned b, unsigned a)
    return r | (g << 8) | (b << 16) | ((uint32_t)a << 24);
 }
 
-uint8_t *bmp_load_from_memory(struct image_byte_reader *r, unsigned *width, unsigned *height,
-      int *components)
+uint8_t *bmp_load_from_memory(struct image_byte_reader *r, unsigned *width, unsigned *height, int *components)
 {
    if (image_byte_reader_get8(r) != 'B' || image_byte_reader_get8(r) != 'M')
       return NULL;
@@ -55,8 +54,7 @@ uint8_t *bmp_load_from_memory(struct image_byte_reader *r, unsigned *width, unsi
    image_byte_reader_get16le(r);
    int64_t offset = image_byte_reader_get32le(r);
    uint32_t header_size = image_byte_reader_get32le(r);
-   if (header_size != 12 && header_size != 40 && header_size != 56 && header_size != 108
-         && header_size != 124)
+   if (header_size != 12 && header_size != 40 && header_size != 56 && header_size != 108 && header_size != 124)
       return NULL;
 
    int64_t w, h;
@@ -129,7 +127,7 @@ uint8_t *bmp_load_from_memory(struct image_byte_reader *r, unsigned *width, unsi
 
    if (bpp < 16)
    {
-      uint32_t palette[256] = { 0 };
+      uint32_t palette[256] = {0};
       if (palette_length < 1 || palette_length > 256)
       {
          free(out);
@@ -186,8 +184,7 @@ uint8_t *bmp_load_from_memory(struct image_byte_reader *r, unsigned *width, unsi
    else
    {
       image_byte_reader_skip(r, offset - 14 - header_size);
-      bool direct = bpp == 32 && mr == 0x00FF0000u && mg == 0x0000FF00u && mb == 0x000000FFu
-            && ma == 0xFF000000u;
+      bool direct = bpp == 32 && mr == 0x00FF0000u && mg == 0x0000FF00u && mb == 0x000000FFu && ma == 0xFF000000u;
       if (!direct && (!mr || !mg || !mb))
       {
          free(out);
@@ -213,8 +210,8 @@ uint8_t *bmp_load_from_memory(struct image_byte_reader *r, unsigned *width, unsi
                continue;
             }
             uint32_t v = bpp == 16 ? image_byte_reader_get16le(r) : image_byte_reader_get32le(r);
-            dst[x] = bmp_rgba(bmp_channel(v, mr, hr, cr), bmp_channel(v, mg, hg, cg),
-                  bmp_channel(v, mb, hb, cb), ma ? bmp_channel(v, ma, ha, ca) : 255);
+            dst[x] = bmp_rgba(bmp_channel(v, mr, hr, cr), bmp_channel(v, mg, hg, cg), bmp_channel(v, mb, hb, cb),
+                              ma ? bmp_channel(v, ma, ha, ca) : 255);
          }
          image_byte_reader_skip(r, pad);
       }
@@ -240,9 +237,9 @@ void bmp_convert_pixels(uint32_t *pixels, unsigned width, unsigned height)
       {
          __m128i *p = (__m128i *)(pixels + i + k * 4);
          __m128i c = _mm_loadu_si128(p);
-         __m128i swapped = _mm_or_si128(_mm_and_si128(c, keep),
-               _mm_or_si128(_mm_slli_epi32(_mm_and_si128(c, low), 16),
-                     _mm_and_si128(_mm_srli_epi32(c, 16), low)));
+         __m128i swapped =
+            _mm_or_si128(_mm_and_si128(c, keep), _mm_or_si128(_mm_slli_epi32(_mm_and_si128(c, low), 16),
+                                                              _mm_and_si128(_mm_srli_epi32(c, 16), low)));
          _mm_storeu_si128(p, swapped);
       }
    for (; i < count; i++)

@@ -9,17 +9,15 @@
 #include "kelora-common/formats/image.h"
 #include "kelora-common/formats/image_byte_reader.h"
 
-#define JPEG_FAST_BITS 9
+#define JPEG_FAST_BITS   9
 #define JPEG_MARKER_NONE 0xFF
 
 // Coefficients arrive in zigzag order; the extra entries let a corrupt
 // run index one past the block without leaving the table.
 static const uint8_t jpeg_dezigzag[64 + 15] = {
-   0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5,
-   12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6, 7, 14, 21, 28,
-   35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-   58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
-   63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63,
+   0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13,
+   6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45, 38, 31,
+   39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63,
 };
 
 struct jpeg_huffman
@@ -256,8 +254,8 @@ static unsigned jpeg_get_bit(struct jpeg_decoder *j)
    return k >> 31;
 }
 
-static bool jpeg_decode_block(struct jpeg_decoder *j, short *block, int hd, int ha,
-      struct jpeg_component *c, const uint8_t *dequant)
+static bool jpeg_decode_block(struct jpeg_decoder *j, short *block, int hd, int ha, struct jpeg_component *c,
+                              const uint8_t *dequant)
 {
    memset(block, 0, 64 * sizeof(short));
    int t = jpeg_huff_decode(j, &j->huff_dc[hd]);
@@ -477,18 +475,14 @@ static void jpeg_idct_pass_sse2(__m128i out[8], const __m128i in[8], int bias, i
       __m128i x1 = _mm_add_epi32(_mm_add_epi32(tmp1, tmp2), round);
       __m128i x2 = _mm_add_epi32(_mm_sub_epi32(tmp1, tmp2), round);
       // Odd part, inputs s7, s5, s3, s1 = in[7], in[5], in[3], in[1].
-      __m128i t0 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -11363, 9633, hi),
-            jpeg_madd2(in[3], in[1], -6436, 2260, hi));
-      __m128i t1 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 9633, 2261, hi),
-            jpeg_madd2(in[3], in[1], -11362, 6437, hi));
-      __m128i t2 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -6436, -11362, hi),
-            jpeg_madd2(in[3], in[1], -2259, 9633, hi));
-      __m128i t3 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 2260, 6437, hi),
-            jpeg_madd2(in[3], in[1], 9633, 11363, hi));
+      __m128i t0 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -11363, 9633, hi), jpeg_madd2(in[3], in[1], -6436, 2260, hi));
+      __m128i t1 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 9633, 2261, hi), jpeg_madd2(in[3], in[1], -11362, 6437, hi));
+      __m128i t2 =
+         _mm_add_epi32(jpeg_madd2(in[7], in[5], -6436, -11362, hi), jpeg_madd2(in[3], in[1], -2259, 9633, hi));
+      __m128i t3 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 2260, 6437, hi), jpeg_madd2(in[3], in[1], 9633, 11363, hi));
       __m128i r[8] = {
-         _mm_add_epi32(x0, t3), _mm_add_epi32(x1, t2), _mm_add_epi32(x2, t1),
-         _mm_add_epi32(x3, t0), _mm_sub_epi32(x3, t0), _mm_sub_epi32(x2, t1),
-         _mm_sub_epi32(x1, t2), _mm_sub_epi32(x0, t3),
+         _mm_add_epi32(x0, t3), _mm_add_epi32(x1, t2), _mm_add_epi32(x2, t1), _mm_add_epi32(x3, t0),
+         _mm_sub_epi32(x3, t0), _mm_sub_epi32(x2, t1), _mm_sub_epi32(x1, t2), _mm_sub_epi32(x0, t3),
       };
       for (int k = 0; k < 8; k++)
       {
@@ -753,8 +747,8 @@ static bool jpeg_process_scan_header(struct jpeg_decoder *j)
    j->succ_low = (int)(aa & 15);
    if (j->progressive)
    {
-      if (j->spec_start > 63 || j->spec_end > 63 || j->spec_start > j->spec_end
-            || j->succ_high > 13 || j->succ_low > 13)
+      if (j->spec_start > 63 || j->spec_end > 63 || j->spec_start > j->spec_end || j->succ_high > 13 ||
+          j->succ_low > 13)
          return false;
       // DC scans carry no AC band, and AC bands are coded one component
       // at a time.
@@ -926,14 +920,13 @@ static bool jpeg_decode(struct jpeg_decoder *j)
 // farther source row of w samples; upper tells that the farther row is the
 // one above. Their rounding follows the reference decoders' (biases that
 // alternate between neighbouring outputs), so that results agree.
-static const uint8_t *jpeg_resample_row_1(uint8_t *, const uint8_t *in_near, const uint8_t *,
-      int, int, bool)
+static const uint8_t *jpeg_resample_row_1(uint8_t *, const uint8_t *in_near, const uint8_t *, int, int, bool)
 {
    return in_near;
 }
 
-static const uint8_t *jpeg_resample_row_v_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *in_far, int w, int, bool upper)
+static const uint8_t *jpeg_resample_row_v_2(uint8_t *out, const uint8_t *in_near, const uint8_t *in_far, int w, int,
+                                            bool upper)
 {
    int bias = upper ? 1 : 2;
    for (int i = 0; i < w; i++)
@@ -941,8 +934,7 @@ static const uint8_t *jpeg_resample_row_v_2(uint8_t *out, const uint8_t *in_near
    return out;
 }
 
-static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *, int w, int, bool)
+static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near, const uint8_t *, int w, int, bool)
 {
    const uint8_t *in = in_near;
    if (w == 1)
@@ -967,8 +959,8 @@ static const uint8_t *jpeg_resample_row_h_2(uint8_t *out, const uint8_t *in_near
 // Both 2: with t(i) = 3 near(i) + far(i), and t taken as its edge value
 // past either end, output 2i is (3 t(i) + t(i-1) + 8) / 16 and output
 // 2i+1 is (3 t(i) + t(i+1) + 7) / 16.
-static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *in_far, int w, int, bool)
+static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_near, const uint8_t *in_far, int w, int,
+                                             bool)
 {
    auto t = [&](int i) {
       i = i < 0 ? 0 : i >= w ? w - 1 : i;
@@ -982,15 +974,15 @@ static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_nea
    const __m128i seven = _mm_set1_epi16(7);
    for (i = 1; i + 9 <= w; i += 8)
    {
-      __m128i tc = _mm_add_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i)), zero), three),
-            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i)), zero));
+      __m128i tc =
+         _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i)), zero), three),
+                       _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i)), zero));
       __m128i tl = _mm_add_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i - 1)), zero), three),
-            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i - 1)), zero));
+         _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i - 1)), zero), three),
+         _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i - 1)), zero));
       __m128i tr = _mm_add_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i + 1)), zero), three),
-            _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i + 1)), zero));
+         _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i + 1)), zero), three),
+         _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i + 1)), zero));
       __m128i t3 = _mm_mullo_epi16(tc, three);
       __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tl), eight), 4);
       __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tr), seven), 4);
@@ -1009,8 +1001,8 @@ static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_nea
    return out;
 }
 
-static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_near,
-      const uint8_t *, int w, int hs, bool)
+static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_near, const uint8_t *, int w, int hs,
+                                                bool)
 {
    for (int i = 0; i < w; i++)
       for (int k = 0; k < hs; k++)
@@ -1018,8 +1010,7 @@ static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_
    return out;
 }
 
-typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int,
-      bool);
+typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int, bool);
 
 struct jpeg_resample
 {
@@ -1033,8 +1024,7 @@ struct jpeg_resample
 
 // 16-bit fixed point with each term rounded on its own, as the reference
 // decoders do, so that results agree with theirs.
-static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pcb,
-      const uint8_t *pcr, unsigned count)
+static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pcb, const uint8_t *pcr, unsigned count)
 {
    unsigned i = 0;
    // Eight pixels a step. Each factor is split into a whole multiple of
@@ -1058,13 +1048,12 @@ static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pc
       __m128i cr2_lo = _mm_unpacklo_epi16(cr, two), cr2_hi = _mm_unpackhi_epi16(cr, two);
       __m128i cb2_lo = _mm_unpacklo_epi16(cb, two), cb2_hi = _mm_unpackhi_epi16(cb, two);
       __m128i r_add = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cr2_lo, r_k), 16),
-            _mm_srai_epi32(_mm_madd_epi16(cr2_hi, r_k), 16));
+                                      _mm_srai_epi32(_mm_madd_epi16(cr2_hi, r_k), 16));
       __m128i b_add = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cb2_lo, b_k), 16),
-            _mm_srai_epi32(_mm_madd_epi16(cb2_hi, b_k), 16));
+                                      _mm_srai_epi32(_mm_madd_epi16(cb2_hi, b_k), 16));
       __m128i cbcr_lo = _mm_unpacklo_epi16(cb, cr), cbcr_hi = _mm_unpackhi_epi16(cb, cr);
-      __m128i g_add = _mm_packs_epi32(
-            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_lo, g_k), half), 16),
-            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_hi, g_k), half), 16));
+      __m128i g_add = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_lo, g_k), half), 16),
+                                      _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_hi, g_k), half), 16));
 
       __m128i r = _mm_add_epi16(_mm_add_epi16(yv, cr), r_add);
       __m128i g = _mm_sub_epi16(_mm_add_epi16(yv, g_add), cr);
@@ -1133,8 +1122,8 @@ static uint8_t *jpeg_output(struct jpeg_decoder *j)
          struct jpeg_resample *r = &res[k];
          struct jpeg_component *c = &j->comp[k];
          bool y_bot = r->ystep >= (r->vs >> 1);
-         rows[k] = r->fn(c->line_buf, y_bot ? r->line1 : r->line0, y_bot ? r->line0 : r->line1,
-               r->w_lores, r->hs, y_bot);
+         rows[k] =
+            r->fn(c->line_buf, y_bot ? r->line1 : r->line0, y_bot ? r->line0 : r->line1, r->w_lores, r->hs, y_bot);
          if (++r->ystep >= r->vs)
          {
             r->ystep = 0;
@@ -1165,8 +1154,7 @@ static void jpeg_cleanup(struct jpeg_decoder *j)
    }
 }
 
-uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height,
-      int *components)
+uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height, int *components)
 {
    struct jpeg_decoder *j = (struct jpeg_decoder *)calloc(1, sizeof(*j));
    if (!j)

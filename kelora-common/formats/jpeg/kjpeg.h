@@ -8,7 +8,6 @@
 // with 8-bit samples: width x height x 4 bytes in R, G, B, A order
 // (released with free()), or NULL. components (may be NULL) gets the
 // file's count, 1 or 3.
-uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height,
-      int *components);
+uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height, int *components);
 
 #endif

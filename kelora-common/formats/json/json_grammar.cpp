@@ -9,7 +9,7 @@ enum
    SYMBOL_FIRST_MEMBER_OR_END, // just after "{"
    SYMBOL_COLON,
    SYMBOL_COMMA_OR_OBJECT_END,
-   SYMBOL_MEMBER_NAME, // after a comma in an object
+   SYMBOL_MEMBER_NAME,       // after a comma in an object
    SYMBOL_FIRST_ITEM_OR_END, // just after "["
    SYMBOL_COMMA_OR_ARRAY_END,
    SYMBOL_ITEM // after a comma in an array
@@ -35,14 +35,12 @@ void json_grammar_release(struct json_grammar *grammar, const struct json_memory
    grammar->grown_stack = NULL;
 }
 
-static bool grammar_push(struct json_grammar *grammar, const struct json_memory_suite *memory,
-                         unsigned char symbol)
+static bool grammar_push(struct json_grammar *grammar, const struct json_memory_suite *memory, unsigned char symbol)
 {
    if (grammar->size == grammar->capacity)
    {
       size_t capacity = grammar->capacity * 2;
-      unsigned char *grown = (unsigned char *)memory->realloc(memory->user_data,
-                                                              grammar->grown_stack, capacity);
+      unsigned char *grown = (unsigned char *)memory->realloc(memory->user_data, grammar->grown_stack, capacity);
       if (!grown)
          return false;
       if (!grammar->grown_stack)
@@ -56,14 +54,14 @@ static bool grammar_push(struct json_grammar *grammar, const struct json_memory_
 
 static bool token_starts_value(int token)
 {
-   return (token >= JSON_TOKEN_NULL && token <= JSON_TOKEN_NEGATIVE_INFINITY) ||
-          token == JSON_TOKEN_OBJECT_BEGIN || token == JSON_TOKEN_ARRAY_BEGIN;
+   return (token >= JSON_TOKEN_NULL && token <= JSON_TOKEN_NEGATIVE_INFINITY) || token == JSON_TOKEN_OBJECT_BEGIN ||
+          token == JSON_TOKEN_ARRAY_BEGIN;
 }
 
 // Replaces the top symbol by the value's own start: nothing for a scalar, an
 // open level for "{" and "[".
-static int grammar_take_value(struct json_grammar *grammar, const struct json_memory_suite *memory,
-                              int token, struct json_grammar_step *step)
+static int grammar_take_value(struct json_grammar *grammar, const struct json_memory_suite *memory, int token,
+                              struct json_grammar_step *step)
 {
    if (token == JSON_TOKEN_OBJECT_BEGIN)
    {
@@ -82,8 +80,8 @@ static int grammar_take_value(struct json_grammar *grammar, const struct json_me
    return JSON_ERROR_NONE;
 }
 
-int json_grammar_advance(struct json_grammar *grammar, const struct json_memory_suite *memory,
-                         int token, struct json_grammar_step *step)
+int json_grammar_advance(struct json_grammar *grammar, const struct json_memory_suite *memory, int token,
+                         struct json_grammar_step *step)
 {
    step->event = JSON_GRAMMAR_NO_EVENT;
    step->array_item = false;

@@ -42,8 +42,8 @@ void json_grammar_release(struct json_grammar *grammar, const struct json_memory
 // Takes one token (json_token_kind): 0 with the step it makes,
 // JSON_ERROR_UNEXPECTED_TOKEN when it may not come next, or
 // JSON_ERROR_OUT_OF_MEMORY when the stack cannot grow.
-int json_grammar_advance(struct json_grammar *grammar, const struct json_memory_suite *memory,
-                         int token, struct json_grammar_step *step);
+int json_grammar_advance(struct json_grammar *grammar, const struct json_memory_suite *memory, int token,
+                         struct json_grammar_step *step);
 
 // True once a whole document has been taken.
 bool json_grammar_complete(const struct json_grammar *grammar);

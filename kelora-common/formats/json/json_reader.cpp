@@ -44,8 +44,7 @@ static const uint32_t replacement_character = 0xFFFD;
 
 struct json_parser *json_parser_new(void)
 {
-   struct json_parser *parser =
-      (struct json_parser *)json_default_realloc(NULL, NULL, sizeof(struct json_parser));
+   struct json_parser *parser = (struct json_parser *)json_default_realloc(NULL, NULL, sizeof(struct json_parser));
    if (!parser)
       return NULL;
    parser->memory = json_default_memory_suite;
@@ -210,8 +209,8 @@ static bool token_reserve(struct json_parser *parser, size_t count)
    size_t capacity = parser->token_capacity;
    while (capacity < needed)
       capacity *= 2;
-   unsigned char *grown = (unsigned char *)parser->memory.realloc(parser->memory.user_data,
-                                                                  parser->grown_token, capacity);
+   unsigned char *grown =
+      (unsigned char *)parser->memory.realloc(parser->memory.user_data, parser->grown_token, capacity);
    if (!grown)
       return fail(parser, JSON_ERROR_OUT_OF_MEMORY, parser->position);
    if (!parser->grown_token)
@@ -225,20 +224,18 @@ static bool append_string_character(struct json_parser *parser, uint32_t c)
 {
    unsigned char encoded[4];
    size_t count = json_encode_codepoint(parser->string_encoding, c, encoded);
-   if (parser->max_string_length >= 0 &&
-       parser->token_length + count > (unsigned long long)parser->max_string_length)
+   if (parser->max_string_length >= 0 && parser->token_length + count > (unsigned long long)parser->max_string_length)
       return fail(parser, JSON_ERROR_TOO_LONG_STRING, parser->token_start);
    if (!token_reserve(parser, count))
       return false;
    memcpy(token_bytes(parser) + parser->token_length, encoded, count);
    parser->token_length += count;
    if (c < 0x20)
-      parser->token_attributes |= c == 0 ? JSON_STRING_CONTAINS_NULL | JSON_STRING_CONTAINS_CONTROL
-                                         : JSON_STRING_CONTAINS_CONTROL;
+      parser->token_attributes |=
+         c == 0 ? JSON_STRING_CONTAINS_NULL | JSON_STRING_CONTAINS_CONTROL : JSON_STRING_CONTAINS_CONTROL;
    else if (c > 0x7F)
       parser->token_attributes |=
-         c > 0xFFFF ? JSON_STRING_CONTAINS_NON_ASCII | JSON_STRING_CONTAINS_NON_BMP
-                    : JSON_STRING_CONTAINS_NON_ASCII;
+         c > 0xFFFF ? JSON_STRING_CONTAINS_NON_ASCII | JSON_STRING_CONTAINS_NON_BMP : JSON_STRING_CONTAINS_NON_ASCII;
    return true;
 }
 
@@ -246,8 +243,7 @@ static bool append_number_character(struct json_parser *parser, uint32_t c)
 {
    unsigned char encoded[4];
    size_t count = json_encode_codepoint(parser->number_encoding, c, encoded);
-   if (parser->max_number_length >= 0 &&
-       parser->token_length + count > (unsigned long long)parser->max_number_length)
+   if (parser->max_number_length >= 0 && parser->token_length + count > (unsigned long long)parser->max_number_length)
       return fail(parser, JSON_ERROR_TOO_LONG_NUMBER, parser->token_start);
    if (!token_reserve(parser, count))
       return false;
@@ -265,8 +261,7 @@ static bool member_is_duplicate(struct json_parser *parser)
 {
    const unsigned char *name = token_bytes(parser);
    for (struct json_member_name *seen = parser->members->names; seen; seen = seen->next)
-      if (seen->length == parser->token_length &&
-          memcmp(seen + 1, name, parser->token_length) == 0)
+      if (seen->length == parser->token_length && memcmp(seen + 1, name, parser->token_length) == 0)
          return true;
    return false;
 }
@@ -297,20 +292,16 @@ static bool deliver_scalar(struct json_parser *parser, int kind)
          return handled(parser, h->boolean ? h->boolean(parser, kind == JSON_TOKEN_TRUE) : 0);
       case JSON_TOKEN_STRING:
          terminate_token(parser, parser->string_encoding);
-         return handled(parser, h->string ? h->string(parser, (const char *)token_bytes(parser),
-                                                      parser->token_length,
+         return handled(parser, h->string ? h->string(parser, (const char *)token_bytes(parser), parser->token_length,
                                                       parser->token_attributes)
                                           : 0);
       case JSON_TOKEN_NUMBER:
          terminate_token(parser, parser->number_encoding);
-         return handled(parser, h->number ? h->number(parser, (const char *)token_bytes(parser),
-                                                      parser->token_length,
+         return handled(parser, h->number ? h->number(parser, (const char *)token_bytes(parser), parser->token_length,
                                                       parser->token_attributes)
                                           : 0);
       default:
-         return handled(parser, h->special_number
-                                   ? h->special_number(parser, kind - JSON_TOKEN_NAN)
-                                   : 0);
+         return handled(parser, h->special_number ? h->special_number(parser, kind - JSON_TOKEN_NAN) : 0);
    }
 }
 
@@ -323,8 +314,8 @@ static bool deliver_member_name(struct json_parser *parser)
    {
       terminate_token(parser, parser->string_encoding);
       parser->in_handler = 1;
-      int result = parser->handlers.object_member(parser, (const char *)token_bytes(parser),
-                                                  parser->token_length, parser->token_attributes);
+      int result = parser->handlers.object_member(parser, (const char *)token_bytes(parser), parser->token_length,
+                                                  parser->token_attributes);
       parser->in_handler = 0;
       if (result == JSON_PARSER_MEMBER_DUPLICATE)
          return fail(parser, JSON_ERROR_DUPLICATE_OBJECT_MEMBER, parser->token_start);
@@ -364,8 +355,8 @@ static bool complete_token(struct json_parser *parser, int kind, struct json_pos
          parser->depth++;
          if (parser->options & JSON_PARSER_TRACK_OBJECT_MEMBERS)
          {
-            struct json_member_frame *frame = (struct json_member_frame *)parser->memory.realloc(
-               parser->memory.user_data, NULL, sizeof(*frame));
+            struct json_member_frame *frame =
+               (struct json_member_frame *)parser->memory.realloc(parser->memory.user_data, NULL, sizeof(*frame));
             if (!frame)
                return fail(parser, JSON_ERROR_OUT_OF_MEMORY, parser->token_start);
             frame->parent = parser->members;
@@ -516,9 +507,10 @@ static bool lex_between_tokens(struct json_parser *parser, uint32_t c, size_t by
    }
    if (c == '-' || (c >= '0' && c <= '9'))
    {
-      begin_token(parser, c == '-' ? LEX_NUMBER_MINUS
-                          : c == '0' ? LEX_NUMBER_ZERO
-                                     : LEX_NUMBER_INTEGER,
+      begin_token(parser,
+                  c == '-'   ? LEX_NUMBER_MINUS
+                  : c == '0' ? LEX_NUMBER_ZERO
+                             : LEX_NUMBER_INTEGER,
                   JSON_TOKEN_NUMBER);
       if (c == '-')
          parser->token_attributes = JSON_NUMBER_NEGATIVE;
@@ -808,8 +800,7 @@ static bool process_character(struct json_parser *parser, uint32_t c, size_t byt
 // replacement character for it.
 static bool process_invalid(struct json_parser *parser, size_t bytes)
 {
-   if (parser->lexer_state == LEX_STRING &&
-       (parser->options & JSON_PARSER_REPLACE_INVALID_SEQUENCES))
+   if (parser->lexer_state == LEX_STRING && (parser->options & JSON_PARSER_REPLACE_INVALID_SEQUENCES))
    {
       parser->token_attributes |= JSON_STRING_CONTAINS_REPLACEMENT;
       return process_character(parser, replacement_character, bytes);
@@ -819,8 +810,7 @@ static bool process_invalid(struct json_parser *parser, size_t bytes)
 
 static uint32_t read_unit16(int encoding, const unsigned char *b)
 {
-   return encoding == JSON_UTF16LE ? (uint32_t)b[0] | (uint32_t)b[1] << 8
-                                   : (uint32_t)b[0] << 8 | b[1];
+   return encoding == JSON_UTF16LE ? (uint32_t)b[0] | (uint32_t)b[1] << 8 : (uint32_t)b[0] << 8 | b[1];
 }
 
 // One character of the input: bytes used, 0 when more bytes are needed, or
@@ -856,10 +846,8 @@ static int decode_character(int encoding, const unsigned char *b, size_t availab
          if (available < 4)
             return 0;
          uint32_t value = encoding == JSON_UTF32LE
-                             ? (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
-                                  (uint32_t)b[3] << 24
-                             : (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 |
-                                  b[3];
+                             ? (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24
+                             : (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3];
          if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
             return -4;
          *c = value;
@@ -914,8 +902,7 @@ static size_t take_string_run(struct json_parser *parser, const unsigned char *b
    while (!stopped && i < available)
    {
       // Every step writes no more bytes than it reads.
-      if (parser->token_length + 8 + 4 > parser->token_capacity &&
-          !token_reserve(parser, parser->token_capacity))
+      if (parser->token_length + 8 + 4 > parser->token_capacity && !token_reserve(parser, parser->token_capacity))
          break;
       unsigned char *out = token_bytes(parser);
       size_t length = parser->token_length;
@@ -1008,8 +995,7 @@ static size_t take_space_run(struct json_parser *parser, const unsigned char *b,
 
 static size_t take_plain_run(struct json_parser *parser, const unsigned char *b, size_t available)
 {
-   if (parser->lexer_state == LEX_STRING && parser->string_encoding == JSON_UTF8 &&
-       parser->max_string_length < 0)
+   if (parser->lexer_state == LEX_STRING && parser->string_encoding == JSON_UTF8 && parser->max_string_length < 0)
       return take_string_run(parser, b, available);
    if (parser->lexer_state == LEX_NONE && parser->seen_first_character)
       return take_space_run(parser, b, available);

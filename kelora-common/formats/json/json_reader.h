@@ -75,8 +75,7 @@ struct json_parser_handlers
    int (*special_number)(struct json_parser *parser, int kind);
    int (*start_object)(struct json_parser *parser);
    int (*end_object)(struct json_parser *parser);
-   int (*object_member)(struct json_parser *parser, const char *name, size_t length,
-                        unsigned attributes);
+   int (*object_member)(struct json_parser *parser, const char *name, size_t length, unsigned attributes);
    int (*start_array)(struct json_parser *parser);
    int (*end_array)(struct json_parser *parser);
    int (*array_item)(struct json_parser *parser);
@@ -110,8 +109,8 @@ struct json_parser
    uint32_t high_surrogate;
    unsigned escape_digits;
    uint32_t escape_value;
-   struct json_position position;    // of the next character
-   struct json_position token_start; // of the token being read
+   struct json_position position;     // of the next character
+   struct json_position token_start;  // of the token being read
    struct json_position escape_start; // of an escape, or of an escape pair
    struct json_position error_position;
    size_t depth;

@@ -12,8 +12,7 @@ enum
 
 struct json_writer *json_writer_new(void)
 {
-   struct json_writer *writer =
-      (struct json_writer *)json_default_realloc(NULL, NULL, sizeof(struct json_writer));
+   struct json_writer *writer = (struct json_writer *)json_default_realloc(NULL, NULL, sizeof(struct json_writer));
    if (!writer)
       return NULL;
    writer->memory = json_default_memory_suite;
@@ -101,8 +100,7 @@ static bool end_call(struct json_writer *writer)
 
 static bool output(struct json_writer *writer, const unsigned char *bytes, size_t length)
 {
-   if (length && writer->output_handler &&
-       writer->output_handler(writer, (const char *)bytes, length))
+   if (length && writer->output_handler && writer->output_handler(writer, (const char *)bytes, length))
       return writer_fail(writer, JSON_ERROR_ABORTED_BY_HANDLER);
    return true;
 }
@@ -140,8 +138,7 @@ bool json_writer_write_token(struct json_writer *writer, int token)
    };
    if (!begin_call(writer))
       return false;
-   const char *text = token >= 0 && token < (int)(sizeof(texts) / sizeof(texts[0])) ? texts[token]
-                                                                                     : NULL;
+   const char *text = token >= 0 && token < (int)(sizeof(texts) / sizeof(texts[0])) ? texts[token] : NULL;
    if (!text)
       return writer_fail(writer, JSON_ERROR_UNEXPECTED_TOKEN);
    return advance(writer, token) && output_ascii(writer, text, strlen(text)) && end_call(writer);
@@ -187,21 +184,19 @@ struct quote_buffer
 static void quote_ascii(struct json_writer *writer, struct quote_buffer *buffer, const char *text)
 {
    for (; *text; text++)
-      buffer->used += json_encode_codepoint(writer->output_encoding, (unsigned char)*text,
-                                            buffer->bytes + buffer->used);
+      buffer->used +=
+         json_encode_codepoint(writer->output_encoding, (unsigned char)*text, buffer->bytes + buffer->used);
 }
 
-static void quote_unit_escape(struct json_writer *writer, struct quote_buffer *buffer,
-                              uint32_t unit)
+static void quote_unit_escape(struct json_writer *writer, struct quote_buffer *buffer, uint32_t unit)
 {
    static const char digits[] = "0123456789ABCDEF";
-   char escape[7] = {'\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15],
-                     digits[(unit >> 4) & 15], digits[unit & 15], 0};
+   char escape[7] = {
+      '\\', 'u', digits[(unit >> 12) & 15], digits[(unit >> 8) & 15], digits[(unit >> 4) & 15], digits[unit & 15], 0};
    quote_ascii(writer, buffer, escape);
 }
 
-static void quote_character(struct json_writer *writer, struct quote_buffer *buffer, uint32_t c,
-                            bool force_escape)
+static void quote_character(struct json_writer *writer, struct quote_buffer *buffer, uint32_t c, bool force_escape)
 {
    const char *short_escape = NULL;
    switch (c)
@@ -241,8 +236,7 @@ static void quote_character(struct json_writer *writer, struct quote_buffer *buf
          quote_unit_escape(writer, buffer, c);
    }
    else
-      buffer->used +=
-         json_encode_codepoint(writer->output_encoding, c, buffer->bytes + buffer->used);
+      buffer->used += json_encode_codepoint(writer->output_encoding, c, buffer->bytes + buffer->used);
 }
 
 static bool flush_quote_buffer(struct json_writer *writer, struct quote_buffer *buffer)
@@ -281,8 +275,7 @@ bool json_writer_write_quoted(struct json_writer *writer, const char *text, size
          // A sequence cut short by the end of the text is one bad sequence.
          result = result == 0 ? (int)(length - i) : -result;
       }
-      if (buffer.used + LARGEST_CHARACTER > sizeof(buffer.bytes) &&
-          !flush_quote_buffer(writer, &buffer))
+      if (buffer.used + LARGEST_CHARACTER > sizeof(buffer.bytes) && !flush_quote_buffer(writer, &buffer))
          return false;
       quote_character(writer, &buffer, c, replaced);
       i += (size_t)result;
@@ -366,8 +359,7 @@ bool json_writer_write_number(struct json_writer *writer, const char *text, size
          continue;
       uint32_t c;
       int result = json_utf8_decode(bytes + i, length - i, &c);
-      return writer_fail(writer, result <= 0 ? JSON_ERROR_INVALID_ENCODING_SEQUENCE
-                                             : JSON_ERROR_INVALID_NUMBER);
+      return writer_fail(writer, result <= 0 ? JSON_ERROR_INVALID_ENCODING_SEQUENCE : JSON_ERROR_INVALID_NUMBER);
    }
    if (!valid_number(bytes, length))
       return writer_fail(writer, JSON_ERROR_INVALID_NUMBER);
@@ -377,8 +369,7 @@ bool json_writer_write_number(struct json_writer *writer, const char *text, size
    {
       if (buffer.used + 4 > sizeof(buffer.bytes) && !flush_quote_buffer(writer, &buffer))
          return false;
-      buffer.used += json_encode_codepoint(writer->output_encoding, bytes[i],
-                                           buffer.bytes + buffer.used);
+      buffer.used += json_encode_codepoint(writer->output_encoding, bytes[i], buffer.bytes + buffer.used);
    }
    return flush_quote_buffer(writer, &buffer) && end_call(writer);
 }

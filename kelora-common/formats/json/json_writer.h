@@ -22,8 +22,7 @@ enum
 };
 
 // Receives every piece of output; a nonzero result aborts (error 2).
-typedef int (*json_writer_output_handler)(struct json_writer *writer, const char *bytes,
-                                          size_t length);
+typedef int (*json_writer_output_handler)(struct json_writer *writer, const char *bytes, size_t length);
 
 // Visible so that a caller with its own memory suite can allocate the
 // record and call json_writer_reset; otherwise use the functions.

@@ -65,7 +65,6 @@ void png_decoder_release(struct png_decoder *png);
 
 // Writes rows of width x 3 bytes in blue, green, red order, each row
 // pitch bytes after the one before, as a 24-bit PNG file.
-bool png_save_bgr24(const char *path, const uint8_t *pixels, unsigned width, unsigned height,
-      size_t pitch);
+bool png_save_bgr24(const char *path, const uint8_t *pixels, unsigned width, unsigned height, size_t pitch);
 
 #endif

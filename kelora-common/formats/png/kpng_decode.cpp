@@ -7,7 +7,7 @@
 #include "kelora-common/formats/image.h"
 #include "kelora-common/streams/trans_stream.h"
 
-const uint8_t png_magic[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+const uint8_t png_magic[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 struct png_process_state
 {
@@ -39,8 +39,7 @@ struct png_pass
 };
 
 static const struct png_pass png_passes[7] = {
-   { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-   { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 },
+   {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2},
 };
 
 static void png_report(int line)
@@ -57,12 +56,18 @@ static unsigned png_channels(uint8_t color_type)
 {
    switch (color_type)
    {
-      case 0: return 1;
-      case 2: return 3;
-      case 3: return 1;
-      case 4: return 2;
-      case 6: return 4;
-      default: return 0;
+      case 0:
+         return 1;
+      case 2:
+         return 3;
+      case 3:
+         return 1;
+      case 4:
+         return 2;
+      case 6:
+         return 4;
+      default:
+         return 0;
    }
 }
 
@@ -83,8 +88,7 @@ static bool png_read_ihdr(struct png_decoder *png, const uint8_t *data)
    switch (ihdr->color_type)
    {
       case 0:
-         if (ihdr->depth != 1 && ihdr->depth != 2 && ihdr->depth != 4 && ihdr->depth != 8
-               && ihdr->depth != 16)
+         if (ihdr->depth != 1 && ihdr->depth != 2 && ihdr->depth != 4 && ihdr->depth != 8 && ihdr->depth != 16)
          {
             png_report(190);
             return false;
@@ -199,8 +203,7 @@ bool png_iterate_chunks(struct png_decoder *png)
 }
 
 // Undoes one row's filter in place; false for an unknown filter type.
-static bool png_unfilter(unsigned filter, uint8_t *row, const uint8_t *prev, uint32_t pitch,
-      unsigned bpp)
+static bool png_unfilter(unsigned filter, uint8_t *row, const uint8_t *prev, uint32_t pitch, unsigned bpp)
 {
    uint32_t i;
    switch (filter)
@@ -243,8 +246,7 @@ static unsigned png_packed_sample(const uint8_t *row, uint32_t i, unsigned depth
    return (row[i / per_byte] >> shift) & ((1u << depth) - 1);
 }
 
-static void png_convert_row(const struct png_ihdr *ihdr, const uint32_t *palette,
-      const uint8_t *row, uint32_t *out)
+static void png_convert_row(const struct png_ihdr *ihdr, const uint32_t *palette, const uint8_t *row, uint32_t *out)
 {
    uint32_t width = ihdr->width;
    unsigned step = ihdr->depth == 16 ? 2 : 1;
@@ -260,7 +262,7 @@ static void png_convert_row(const struct png_ihdr *ihdr, const uint32_t *palette
          }
          else
          {
-            static const unsigned scale[9] = { 0, 255, 85, 0, 17, 0, 0, 0, 1 };
+            static const unsigned scale[9] = {0, 255, 85, 0, 17, 0, 0, 0, 1};
             unsigned mul = scale[ihdr->depth];
             for (i = 0; i < width; i++)
                out[i] = 0xFF000000u | png_packed_sample(row, i, ihdr->depth) * mul * 0x010101u;
@@ -288,8 +290,7 @@ static void png_convert_row(const struct png_ihdr *ihdr, const uint32_t *palette
          for (i = 0; i < width; i++)
          {
             const uint8_t *p = row + i * 4 * step;
-            out[i] = ((uint32_t)p[3 * step] << 24) | ((uint32_t)p[0] << 16)
-                  | ((uint32_t)p[step] << 8) | p[2 * step];
+            out[i] = ((uint32_t)p[3 * step] << 24) | ((uint32_t)p[0] << 16) | ((uint32_t)p[step] << 8) | p[2 * step];
          }
          break;
    }
@@ -401,10 +402,10 @@ static int png_process_inflate(struct png_decoder *png, unsigned *width, unsigne
       const uint32_t piece = 64 * 1024;
       uint32_t read = 0, written = 0;
       zlib_inflate_backend.set_in(ps->stream, png->idat + (png->idat_size - ps->avail_in),
-            ps->avail_in < piece ? ps->avail_in : piece);
+                                  ps->avail_in < piece ? ps->avail_in : piece);
       enum trans_stream_error error = TRANS_STREAM_ERROR_NONE;
-      if (!zlib_inflate_backend.trans(ps->stream, false, &read, &written, &error)
-            && error != TRANS_STREAM_ERROR_BUFFER_FULL)
+      if (!zlib_inflate_backend.trans(ps->stream, false, &read, &written, &error) &&
+          error != TRANS_STREAM_ERROR_BUFFER_FULL)
          return png_fail(png, -2);
       ps->avail_in -= read;
       ps->avail_out -= written;

@@ -22,8 +22,7 @@ static void png_put_be32(uint8_t *p, uint32_t v)
 }
 
 // Length, type, data and the CRC-32 over type and data.
-static bool png_write_chunk(file_stream *file, const char *type, const uint8_t *data,
-      uint32_t length)
+static bool png_write_chunk(file_stream *file, const char *type, const uint8_t *data, uint32_t length)
 {
    uint8_t head[8];
    uint8_t tail[4];
@@ -32,15 +31,14 @@ static bool png_write_chunk(file_stream *file, const char *type, const uint8_t *
    uint32_t crc = crc32_update(0, head + 4, 4);
    crc = crc32_update(crc, data, length);
    png_put_be32(tail, crc);
-   return file_stream_write(file, head, 8) == 8
-         && (length == 0 || file_stream_write(file, data, length) == (int64_t)length)
-         && file_stream_write(file, tail, 4) == 4;
+   return file_stream_write(file, head, 8) == 8 &&
+          (length == 0 || file_stream_write(file, data, length) == (int64_t)length) &&
+          file_stream_write(file, tail, 4) == 4;
 }
 
 // Fills out with the row under filter type filter and answers the sum of
 // its bytes read as signed values (the usual guess at what compresses).
-static uint64_t png_filter_row(unsigned filter, uint8_t *out, const uint8_t *row,
-      const uint8_t *prev, size_t pitch)
+static uint64_t png_filter_row(unsigned filter, uint8_t *out, const uint8_t *row, const uint8_t *prev, size_t pitch)
 {
    const unsigned bpp = 3;
    uint64_t sum = 0;
@@ -52,11 +50,21 @@ static uint64_t png_filter_row(unsigned filter, uint8_t *out, const uint8_t *row
       uint8_t v;
       switch (filter)
       {
-         case 1: v = (uint8_t)(row[i] - left); break;
-         case 2: v = (uint8_t)(row[i] - up); break;
-         case 3: v = (uint8_t)(row[i] - ((left + up) >> 1)); break;
-         case 4: v = (uint8_t)(row[i] - png_paeth(left, up, up_left)); break;
-         default: v = row[i]; break;
+         case 1:
+            v = (uint8_t)(row[i] - left);
+            break;
+         case 2:
+            v = (uint8_t)(row[i] - up);
+            break;
+         case 3:
+            v = (uint8_t)(row[i] - ((left + up) >> 1));
+            break;
+         case 4:
+            v = (uint8_t)(row[i] - png_paeth(left, up, up_left));
+            break;
+         default:
+            v = row[i];
+            break;
       }
       out[i] = v;
       sum += (unsigned)abs((int8_t)v);
@@ -64,8 +72,7 @@ static uint64_t png_filter_row(unsigned filter, uint8_t *out, const uint8_t *row
    return sum;
 }
 
-static bool png_encode_image(file_stream *file, const uint8_t *pixels, unsigned width,
-      unsigned height, size_t pitch)
+static bool png_encode_image(file_stream *file, const uint8_t *pixels, unsigned width, unsigned height, size_t pitch)
 {
    size_t row_bytes = (size_t)width * 3;
    uint64_t filtered_size = (uint64_t)height * (row_bytes + 1);
@@ -91,7 +98,7 @@ static bool png_encode_image(file_stream *file, const uint8_t *pixels, unsigned 
       free(filtered);
       return false;
    }
-   uint8_t *rows[6] = { NULL };
+   uint8_t *rows[6] = {NULL};
    for (int i = 0; i < 6; i++)
       rows[i] = (uint8_t *)malloc(row_bytes);
    bool ok = rows[0] && rows[1] && rows[2] && rows[3] && rows[4] && rows[5];
@@ -153,8 +160,7 @@ static bool png_encode_image(file_stream *file, const uint8_t *pixels, unsigned 
       enum trans_stream_error error = TRANS_STREAM_ERROR_NONE;
       zlib_deflate_backend.set_in(stream, filtered, (uint32_t)filtered_size);
       zlib_deflate_backend.set_out(stream, compressed, (uint32_t)compressed_size);
-      if (!zlib_deflate_backend.trans(stream, true, &read, &written, &error)
-            || error != TRANS_STREAM_ERROR_NONE)
+      if (!zlib_deflate_backend.trans(stream, true, &read, &written, &error) || error != TRANS_STREAM_ERROR_NONE)
       {
          png_encode_report(348);
          ok = false;
@@ -176,8 +182,7 @@ static bool png_encode_image(file_stream *file, const uint8_t *pixels, unsigned 
    return ok;
 }
 
-bool png_save_bgr24(const char *path, const uint8_t *pixels, unsigned width, unsigned height,
-      size_t pitch)
+bool png_save_bgr24(const char *path, const uint8_t *pixels, unsigned width, unsigned height, size_t pitch)
 {
    file_stream *file = file_stream_open(path, KELO_VFS_MODE_WRITE, KELO_VFS_HINT_NONE);
    if (!file)

@@ -48,8 +48,7 @@ static void tga_flip_rows(uint8_t *data, unsigned width, unsigned height, int co
    }
 }
 
-uint8_t *tga_load_from_memory(struct image_byte_reader *r, unsigned *width, unsigned *height,
-      int *components)
+uint8_t *tga_load_from_memory(struct image_byte_reader *r, unsigned *width, unsigned *height, int *components)
 {
    unsigned id_length = image_byte_reader_get8(r);
    unsigned cmap_type = image_byte_reader_get8(r);
@@ -68,8 +67,7 @@ uint8_t *tga_load_from_memory(struct image_byte_reader *r, unsigned *width, unsi
 
    if (w < 1 || h < 1)
       return NULL;
-   if (image_type != 1 && image_type != 2 && image_type != 3 && image_type != 9
-         && image_type != 10 && image_type != 11)
+   if (image_type != 1 && image_type != 2 && image_type != 3 && image_type != 9 && image_type != 10 && image_type != 11)
       return NULL;
    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
       return NULL;
@@ -122,7 +120,7 @@ uint8_t *tga_load_from_memory(struct image_byte_reader *r, unsigned *width, unsi
          r->cur += cmap_bytes;
       }
 
-      uint8_t value[4] = { 0, 0, 0, 0 };
+      uint8_t value[4] = {0, 0, 0, 0};
       unsigned packet_left = 0;
       bool run = false;
       bool have_value = false;
