@@ -11,6 +11,15 @@ struct video_shader *menu_shader_get(void)
    return NULL;
 }
 
+bool menu_shader_setup(void)
+{
+   return false;
+}
+
+void menu_shader_free(void)
+{
+}
+
 bool menu_shader_apply_preset(struct video_shader *shader, enum video_shader_kind kind, const char *path)
 {
    struct settings *s = config_get_ptr();

@@ -11,6 +11,12 @@ struct video_shader;
 // is none.
 struct video_shader *menu_shader_get(void);
 
+// Makes the working copy from the preset in force when the menu starts;
+// false while there is none to make.
+bool menu_shader_setup(void);
+// Frees the working copy (the menu's teardown).
+void menu_shader_free(void);
+
 // Hands the preset at path (NULL: no shader) to the video driver and keeps
 // "video_shader" and "video_shader_enable" in step with what it took; then
 // reads the preset into shader. False when the driver refused it or the

@@ -17,7 +17,11 @@ enum
    MSG_HOTKEY_BINDS_LAST = 424,
    // "No information is available.": what every help lookup leaves in an
    // empty buffer when it has nothing to say.
-   MSG_NO_INFORMATION = 3212
+   MSG_NO_INFORMATION = 3212,
+   // "main_menu": the label of the menu's first level.
+   MSG_MAIN_MENU = 2502,
+   // "No Core": the core title's name while no core is named.
+   MSG_NO_CORE = 2535
 };
 
 // The user's language, as stored under "user_language" and shared with the
