@@ -6,6 +6,8 @@ static struct
    enum menu_help_kind kind;
 } menu_help;
 
+static struct menu_line_input_state menu_line_input;
+
 static struct menu_osk_state menu_osk = {1, 0, {}};
 
 // Latin lower and upper case, symbols, hiragana, katakana. The last key of
@@ -68,13 +70,18 @@ void menu_help_pending_clear(void)
    menu_help.kind = MENU_HELP_NONE;
 }
 
-// The line input comes with the dialogs' own step; until then it never
-// opens.
-bool menu_line_input_is_open(void)
+struct menu_line_input_state *menu_line_input_get_ptr(void)
 {
-   return false;
+   return &menu_line_input;
 }
 
+bool menu_line_input_is_open(void)
+{
+   return menu_line_input.open;
+}
+
+// The line input opens with the dialogs' keyboard line; until then a
+// search cannot start.
 bool menu_line_input_start_search(void)
 {
    return false;

@@ -20,7 +20,17 @@ enum menu_help_kind menu_help_kind_get(void);
 // Clears the pending flag and the kind.
 void menu_help_pending_clear(void);
 
-// The line input is open; the on-screen keyboard is shown while it is.
+// The line input: open (the on-screen keyboard is shown while it is),
+// its title and the name of the setting it edits.
+struct menu_line_input_state
+{
+   bool open;
+   char title[256];
+   char setting[256];
+   unsigned index;
+};
+
+struct menu_line_input_state *menu_line_input_get_ptr(void);
 bool menu_line_input_is_open(void);
 // Opens the line input for a search of the selection list; false while
 // the line input cannot open.

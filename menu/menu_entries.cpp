@@ -79,18 +79,7 @@ static struct menu_list_stack *menu_list_stack_new(void)
 
 static void menu_entries_free_settings(void)
 {
-   struct setting_record *list = menu_entries_state.settings;
-   for (struct setting_record *setting = list; setting && setting->type != SETTING_NONE; setting++)
-   {
-      // Only the texts the record owns; the rest are catalogue texts.
-      if (setting->free_flags & SETTING_FREE_VALUES)
-         free((void *)setting->values);
-      if (setting->free_flags & SETTING_FREE_NAME)
-         free((void *)setting->name);
-      if (setting->free_flags & SETTING_FREE_SHORT)
-         free((void *)setting->short_description);
-   }
-   free(list);
+   setting_list_free(menu_entries_state.settings);
    menu_entries_state.settings = NULL;
 }
 

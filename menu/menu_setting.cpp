@@ -12,6 +12,21 @@ bool setting_list_init(struct setting_record **list)
    return true;
 }
 
+void setting_list_free(struct setting_record *list)
+{
+   for (struct setting_record *setting = list; setting && setting->type != SETTING_NONE; setting++)
+   {
+      // Only the texts the record owns; the rest are catalogue texts.
+      if (setting->free_flags & SETTING_FREE_VALUES)
+         free((void *)setting->values);
+      if (setting->free_flags & SETTING_FREE_NAME)
+         free((void *)setting->name);
+      if (setting->free_flags & SETTING_FREE_SHORT)
+         free((void *)setting->short_description);
+   }
+   free(list);
+}
+
 static struct setting_record *setting_lookup(const char *name, msg_enum enum_idx)
 {
    struct setting_record *setting = NULL;

@@ -131,6 +131,9 @@ struct setting_record
 // true. The groups join it as they come; until then it holds only the
 // terminator.
 bool setting_list_init(struct setting_record **list);
+// Frees the texts each record owns (its free flags), then the array; NULL
+// is accepted.
+void setting_list_free(struct setting_record *list);
 
 // The first record up to the terminator of type SETTING_GROUP or below
 // whose name (or label enum, never 0) is the key; NULL when that record
