@@ -1,14 +1,13 @@
 #include "menu/menu_dump.h"
 
-#include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
 
 #include "kelora-common/compat/fopen_utf8.h"
+#include "kelora-common/encodings/utf.h"
 #include "kelora-common/lists/file_list.h"
-#include "kelora-common/string/stdstring.h"
 #include "kelora-common/time/perf_counter.h"
 #include "menu/cbs/menu_cbs.h"
 #include "menu/menu_driver.h"
@@ -79,8 +78,11 @@ void menu_dump_visible(bool shown)
 {
    if (shown)
    {
-      const char *path = getenv("VANTORO_MENU_DUMP");
+      // In UTF-8 whatever the ANSI code page.
+      const wchar_t *variable = _wgetenv(L"VANTORO_MENU_DUMP");
+      char *path = variable ? wide_to_utf8_alloc(variable) : NULL;
       std::string wanted = path ? path : "";
+      free(path);
       if (wanted != menu_dump.path)
       {
          if (menu_dump.file)
