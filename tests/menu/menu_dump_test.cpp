@@ -189,7 +189,8 @@ TEST(menu_dump, starting_the_menu_again_leaves_the_running_core_alone)
    std::string name = info->core_name, version = info->core_version, extensions = info->extension_list;
    bool need_fullpath = info->need_fullpath;
 
-   // What a driver reinitialisation does to the menu.
+   // A menu made anew, as after the drivers' teardown.
+   menu_driver_control(MENU_REQ_UNSET_OWN_DATA, NULL);
    menu_driver_control(MENU_REQ_DEINIT, NULL);
    menu_state_get_ptr()->driver = &menu_test_driver;
    menu_driver_start(false);

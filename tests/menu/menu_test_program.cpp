@@ -106,6 +106,8 @@ void menu_test_program::start_menu(void)
 {
    menu_state_get_ptr()->driver = &menu_test_driver;
    menu_driver_start(false);
+   // As the driver start-up leaves it: the drivers' restarts keep the menu.
+   menu_driver_control(MENU_REQ_SET_OWN_DATA, NULL);
 }
 
 bool menu_test_program::start_dummy_core(void)

@@ -21,7 +21,8 @@ struct menu_test_program
 
    // The settings' defaults and the drivers.
    void start(void);
-   // The menu with the double (not yet shown).
+   // The menu with the double (not yet shown), kept through the drivers'
+   // restarts as the driver start-up keeps it.
    void start_menu(void);
    // The dummy core, as a run without content has it.
    bool start_dummy_core(void);
