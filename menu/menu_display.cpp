@@ -1,21 +1,19 @@
 #include "menu/menu_display.h"
 
-#include <locale.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <wchar.h>
 
 #include "configuration.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
 #include "kelora-common/compat/compat_strl.h"
-#include "kelora-common/encodings/utf.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "kelora-common/time/local_time.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_driver.h"
 #include "path_asset_dirs.h"
@@ -81,6 +79,11 @@ const struct menu_display_driver *menu_display_get_driver(void)
    return menu_display.driver;
 }
 
+void menu_display_set_driver(const struct menu_display_driver *driver)
+{
+   menu_display.driver = driver;
+}
+
 float menu_display_pixel_density(void)
 {
    const struct settings *settings = config_get_ptr();
@@ -97,43 +100,29 @@ float menu_display_pixel_density(void)
 
 void menu_display_format_clock(const struct menu_display_clock_request *request)
 {
+   // The numbers of every style read the same in any locale; only the
+   // AM/PM marker of style 7 is the user's, taken from the system so that
+   // no runtime locale changes under another thread's feet.
    static const char *const formats[] = {
       "%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M", "%m-%d-%Y %H:%M", "%H:%M:%S", "%H:%M",
-      "%d/%m %H:%M",       "%m/%d %H:%M",    "%I:%M:%S %p",
+      "%d/%m %H:%M",       "%m/%d %H:%M",    "%I:%M:%S ",
    };
    if (!request || !request->s || !request->len || request->style >= sizeof(formats) / sizeof(formats[0]))
       return;
-
-   // The time names come from the user's locale, set for this thread
-   // alone: a task thread may be formatting with the process's locale.
-   int previous_mode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-   char previous_locale[128] = "C";
-   const char *current = setlocale(LC_TIME, NULL);
-   if (current)
-      strlcpy(previous_locale, current, sizeof(previous_locale));
-   setlocale(LC_TIME, "");
    time_t now = time(NULL);
    struct tm local;
-   if (localtime_s(&local, &now) == 0)
+   if (localtime_s(&local, &now) != 0)
+      return;
+   char text[255];
+   if (!strftime(text, sizeof(text), formats[request->style], &local))
+      return;
+   if (request->style == 7)
    {
-      if (request->style == 7)
-      {
-         // The AM/PM marker may be in any script: formatted in UTF-16,
-         // kept in UTF-8.
-         wchar_t wide[128];
-         if (wcsftime(wide, sizeof(wide) / sizeof(wide[0]), L"%I:%M:%S %p", &local))
-         {
-            char *text = wide_to_utf8_alloc(wide);
-            if (text)
-               strlcpy(request->s, text, request->len);
-            free(text);
-         }
-      }
-      else
-         strftime(request->s, request->len, formats[request->style], &local);
+      char marker[128];
+      local_time_day_period(local.tm_hour >= 12, marker, sizeof(marker));
+      strlcat(text, marker, sizeof(text));
    }
-   setlocale(LC_TIME, previous_locale);
-   _configthreadlocale(previous_mode);
+   strlcpy(request->s, text, request->len);
 }
 
 struct font_handle *menu_display_load_font(unsigned font_kind, float font_size)

@@ -92,6 +92,8 @@ bool menu_display_find_driver(bool video_is_threaded);
 bool menu_display_driver_matches(enum menu_display_driver_type type, bool video_is_threaded);
 // The current backend; NULL before the first find and after the teardown.
 const struct menu_display_driver *menu_display_get_driver(void);
+// Makes driver the current backend, as a find that chose it.
+void menu_display_set_driver(const struct menu_display_driver *driver);
 
 // Pixels per inch: "dpi_override_value" when "dpi_override_enable" is set,
 // else from the diagonal of the video size; 1.0 without settings.
@@ -104,8 +106,9 @@ struct menu_display_clock_request
    unsigned style; // "menu_timedate_style", 0 to 7
 };
 
-// The local time in the request's style, in UTF-8; other styles leave the
-// buffer as it is. The locale is set for this thread only.
+// The local time in the request's style, in UTF-8 (style 7 with the user's
+// AM/PM marker); other styles leave the buffer as it is. No runtime
+// locale is changed, for this thread or another.
 void menu_display_format_clock(const struct menu_display_clock_request *request);
 
 // A font for the special file of kind (font_kind - 1), 1 to 13; other

@@ -16,7 +16,7 @@ packages=(
   cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip
   python3-pil libjpeg-turbo-progs pngcheck netpbm
-  libsamplerate0-dev fonts-dejavu-core
+  libsamplerate0-dev fonts-dejavu-core locales
 )
 
 missing=()
@@ -31,6 +31,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The menu clock's test formats the time under a Japanese locale.
+if ! locale -a 2>/dev/null | grep -qx 'ja_JP.utf8'; then
+  echo "setup: generating the ja_JP.UTF-8 locale"
+  "${sudo_cmd[@]}" localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi
 
 deps_enable_sources
