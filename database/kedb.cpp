@@ -38,7 +38,7 @@ static int kedb_read_header(data_stream *stream, uint64_t *count)
    // No count is larger than the file, so the largest number marks one
    // that the metadata did not give.
    *count = UINT64_MAX;
-   if (msgpack_dom_read_into(stream, "count", count, (const char *)NULL) < 0 || *count == UINT64_MAX)
+   if (msgpack_dom_read_into(stream, "count", MSGPACK_DOM_UINT, count, (const char *)NULL) < 0 || *count == UINT64_MAX)
       return -EINVAL;
    return 0;
 }

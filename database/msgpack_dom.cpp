@@ -253,25 +253,39 @@ int msgpack_dom_value_cmp(const struct msgpack_dom_value *a, const struct msgpac
    return 1;
 }
 
-// Stores one looked-up value into the destinations its type takes; false
-// for a type that has none.
-static bool msgpack_dom_store(const struct msgpack_dom_value *value, va_list *args)
+// Stores one looked-up value into the destinations of the kind the caller
+// named; false when the value is of another kind. The destinations follow
+// from the caller's kind alone: a file must not choose which pointers are
+// written through.
+static bool msgpack_dom_store(const struct msgpack_dom_value *value, int kind, va_list *args)
 {
-   switch (value->type)
+   switch (kind)
    {
       case MSGPACK_DOM_INT:
       case MSGPACK_DOM_UINT:
-         *va_arg(*args, uint64_t *) = value->val.uint_;
+      {
+         uint64_t *number = va_arg(*args, uint64_t *);
+         if (value->type != MSGPACK_DOM_INT && value->type != MSGPACK_DOM_UINT)
+            return false;
+         *number = value->val.uint_;
          return true;
+      }
       case MSGPACK_DOM_BOOL:
-         *va_arg(*args, int *) = value->val.bool_;
+      {
+         int *flag = va_arg(*args, int *);
+         if (value->type != MSGPACK_DOM_BOOL)
+            return false;
+         *flag = value->val.bool_;
          return true;
+      }
       case MSGPACK_DOM_STRING:
       case MSGPACK_DOM_BINARY:
       {
          char *buffer = va_arg(*args, char *);
          size_t *size = va_arg(*args, size_t *);
-         bool string = value->type == MSGPACK_DOM_STRING;
+         if (value->type != kind)
+            return false;
+         bool string = kind == MSGPACK_DOM_STRING;
          size_t length = value->val.string.len;
          size_t copy = string ? length + 1 : length;
          if (copy > *size)
@@ -300,8 +314,9 @@ int msgpack_dom_read_into(data_stream *stream, ...)
          key.type = MSGPACK_DOM_STRING;
          key.val.string.len = (uint32_t)strlen(name);
          key.val.string.buff = (char *)name;
+         int kind = va_arg(args, int);
          const struct msgpack_dom_value *value = msgpack_dom_value_map_value(&map, &key);
-         if (!value || !msgpack_dom_store(value, &args))
+         if (!value || !msgpack_dom_store(value, kind, &args))
             break;
       }
       va_end(args);

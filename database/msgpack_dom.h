@@ -90,13 +90,16 @@ const struct msgpack_dom_value *msgpack_dom_value_map_value(const struct msgpack
 int msgpack_dom_value_cmp(const struct msgpack_dom_value *a, const struct msgpack_dom_value *b);
 
 // Reads one value and, when it is a map, stores the values of the named
-// keys: arguments are key, destination(s), key, destination(s), ..., NULL.
-// By the type of the key's value: an int or uint into a uint64_t *; a bool
-// into an int *; a string into (char *buffer, size_t *size), copying the
-// smaller of its length + 1 and *size and setting *size to the count copied;
-// a binary into (void *buffer, size_t *size), copying at most *size bytes
-// and setting *size to its length. Stops without error at the first key that
-// is missing or holds another type. The read's code, else 0.
+// keys. Arguments: key, kind, destination(s), key, kind, ..., NULL, where
+// the kind (a msgpack_dom_type) says what the caller expects and which
+// destinations follow: MSGPACK_DOM_INT or MSGPACK_DOM_UINT, an int or uint
+// into a uint64_t *; MSGPACK_DOM_BOOL, a bool into an int *;
+// MSGPACK_DOM_STRING, a string into (char *buffer, size_t *size), copying
+// the smaller of its length + 1 and *size and setting *size to the count
+// copied; MSGPACK_DOM_BINARY, a binary into (void *buffer, size_t *size),
+// copying at most *size bytes and setting *size to its length. Stops without
+// error at the first key that is missing or holds another kind. The read's
+// code, else 0.
 int msgpack_dom_read_into(data_stream *stream, ...);
 
 #endif

@@ -219,7 +219,8 @@ int read_into(const std::string &bytes, uint64_t *count, int *flag, char *text, 
    std::string block = "?" + bytes;
    data_stream *s = data_stream_open_memory(block.data(), block.size());
    data_stream_seek(s, 1, KELO_VFS_SEEK_START);
-   int rc = msgpack_dom_read_into(s, "count", count, "flag", flag, "text", text, text_size, "blob", blob, blob_size,
+   int rc = msgpack_dom_read_into(s, "count", MSGPACK_DOM_UINT, count, "flag", MSGPACK_DOM_BOOL, flag, "text",
+                                  MSGPACK_DOM_STRING, text, text_size, "blob", MSGPACK_DOM_BINARY, blob, blob_size,
                                   (const char *)NULL);
    data_stream_free(s);
    return rc;
@@ -261,7 +262,8 @@ TEST(msgpack_dom, read_into_named_destinations)
    EXPECT_EQ(small_size, 3u);
    EXPECT_EQ(std::string(small, 3), "hel");
 
-   // Reading stops at a missing key or a value of another kind.
+   // Reading stops at a missing key or a value of another kind than the
+   // caller named, whatever destinations that kind would have taken.
    count = 0;
    flag = -1;
    EXPECT_EQ(read_into(mp::map({{mp::str("count"), mp::fixint(3)}, {mp::str("flag"), mp::array({})}}), &count, &flag,
@@ -273,6 +275,13 @@ TEST(msgpack_dom, read_into_named_destinations)
    EXPECT_EQ(
       read_into(mp::map({{mp::str("flag"), mp::boolean(true)}}), &count, &flag, text, &text_size, blob, &blob_size), 0);
    EXPECT_EQ(flag, -1);
+   strcpy(text, "kept");
+   text_size = sizeof(text);
+   EXPECT_EQ(read_into(mp::map({{mp::str("count"), mp::str("1")}, {mp::str("text"), mp::str("x")}}), &count, &flag,
+                       text, &text_size, blob, &blob_size),
+             0);
+   EXPECT_EQ(count, 0u);
+   EXPECT_STREQ(text, "kept");
    // Not a map: nothing stored, no error; a read error is the result.
    EXPECT_EQ(read_into(mp::array({mp::str("count"), mp::fixint(9)}), &count, &flag, text, &text_size, blob, &blob_size),
              0);
