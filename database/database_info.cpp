@@ -30,15 +30,16 @@ enum database_field_kind
 struct database_info_key
 {
    const char *key;
+   uint32_t length;
    database_field_kind kind;
    size_t offset; // of the field in database_info
 };
 
 } // namespace
 
-#define DATABASE_KEY(key, kind, field)                                  \
-   {                                                                    \
-      key, DATABASE_FIELD_##kind, offsetof(struct database_info, field) \
+#define DATABASE_KEY(key, kind, field)                                                   \
+   {                                                                                     \
+      key, sizeof(key) - 1, DATABASE_FIELD_##kind, offsetof(struct database_info, field) \
    }
 
 static const database_info_key database_info_keys[] = {
@@ -81,7 +82,7 @@ static int database_info_find_key(const struct msgpack_dom_value *key)
    if (key->type != MSGPACK_DOM_STRING)
       return -1;
    for (size_t i = 0; i < DATABASE_KEY_COUNT; i++)
-      if (strlen(database_info_keys[i].key) == key->val.string.len &&
+      if (database_info_keys[i].length == key->val.string.len &&
           memcmp(database_info_keys[i].key, key->val.string.buff, key->val.string.len) == 0)
          return (int)i;
    return -1;

@@ -85,11 +85,13 @@ int kedb_cursor_open(struct kedb_database *db, struct kedb_cursor *cursor, struc
    data_stream *stream = kedb_open_stream(db->path, &rc);
    if (!stream)
       return rc;
-   if (data_stream_seek(stream, KEDB_RECORDS_OFFSET, KELO_VFS_SEEK_START) != 0)
+   int64_t size = data_stream_get_size(stream);
+   if (size < 0 || data_stream_seek(stream, KEDB_RECORDS_OFFSET, KELO_VFS_SEEK_START) != 0)
    {
       data_stream_free(stream);
       return -EINVAL;
    }
+   cursor->left = size > KEDB_RECORDS_OFFSET ? (uint64_t)(size - KEDB_RECORDS_OFFSET) : 0;
    cursor->valid = true;
    cursor->stream = stream;
    cursor->eof = false;
@@ -107,7 +109,7 @@ int kedb_cursor_read_item(struct kedb_cursor *cursor, struct msgpack_dom_value *
    for (;;)
    {
       errno = 0;
-      int rc = msgpack_dom_read(cursor->stream, value);
+      int rc = msgpack_dom_read_within(cursor->stream, &cursor->left, value);
       if (rc < 0)
       {
          msgpack_dom_value_free(value);

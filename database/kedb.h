@@ -33,6 +33,7 @@ struct kedb_cursor
    bool valid;
    data_stream *stream;
    bool eof;
+   uint64_t left;            // bytes of the file after the stream's position
    struct kedb_query *query; // one reference, or NULL for every record
    struct kedb_database *db;
 };

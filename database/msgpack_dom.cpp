@@ -153,7 +153,7 @@ static const struct msgpack_read_callbacks msgpack_dom_callbacks = {
    .read_array_start = msgpack_dom_read_array_start,
 };
 
-int msgpack_dom_read(data_stream *stream, struct msgpack_dom_value *out)
+int msgpack_dom_read_within(data_stream *stream, uint64_t *left, struct msgpack_dom_value *out)
 {
    memset(out, 0, sizeof(*out));
    struct msgpack_dom_builder builder;
@@ -165,9 +165,20 @@ int msgpack_dom_read(data_stream *stream, struct msgpack_dom_value *out)
       builder.top = 0;
       builder.slots[0] = out;
       builder.levels[0] = 0;
-      rc = msgpack_read(stream, &msgpack_dom_callbacks, &builder);
+      rc = msgpack_read_within(stream, left, &msgpack_dom_callbacks, &builder);
    } while (rc >= 0 && builder.top == 0 && builder.slots[0] == out);
    return rc < 0 ? rc : 0;
+}
+
+int msgpack_dom_read(data_stream *stream, struct msgpack_dom_value *out)
+{
+   memset(out, 0, sizeof(*out));
+   int64_t size = data_stream_get_size(stream);
+   int64_t position = data_stream_tell(stream);
+   if (size < 0 || position < 0)
+      return -EIO;
+   uint64_t left = position < size ? (uint64_t)(size - position) : 0;
+   return msgpack_dom_read_within(stream, &left, out);
 }
 
 void msgpack_dom_value_free(struct msgpack_dom_value *value)

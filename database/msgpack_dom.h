@@ -74,6 +74,8 @@ struct msgpack_dom_builder
 // MSGPACK_MAX_DEPTH) with the partial tree in out for the caller to free.
 // Type bytes that yield no value at the top are passed over.
 int msgpack_dom_read(data_stream *stream, struct msgpack_dom_value *out);
+// As msgpack_dom_read with the count of bytes left of msgpack_read_within.
+int msgpack_dom_read_within(data_stream *stream, uint64_t *left, struct msgpack_dom_value *out);
 
 // Frees what the value owns, recursively; the value becomes nil.
 void msgpack_dom_value_free(struct msgpack_dom_value *value);

@@ -183,14 +183,22 @@ static int msgpack_read_value(msgpack_reader *reader, unsigned depth)
    }
 }
 
-int msgpack_read(data_stream *stream, const struct msgpack_read_callbacks *callbacks, void *context)
+int msgpack_read_within(data_stream *stream, uint64_t *left, const struct msgpack_read_callbacks *callbacks,
+                        void *context)
 {
    static const struct msgpack_read_callbacks none = {};
+   msgpack_reader reader = {stream, callbacks ? callbacks : &none, context, *left};
+   int rc = msgpack_read_value(&reader, 0);
+   *left = reader.left;
+   return rc;
+}
+
+int msgpack_read(data_stream *stream, const struct msgpack_read_callbacks *callbacks, void *context)
+{
    int64_t size = data_stream_get_size(stream);
    int64_t position = data_stream_tell(stream);
    if (size < 0 || position < 0)
       return -EIO;
-   msgpack_reader reader = {stream, callbacks ? callbacks : &none, context,
-                            position < size ? (uint64_t)(size - position) : 0};
-   return msgpack_read_value(&reader, 0);
+   uint64_t left = position < size ? (uint64_t)(size - position) : 0;
+   return msgpack_read_within(stream, &left, callbacks, context);
 }

@@ -47,5 +47,11 @@ struct msgpack_read_callbacks
 // report nothing: the next byte is read as the next value. A string or
 // binary longer than the rest of the data yields the bytes that are there.
 int msgpack_read(data_stream *stream, const struct msgpack_read_callbacks *callbacks, void *context);
+// As msgpack_read, for a caller that keeps count of the bytes the data
+// holds from the stream's position on: *left, lowered by the bytes read. A
+// cursor reading value after value then needs no position from the stream,
+// which costs a system call for a file.
+int msgpack_read_within(data_stream *stream, uint64_t *left, const struct msgpack_read_callbacks *callbacks,
+                        void *context);
 
 #endif

@@ -465,27 +465,31 @@ TEST(database_info, thirty_thousand_records_selected_as_python_selects_them)
    EXPECT_GE(direct, 5u);
 }
 
-// Lists of one file built on two threads at once.
+// Lists of one file built on two threads at once, again and again.
 TEST(database_info, lists_of_one_file_on_two_threads)
 {
-   std::string path = database_fixture("games.kedb");
+   std::string path = database_fixture("sample.kedb");
    const char *queries[] = {"{releaseyear:between(1990,1995)}", "{developer:glob('*Soft*')}"};
-   std::string alone[2], together[2];
+   std::string alone[2];
    for (int i = 0; i < 2; i++)
    {
       list_holder l(database_info_list_new(path.c_str(), queries[i]));
       alone[i] = indices(l.list);
+      EXPECT_NE(alone[i], "") << queries[i];
    }
+   unsigned differed[2] = {};
    auto build = [&](int i) {
-      list_holder l(database_info_list_new(path.c_str(), queries[i]));
-      together[i] = indices(l.list);
+      for (int n = 0; n < 40; n++)
+      {
+         list_holder l(database_info_list_new(path.c_str(), queries[i]));
+         differed[i] += indices(l.list) != alone[i];
+      }
    };
    std::thread a(build, 0), b(build, 1);
    a.join();
    b.join();
-   EXPECT_EQ(together[0], alone[0]);
-   EXPECT_EQ(together[1], alone[1]);
-   EXPECT_NE(alone[0], "");
+   EXPECT_EQ(differed[0], 0u);
+   EXPECT_EQ(differed[1], 0u);
 }
 
 } // namespace

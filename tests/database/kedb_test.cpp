@@ -292,9 +292,39 @@ TEST(kedb_cursor, cursors_read_independently_and_hold_their_query)
    kedb_close(&db);
 }
 
+// Every value of the record area, read from memory as the cursor reads
+// it from the file, and the query tried on each; the number of values.
+size_t read_area(const std::string &file, const kedb_query *query)
+{
+   if (file.size() <= KEDB_RECORDS_OFFSET)
+      return 0;
+   std::string block = file;
+   data_stream *s = data_stream_open_memory(block.data(), block.size());
+   data_stream_seek(s, KEDB_RECORDS_OFFSET, KELO_VFS_SEEK_START);
+   size_t values = 0;
+   for (;;)
+   {
+      msgpack_dom_value value;
+      int rc = msgpack_dom_read(s, &value);
+      bool end = rc < 0 || value.type == MSGPACK_DOM_NIL;
+      if (!end)
+      {
+         kedb_query_accepts(query, &value);
+         dom_dump(value);
+         values++;
+      }
+      msgpack_dom_value_free(&value);
+      if (end || values > file.size())
+         break;
+   }
+   data_stream_free(s);
+   return values;
+}
+
 // Random changes to the fixtures for a bounded time
 // (VANTORO_DATABASE_MUTATION_SECONDS, 60 by default): every file ends in
-// records or an error code, never in a hang or a crash.
+// records or an error code, never in a hang or a crash. Most are read from
+// memory; every 16th goes through a file, the cursor and the record layer.
 TEST(kedb_mutation, random_mutations_end_in_records_or_errors)
 {
    std::vector<std::string> bases;
@@ -311,8 +341,11 @@ TEST(kedb_mutation, random_mutations_end_in_records_or_errors)
    static const uint8_t interesting[] = {0x00, 0x01, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc4,
                                          0xc6, 0xca, 0xcc, 0xcf, 0xd3, 0xd9, 0xdb, 0xdc, 0xdd, 0xde, 0xdf, 0xff};
    const char *query = "{name:glob('*a*'), users:between(1,4)}";
+   kedb_query *compiled = kedb_query_compile(query, strlen(query), nullptr);
+   ASSERT_NE(compiled, nullptr);
    clock_type::time_point start = clock_type::now();
-   unsigned runs = 0, opened = 0, records = 0;
+   unsigned runs = 0, files = 0, opened = 0;
+   size_t values = 0;
    for (unsigned seed = 0; seconds_since(start) < budget; seed++)
    {
       std::mt19937 rng(seed);
@@ -343,12 +376,18 @@ TEST(kedb_mutation, random_mutations_end_in_records_or_errors)
                break;
          }
       }
+      size_t read = read_area(bytes, compiled);
+      ASSERT_LE(read, bytes.size()) << "seed " << seed;
+      values += read;
+      runs++;
+      if (seed % 16)
+         continue;
       ASSERT_TRUE(test_write_file(path, bytes));
       cursor_run run = read_all(path, bytes.size());
+      files++;
       if (run.open_rc == 0)
       {
          opened++;
-         records += (unsigned)run.records.size();
          ASSERT_NE(run.end_rc, 0) << "seed " << seed;
       }
       for (const char *q : {(const char *)nullptr, query})
@@ -358,9 +397,10 @@ TEST(kedb_mutation, random_mutations_end_in_records_or_errors)
          database_info_list_free(list);
          free(list);
       }
-      runs++;
    }
-   printf("%u mutated files in %.0f s: %u opened, %u records read\n", runs, seconds_since(start), opened, records);
+   kedb_query_release(compiled);
+   printf("%u mutations in %.0f s, %zu values read; %u through files, %u of them opened\n", runs, seconds_since(start),
+          values, files, opened);
    EXPECT_GT(opened, 0u);
 }
 

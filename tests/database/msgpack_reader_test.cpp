@@ -295,3 +295,25 @@ TEST(msgpack_read, a_callback_error_ends_the_read)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(msgpack_read, within_a_count_of_bytes)
+{
+   // The data ends where the caller's count says, whatever the stream holds.
+   std::string block = hex_bytes("a3 61 62 63 92 01 02");
+   data_stream *s = data_stream_open_memory(block.data(), block.size());
+   recorder r;
+   uint64_t left = 3;
+   EXPECT_EQ(msgpack_read_within(s, &left, &all_callbacks, &r), 0);
+   EXPECT_EQ(left, 0u);
+   EXPECT_EQ(r.events, std::vector<std::string>{"str 6162"});
+   left = 2;
+   EXPECT_EQ(msgpack_read_within(s, &left, &all_callbacks, &r), 0); // the "c", an int
+   EXPECT_EQ(left, 1u);
+   EXPECT_EQ(msgpack_read_within(s, &left, &all_callbacks, &r), MSGPACK_ERROR_BAD_COUNT);
+   data_stream_free(s);
+}
+
+} // namespace
