@@ -92,3 +92,16 @@ TEST(msg_help_from_table, missing_pieces_take_the_default_path)
       EXPECT_EQ(run(&test_plain, msg, &r), no_information) << msg;
    }
 }
+
+TEST(msg_help_from_table, the_troubleshooting_scratch_text_ends_at_a_whole_character)
+{
+   // 499 bytes, then a two-byte character across the scratch text's end.
+   static const std::string format = std::string(499, 'x') + "\xc3\xbc%s%s%s%s%s";
+   const msg_help_table table = {
+      .troubleshooting_intro = "intro:",
+      .troubleshooting_list = {format.c_str(), names5, 5},
+   };
+   int r = 1;
+   EXPECT_EQ(run(&table, 3237, &r), "intro:" + std::string(499, 'x'));
+   EXPECT_EQ(r, 0);
+}
