@@ -6,19 +6,10 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
 #include "messages/msg_tables.h"
+#include "tests/messages/msg_language_fixture.h"
 
-namespace
-{
 // Every test leaves the user's language as it found it.
-struct msg_hash_language : ::testing::Test
-{
-   uint32_t saved = *msg_language_ptr();
-   ~msg_hash_language() override
-   {
-      *msg_language_ptr() = saved;
-   }
-};
-} // namespace
+using msg_hash_language = msg_in_language<MSG_LANGUAGE_ENGLISH>;
 
 TEST_F(msg_hash_language, every_language_falls_back_to_english_and_answers_null_past_the_end)
 {

@@ -7,6 +7,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
 #include "messages/msg_tables.h"
+#include "tests/messages/msg_language_fixture.h"
 
 // German as the user sees it through the catalogue: the label copy first,
 // then its own rows; its help through the common template, hotkey block and
@@ -25,19 +26,16 @@ const char *test_settings_reader(const char *key)
 const char no_information_de[] = "Keine Informationen verfügbar.";
 
 // German is the user's language, and the driver settings are the test's.
-struct msg_german : ::testing::Test
+struct msg_german : msg_in_language<MSG_LANGUAGE_GERMAN>
 {
-   uint32_t saved = *msg_language_ptr();
    msg_german()
    {
-      *msg_language_ptr() = MSG_LANGUAGE_GERMAN;
       msg_hash_set_settings_reader(test_settings_reader);
    }
    ~msg_german() override
    {
       msg_hash_set_settings_reader(NULL);
       test_settings.clear();
-      *msg_language_ptr() = saved;
    }
 };
 

@@ -4,25 +4,12 @@
 
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "tests/messages/msg_language_fixture.h"
 
 // Esperanto: English texts but for one row, its own rows for label numbers,
 // and English help behind its no-information text.
 
-namespace
-{
-struct msg_esperanto : ::testing::Test
-{
-   uint32_t saved = *msg_language_ptr();
-   msg_esperanto()
-   {
-      *msg_language_ptr() = MSG_LANGUAGE_ESPERANTO;
-   }
-   ~msg_esperanto() override
-   {
-      *msg_language_ptr() = saved;
-   }
-};
-} // namespace
+using msg_esperanto = msg_in_language<MSG_LANGUAGE_ESPERANTO>;
 
 TEST_F(msg_esperanto, own_rows_answer_label_numbers_and_the_rest_is_english)
 {

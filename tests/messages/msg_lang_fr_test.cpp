@@ -4,25 +4,12 @@
 
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "tests/messages/msg_language_fixture.h"
 
 // French answers from its own rows only, label numbers included, and its
 // help is English help with the French no-information text.
 
-namespace
-{
-struct msg_french : ::testing::Test
-{
-   uint32_t saved = *msg_language_ptr();
-   msg_french()
-   {
-      *msg_language_ptr() = MSG_LANGUAGE_FRENCH;
-   }
-   ~msg_french() override
-   {
-      *msg_language_ptr() = saved;
-   }
-};
-} // namespace
+using msg_french = msg_in_language<MSG_LANGUAGE_FRENCH>;
 
 TEST_F(msg_french, own_rows_answer_label_numbers_and_null_sends_the_rest_to_english)
 {
