@@ -36,17 +36,11 @@ struct audio_driver_state *audio_driver_state_get_ptr(void)
    return &audio_driver_st;
 }
 
-[[noreturn]] static void audio_driver_assert_failed(int line)
-{
-   log_error("Assertion failed at %s:%d.\n", "audio\\audio_driver", line);
-   abort();
-}
-
-#define AUDIO_ALLOC_OR_DIE(ptr)                \
-   do                                          \
-   {                                           \
-      if (!(ptr))                              \
-         audio_driver_assert_failed(__LINE__); \
+#define AUDIO_ALLOC_OR_DIE(ptr)                              \
+   do                                                        \
+   {                                                         \
+      if (!(ptr))                                            \
+         log_assert_failed("audio\\audio_driver", __LINE__); \
    } while (0)
 
 bool audio_driver_find(void)

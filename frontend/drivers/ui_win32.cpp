@@ -64,8 +64,14 @@ static bool ui_window_win32_focused(void *window)
 }
 
 static const struct ui_window_driver ui_window_win32 = {
-   ui_window_win32_init,      ui_window_win32_destroy,       ui_window_win32_set_focused, ui_window_win32_set_visible,
-   ui_window_win32_set_title, ui_window_win32_set_droppable, ui_window_win32_focused,     "win32",
+   .init = ui_window_win32_init,
+   .destroy = ui_window_win32_destroy,
+   .set_focused = ui_window_win32_set_focused,
+   .set_visible = ui_window_win32_set_visible,
+   .set_title = ui_window_win32_set_title,
+   .set_droppable = ui_window_win32_set_droppable,
+   .focused = ui_window_win32_focused,
+   .ident = "win32",
 };
 
 // Message boxes.
@@ -127,11 +133,11 @@ static enum ui_msg_window_response ui_msg_window_win32_warning(struct ui_msg_win
 }
 
 static const struct ui_msg_window_driver ui_msg_window_win32 = {
-   ui_msg_window_win32_error,
-   ui_msg_window_win32_information,
-   ui_msg_window_win32_question,
-   ui_msg_window_win32_warning,
-   "win32",
+   .error = ui_msg_window_win32_error,
+   .information = ui_msg_window_win32_information,
+   .question = ui_msg_window_win32_question,
+   .warning = ui_msg_window_win32_warning,
+   .ident = "win32",
 };
 
 // File dialogs, through the wide API: the chosen path comes back as UTF-8
@@ -198,9 +204,9 @@ static bool ui_browser_window_win32_save(struct ui_browser_window_state *state)
 }
 
 static const struct ui_browser_window_driver ui_browser_window_win32 = {
-   ui_browser_window_win32_open,
-   ui_browser_window_win32_save,
-   "win32",
+   .open = ui_browser_window_win32_open,
+   .save = ui_browser_window_win32_save,
+   .ident = "win32",
 };
 
 // The application's message pump.
@@ -231,32 +237,26 @@ static void ui_application_win32_run(void *)
 }
 
 static const struct ui_application_driver ui_application_win32 = {
-   ui_application_win32_initialize,
-   ui_application_win32_pending_events,
-   ui_application_win32_process_events,
-   ui_application_win32_run,
-   NULL,
-   "win32",
+   .initialize = ui_application_win32_initialize,
+   .pending_events = ui_application_win32_pending_events,
+   .process_events = ui_application_win32_process_events,
+   .run = ui_application_win32_run,
+   .ident = "win32",
 };
 
 const struct ui_companion_driver ui_companion_win32 = {
-   ui_companion_plain_init,
-   ui_companion_plain_deinit,
-   ui_companion_plain_iterate,
-   ui_companion_plain_toggle,
-   ui_companion_plain_event_command,
-   ui_companion_plain_notify_content_loaded,
-   ui_companion_plain_notify_list_loaded,
-   NULL,
-   NULL,
-   NULL,
-   NULL,
-   NULL,
-   &ui_browser_window_win32,
-   &ui_msg_window_win32,
-   &ui_window_win32,
-   &ui_application_win32,
-   "win32",
+   .init = ui_companion_plain_init,
+   .deinit = ui_companion_plain_deinit,
+   .iterate = ui_companion_plain_iterate,
+   .toggle = ui_companion_plain_toggle,
+   .event_command = ui_companion_plain_event_command,
+   .notify_content_loaded = ui_companion_plain_notify_content_loaded,
+   .notify_list_loaded = ui_companion_plain_notify_list_loaded,
+   .browser_window = &ui_browser_window_win32,
+   .msg_window = &ui_msg_window_win32,
+   .window = &ui_window_win32,
+   .application = &ui_application_win32,
+   .ident = "win32",
 };
 
 // The main window class and the window menu.

@@ -50,8 +50,14 @@ static const char *test_pad_name(unsigned)
 }
 
 const struct input_joypad_driver input_test_joypad = {
-   test_pad_init,    test_pad_query, test_pad_nothing, test_pad_button, NULL, test_pad_axis,
-   test_pad_nothing, NULL,           test_pad_name,    "test",
+   .init = test_pad_init,
+   .query_pad = test_pad_query,
+   .destroy = test_pad_nothing,
+   .button = test_pad_button,
+   .axis = test_pad_axis,
+   .poll = test_pad_nothing,
+   .name = test_pad_name,
+   .ident = "test",
 };
 
 static void *test_init(const char *)
@@ -112,21 +118,15 @@ static void test_mapping_set_block(void *, bool block)
 }
 
 const struct input_driver input_test_driver = {
-   test_init,
-   test_poll,
-   test_state,
-   test_free,
-   NULL,
-   NULL,
-   test_capabilities,
-   "test",
-   NULL,
-   NULL,
-   NULL,
-   test_get_joypad,
-   NULL,
-   test_mapping_is_blocked,
-   test_mapping_set_block,
+   .init = test_init,
+   .poll = test_poll,
+   .input_state = test_state,
+   .free = test_free,
+   .get_capabilities = test_capabilities,
+   .ident = "test",
+   .get_joypad_driver = test_get_joypad,
+   .keyboard_mapping_is_blocked = test_mapping_is_blocked,
+   .keyboard_mapping_set_block = test_mapping_set_block,
 };
 
 void input_test_start(const struct input_driver *driver)

@@ -37,7 +37,7 @@ void fake_sleep_ms(unsigned ms)
    fake_now += (int64_t)ms * 1000;
 }
 
-const struct runloop_clock fake_clock = {fake_monotonic_usec, fake_sleep_ms};
+const struct runloop_clock fake_clock = {.monotonic_usec = fake_monotonic_usec, .sleep_ms = fake_sleep_ms};
 
 // The per-frame checks driven by scripted pressed binds: every bind of
 // user 1 is moved to the test pad's button of the same number, so a pass
