@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "command.h"
 #include "command_line.h"
 #include "configuration.h"
 #include "core.h"
@@ -12,6 +11,7 @@
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front_state.h"
+#include "gfx/video_shader_dir.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
@@ -808,9 +808,6 @@ bool init_video(bool *is_threaded)
       video_driver_init_input(remembered_input);
    *input_driver_current_ptr() = video_state.input_driver;
 
-   command_event(EVENT_CMD_OVERLAY_DEINIT, NULL);
-   command_event(EVENT_CMD_OVERLAY_INIT, NULL);
-
    if (!core_api_table_ptr()->content_loaded)
       video_driver_cached_frame_set(dummy_pixels, 4, 4, 8);
 
@@ -819,7 +816,7 @@ bool init_video(bool *is_threaded)
    if (settings->uints.screen_orientation)
       video_display_server_set_screen_orientation(settings->uints.screen_orientation);
 
-   command_event(EVENT_CMD_SHADER_DIR_INIT, NULL);
+   video_shader_dir_init(settings->paths.video_shader_dir);
    return true;
 }
 
@@ -827,7 +824,6 @@ bool init_video(bool *is_threaded)
 
 void video_driver_deinit(void)
 {
-   command_event(EVENT_CMD_OVERLAY_DEINIT, NULL);
    if (!video_state.keep_hw_context)
       video_driver_destroy_hw_context();
 
@@ -841,7 +837,7 @@ void video_driver_deinit(void)
       video_state.driver->free(video_state.instance);
    video_driver_pixel_converter_free();
 
-   command_event(EVENT_CMD_SHADER_DIR_DEINIT, NULL);
+   video_shader_dir_deinit();
 
    if (video_driver_frame_time_count() >= VIDEO_REFRESH_MIN_SAMPLES)
    {
@@ -861,14 +857,6 @@ void video_driver_deinit(void)
    video_driver_lock_free();
    video_state.instance = NULL;
    video_state.poke = NULL;
-}
-
-void video_driver_reinit(void)
-{
-   struct kelo_hw_render_callback *hw_render = core_environment_hw_render_ptr();
-   video_state.keep_hw_context = hw_render->cache_context;
-   command_event(EVENT_CMD_REINIT_ALL, NULL);
-   video_state.keep_hw_context = false;
 }
 
 // Menu vertex arrays.

@@ -29,9 +29,6 @@ enum video_display_type
 bool init_video(bool *is_threaded);
 void video_driver_deinit(void);
 bool find_video_driver(void);
-// Reinitialises every driver (EVENT_CMD_REINIT_ALL), keeping the core's
-// hardware context when the core asked for it to be cached.
-void video_driver_reinit(void);
 // Destroys the display server's instance, drops the current table and
 // instance and clears the active flag (the driver glue's reset); the
 // focus then always answers true.
@@ -70,6 +67,8 @@ enum video_display_type video_driver_display_type_get(void);
 void *video_driver_window_get(void);
 // The input driver chosen at video start (shared with the input front).
 const struct input_driver *video_driver_input_get(void **input_data);
+// While set, the video teardown keeps the core's hardware context (the
+// core asked for it to be cached across a reinitialisation).
 void video_driver_set_keep_hw_context(bool keep);
 // Calls the core's context-destroy function when it set one and zeroes
 // its hardware render request; then forgets its negotiation interface.

@@ -3,6 +3,7 @@
 #include "cheat_manager.h"
 #include "command.h"
 #include "configuration.h"
+#include "gfx/video_shader_dir.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "input/input_keyboard.h"
@@ -429,7 +430,7 @@ TEST_F(check_state, shader_hotkeys_walk_the_shader_folder)
    strlcpy(s->paths.video_shader_dir, dir.file("").c_str(), sizeof(s->paths.video_shader_dir));
    ASSERT_TRUE(command_event(EVENT_CMD_SHADER_DIR_INIT, nullptr));
    unsigned *index = nullptr;
-   ASSERT_NE(command_shader_dir_list(&index), nullptr);
+   ASSERT_NE(video_shader_dir_list(&index), nullptr);
 
    // The first next of the run takes the first entry itself.
    struct step
