@@ -681,6 +681,11 @@ static bool video_driver_focus(void)
    return video_state.driver->focus(video_state.instance);
 }
 
+bool video_driver_fullscreen_requested(const struct settings *settings)
+{
+   return settings->bools.video_fullscreen || command_line_state_ptr()->force_fullscreen;
+}
+
 // The 4x4 frame shown before any content gives one.
 static const uint16_t dummy_pixels[4 * 4] = {0};
 
@@ -720,7 +725,7 @@ bool init_video(bool *is_threaded)
    if (settings->uints.aspect_ratio_index < ASPECT_RATIO_END)
       video_state.aspect_ratio = table[settings->uints.aspect_ratio_index].value;
 
-   const bool fullscreen = settings->bools.video_fullscreen || command_line_state_ptr()->force_fullscreen;
+   const bool fullscreen = video_driver_fullscreen_requested(settings);
    unsigned width = 0;
    unsigned height = 0;
    video_driver_window_size(settings, fullscreen, &width, &height);

@@ -14,6 +14,8 @@
 // aspect ratio and the viewport. Main thread only, unless a function
 // says otherwise.
 
+struct settings;
+
 // The "video_threaded" option; the settings bind this flag as its storage.
 bool *video_driver_threaded_setting_ptr(void);
 
@@ -27,6 +29,8 @@ enum video_display_type
 // Driver choice, start and teardown.
 // A failure after the driver choice is a fatal start-up error.
 bool init_video(bool *is_threaded);
+// Fullscreen is wanted: "video_fullscreen" is set, or "-f" was given.
+bool video_driver_fullscreen_requested(const struct settings *settings);
 void video_driver_deinit(void);
 bool find_video_driver(void);
 // Destroys the display server's instance, drops the current table and
