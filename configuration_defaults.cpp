@@ -17,6 +17,7 @@
 #include "kelora-common/lists/string_list.h"
 #include "paths.h"
 #include "runloop.h"
+#include "string_list_special.h"
 
 // Only the first reset of a process shows the start screen.
 static bool config_first_start = true;

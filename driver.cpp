@@ -29,6 +29,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "runloop.h"
+#include "string_list_special.h"
 
 // The classes of the lookup: each list ends at its first NULL entry, and
 // every table holds its ident at its own place.

@@ -19,6 +19,7 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/threads/threads.h"
 #include "runloop.h"
+#include "string_list_special.h"
 
 
 // The drivers this build has, in order of preference; "null" stays last.

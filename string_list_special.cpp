@@ -1,4 +1,4 @@
-#include "kelora-common/lists/string_list.h"
+#include "string_list_special.h"
 
 #include "audio/audio_driver.h"
 #include "audio/audio_resampler.h"
@@ -11,6 +11,7 @@
 #include "input/location_driver.h"
 #include "input/wifi_driver.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/lists/string_list.h"
 
 #include <stdlib.h>
 #include <string.h>
