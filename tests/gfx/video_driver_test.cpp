@@ -32,7 +32,7 @@ struct video_driver_test : ::testing::Test
    // Runs init_video with standard error captured; answers the log.
    std::string init_logged()
    {
-      video_stderr_capture capture(dir.file("log.txt"));
+      test_stderr_capture capture(dir.file("log.txt"));
       bool threaded = true;
       EXPECT_TRUE(init_video(&threaded));
       EXPECT_FALSE(threaded);
@@ -96,7 +96,7 @@ TEST_F(video_driver_test, init_and_teardown_log_their_steps_in_order)
    EXPECT_NE(input_data, nullptr);
    EXPECT_EQ(*input_driver_current_ptr(), &input_null);
 
-   video_stderr_capture capture(dir.file("deinit.txt"));
+   test_stderr_capture capture(dir.file("deinit.txt"));
    video_driver_deinit();
    std::string down = capture.finish();
    EXPECT_NE(down.find("[Video]: Does not have enough samples for monitor refresh rate estimation. Requires to run "

@@ -15,6 +15,7 @@
 #include "input/input_keyboard.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "runloop.h"
+#include "tests/gfx/video_test_support.h"
 
 namespace
 {
@@ -84,10 +85,7 @@ struct win32_common_test : ::testing::Test
       config_settings_alloc();
       struct settings *s = config_get_ptr();
       s->bools.ui_menubar_enable = true;
-      s->bools.video_window_show_decorations = true;
-      s->uints.video_window_opacity = 100;
-      s->floats.video_refresh_rate = 60.0f;
-      s->uints.video_swap_interval = 1;
+      video_test_d3d11_settings();
       strlcpy(s->arrays.input_driver, "raw", sizeof(s->arrays.input_driver));
       struct win32_window_state *state = win32_window_state_ptr();
       state->quit_requested = false;

@@ -10,6 +10,7 @@
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "runloop.h"
+#include "tests/support/test_support.h"
 
 struct input_test_state input_test;
 
@@ -150,14 +151,7 @@ void input_test_start(const struct input_driver *driver)
    input_config_reset();
    input_autoconfigure_reset();
    input_driver_turbo_reset();
-   struct kelo_system_av_info *av = runloop_av_info_ptr();
-   memset(av, 0, sizeof(*av));
-   av->geometry.base_w = 320;
-   av->geometry.base_h = 240;
-   av->geometry.max_w = 320;
-   av->geometry.max_h = 240;
-   av->timing.frame_rate = 60.0;
-   av->timing.audio_rate = 48000.0;
+   *runloop_av_info_ptr() = test_av_info_default();
    runloop_msg_queue_init();
    video_driver_set_pixel_format(KELO_PIXEL_FORMAT_RGB565);
    // The null video driver brings no input driver: the video front starts
