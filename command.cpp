@@ -17,7 +17,7 @@
 #include "core_environment.h"
 #include "core_info.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "gfx/video_shader_dir.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"

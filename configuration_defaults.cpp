@@ -7,7 +7,7 @@
 
 #include "audio/audio_settings.h"
 #include "frontend/frontend_defaults.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "input/input_remapping.h"

@@ -12,7 +12,7 @@
 #include "core.h"
 #include "core_environment.h"
 #include "core_info.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/camera_driver.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"

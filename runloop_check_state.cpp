@@ -15,7 +15,7 @@
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "gfx/video_shader_dir.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_binds.h"

@@ -7,7 +7,7 @@
 #include "command.h"
 #include "configuration.h"
 #include "core.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "kelora-common/time/perf_counter.h"

@@ -5,7 +5,7 @@
 #include "gfx/common/d3d11_common.h"
 #include "gfx/common/d3d_common.h"
 #include "gfx/common/win32_common.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 #include "configuration.h"
 #include "kelora-common/time/perf_counter.h"

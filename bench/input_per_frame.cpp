@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "configuration.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"

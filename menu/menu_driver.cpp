@@ -6,7 +6,7 @@
 #include "command.h"
 #include "configuration.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_animation.h"

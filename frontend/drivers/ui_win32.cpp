@@ -13,7 +13,7 @@
 #include "core_info.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/common/win32_resource_ids.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/string/stdstring.h"

@@ -10,7 +10,7 @@
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_resource_ids.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_keyboard.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/log/log.h"

@@ -3,7 +3,7 @@
 #include "gfx/common/win32_common.h"
 #include "gfx/drivers/d3d_shaders.h"
 #include "gfx/font_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 #include "configuration.h"
 #include "core_environment.h"

@@ -1,4 +1,4 @@
-#include "gfx/video_driver_interfaces.h"
+#include "gfx/video_driver.h"
 
 // The context of no window.
 

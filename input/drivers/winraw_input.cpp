@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "configuration.h"
+#include "gfx/video_front.h"
 #include "gfx/video_driver.h"
-#include "gfx/video_driver_interfaces.h"
 #include "input/input_binds.h"
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"

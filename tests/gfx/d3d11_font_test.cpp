@@ -18,7 +18,7 @@
 #include "core_environment.h"
 #include "gfx/drivers_font_renderer/bitmap_font_table.h"
 #include "gfx/font_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"

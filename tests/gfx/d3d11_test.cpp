@@ -11,7 +11,7 @@
 #include "core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_common.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/formats/image.h"

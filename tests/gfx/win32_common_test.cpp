@@ -11,7 +11,7 @@
 #include "configuration.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_resource_ids.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_keyboard.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "runloop.h"

@@ -3,7 +3,7 @@
 #include "configuration.h"
 #include "core.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "runloop.h"
 
