@@ -2,6 +2,7 @@
 #include "tests/vantoro/program_keys.h"
 
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 // joins by a row of the table below.
 namespace
 {
-const unsigned MSG_SAVED_STATE_TO_SLOT = 238;
-
 struct language_case
 {
    const char *name;
