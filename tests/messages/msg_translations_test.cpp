@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <stdlib.h>
 #include <string.h>
@@ -59,25 +60,28 @@ std::set<msg_enum> numbers(const char *list)
    return out;
 }
 
-// What a language's Part asks of its files.
+// What a language's Part asks of its files. A language joins with a row
+// of the table below.
 struct expectations
 {
    const char *language;
    uint32_t number;
    const char *(*text)(msg_enum msg);
-   bool label_first;
-   const char *texts;
+   bool label_first = false;
+   const char *texts = "";
    // Rows equal to the English answer: at most (and, where the Part says
    // exactly, at least) this many.
-   unsigned equal_at_most;
-   unsigned equal_at_least;
+   unsigned equal_at_most = 0;
+   unsigned equal_at_least = 0;
    // Rows written in English of their own: never the English answer.
-   std::vector<msg_enum> own_english;
-   bool ascii_only;
-   bool space_before_colon;
-   const msg_help_table *help;
-   const char *help_numbers;
-   std::vector<std::string> help_parts;
+   std::vector<msg_enum> own_english = {};
+   // Rows for numbers English does not answer at all.
+   std::vector<msg_enum> without_english = {};
+   bool ascii_only = false;
+   bool space_before_colon = false;
+   const msg_help_table *help = NULL;
+   const char *help_numbers = "";
+   std::vector<std::string> help_parts = {};
 };
 
 const std::vector<std::string> full_template = {
@@ -86,35 +90,32 @@ const std::vector<std::string> full_template = {
    "2306 generic", "3227 page",   "3233 page",   "3237 intro", "3237 list", "3241 page"};
 
 const expectations parts[] = {
-   {"de",
-    MSG_LANGUAGE_GERMAN,
-    msg_text_de,
-    true,
-    msg_expected_de_texts,
-    136,
-    0,
-    {},
-    false,
-    false,
-    &msg_help_de_table,
-    msg_expected_de_help,
-    full_template},
-   {"fr", MSG_LANGUAGE_FRENCH, msg_text_fr, false, msg_expected_fr_texts, 292, 0, {}, false, true, NULL, NULL, {}},
+   {.language = "de",
+    .number = MSG_LANGUAGE_GERMAN,
+    .text = msg_text_de,
+    .label_first = true,
+    .texts = msg_expected_de_texts,
+    .equal_at_most = 136,
+    .help = &msg_help_de_table,
+    .help_numbers = msg_expected_de_help,
+    .help_parts = full_template},
+   {.language = "fr",
+    .number = MSG_LANGUAGE_FRENCH,
+    .text = msg_text_fr,
+    .texts = msg_expected_fr_texts,
+    .equal_at_most = 292,
+    .space_before_colon = true},
    // Esperanto is English but for one row; its label rows and two hotkey
    // labels are English wordings of their own.
-   {"eo",
-    MSG_LANGUAGE_ESPERANTO,
-    msg_text_eo,
-    false,
-    msg_expected_eo_texts,
-    1246,
-    1246,
-    {71, 72, 86, 89, 602, 740, 1015, 2976, 3149, 3152, 3155, 3158, 3161, 3164, 3167, 3170, 3173, 3176, 3179, 3182},
-    true,
-    false,
-    NULL,
-    NULL,
-    {}},
+   {.language = "eo",
+    .number = MSG_LANGUAGE_ESPERANTO,
+    .text = msg_text_eo,
+    .texts = msg_expected_eo_texts,
+    .equal_at_most = 1246,
+    .equal_at_least = 1246,
+    .own_english = {71,   72,   86,   89,   602,  740,  1015, 2976, 3149, 3152,
+                    3155, 3158, 3161, 3164, 3167, 3170, 3173, 3176, 3179, 3182},
+    .ascii_only = true},
 };
 
 const expectations *part_of(const char *language)
@@ -320,6 +321,9 @@ TEST(msg_translations, each_msgid_is_the_current_english_answer)
       {
          const msg_check_row &row = f.rows[i];
          const char *english = f.help ? english_help(row) : msg_text_en(row.msg);
+         // A number English does not answer has an empty msgid.
+         if (!f.help && !strcmp(english, "null"))
+            english = "";
          EXPECT_STREQ(row.msgid, english ? english : "(no English)") << where(f, row);
          // msgfmt checks the conversions of the rows marked c-format.
          EXPECT_EQ(row.c_format, is_c_format(row.msgid)) << where(f, row) << ": the c-format mark";
@@ -339,7 +343,10 @@ TEST(msg_translations, rows_equal_to_english_stay_within_their_part_and_every_nu
       {
          const msg_check_row &row = f.rows[i];
          const char *english = msg_text_en(row.msg);
-         EXPECT_STRNE(english, "null") << where(f, row) << ": English has no answer for this number";
+         bool none =
+            std::find(p->without_english.begin(), p->without_english.end(), row.msg) != p->without_english.end();
+         EXPECT_EQ(!strcmp(english, "null"), none)
+            << where(f, row) << ": English " << (none ? "answers" : "has no answer");
          equal += !strcmp(row.msgstr, english);
       }
       EXPECT_LE(equal, p->equal_at_most) << f.file;
