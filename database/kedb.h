@@ -12,6 +12,8 @@
 //   8   unsigned 64-bit offset of the metadata value
 //   16  the records, one value (a map) after the other, then a nil
 //   ... at the metadata offset: a map whose "count" is the record count
+// Records keep checksums and serials as binaries: the scanner looks serials
+// up with binary literals, and a binary never equals a string.
 
 #define KEDB_MAGIC          "VANTODB"
 #define KEDB_MAGIC_SIZE     8

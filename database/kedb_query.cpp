@@ -408,30 +408,19 @@ static bool query_parse_key(query_parser *p, struct msgpack_dom_value *out)
    return query_fail(p, "%llu::Expected string", (unsigned long long)p->pos);
 }
 
-static bool query_parse_table(query_parser *p, struct query_invocation *out)
+// Items up to the closing character, each followed by spaces and either a
+// comma (and spaces) or the end of the items: a comma may follow the last.
+static bool query_parse_items(query_parser *p, struct query_invocation *call, char close,
+                              bool (*item)(query_parser *, struct query_invocation *))
 {
-   out->func = query_func_match_table;
-   p->pos++; // "{"
    query_skip_spaces(p);
    for (;;)
    {
       if (query_at_end(p))
          return query_fail_eof(p);
-      if (query_peek(p) == '}')
+      if (query_peek(p) == close)
          break;
-      struct query_argument *key = query_add_argument(p, out);
-      if (!key)
-         return false;
-      key->type = QUERY_ARGUMENT_VALUE;
-      if (!query_parse_key(p, &key->a.value))
-         return false;
-      query_skip_spaces(p);
-      if (query_peek(p) != ':')
-         return query_fail_expected(p, ':');
-      p->pos++;
-      query_skip_spaces(p);
-      struct query_argument *value = query_add_argument(p, out);
-      if (!value || !query_parse_argument(p, value))
+      if (!item(p, call))
          return false;
       query_skip_spaces(p);
       if (query_peek(p) != ',')
@@ -439,10 +428,41 @@ static bool query_parse_table(query_parser *p, struct query_invocation *out)
       p->pos++;
       query_skip_spaces(p);
    }
-   if (query_peek(p) != '}')
-      return query_fail_expected(p, '}');
+   if (query_peek(p) != close)
+      return query_fail_expected(p, close);
    p->pos++;
    return true;
+}
+
+// One key, its colon and its argument: two arguments of the table's call.
+static bool query_parse_pair(query_parser *p, struct query_invocation *table)
+{
+   struct query_argument *key = query_add_argument(p, table);
+   if (!key)
+      return false;
+   key->type = QUERY_ARGUMENT_VALUE;
+   if (!query_parse_key(p, &key->a.value))
+      return false;
+   query_skip_spaces(p);
+   if (query_peek(p) != ':')
+      return query_fail_expected(p, ':');
+   p->pos++;
+   query_skip_spaces(p);
+   struct query_argument *value = query_add_argument(p, table);
+   return value && query_parse_argument(p, value);
+}
+
+static bool query_parse_call_argument(query_parser *p, struct query_invocation *call)
+{
+   struct query_argument *argument = query_add_argument(p, call);
+   return argument && query_parse_argument(p, argument);
+}
+
+static bool query_parse_table(query_parser *p, struct query_invocation *out)
+{
+   out->func = query_func_match_table;
+   p->pos++; // "{"
+   return query_parse_items(p, out, '}', query_parse_pair);
 }
 
 static bool query_parse_call(query_parser *p, struct query_invocation *out)
@@ -472,26 +492,7 @@ static bool query_parse_call(query_parser *p, struct query_invocation *out)
       }
       return false;
    }
-   query_skip_spaces(p);
-   for (;;)
-   {
-      if (query_at_end(p))
-         return query_fail_eof(p);
-      if (query_peek(p) == ')')
-         break;
-      struct query_argument *argument = query_add_argument(p, out);
-      if (!argument || !query_parse_argument(p, argument))
-         return false;
-      query_skip_spaces(p);
-      if (query_peek(p) != ',')
-         break;
-      p->pos++;
-      query_skip_spaces(p);
-   }
-   if (query_peek(p) != ')')
-      return query_fail_expected(p, ')');
-   p->pos++;
-   return true;
+   return query_parse_items(p, out, ')', query_parse_call_argument);
 }
 
 struct kedb_query *kedb_query_compile(const char *text, size_t length, struct query_error_text *error)

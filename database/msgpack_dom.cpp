@@ -15,59 +15,56 @@ static struct msgpack_dom_value *msgpack_dom_take(struct msgpack_dom_builder *bu
    return builder->slots[builder->top--];
 }
 
-static int msgpack_dom_read_nil(void *context)
+// The next slot, given the type of a scalar.
+static struct msgpack_dom_value *msgpack_dom_scalar(void *context, enum msgpack_dom_type type)
 {
    unsigned level;
    struct msgpack_dom_value *slot = msgpack_dom_take((struct msgpack_dom_builder *)context, &level);
-   if (!slot)
-      return MSGPACK_ERROR_BAD_COUNT;
-   slot->type = MSGPACK_DOM_NIL;
-   return 0;
+   if (slot)
+      slot->type = type;
+   return slot;
+}
+
+static int msgpack_dom_read_nil(void *context)
+{
+   return msgpack_dom_scalar(context, MSGPACK_DOM_NIL) ? 0 : MSGPACK_ERROR_BAD_COUNT;
 }
 
 static int msgpack_dom_read_bool(int value, void *context)
 {
-   unsigned level;
-   struct msgpack_dom_value *slot = msgpack_dom_take((struct msgpack_dom_builder *)context, &level);
+   struct msgpack_dom_value *slot = msgpack_dom_scalar(context, MSGPACK_DOM_BOOL);
    if (!slot)
       return MSGPACK_ERROR_BAD_COUNT;
-   slot->type = MSGPACK_DOM_BOOL;
    slot->val.bool_ = value;
    return 0;
 }
 
 static int msgpack_dom_read_int(int64_t value, void *context)
 {
-   unsigned level;
-   struct msgpack_dom_value *slot = msgpack_dom_take((struct msgpack_dom_builder *)context, &level);
+   struct msgpack_dom_value *slot = msgpack_dom_scalar(context, MSGPACK_DOM_INT);
    if (!slot)
       return MSGPACK_ERROR_BAD_COUNT;
-   slot->type = MSGPACK_DOM_INT;
    slot->val.int_ = value;
    return 0;
 }
 
 static int msgpack_dom_read_uint(uint64_t value, void *context)
 {
-   unsigned level;
-   struct msgpack_dom_value *slot = msgpack_dom_take((struct msgpack_dom_builder *)context, &level);
+   struct msgpack_dom_value *slot = msgpack_dom_scalar(context, MSGPACK_DOM_UINT);
    if (!slot)
       return MSGPACK_ERROR_BAD_COUNT;
-   slot->type = MSGPACK_DOM_UINT;
    slot->val.uint_ = value;
    return 0;
 }
 
 static int msgpack_dom_read_bytes(char *buffer, uint32_t length, void *context, enum msgpack_dom_type type)
 {
-   unsigned level;
-   struct msgpack_dom_value *slot = msgpack_dom_take((struct msgpack_dom_builder *)context, &level);
+   struct msgpack_dom_value *slot = msgpack_dom_scalar(context, type);
    if (!slot)
    {
       free(buffer);
       return MSGPACK_ERROR_BAD_COUNT;
    }
-   slot->type = type;
    slot->val.string.len = length;
    slot->val.string.buff = buffer;
    return 0;

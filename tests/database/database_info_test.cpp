@@ -410,8 +410,8 @@ TEST(database_info, thirty_thousand_records_as_python_reads_them)
    std::string path = database_fixture("games.kedb");
    list_holder all(database_info_list_new(path.c_str(), nullptr));
    ASSERT_NE(all.list, nullptr);
-   std::vector<std::string> expected = split(test_read_file(database_fixture("games.records")), '\n');
-   ASSERT_EQ(expected.size(), 30001u); // and the last line's end
+   std::vector<std::string> expected = text_lines(test_read_file(database_fixture("games.records")));
+   ASSERT_EQ(expected.size(), 30000u);
    ASSERT_EQ(all.list->count, 30000u);
    for (size_t i = 0; i < all.list->count; i++)
    {
@@ -433,7 +433,7 @@ TEST(database_info, thirty_thousand_records_as_python_reads_them)
 TEST(database_info, thirty_thousand_records_selected_as_python_selects_them)
 {
    std::string path = database_fixture("games.kedb");
-   std::vector<std::string> lines = split(test_read_file(database_fixture("games.queries")), '\n');
+   std::vector<std::string> lines = text_lines(test_read_file(database_fixture("games.queries")));
    ASSERT_GT(lines.size(), 50u);
    unsigned texts = 0, direct = 0;
    for (const std::string &line : lines)

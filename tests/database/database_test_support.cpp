@@ -1,6 +1,7 @@
 #include "tests/database/database_test_support.h"
 
 #include <cstdio>
+#include <sstream>
 
 namespace
 {
@@ -172,4 +173,14 @@ std::string hex_bytes(const std::string &hex)
    for (size_t i = 0; i + 1 < digits.size(); i += 2)
       out += (char)std::stoi(digits.substr(i, 2), nullptr, 16);
    return out;
+}
+
+std::vector<std::string> text_lines(const std::string &text)
+{
+   std::vector<std::string> lines;
+   std::istringstream in(text);
+   std::string line;
+   while (std::getline(in, line))
+      lines.push_back(line);
+   return lines;
 }

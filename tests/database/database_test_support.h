@@ -36,6 +36,9 @@ std::string database_fixture(const std::string &name);
 // value, "s" or "b" and the bytes in hex, maps and arrays in file order.
 std::string dom_dump(const msgpack_dom_value &value);
 
+// The lines of a text, without their line ends.
+std::vector<std::string> text_lines(const std::string &text);
+
 // Bytes from hex digits ("0a1b"); spaces are skipped.
 std::string hex_bytes(const std::string &hex);
 

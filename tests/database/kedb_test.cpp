@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,16 +70,6 @@ cursor_run read_all(const std::string &path, size_t limit = SIZE_MAX)
    kedb_cursor_close(&cursor);
    kedb_close(&db);
    return run;
-}
-
-std::vector<std::string> read_lines(const std::string &path)
-{
-   std::vector<std::string> lines;
-   std::istringstream in(test_read_file(path));
-   std::string line;
-   while (std::getline(in, line))
-      lines.push_back(line);
-   return lines;
 }
 
 TEST(kedb_open, header_and_metadata)
@@ -151,7 +140,7 @@ TEST(kedb_cursor, trees_match_python)
 {
    for (const char *name : {"widths", "duplicates", "map64", "nest64", "games"})
    {
-      std::vector<std::string> expected = read_lines(database_fixture(std::string(name) + ".tree"));
+      std::vector<std::string> expected = text_lines(test_read_file(database_fixture(std::string(name) + ".tree")));
       ASSERT_FALSE(expected.empty()) << name;
       cursor_run run = read_all(database_fixture(std::string(name) + ".kedb"));
       ASSERT_EQ(run.open_rc, 0) << name;
