@@ -353,8 +353,8 @@ TEST(database_info, values_cannot_change_what_a_field_query_selects)
       std::string names;
    };
    const row rows[] = {
-      {2, both, "1"},  {2, closing, "3"}, {2, "Acme", "2"},   {2, "Bob's", ""},     {3, "A*B", "1"},
-      {3, "A", "1,2"}, {3, both, "3"},    {3, "'s \"Q", "3"}, {17, "19x4", "NULL"},
+      {2, both, "1"}, {2, closing, "3"},  {2, "Acme", "2"},     {2, "Bob's", ""}, {3, "A*B", "1"}, {3, "A", "1,2"},
+      {3, both, "3"}, {3, "'s \"Q", "3"}, {17, "19x4", "NULL"}, {0, "1", ""}, // the empty key, which no record has
    };
    for (const auto &r : rows)
    {
