@@ -360,6 +360,8 @@ static struct query_argument *query_add_argument(query_parser *p, struct query_i
    }
    if (!call->argv)
    {
+      // Room for the most a call may hold, so that the array never moves
+      // under an argument still being parsed.
       call->argv = (struct query_argument *)calloc(QUERY_MAX_ARGUMENTS, sizeof(*call->argv));
       if (!call->argv)
       {
