@@ -8,6 +8,7 @@
 #include "configuration.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"

@@ -6,7 +6,7 @@
 #include "command.h"
 #include "configuration.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
@@ -19,6 +19,7 @@
 #include "menu/menu_shader.h"
 #include "playlist.h"
 #include "runloop.h"
+#include "string_list_special.h"
 #include "tasks/task_decompress.h"
 
 static_assert(sizeof(struct menu_driver) == 44 * sizeof(void *), "the menu driver table has 44 slots");
@@ -253,19 +254,7 @@ char *menu_thumbnail_system_set(char *s)
 
 char *menu_driver_idents_joined(void)
 {
-   size_t size = 1;
-   for (size_t i = 0; menu_drivers[i]; i++)
-      size += strlen(menu_drivers[i]->ident) + 1;
-   char *joined = (char *)calloc(1, size);
-   if (!joined)
-      return NULL;
-   for (size_t i = 0; menu_drivers[i]; i++)
-   {
-      if (i)
-         strlcat(joined, "|", size);
-      strlcat(joined, menu_drivers[i]->ident, size);
-   }
-   return joined;
+   return string_list_special_joined(SPECIAL_LIST_MENU_DRIVERS);
 }
 
 void KELO_CALLCONV menu_key_event(bool down, unsigned keycode, uint32_t, uint16_t)

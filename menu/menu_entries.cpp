@@ -14,6 +14,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
 
 static struct

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "configuration.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"

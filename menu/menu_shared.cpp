@@ -7,6 +7,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 
 // The levels that are a dialog (help, information, key binding) join
 // here with the dialogs; every level is a plain list until then.

@@ -14,6 +14,7 @@
 #include "gfx/common/d3d11_common.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"
@@ -136,7 +137,7 @@ TEST_F(menu_display_test, the_backend_fits_the_video_driver)
       ASSERT_STREQ(video_driver_get_ident(), c.video);
       test_scratch_dir dir;
       *log_verbosity_flag() = true;
-      video_stderr_capture capture(dir.file("log.txt"));
+      test_stderr_capture capture(dir.file("log.txt"));
       EXPECT_TRUE(menu_display_find_driver(false));
       std::string logged = capture.finish();
       *log_verbosity_flag() = false;
@@ -457,11 +458,8 @@ protected:
    {
       video_test_setup();
       struct settings *s = config_get_ptr();
+      video_test_d3d11_settings();
       strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
-      s->bools.video_window_show_decorations = true;
-      s->uints.video_window_opacity = 100;
-      s->floats.video_refresh_rate = 60.0f;
-      s->uints.video_swap_interval = 1;
       s->floats.video_scale = 1.0f;
       s->floats.video_font_size = 16.0f;
       memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));

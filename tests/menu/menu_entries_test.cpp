@@ -17,6 +17,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
 #include "tests/menu/menu_test_alloc.h"
 

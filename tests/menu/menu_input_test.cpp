@@ -10,6 +10,7 @@
 
 #include "configuration.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_driver.h"
 #include "kelora-common/lists/file_list.h"
