@@ -868,6 +868,11 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_SET_FRAME_LIMIT:
          return runloop_ctl(RUNLOOP_CTL_SET_FRAME_LIMIT, NULL);
       case EVENT_CMD_LOAD_CORE:
+         // A running core (the dummy aside) keeps what it gave: its library
+         // is not called again and its information is not replaced, as
+         // every start of the menu sends this event.
+         if (core_api_table_ptr()->core_started && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+            return true;
          content_clear_subsystem();
          return command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
       case EVENT_CMD_LOAD_CORE_INFO:

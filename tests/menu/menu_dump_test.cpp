@@ -188,6 +188,7 @@ TEST(menu_dump, starting_the_menu_again_leaves_the_running_core_alone)
    const struct kelo_system_info *info = &runloop_system_info_ptr()->info;
    std::string name = info->core_name, version = info->core_version, extensions = info->extension_list;
    bool need_fullpath = info->need_fullpath;
+   size_t info_calls = count_lines(program.core_lines(), "kelo_get_system_info");
 
    // A menu made anew, as after the drivers' teardown.
    menu_driver_control(MENU_REQ_UNSET_OWN_DATA, NULL);
@@ -199,6 +200,7 @@ TEST(menu_dump, starting_the_menu_again_leaves_the_running_core_alone)
    EXPECT_STREQ(info->core_version, version.c_str());
    EXPECT_STREQ(info->extension_list, extensions.c_str());
    EXPECT_EQ(info->need_fullpath, need_fullpath);
+   EXPECT_EQ(count_lines(program.core_lines(), "kelo_get_system_info"), info_calls) << "the core was not asked again";
    size_t before = test_read_file(program.core_log).size();
    program.hold({TEST_KEY_Z});
    for (int i = 0; i < 3; i++)
