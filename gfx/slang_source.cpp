@@ -78,8 +78,7 @@ typedef std::vector<std::string> slang_include_stack;
 
 static bool slang_read_file(const char *path, struct string_list *lines, bool root, slang_include_stack *open);
 
-static bool slang_read_include(const char *line, const char *path, struct string_list *lines,
-                               slang_include_stack *open)
+static bool slang_read_include(const char *line, const char *path, struct string_list *lines, slang_include_stack *open)
 {
    const char *start = strchr(line, '"');
    const char *end = start ? strchr(start + 1, '"') : NULL;
@@ -118,7 +117,8 @@ static bool slang_read_lines(char *text, const char *path, struct string_list *l
          log_error("First line of the shader must contain a valid #version string.\n");
          return false;
       }
-      if (!slang_append(lines, line) || !slang_append(lines, "#extension GL_GOOGLE_cpp_style_line_directive : require") ||
+      if (!slang_append(lines, line) ||
+          !slang_append(lines, "#extension GL_GOOGLE_cpp_style_line_directive : require") ||
           !slang_append_marker(lines, 2, path))
          return false;
       if (!next || !next[1])

@@ -28,8 +28,7 @@ enum
 
 static void *video_shader_watch_data;
 
-static const char *const video_shader_wrap_names[] = {"clamp_to_border", "clamp_to_edge", "repeat",
-                                                      "mirrored_repeat"};
+static const char *const video_shader_wrap_names[] = {"clamp_to_border", "clamp_to_edge", "repeat", "mirrored_repeat"};
 static const char *const video_shader_scale_names[] = {"source", "absolute", "viewport"};
 static const char *const video_shader_semantic_names[] = {
    "capture", "capture_previous", "transition", "transition_count", "transition_previous", "python",
@@ -422,8 +421,7 @@ bool video_shader_resolve_current_parameters(struct config_file *conf, struct vi
          if (!strcmp(shader->parameters[j].id, id))
             parameter = &shader->parameters[j];
       if (!parameter)
-         log_warn("[CGP/GLSLP]: Parameter %s is set in the preset, but no shader uses this parameter, ignoring.\n",
-                  id);
+         log_warn("[CGP/GLSLP]: Parameter %s is set in the preset, but no shader uses this parameter, ignoring.\n", id);
       else if (!config_file_get_float(conf, id, &parameter->current))
          log_warn("[CGP/GLSLP]: Parameter %s is not set in preset.\n", id);
    }
