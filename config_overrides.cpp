@@ -36,9 +36,14 @@ void config_override_names(char *core, char *game, char *content_dir, size_t siz
       name = last + 1;
    strlcpy(game, name, size);
 
+   // An archive member's folder is the archive's.
+   char archive[PATH_MAX_LENGTH];
    char folder[PATH_MAX_LENGTH] = "";
-   if (*base)
-      path_copy_parent_dir_name(folder, base);
+   strlcpy(archive, base, sizeof(archive));
+   if (char *delim = path_get_archive_delim(archive))
+      *delim = '\0';
+   if (*archive)
+      path_copy_parent_dir_name(folder, archive);
    strlcpy(content_dir, folder, size);
 }
 
