@@ -89,6 +89,16 @@ static bool config_file_loads(const char *path)
    return conf != NULL;
 }
 
+static struct settings *config_override_snapshot;
+
+static void config_override_snapshot_free(void)
+{
+   if (config_override_snapshot)
+      SecureZeroMemory(config_override_snapshot, sizeof(*config_override_snapshot));
+   free(config_override_snapshot);
+   config_override_snapshot = NULL;
+}
+
 bool config_load_override(void)
 {
    const char *base = frontend_path_get(FRONTEND_PATH_BASENAME);
@@ -130,8 +140,22 @@ bool config_load_override(void)
    char core_path[PATH_MAX_LENGTH];
    const char *core = frontend_path_get(FRONTEND_PATH_CORE);
    strlcpy(core_path, core ? core : "", sizeof(core_path));
+   // The settings as they were without overrides: a key that only an
+   // override file holds would otherwise keep its value after the unload
+   // and reach the main file at the next save.
+   bool took_snapshot = !config_override_snapshot;
+   if (took_snapshot)
+   {
+      config_override_snapshot = (struct settings *)malloc(sizeof(struct settings));
+      if (config_override_snapshot)
+         *config_override_snapshot = *config_get_ptr();
+   }
    if (!config_reload_main_file())
+   {
+      if (took_snapshot)
+         config_override_snapshot_free();
       return false;
+   }
    frontend_path_set(FRONTEND_PATH_CORE, core_path);
    runloop_msg_queue_push(msg_text_get(MSG_CONFIG_OVERRIDE_LOADED), 1, 100, true);
    frontend_path_clear(FRONTEND_PATH_CONFIG_APPEND);
@@ -160,6 +184,9 @@ bool config_unload_override(void)
    if (!runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL))
       return true;
    frontend_path_clear(FRONTEND_PATH_CONFIG_APPEND);
+   if (config_override_snapshot)
+      *config_get_ptr() = *config_override_snapshot;
+   config_override_snapshot_free();
    if (config_reload_main_file())
       log_info("[overrides] configuration overrides unloaded, original configuration restored.\n");
    runloop_ctl(RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE, NULL);

@@ -20,7 +20,8 @@ bool config_load_override(void);
 // load, so that override files may set those folders, and get back their
 // earlier values after it.
 bool config_reload_main_file(void);
-// While overrides are active: the main file alone is loaded again and the
+// While overrides are active: the settings get back what they held before
+// the overrides were loaded, the main file alone is loaded again and the
 // overrides are no longer active. True.
 bool config_unload_override(void);
 

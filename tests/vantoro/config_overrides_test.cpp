@@ -12,12 +12,15 @@
 #include "paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
+#include "tests/vantoro/program_run.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 // The per-core, per-folder and per-game files of a run of the core "test
 // core" on <scratch>\roms\game.bin, with the main configuration in the
@@ -155,7 +158,8 @@ TEST_F(config_overrides, a_game_file_alone_stacks_on_nothing)
 // when the command line gave "-s", unset otherwise.
 TEST_F(config_overrides, the_folder_marks_keep_their_values)
 {
-   write("test core\\game.cfg", "video_smooth = \"true\"\n");
+   write("test core\\game.cfg", "video_smooth = \"true\"\nvideo_scale = \"6.0\"\n");
+   s->floats.video_scale = 3.0f;
    for (bool marked : {false, true})
    {
       SCOPED_TRACE(marked ? "marked" : "not marked");
@@ -170,6 +174,7 @@ TEST_F(config_overrides, the_folder_marks_keep_their_values)
       std::string log = logged([] { EXPECT_TRUE(command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL)); });
       EXPECT_TRUE(has(log, "[overrides] configuration overrides unloaded, original configuration restored."));
       EXPECT_FALSE(s->bools.video_smooth) << "the main file's value again";
+      EXPECT_EQ(s->floats.video_scale, 3.0f) << "the value before the override, which the main file lacks";
       EXPECT_FALSE(runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, nullptr));
       EXPECT_EQ(runloop_override_setting_is_set(OVERRIDE_SAVE_PATH), marked);
       EXPECT_FALSE(runloop_override_setting_is_set(OVERRIDE_STATE_PATH));
@@ -320,5 +325,117 @@ TEST_F(config_overrides, the_load_drops_a_preset_the_driver_cannot_run)
       std::string log = logged([&] { ASSERT_TRUE(config_load_file(cfg.c_str(), s)); });
       EXPECT_EQ(std::string(s->paths.video_shader), c.kept ? c.preset : "") << c.preset;
       EXPECT_EQ(has(log, "Incompatible shader for backend d3d11, clearing..."), !c.kept) << c.preset;
+   }
+}
+
+// The program itself, started on a test core and content: what it finds
+// around the run shows in its log and in the files it writes.
+namespace
+{
+struct program_files
+{
+   test_scratch_dir dir;
+   std::string config, content;
+
+   // A main file of null drivers with the given lines first (the first
+   // entry of a key wins) and the content game.bin beside it.
+   explicit program_files(const std::string &lines)
+   {
+      config = dir.file("main.cfg");
+      content = dir.file("game.bin");
+      EXPECT_TRUE(test_write_file(config, lines + "video_driver = \"null\"\naudio_driver = \"null\"\n"
+                                                  "input_driver = \"null\"\nmenu_driver = \"null\"\n"
+                                                  "kgui_config_directory = \"default\"\n"
+                                                  "config_save_on_exit = \"false\"\n"));
+      EXPECT_TRUE(test_write_file(content, "content"));
+   }
+   void mkdir(const std::string &name)
+   {
+      EXPECT_TRUE(CreateDirectoryA(dir.file(name).c_str(), NULL)) << name;
+   }
+   program_run_result run(const std::vector<std::string> &extra = {})
+   {
+      std::vector<std::string> args = {"-v", "-c", config, "-L", test_core_library_path("test_core.dll")};
+      args.insert(args.end(), extra.begin(), extra.end());
+      args.push_back(content);
+      args.push_back("--max-frames");
+      args.push_back("60");
+      return program_run(args);
+   }
+};
+} // namespace
+
+TEST(config_overrides_program, game_over_core_and_the_main_file_untouched)
+{
+   program_files files("config_save_on_exit = \"true\"\n");
+   for (const char *folder : {"test core", "A", "B"})
+      files.mkdir(folder);
+   ASSERT_TRUE(test_write_file(files.dir.file("test core\\test core.cfg"),
+                               "savefile_directory = \"" + files.dir.file("A") + "\"\n"));
+   ASSERT_TRUE(test_write_file(files.dir.file("test core\\game.cfg"),
+                               "savefile_directory = \"" + files.dir.file("B") + "\"\nvideo_scale = \"7.000000\"\n"));
+
+   program_run_result result = files.run();
+   ASSERT_TRUE(result.started);
+   EXPECT_EQ(result.exit_code, 0u) << result.err;
+   EXPECT_EQ(test_read_file(files.dir.file("B\\game.srm")).size(), 8192u) << result.err;
+   EXPECT_EQ(GetFileAttributesA(files.dir.file("A\\game.srm").c_str()), INVALID_FILE_ATTRIBUTES);
+   EXPECT_EQ(GetFileAttributesA(files.dir.file("game.srm").c_str()), INVALID_FILE_ATTRIBUTES);
+   EXPECT_TRUE(has(result.err,
+                   "[overrides] core-specific overrides found at " + files.dir.file("test core\\test core.cfg") + "."))
+      << result.err;
+   EXPECT_TRUE(has(result.err, "[overrides] game-specific overrides stacking on top of previous overrides\n"));
+   // The quit unloads the overrides before the save at exit: the main file
+   // is written with its own values, none of the overrides'.
+   std::string saved = test_read_file(files.config);
+   EXPECT_TRUE(has(saved, "video_driver = \"null\"")) << saved;
+   EXPECT_FALSE(has(saved, files.dir.file("A"))) << saved;
+   EXPECT_FALSE(has(saved, files.dir.file("B")));
+   EXPECT_FALSE(has(saved, "video_scale = \"7.000000\"")) << "a key only the override holds";
+}
+
+TEST(config_overrides_program, a_game_remap_is_found_first)
+{
+   program_files files("input_remapping_directory = \"REMAPS\"\n");
+   files.mkdir("remaps");
+   files.mkdir("remaps\\test core");
+   std::string cfg = test_read_file(files.config);
+   cfg.replace(cfg.find("REMAPS"), 6, files.dir.file("remaps"));
+   ASSERT_TRUE(test_write_file(files.config, cfg));
+   ASSERT_TRUE(test_write_file(files.dir.file("remaps\\test core\\game.rmp"), "input_player1_btn_b = \"8\"\n"));
+   ASSERT_TRUE(test_write_file(files.dir.file("remaps\\test core\\test core.rmp"), "input_player1_btn_b = \"0\"\n"));
+
+   program_run_result result = files.run();
+   EXPECT_EQ(result.exit_code, 0u) << result.err;
+   EXPECT_TRUE(
+      has(result.err, "Remaps: game-specific remap found at " + files.dir.file("remaps\\test core\\game.rmp") + "."))
+      << result.err;
+   EXPECT_FALSE(has(result.err, "core-specific remap")) << result.err;
+}
+
+TEST(config_overrides_program, automatic_presets_by_driver)
+{
+   if (!getenv("DISPLAY"))
+      GTEST_SKIP() << "no display: run through scripts/test.sh";
+   for (const char *driver : {"d3d11", "d3d10"})
+   {
+      SCOPED_TRACE(driver);
+      program_files files(std::string("video_driver = \"") + driver + "\"\nvideo_shader_dir = \"SHADERS\"\n");
+      std::string cfg = test_read_file(files.config);
+      cfg.replace(cfg.find("SHADERS"), 7, files.dir.file("shaders"));
+      ASSERT_TRUE(test_write_file(files.config, cfg));
+      files.mkdir("shaders");
+      files.mkdir("shaders\\presets");
+      files.mkdir("shaders\\presets\\test core");
+      std::string preset = files.dir.file("shaders\\presets\\test core\\game.slangp");
+      ASSERT_TRUE(test_write_file(preset, "shaders = \"1\"\nshader0 = \"pass.slang\"\n"));
+
+      program_run_result result = files.run();
+      EXPECT_EQ(result.exit_code, 0u) << result.err;
+      bool d3d11 = !strcmp(driver, "d3d11");
+      EXPECT_EQ(has(result.err, "Shaders: game-specific shader preset found at " + preset + "."), d3d11) << result.err;
+      EXPECT_EQ(has(result.err, "Shaders: no game-specific preset found at"), false)
+         << "one kind is looked for, and found, under d3d11; none under d3d10\n"
+         << result.err;
    }
 }
