@@ -73,27 +73,14 @@ void config_save_bind_joykey(struct config_file *conf, const char *prefix, const
          config_file_set_string(conf, key, path_fixed_name(PATH_FIXED_NUL));
       return;
    }
-   const char *direction = NULL;
-   switch (joykey & ~HAT_INDEX_MASK)
+   if (!(joykey & ~HAT_INDEX_MASK))
    {
-      case 0:
-         config_file_set_uint64(conf, key, joykey);
-         return;
-      case HAT_UP_MASK:
-         direction = "up";
-         break;
-      case HAT_DOWN_MASK:
-         direction = "down";
-         break;
-      case HAT_LEFT_MASK:
-         direction = "left";
-         break;
-      case HAT_RIGHT_MASK:
-         direction = "right";
-         break;
-      default:
-         return;
+      config_file_set_uint64(conf, key, joykey);
+      return;
    }
+   const char *direction = input_config_hat_direction(joykey);
+   if (!direction)
+      return;
    char value[32];
    snprintf(value, sizeof(value), "h%u%s", (unsigned)(joykey & HAT_INDEX_MASK), direction);
    config_file_set_string(conf, key, value);
@@ -126,40 +113,11 @@ void config_save_bind_mouse_button(struct config_file *conf, const char *prefix,
 {
    char key[64];
    config_bind_key_name(key, sizeof(key), prefix, base, "_mbtn");
-   switch (bind->mbutton)
-   {
-      case 2:
-         config_file_set_uint64(conf, key, 1);
-         return;
-      case 3:
-         config_file_set_uint64(conf, key, 2);
-         return;
-      case 6:
-         config_file_set_uint64(conf, key, 3);
-         return;
-      case 9:
-         config_file_set_uint64(conf, key, 4);
-         return;
-      case 10:
-         config_file_set_uint64(conf, key, 5);
-         return;
-      case 4:
-         config_file_set_string(conf, key, "wu");
-         return;
-      case 5:
-         config_file_set_string(conf, key, "wd");
-         return;
-      case 7:
-         config_file_set_string(conf, key, "whu");
-         return;
-      case 8:
-         config_file_set_string(conf, key, "whd");
-         return;
-      default:
-         if (save_empty)
-            config_file_set_string(conf, key, path_fixed_name(PATH_FIXED_NUL));
-         return;
-   }
+   const char *word = input_config_mouse_button_word(bind->mbutton);
+   if (word)
+      config_file_set_string(conf, key, word);
+   else if (save_empty)
+      config_file_set_string(conf, key, path_fixed_name(PATH_FIXED_NUL));
 }
 
 void config_save_keybind(struct config_file *conf, const char *prefix, const char *base, const struct input_bind *bind,

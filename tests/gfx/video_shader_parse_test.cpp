@@ -73,6 +73,14 @@ std::string passes(unsigned count)
 
 TEST_F(video_shader_parse, pass_counts_and_scales)
 {
+   // The three preset kinds share one format.
+   for (const char *name : {"a.cgp", "a.glslp", "a.slangp"})
+   {
+      ASSERT_TRUE(read(name, passes(3) + "scale_type1 = source\n")) << name;
+      EXPECT_EQ(shader->passes, 3u) << name;
+      EXPECT_TRUE(shader->pass[1].fbo.valid) << name;
+      EXPECT_EQ(std::string(shader->pass[2].source), "pass2.slang") << name;
+   }
    ASSERT_TRUE(read("a.slangp", passes(30)));
    EXPECT_EQ(shader->passes, 26u) << "more than 26 passes are cut";
    EXPECT_EQ(shader->feedback_pass, -1);
