@@ -73,6 +73,11 @@ static bool slang_append_marker(struct string_list *lines, unsigned line, const 
    return slang_append(lines, marker);
 }
 
+enum
+{
+   SLANG_MAX_INCLUDE_DEPTH = 32
+};
+
 // The files being read, outermost first, by their full form.
 typedef std::vector<std::string> slang_include_stack;
 
@@ -161,6 +166,12 @@ static bool slang_read_file(const char *path, struct string_list *lines, bool ro
          log_error("Shader file includes itself: \"%s\".\n", path);
          return false;
       }
+   // Every level takes stack; a chain of distinct files has a bound too.
+   if (open->size() >= SLANG_MAX_INCLUDE_DEPTH)
+   {
+      log_error("Shader includes nest too deep at \"%s\".\n", path);
+      return false;
+   }
 
    void *buffer = NULL;
    if (!file_stream_read_file(path, &buffer, NULL))

@@ -35,7 +35,8 @@ struct slang_pass_meta
 // Appends the expanded text of the file at path to lines (each line
 // without its terminator). root: the pass's own file, which must begin
 // with "#version "; false for included files. A file that is already being
-// read (an include cycle) is refused with an error naming it. On failure
+// read (an include cycle), or one nested more than 32 deep, is refused
+// with an error naming it. On failure
 // lines may hold what was appended before.
 bool slang_read_source(const char *path, struct string_list *lines, bool root);
 

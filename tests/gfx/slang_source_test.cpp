@@ -250,6 +250,11 @@ TEST_F(slang_source, files_that_cannot_be_read)
    write("badinclude.slang", "#version 450\n#include <common.inc>\n");
    write("missing.slang", "#version 450\n#include \"nowhere.inc\"\n");
    write("empty.slang", "");
+   // A chain of 40 distinct files, each including the next.
+   write("deep.slang", "#version 450\n#include \"deep1.inc\"\n");
+   for (int i = 1; i < 40; i++)
+      write("deep" + std::to_string(i) + ".inc", "#include \"deep" + std::to_string(i + 1) + ".inc\"\n");
+   write("deep40.inc", "float end;\n");
    struct bad_case
    {
       const char *name;
@@ -262,6 +267,7 @@ TEST_F(slang_source, files_that_cannot_be_read)
       {"missing.slang", "Failed to open shader file: \"" + dir.file("nowhere.inc") + "\"."},
       {"nothing.slang", "Failed to open shader file: \"" + dir.file("nothing.slang") + "\"."},
       {"empty.slang", ""},
+      {"deep.slang", "Shader includes nest too deep at \"" + dir.file("deep32.inc") + "\"."},
    };
    for (const bad_case &c : cases)
    {
