@@ -15,7 +15,7 @@ packages=(
   pulseaudio pulseaudio-utils sox xdotool imagemagick
   cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip glslang-tools
-  python3-pil libjpeg-turbo-progs pngcheck netpbm
+  python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin
 )
 
