@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "configuration.h"
+#include "core_environment.h"
 #include "core_option_manager.h"
 #include "driver.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -345,6 +346,7 @@ static void runloop_system_info_free(void)
    free(system->memory_map.descriptors);
    runloop_key_event = NULL;
    runloop_frontend_key_event = NULL;
+   memset(core_environment_audio_callback_ptr(), 0, sizeof(struct kelo_audio_pump));
    memset(system, 0, sizeof(*system));
 }
 

@@ -31,7 +31,8 @@ std::string text_lines(const std::string &bytes)
 } // namespace
 
 program_run_result program_run(const std::vector<std::string> &args,
-                               const std::vector<std::pair<std::string, std::string>> &env, const std::string &exe)
+                               const std::vector<std::pair<std::string, std::string>> &env, const std::string &exe,
+                               const std::function<void(void *process, unsigned long id)> &while_running)
 {
    program_run_result result;
    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
@@ -79,6 +80,8 @@ program_run_result program_run(const std::vector<std::string> &args,
          any = take_available(err_read, &result.err) || any;
          if (ended && !any)
             break;
+         if (!ended && while_running)
+            while_running(process.hProcess, process.dwProcessId);
          if (!any)
             Sleep(1);
       }
