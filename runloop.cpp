@@ -21,7 +21,7 @@
 #include "messages/msg_hash.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
-#include "save_ram.h"
+#include "vantoro.h"
 
 enum
 {
@@ -143,6 +143,11 @@ void runloop_clear_core_shutdown(void)
 void runloop_set_inited(void)
 {
    runloop_flags.inited = true;
+}
+
+void runloop_clear_inited(void)
+{
+   runloop_flags.inited = false;
 }
 
 void runloop_set_sram_mode(bool no_load, bool no_save)
@@ -381,26 +386,6 @@ static void runloop_init(void)
    runloop_msg_queue_init();
 }
 
-static bool runloop_deinit(void)
-{
-   if (!runloop_flags.inited)
-      return false;
-   command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
-   command_event(EVENT_CMD_COMMAND_DEINIT, NULL);
-   command_event(EVENT_CMD_AUX_DEINIT, NULL);
-   command_event(EVENT_CMD_MAPPER_DEINIT, NULL);
-   command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
-   command_event(EVENT_CMD_RECORD_DEINIT, NULL);
-   sram_save_all();
-   command_event(EVENT_CMD_REWIND_DEINIT, NULL);
-   command_event(EVENT_CMD_CHEATS_DEINIT, NULL);
-   command_event(EVENT_CMD_MOVIE_DEINIT, NULL);
-   command_event(EVENT_CMD_CORE_DEINIT, NULL);
-   frontend_path_free_lists();
-   runloop_flags.inited = false;
-   return true;
-}
-
 static void runloop_preinit(void)
 {
    runloop_system.info.core_name = NULL;
@@ -442,7 +427,10 @@ bool runloop_ctl(enum runloop_ctl_request state, void *data)
          runloop_init();
          return true;
       case RUNLOOP_CTL_DEINIT:
-         return runloop_deinit();
+         if (!runloop_flags.inited)
+            return false;
+         runloop_main_deinit();
+         return true;
       case RUNLOOP_CTL_GET_INITED:
          return runloop_flags.inited;
       case RUNLOOP_CTL_GET_DUMMY_CORE:
