@@ -2,7 +2,7 @@
 
 #include "configuration.h"
 #include "core_environment.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
