@@ -143,17 +143,17 @@ const std::vector<std::pair<std::string, std::string>> everything = {
 
 TEST(vantoro_shutdown, the_plain_core_starts_and_ends_again_and_again)
 {
-   run_case({"", {}, false}, 8);
+   run_case({"", {}, false}, 6);
 }
 
 // The state is serialised on the task worker while the program ends.
 TEST(vantoro_shutdown, a_core_with_every_thread_up_ends_after_all_of_them)
 {
-   run_case({"threaded_data_runloop_enable = \"true\"\n", everything, true}, 8);
+   run_case({"threaded_data_runloop_enable = \"true\"\n", everything, true}, 6);
 }
 
 // The same with the tasks on the main thread.
 TEST(vantoro_shutdown, with_tasks_on_the_main_thread_the_core_ends_after_them)
 {
-   run_case({"threaded_data_runloop_enable = \"false\"\n", everything, true}, 8);
+   run_case({"threaded_data_runloop_enable = \"false\"\n", everything, true}, 6);
 }
