@@ -96,6 +96,35 @@ program_run_result program_run(const std::vector<std::string> &args,
    return result;
 }
 
+namespace
+{
+struct window_search
+{
+   DWORD process;
+   HWND found;
+};
+
+BOOL CALLBACK find_process_window(HWND window, LPARAM data)
+{
+   window_search *search = (window_search *)data;
+   DWORD process = 0;
+   GetWindowThreadProcessId(window, &process);
+   wchar_t name[16] = L"";
+   GetClassNameW(window, name, 16);
+   if (process != search->process || wcscmp(name, L"Vantoro") != 0)
+      return TRUE;
+   search->found = window;
+   return FALSE;
+}
+} // namespace
+
+void *program_run_window(unsigned long process)
+{
+   window_search search = {process, NULL};
+   EnumWindows(find_process_window, (LPARAM)&search);
+   return search.found;
+}
+
 void argument_vector::set(const std::string &config, const std::vector<std::string> &args)
 {
    words = {"vantoro", "-c", config};

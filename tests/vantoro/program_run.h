@@ -24,6 +24,10 @@ program_run_result program_run(const std::vector<std::string> &args,
                                const std::string &exe = "",
                                const std::function<void(void *process, unsigned long id)> &while_running = {});
 
+// The program's main window (class "Vantoro") of the process with that id,
+// as an HWND; NULL while it has none.
+void *program_run_window(unsigned long process);
+
 // The argument vector of an in-process start: "vantoro", "-c" and the
 // configuration file, then the words; argv ends with NULL.
 struct argument_vector

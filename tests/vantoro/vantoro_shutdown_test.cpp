@@ -20,25 +20,6 @@ namespace
 {
 const DWORD run_ms = 60000;
 
-struct window_search
-{
-   DWORD process;
-   HWND found;
-};
-
-BOOL CALLBACK find_process_window(HWND window, LPARAM data)
-{
-   window_search *search = (window_search *)data;
-   DWORD process = 0;
-   GetWindowThreadProcessId(window, &process);
-   wchar_t name[16] = L"";
-   GetClassNameW(window, name, 16);
-   if (process != search->process || wcscmp(name, L"Vantoro") != 0)
-      return TRUE;
-   search->found = window;
-   return FALSE;
-}
-
 // vantoro.exe with the words and environment; while it runs, a key goes
 // down and up in its window every few milliseconds when keys is set. A run that does
 // not end in time (after a crash Wine waits for its debugger) ends with 1.
@@ -54,12 +35,11 @@ program_run_result run_program(const std::vector<std::string> &words,
       if (!keys || now < next_key)
          return;
       next_key = now + 5;
-      window_search search = {id, NULL};
-      EnumWindows(find_process_window, (LPARAM)&search);
-      if (search.found)
+      HWND window = (HWND)program_run_window(id);
+      if (window)
       {
-         PostMessageW(search.found, WM_KEYDOWN, 'A', 0x001E0001);
-         PostMessageW(search.found, WM_KEYUP, 'A', (LPARAM)0xC01E0001);
+         PostMessageW(window, WM_KEYDOWN, 'A', 0x001E0001);
+         PostMessageW(window, WM_KEYUP, 'A', (LPARAM)0xC01E0001);
       }
    });
 }
