@@ -15,8 +15,8 @@ packages=(
   pulseaudio pulseaudio-utils sox xdotool imagemagick
   cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip
-  python3-pil libjpeg-turbo-progs pngcheck netpbm
-  libsamplerate0-dev fonts-dejavu-core
+  python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
+  libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin
 )
 
 missing=()
