@@ -114,12 +114,13 @@ TEST(menu_dump, without_content_the_menu_shows_at_once_and_a_held_down_repeats)
       EXPECT_EQ(downs[i].accel, (unsigned)i) << "one more for every repeat";
       if (i == 0)
          continue;
-      // The pass that arms the next repeat counts no time: a period may take
-      // up to two passes more than its threshold. The repeat's clock counts
-      // whole milliseconds, so it may also end a millisecond early.
+      // A period may take up to two passes more than its threshold. The
+      // first counts the time of the pass that saw the press, from the pass
+      // before, so it may end up to a pass early; the repeat's clock counts
+      // whole milliseconds, so any may end a millisecond early.
       uint64_t threshold = i == 1 ? 200000 : 100000;
       uint64_t period = downs[i].usec - downs[i - 1].usec;
-      EXPECT_GE(period, threshold - 2000);
+      EXPECT_GE(period + (i == 1 ? longest_gap : 0) + 2000, threshold);
       EXPECT_LE(period, threshold + 2 * longest_gap + 2000);
    }
 
