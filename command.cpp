@@ -32,6 +32,7 @@
 #include "kelora-common/time/perf_counter.h"
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "network/cheevos/cheevos.h"
 #include "network/net_socket.h"
 #include "network/netplay/netplay.h"
@@ -42,51 +43,6 @@
 #include "tasks/task_save.h"
 #include "tasks/task_screenshot.h"
 #include "runloop_check_state.h"
-
-enum
-{
-   MSG_SETTING_DISK_IN_TRAY = 1,
-   MSG_FAILED = 56,
-   MSG_SUCCEEDED = 57,
-   MSG_NO_STATE_HAS_BEEN_LOADED_YET = 74,
-   MSG_NO_SAVE_STATE_HAS_BEEN_OVERWRITTEN_YET = 80,
-   MSG_UNDID_LOAD_STATE = 82,
-   MSG_AUTO_SAVE_STATE_TO = 136,
-   MSG_AUTOLOADING_SAVESTATE_FROM = 132,
-   MSG_FOUND_AUTO_SAVESTATE_IN = 133,
-   MSG_FAILED_TO_UNDO_LOAD_STATE = 242,
-   MSG_FAILED_TO_SET_DISK = 2,
-   MSG_ADDED_TO_FAVORITES = 39,
-   MSG_RESET_CORE_ASSOCIATION = 40,
-   MSG_AUDIO_VOLUME = 43,
-   MSG_SAVED_NEW_CONFIG_TO = 64,
-   MSG_FAILED_SAVING_CONFIG_TO = 65,
-   MSG_CONNECTING_TO_PORT = 60,
-   MSG_FOUND_LAST_STATE_SLOT = 72,
-   MSG_DISCONNECTING_DEVICE_FROM_PORT = 88,
-   MSG_FOUND_SHADER = 123,
-   MSG_EJECTED = 178,
-   MSG_CLOSED = 179,
-   MSG_BYTES = 206,
-   MSG_APPENDED_DISK = 235,
-   MSG_SKIPPING_SRAM_LOAD = 236,
-   MSG_CORE_DOES_NOT_SUPPORT_SAVESTATES = 240,
-   MSG_RESET = 244,
-   MSG_AUDIO_MUTED = 245,
-   MSG_AUDIO_UNMUTED = 246,
-   MSG_PAUSED = 249,
-   MSG_UNPAUSED = 250,
-   MSG_CORE_DOES_NOT_SUPPORT_DISK_OPTIONS = 251,
-   MSG_GRAB_MOUSE_STATE = 252,
-   MSG_GAME_FOCUS_ON = 253,
-   MSG_GAME_FOCUS_OFF = 254,
-   MSG_FAILED_TO = 256,
-   MSG_TO = 258,
-   MSG_VIRTUAL_DISK_TRAY = 259,
-   MSG_REMOVED_DISK_FROM_TRAY = 260,
-   MSG_FAILED_TO_REMOVE_DISK_FROM_TRAY = 261,
-   MSG_GOT_INVALID_DISK_INDEX = 262
-};
 
 enum
 {

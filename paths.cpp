@@ -13,17 +13,8 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
-
-enum
-{
-   MSG_REVERTING_SAVEFILE_DIR_TO = 152,
-   MSG_REVERTING_SAVESTATE_DIR_TO = 154,
-   MSG_REDIRECTING_SAVESTATE_TO = 223,
-   MSG_REDIRECTING_SAVEFILE_TO = 224,
-   MSG_REDIRECTING_CHEATFILE_TO = 225,
-   MSG_NO_CORE = 2535
-};
 
 enum
 {

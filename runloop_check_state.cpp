@@ -34,6 +34,7 @@
 #include "menu/menu_input.h"
 #include "menu/menu_shader.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "movie.h"
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
@@ -42,16 +43,6 @@
 #include "runloop.h"
 #include "runloop_iterate.h"
 #include "tasks/task_screenshot.h"
-
-enum
-{
-   MSG_SLOW_MOTION_REWIND = 212,
-   MSG_SLOW_MOTION = 213,
-   MSG_FAST_FORWARD = 214,
-   MSG_STATE_SLOT = 218,
-   MSG_APPLYING_SHADER = 221,
-   MSG_HARDCORE_MODE_DISABLED_BY_STATE = 3546
-};
 
 enum
 {

@@ -8,10 +8,10 @@
 #include "kelora-common/queues/message_queue.h"
 #include "kelora-common/threads/threads.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 
 enum
 {
-   MSG_FATAL_ERROR_RECEIVED_IN = 141,
    RUNLOOP_MSG_QUEUE_SIZE = 8
 };
 

@@ -17,15 +17,10 @@
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
-
-enum
-{
-   MSG_CAPABILITIES = 46,
-   MSG_SRAM_WILL_NOT_BE_SAVED = 134
-};
 
 bool content_launched_from_cli = true;
 

@@ -16,9 +16,8 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
-
-#define MSG_FAILED_TO_START_AUDIO_DRIVER 71
 
 // The conversion and output buffers hold this many samples per unit of
 // "slowmotion_ratio": 2048 input frames at a ratio below 16, both channels.

@@ -11,11 +11,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
-
-enum
-{
-   MSG_DRIVE_LABEL = 1596
-};
+#include "messages/msg_ids.h"
 
 // The layout beside the program; the other entries stay empty here.
 static const struct

@@ -12,12 +12,11 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
 
 enum
 {
-   MSG_FRAMES = 122,
-   MSG_NOT_AVAILABLE = 1644,
    FPS_UPDATE_INTERVAL = 256
 };
 

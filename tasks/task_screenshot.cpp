@@ -18,14 +18,9 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "playlist.h"
 #include "runloop.h"
-
-enum
-{
-   MSG_TAKING_SCREENSHOT = 191,
-   MSG_FAILED_TO_TAKE_SCREENSHOT = 195
-};
 
 struct screenshot_job
 {

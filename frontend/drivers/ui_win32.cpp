@@ -15,12 +15,11 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
 
 enum
 {
-   MSG_LOAD_CONTENT = 1696,
-   MSG_LOAD_CORE = 2643,
    BROWSER_PATH_MAX = 4096
 };
 
