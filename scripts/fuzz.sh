@@ -14,22 +14,12 @@ shift || true
 build="${VANTORO_FUZZ_BUILD:-$top/build-fuzz}"
 
 packages=(clang-14 libclang-rt-14-dev libfuzzer-14-dev zlib1g-dev cmake ninja-build dpkg-dev
-          imagemagick libjpeg-turbo-progs zip 7zip gzip python3 python3-pil)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "fuzz: installing ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+          imagemagick libjpeg-turbo-progs zip 7zip gzip python3)
+. "$top/scripts/deps.sh"
+deps_install fuzz "${packages[@]}"
 
 # The LZMA SDK's sources, from the Debian source package the program's
 # build uses, kept unpacked beside that build's cache.
-. "$top/scripts/deps.sh"
 deps_enable_sources
 lzma="$VANTORO_DEPS/fuzz-7zip-$(deps_version 7zip)"
 if [ ! -f "$lzma/src/C/7zDec.c" ]; then

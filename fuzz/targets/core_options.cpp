@@ -2,15 +2,19 @@
 // choices are kept in. The input is the declarations, one "key=value" a
 // line ("value" as a core gives it: "Description; first|second"), then a
 // zero byte and the option file.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
 
 #include <string>
 #include <vector>
 
 #include "core_option_manager.h"
 #include "fuzz/fuzz_targets.h"
+#include "kelora-common/file/config_file.h"
 #include "kelora-common/streams/file_stream.h"
+#include "kelora-common/string/stdstring.h"
 #include "kelora.h"
 
 int fuzz_core_options(const uint8_t *data, size_t size)
@@ -54,7 +58,47 @@ int fuzz_core_options(const uint8_t *data, size_t size)
          core_option_manager_prev(manager, i);
          core_option_manager_find(manager, keys[i].c_str());
       }
-      core_option_manager_flush(manager, flushed);
+      // The flushed file holds every choice a file can hold (what the
+      // setter takes), and every other key the option file had.
+      if (core_option_manager_flush(manager, flushed))
+      {
+         config_file *again = config_file_load(flushed, 0, NULL);
+         config_file *holds = config_file_load(NULL, 0, NULL);
+         fuzz_check(again != NULL, "core_options: the flushed file could not be read");
+         for (size_t i = 0; again && holds && i < manager->size; i++)
+         {
+            // Of options declared twice under one key, the last one's choice
+            // is kept. A key the file holds twice is left out: the sorted
+            // write puts equal keys in reverse order, so the other one is
+            // read first afterwards.
+            bool declared_again = false;
+            for (size_t j = i + 1; j < manager->size; j++)
+               declared_again |= keys[j] == keys[i];
+            unsigned in_file = 0;
+            for (const config_entry *entry = manager->conf->entries; entry; entry = entry->next)
+               in_file += entry->key && str_equal_nocase(entry->key, keys[i].c_str());
+            declared_again |= in_file > 1;
+            const char *key = manager->opts[i].key, *value = core_option_manager_get_val(manager, i);
+            char *stored = NULL;
+            if (key && value && !declared_again && config_file_set_string(holds, key, value))
+            {
+               bool kept = config_file_get_string(again, key, &stored) && strcmp(stored, value) == 0;
+               if (!kept)
+                  fprintf(stderr, "\"%s\": \"%s\" became \"%s\"\n", key, value, stored ? stored : "(none)");
+               fuzz_check(kept, "core_options: a choice was not kept");
+            }
+            free(stored);
+         }
+         config_file_free(holds);
+         for (const config_entry *entry = manager->conf->entries; again && entry; entry = entry->next)
+         {
+            char *kept = NULL;
+            if (entry->key && !entry->read_only)
+               fuzz_check(config_file_get_string(again, entry->key, &kept), "core_options: a key of the file was lost");
+            free(kept);
+         }
+         config_file_free(again);
+      }
       core_option_manager_free(manager);
    }
    file_stream_delete(flushed);

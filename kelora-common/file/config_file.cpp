@@ -468,13 +468,14 @@ bool config_file_get_bool(const struct config_file *file, const char *key, bool 
    return true;
 }
 
-// What the writer's line form can hold and the reader gives back.
+// What the writer's line form can hold and the reader gives back. A "#"
+// would end the line, and a double quote changes where a "#" does.
 static bool config_key_is_storable(const char *key)
 {
-   if (!*key || *key == '#')
+   if (!*key)
       return false;
    for (const unsigned char *c = (const unsigned char *)key; *c; c++)
-      if (*c < 0x21 || *c > 0x7E || *c == '=')
+      if (*c < 0x21 || *c > 0x7E || *c == '=' || *c == '#' || *c == '"')
          return false;
    return true;
 }

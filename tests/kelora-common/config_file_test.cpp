@@ -324,7 +324,7 @@ TEST(config_file, setter_refuses_what_the_file_cannot_hold)
       EXPECT_FALSE(config_file_set_string(file, "core_name", bad));
       EXPECT_NE(testing::internal::GetCapturedStderr().find("[WARN] [config] "), std::string::npos);
    }
-   const char *keys[] = {"has space", "k=v", "#include", "", "line\nfeed"};
+   const char *keys[] = {"has space", "k=v", "#include", "", "line\nfeed", "cut#here", "k\"ey"};
    for (const char *bad : keys)
    {
       testing::internal::CaptureStderr();
