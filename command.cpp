@@ -17,7 +17,8 @@
 #include "core_environment.h"
 #include "core_info.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
+#include "gfx/video_shader_dir.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"
 #include "input/input_mapper.h"
@@ -53,8 +54,6 @@ enum
 // The dispatcher's own small pieces of state.
 static struct
 {
-   struct string_list *shader_dir_list;
-   unsigned shader_dir_index;
    struct input_mapper *mapper;
    bool grab_mouse;
    bool game_focus;
@@ -401,10 +400,26 @@ static bool command_event_audio_by_menu(const struct settings *settings)
 
 // --- Video and input ------------------------------------------------------
 
+static bool command_event_reinit_all(void)
+{
+   struct kelo_hw_render_callback *hw_render = core_environment_hw_render_ptr();
+   struct kelo_hw_render_callback kept = *hw_render;
+   enum kelo_pixel_format format = video_driver_get_pixel_format();
+   driver_uninit();
+   *hw_render = kept;
+   video_driver_set_pixel_format(format);
+   drivers_init(DRIVERS_CMD_ALL);
+   return true;
+}
+
 static bool command_event_reinit(void)
 {
    const struct settings *settings = config_get_ptr();
-   video_driver_reinit();
+   // Every driver starts anew; the core's hardware context survives when
+   // the core asked for it to be cached.
+   video_driver_set_keep_hw_context(core_environment_hw_render_ptr()->cache_context);
+   command_event_reinit_all();
+   video_driver_set_keep_hw_context(false);
    void *input_data = NULL;
    const struct input_driver *input = video_driver_input_get(&input_data);
    if (input && input->poll)
@@ -424,18 +439,6 @@ static bool command_event_video_nonblock(bool nonblock)
    void *instance = video_driver_get_ptr(false);
    if (video && instance && video->set_nonblock_state)
       video->set_nonblock_state(instance, nonblock);
-   return true;
-}
-
-static bool command_event_reinit_all(void)
-{
-   struct kelo_hw_render_callback *hw_render = core_environment_hw_render_ptr();
-   struct kelo_hw_render_callback kept = *hw_render;
-   enum kelo_pixel_format format = video_driver_get_pixel_format();
-   driver_uninit();
-   *hw_render = kept;
-   video_driver_set_pixel_format(format);
-   drivers_init(DRIVERS_CMD_ALL);
    return true;
 }
 
@@ -659,37 +662,6 @@ static bool command_event_disk(enum event_command cmd, const char *path)
    return true;
 }
 
-// --- Lists ----------------------------------------------------------------
-
-static bool command_event_shader_dir_deinit(void)
-{
-   string_list_free(command_state.shader_dir_list);
-   command_state.shader_dir_list = NULL;
-   command_state.shader_dir_index = 0;
-   return true;
-}
-
-static bool command_event_shader_dir_init(const struct settings *settings)
-{
-   command_event_shader_dir_deinit();
-   if (str_is_empty(settings->paths.video_shader_dir))
-      return false;
-   struct string_list *list =
-      dir_list_new(settings->paths.video_shader_dir, "cgp|glslp|slangp", false, true, false, false);
-   if (!list || list->size == 0)
-   {
-      string_list_free(list);
-      command_event_shader_dir_deinit();
-      return false;
-   }
-   dir_list_sort(list, false);
-   for (unsigned i = 0; i < list->size; i++)
-      log_info("%s \"%s\"\n", msg_text_get(MSG_FOUND_SHADER), list->elems[i].data);
-   command_state.shader_dir_list = list;
-   command_state.shader_dir_index = 0;
-   return true;
-}
-
 static bool command_event_core_info_init(const struct settings *settings)
 {
    command_event(EVENT_CMD_CORE_INFO_DEINIT, NULL);
@@ -877,12 +849,6 @@ bool *command_streaming_flag(void)
    return &command_state.streaming;
 }
 
-struct string_list *command_shader_dir_list(unsigned **index)
-{
-   *index = &command_state.shader_dir_index;
-   return command_state.shader_dir_list;
-}
-
 // --- The switch -----------------------------------------------------------
 
 bool command_event(enum event_command cmd, void *data)
@@ -976,11 +942,10 @@ bool command_event(enum event_command cmd, void *data)
          // No overlay set is ever loaded yet: each of these finds none.
          return true;
       case EVENT_CMD_DSP_FILTER_INIT:
-         command_event(EVENT_CMD_DSP_FILTER_DEINIT, NULL);
-         if (!str_is_empty(settings->paths.audio_dsp_plugin))
-            log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", settings->paths.audio_dsp_plugin);
+         audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
          return true;
       case EVENT_CMD_DSP_FILTER_DEINIT:
+         // No DSP filter is ever loaded yet: nothing to free.
       case EVENT_CMD_RECORD_BUFFER_FREE:
          return true;
       case EVENT_CMD_RECORD_INIT:
@@ -1045,9 +1010,10 @@ bool command_event(enum event_command cmd, void *data)
          // No UI companion runs yet.
          return true;
       case EVENT_CMD_SHADER_DIR_INIT:
-         return command_event_shader_dir_init(settings);
+         return video_shader_dir_init(settings->paths.video_shader_dir);
       case EVENT_CMD_SHADER_DIR_DEINIT:
-         return command_event_shader_dir_deinit();
+         video_shader_dir_deinit();
+         return true;
       case EVENT_CMD_CONTROLLERS_INIT:
          return command_event_controllers_init(settings);
       case EVENT_CMD_NETWORK_DEINIT:

@@ -12,7 +12,7 @@
 #include "core.h"
 #include "core_environment.h"
 #include "core_info.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/camera_driver.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"
@@ -29,6 +29,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "runloop.h"
+#include "string_list_special.h"
 
 // The classes of the lookup: each list ends at its first NULL entry, and
 // every table holds its ident at its own place.

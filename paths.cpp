@@ -262,12 +262,6 @@ void frontend_path_init_savefile(void)
    frontend_dir_set(dir_state, 3);
 }
 
-[[noreturn]] static void frontend_path_assert(const char *source, int line)
-{
-   fprintf(stderr, "Assertion failed at %s:%d.\n", source, line);
-   abort();
-}
-
 void frontend_path_set_subsystem_contents(const char *const *paths, size_t count)
 {
    struct runloop_global *global = &frontend_runloop_global;
@@ -278,7 +272,7 @@ void frontend_path_set_subsystem_contents(const char *const *paths, size_t count
    frontend_subsystem_paths = string_list_new();
    struct string_list *names = string_list_new();
    if (!frontend_subsystem_paths || !names)
-      frontend_path_assert("paths", 268);
+      log_assert_failed("paths", 268);
 
    union string_list_elem_attr attr;
    attr.i = 0;
@@ -357,7 +351,7 @@ void frontend_path_fill_names(void)
    string_list_free(frontend_savefiles);
    frontend_savefiles = string_list_new();
    if (!frontend_savefiles)
-      frontend_path_assert("tasks\\task_save", 1587);
+      log_assert_failed("tasks\\task_save", 1587);
 
    if (!frontend_path_init_subsystem())
    {

@@ -15,7 +15,8 @@
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
+#include "gfx/video_shader_dir.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
@@ -531,7 +532,7 @@ static void check_slow_motion(const struct settings *s, const struct input_bits 
 static void check_shader_hotkeys(const struct input_bits *current)
 {
    unsigned *index = NULL;
-   struct string_list *list = command_shader_dir_list(&index);
+   struct string_list *list = video_shader_dir_list(&index);
    bool next = check_pressed(current, BIND_SHADER_NEXT);
    bool prev = !next && check_pressed(current, BIND_SHADER_PREV);
    if (!list || !list->size || (!next && !prev))

@@ -11,7 +11,7 @@
 #include "content.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/string/stdstring.h"

@@ -16,7 +16,7 @@ packages=(
   cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip
   python3-pil libjpeg-turbo-progs pngcheck netpbm
-  libsamplerate0-dev fonts-dejavu-core
+  libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin
 )
 
 deps_install setup "${packages[@]}"
