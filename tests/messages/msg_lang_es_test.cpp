@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <vector>
 #include <string>
 
 #include "messages/msg_hash.h"
@@ -23,18 +24,6 @@ msg_help_result help_es(msg_enum msg, const char *start = "", size_t len = 1024)
    return msg_help_run(msg_help_es, msg, start, len);
 }
 
-msg_help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   return msg_help_run(msg_help_get, msg, start, len);
-}
-
-std::string english_help(msg_enum msg)
-{
-   char s[4096] = "";
-   msg_help_en(msg, s, sizeof(s));
-   return s;
-}
-
 // The Qt-style markers "%1" and "%2" filled as the desktop menu fills them.
 std::string with_markers(std::string text, const char *first, const char *second)
 {
@@ -47,35 +36,25 @@ std::string with_markers(std::string text, const char *first, const char *second
 
 TEST_F(msg_spanish, own_rows_answer_label_numbers_and_empty_texts_and_null_sends_the_rest_to_english)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *spanish; // msg_text_es
-      const char *shown;   // msg_text_get
-   } cases[] = {
+   const std::vector<msg_text_case> cases = {
       // Label numbers that English and German answer with an identifier.
-      {71, "Fallo al iniciar el controlador de audio. Se continuará en silencio",
-       "Fallo al iniciar el controlador de audio. Se continuará en silencio"},
-      {2, "Fallo al establecer disco", "Fallo al establecer disco"},
-      {47, "Configurado en puerto:", "Configurado en puerto:"},
+      {71, "Fallo al iniciar el controlador de audio. Se continuará en silencio"},
+      {2, "Fallo al establecer disco"},
+      {47, "Configurado en puerto:"},
       // An empty text is an answer, not a fallback.
-      {2011, "", ""},
-      {2926, "", ""},
+      {2011, ""},
+      {2926, ""},
       // A hotkey label Spanish holds no row for: English's identifier.
       {350, "null", "input_hotkey_binds_0"},
-      {45, "Interfaz de usuario para Kelora", "Interfaz de usuario para Kelora"},
-      {3212, no_information_es, no_information_es},
-      {3469, "Establecer volumen de salida (%)", "Establecer volumen de salida (%)"},
-      {3555, "Mantener Start (2 segundos)", "Mantener Start (2 segundos)"},
+      {45, "Interfaz de usuario para Kelora"},
+      {3212, no_information_es},
+      {3469, "Establecer volumen de salida (%)"},
+      {3555, "Mantener Start (2 segundos)"},
       // Past the table.
-      {3556, "null", "null"},
-      {3589, "null", "null"},
+      {3556, "null"},
+      {3589, "null"},
    };
-   for (const auto &c : cases)
-   {
-      EXPECT_STREQ(msg_text_es(c.msg), c.spanish) << c.msg;
-      EXPECT_STREQ(msg_text_get(c.msg), strcmp(c.shown, "null") ? c.shown : msg_text_en(c.msg)) << c.msg;
-   }
+   msg_expect_texts(msg_text_es, cases);
    EXPECT_STREQ(msg_text_en(71), "failed_to_start_audio_driver");
    EXPECT_STREQ(msg_text_de(71), "failed_to_start_audio_driver");
    EXPECT_STREQ(msg_text_en(2011), "");
@@ -99,17 +78,7 @@ TEST_F(msg_spanish, rows_formatted_with_the_english_arguments_print_them_in_plac
 
 TEST_F(msg_spanish, help_follows_the_template_without_the_hotkey_block_and_english_stands_behind_it)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *setting;
-      const char *value;
-      int spanish;      // msg_help_es's result
-      const char *text; // what msg_help_get leaves, NULL: the English help
-      int dispatched;   // msg_help_get's result
-   } cases[] = {
+   const std::vector<msg_help_case> cases = {
       {"a plain row", 312, "", NULL, NULL, 0, "Muestra u oculta el menú.", 0},
       // No hotkey block: Spanish leaves its no-information text and -1, and
       // English writes its hotkey help over it.
@@ -127,37 +96,11 @@ TEST_F(msg_spanish, help_follows_the_template_without_the_hotkey_block_and_engli
       {"no help anywhere", 0, "", NULL, NULL, -1, no_information_es, -1},
       {"no help anywhere, filled buffer", 0, "kept", NULL, NULL, -1, "kept", -1},
    };
-   for (const auto &c : cases)
-   {
-      msg_test_settings().clear();
-      if (c.setting)
-         msg_test_settings()[c.setting] = c.value;
-      msg_help_result es = help_es(c.msg, c.start);
-      EXPECT_EQ(es.result, c.spanish) << c.what;
-      if (c.spanish < 0)
-      {
-         EXPECT_EQ(es.text, *c.start ? c.start : no_information_es) << c.what;
-      }
-      else
-      {
-         EXPECT_EQ(es.text, c.text) << c.what;
-      }
-      msg_help_result all = help_get(c.msg, c.start);
-      EXPECT_EQ(all.text, c.text ? c.text : english_help(c.msg)) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-   }
+   msg_expect_help(msg_help_es, no_information_es, cases);
 
    // Seven video drivers with texts of their own, in the order compared.
-   static const char *const idents[] = {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"};
-   ASSERT_EQ(msg_help_es_table.video.count, 7u);
-   for (size_t i = 0; i < 7; i++)
-   {
-      EXPECT_STREQ(msg_help_es_table.video.texts[i].ident, idents[i]);
-      msg_test_settings()["video_driver"] = idents[i];
-      msg_help_result r = help_es(2303);
-      EXPECT_EQ(r.text, msg_help_es_table.video.texts[i].text) << idents[i];
-      EXPECT_EQ(r.result, 0);
-   }
+   msg_expect_video_driver_texts(msg_help_es, &msg_help_es_table,
+                                 {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"});
    msg_test_settings()["video_driver"] = "drm";
    EXPECT_EQ(help_es(2303).text.rfind("Controlador de vídeo DRM simple.", 0), 0u);
    msg_test_settings()["input_driver"] = "udev";
@@ -190,7 +133,7 @@ TEST_F(msg_spanish, pages_take_the_spanish_names_in_the_spanish_order)
       EXPECT_NE(r.text.find(p.names), std::string::npos) << p.msg << ": " << p.names << "\n" << r.text;
    }
    // The pages no longer read as the English ones.
-   EXPECT_NE(help_es(1694).text, english_help(1694));
+   EXPECT_NE(help_es(1694).text, msg_english_help(1694));
 
    // A buffer that ends inside the names keeps what fits, to a whole
    // character.

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <vector>
 #include <string>
 
 #include "messages/msg_hash.h"
@@ -22,48 +23,26 @@ msg_help_result help_it(msg_enum msg, const char *start = "", size_t len = 1024)
 {
    return msg_help_run(msg_help_it, msg, start, len);
 }
-
-msg_help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   return msg_help_run(msg_help_get, msg, start, len);
-}
-
-std::string english_help(msg_enum msg)
-{
-   char s[4096] = "";
-   msg_help_en(msg, s, sizeof(s));
-   return s;
-}
 } // namespace
 
 TEST_F(msg_italian, own_rows_answer_label_numbers_and_null_sends_the_rest_to_english)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *italian; // msg_text_it
-      const char *shown;   // msg_text_get
-   } cases[] = {
-      {71, "Impossibile avviare il driver audio.Il contenuto continuerà senza audio.",
-       "Impossibile avviare il driver audio.Il contenuto continuerà senza audio."},
+   const std::vector<msg_text_case> cases = {
+      {71, "Impossibile avviare il driver audio.Il contenuto continuerà senza audio."},
       // A label row in English words of its own, not the identifier.
-      {89, "Bringing up command interface on port", "Bringing up command interface on port"},
-      {0, "Sconosciuto", "Sconosciuto"},
-      {45, "Frontend per kelora", "Frontend per kelora"},
-      {3212, no_information_it, no_information_it},
-      {3473, "Modalità a prestazioni sostenute", "Modalità a prestazioni sostenute"},
+      {89, "Bringing up command interface on port"},
+      {0, "Sconosciuto"},
+      {45, "Frontend per kelora"},
+      {3212, no_information_it},
+      {3473, "Modalità a prestazioni sostenute"},
       // Label numbers Italian holds no row for: English's identifiers.
       {2, "null", "Failed to set disk"},
       {350, "null", "input_hotkey_binds_0"},
       // Past the table.
       {3474, "null", "Emulator"},
-      {3589, "null", "null"},
+      {3589, "null"},
    };
-   for (const auto &c : cases)
-   {
-      EXPECT_STREQ(msg_text_it(c.msg), c.italian) << c.msg;
-      EXPECT_STREQ(msg_text_get(c.msg), strcmp(c.shown, "null") ? c.shown : msg_text_en(c.msg)) << c.msg;
-   }
+   msg_expect_texts(msg_text_it, cases);
    EXPECT_STREQ(msg_text_en(71), "failed_to_start_audio_driver");
    EXPECT_STREQ(msg_text_en(89), "bringing_up_command_interface_at_port");
 }
@@ -81,17 +60,7 @@ TEST_F(msg_italian, rows_formatted_with_the_english_arguments_print_them_in_plac
 
 TEST_F(msg_italian, help_follows_the_template_and_english_stands_behind_it)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *setting;
-      const char *value;
-      int italian;      // msg_help_it's result
-      const char *text; // what msg_help_get leaves, NULL: the English help
-      int dispatched;   // msg_help_get's result
-   } cases[] = {
+   const std::vector<msg_help_case> cases = {
       {"a plain row", 312, "", NULL, NULL, 0, "Attiva menù.", 0},
       // Italian has no help for 1852: its no-information text, then English.
       {"a number only English helps with", 1852, "", NULL, NULL, -1, NULL, 0},
@@ -108,33 +77,15 @@ TEST_F(msg_italian, help_follows_the_template_and_english_stands_behind_it)
        "Driver di input.\n \nA seconda del driver video, potrebbe \nessere forzato un altro driver di input.", 0},
       {"no help anywhere", 0, "", NULL, NULL, -1, no_information_it, -1},
    };
-   for (const auto &c : cases)
-   {
-      msg_test_settings().clear();
-      if (c.setting)
-         msg_test_settings()[c.setting] = c.value;
-      msg_help_result it = help_it(c.msg, c.start);
-      EXPECT_EQ(it.result, c.italian) << c.what;
-      EXPECT_EQ(it.text, c.italian < 0 ? std::string(no_information_it) : c.text) << c.what;
-      msg_help_result all = help_get(c.msg, c.start);
-      EXPECT_EQ(all.text, c.text ? c.text : english_help(c.msg)) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-   }
-   EXPECT_NE(english_help(1852), no_information_it);
+   msg_expect_help(msg_help_it, no_information_it, cases);
+   EXPECT_NE(msg_english_help(1852), no_information_it);
    msg_test_settings()["video_driver"] = "drm";
    EXPECT_NE(msg_help_run(msg_help_de, 2303).text, "Driver video attuale.");
 
-   static const char *const idents[] = {"gl", "sdl2", "sdl1", "d3d", "exynos", "sunxi"};
-   ASSERT_EQ(msg_help_it_table.video.count, 6u);
-   for (size_t i = 0; i < 6; i++)
-   {
-      EXPECT_STREQ(msg_help_it_table.video.texts[i].ident, idents[i]);
-      msg_test_settings()["video_driver"] = idents[i];
-      EXPECT_EQ(help_it(2303).text, msg_help_it_table.video.texts[i].text) << idents[i];
-   }
+   msg_expect_video_driver_texts(msg_help_it, &msg_help_it_table, {"gl", "sdl2", "sdl1", "d3d", "exynos", "sunxi"});
    // Help kept in English is the English text, word for word.
    for (msg_enum msg : {975u, 1736u, 1740u, 1879u, 1887u, 2250u})
-      EXPECT_EQ(help_it(msg).text, english_help(msg)) << msg;
+      EXPECT_EQ(help_it(msg).text, msg_english_help(msg)) << msg;
 }
 
 TEST_F(msg_italian, pages_take_the_italian_names_in_the_english_order)
