@@ -212,18 +212,25 @@ static bool command_event_core_init(const enum core_type *type)
    return type && core_start(*type, command_event_load_content);
 }
 
-static void command_event_core_deinit(void)
+// The core stop's teardown, after the core's last call.
+static void command_event_core_teardown(void)
 {
-   runloop_ctl(RUNLOOP_CTL_RUNTIME_LOG, NULL);
-   state_undo_buffers_free();
-   core_stop();
    // The core has closed its files: the extracted ones can go.
    content_deinit();
    driver_uninit();
+}
+
+static void command_event_core_deinit(void)
+{
+   runloop_ctl(RUNLOOP_CTL_RUNTIME_LOG, NULL);
+   // Queued state saves and loads call the core: they end with it still
+   // there, and a load's undo buffer is freed after it.
+   state_tasks_finish();
+   state_undo_buffers_free();
+   core_stop(command_event_core_teardown);
    command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL);
    command_event(EVENT_CMD_CLEAR_SHADER_PRESET, NULL);
    command_event(EVENT_CMD_RESTORE_REMAPS, NULL);
-   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
 }
 
 // --- States ---------------------------------------------------------------
