@@ -34,6 +34,9 @@ struct language_case
    unsigned font_size;
    // A language whose message the screen must not pass for.
    uint32_t other;
+   // Whether the state is loaded again after the save, so that the window
+   // shows the load's message in place of the save's.
+   bool loads = false;
 };
 
 const char dejavu[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -44,15 +47,17 @@ const language_case cases[] = {
    {"French", MSG_LANGUAGE_FRENCH, true, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
    // Esperanto's row is the English one.
    {"Esperanto", MSG_LANGUAGE_ESPERANTO, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_GERMAN},
+   {"Spanish", MSG_LANGUAGE_SPANISH, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
+   {"Italian", MSG_LANGUAGE_ITALIAN, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH, true},
 };
 
 // The message as the program formats it for slot 0 in a language.
-std::string saved_state_message(uint32_t language)
+std::string state_message(uint32_t language, bool loaded)
 {
    uint32_t saved = *msg_language_ptr();
    *msg_language_ptr() = language;
    char text[256];
-   snprintf(text, sizeof(text), msg_text_get(MSG_SAVED_STATE_TO_SLOT), 0);
+   snprintf(text, sizeof(text), msg_text_get(loaded ? MSG_LOADED_STATE_FROM_SLOT : MSG_SAVED_STATE_TO_SLOT), 0);
    *msg_language_ptr() = saved;
    return text;
 }
@@ -207,14 +212,24 @@ protected:
 } // namespace
 
 // The save-state key saves slot 0; while its message shows, the window
-// reads as the language's row 238 and not as another language's.
-TEST_P(language_end_to_end, the_saved_state_message_shows_in_the_users_language)
+// reads as the language's row 238 and not as another language's. Where the
+// case loads, the load-state key then loads slot 0 back, and the window
+// reads as row 230.
+TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
 {
    const language_case &c = GetParam();
    // The finished task's title, as the task queue shows it.
-   const std::string expected = "100%: " + saved_state_message(c.language),
-                     other = "100%: " + saved_state_message(c.other);
+   const std::string expected = "100%: " + state_message(c.language, c.loads),
+                     other = "100%: " + state_message(c.other, c.loads);
    ASSERT_NE(expected, other);
+   if (c.loads)
+   {
+      ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(3) && program_keys_send(&run, "keyup F2"))
+         << run.error;
+      ASSERT_TRUE(wait_for_file(dir.file("game.state")));
+      // The save's message is gone before the load's is looked for.
+      ASSERT_TRUE(frames_pass(120)) << run.error;
+   }
 
    // The message shows for a second (60 frames): the window is captured
    // over and over, from just before the key until seconds after it.
@@ -225,9 +240,14 @@ TEST_P(language_end_to_end, the_saved_state_message_shows_in_the_users_language)
                          "'$i.png; sleep 0.05; done";
    shell_run capturing;
    ASSERT_TRUE(shell_start(dir, "capture", capture, &capturing));
-   ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(3) && program_keys_send(&run, "keyup F2"))
+   const char *key = c.loads ? "F4" : "F2";
+   ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(3) &&
+               program_keys_send(&run, std::string("keyup ") + key))
       << run.error;
-   ASSERT_TRUE(wait_for_file(dir.file("game.state")));
+   if (!c.loads)
+   {
+      ASSERT_TRUE(wait_for_file(dir.file("game.state")));
+   }
    ASSERT_EQ(shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
 
    std::vector<std::string> files;
