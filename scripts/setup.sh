@@ -17,6 +17,7 @@ packages=(
   zip unzip 7zip glslang-tools
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin locales
+  nodejs node-d3-ease
 )
 
 deps_install setup "${packages[@]}"

@@ -13,6 +13,7 @@ static struct
    size_t count;
    size_t foreign_frees;
    size_t failures;
+   size_t last_request;
 } alloc_state;
 
 static bool alloc_armed(void)
@@ -22,6 +23,8 @@ static bool alloc_armed(void)
 
 static bool alloc_fails(size_t size)
 {
+   if (alloc_armed())
+      alloc_state.last_request = size;
    if (!alloc_armed() || !alloc_state.fail_size || size != alloc_state.fail_size)
       return false;
    alloc_state.failures++;
@@ -97,6 +100,7 @@ menu_test_alloc_scope::menu_test_alloc_scope(size_t fail_size)
    alloc_state.count = 0;
    alloc_state.foreign_frees = 0;
    alloc_state.failures = 0;
+   alloc_state.last_request = 0;
    alloc_state.fail_size = fail_size;
    alloc_state.thread = GetCurrentThreadId();
 }
@@ -119,4 +123,9 @@ size_t menu_test_alloc_scope::foreign_frees(void) const
 size_t menu_test_alloc_scope::failures(void) const
 {
    return alloc_state.failures;
+}
+
+size_t menu_test_alloc_scope::last_request(void) const
+{
+   return alloc_state.last_request;
 }
