@@ -18,6 +18,7 @@ struct menu_tween
    menu_tween_done cb;
    void *userdata;
    bool deleted; // killed while a step walked the array
+   bool ended;   // ran out in this step, waiting for the sweep
 };
 
 struct menu_tween_array
@@ -74,12 +75,6 @@ static bool menu_tween_array_reserve(struct menu_tween_array *array, size_t need
    return true;
 }
 
-static void menu_tween_array_remove(struct menu_tween_array *array, size_t i)
-{
-   memmove(&array->list[i], &array->list[i + 1], (array->count - i - 1) * sizeof(array->list[0]));
-   array->count--;
-}
-
 static void menu_tween_array_free(struct menu_tween_array *array)
 {
    free(array->list);
@@ -108,50 +103,77 @@ bool menu_tween_push(const struct menu_tween_request *request)
    tween->cb = request->cb;
    tween->userdata = request->userdata;
    tween->deleted = false;
+   tween->ended = false;
    return true;
 }
 
-// Ends tween i: marked while a step walks the array, removed otherwise.
-// True when it was removed (index i then holds the next tween).
-static bool menu_tween_kill_at(size_t i)
+// Kills a matching tween: removed at once, or only marked while a step
+// walks the array. True when it goes now.
+static bool menu_tween_kill(struct menu_tween *tween)
 {
-   if (menu_tweens.in_update)
-   {
-      menu_tweens.active.list[i].deleted = true;
-      menu_tweens.pending_deletes = true;
-      return false;
-   }
-   menu_tween_array_remove(&menu_tweens.active, i);
-   return true;
+   if (!menu_tweens.in_update)
+      return true;
+   tween->deleted = true;
+   menu_tweens.pending_deletes = true;
+   return false;
+}
+
+// Removes, in one pass and keeping the order, the tweens that go.
+static void menu_tweens_keep(bool (*goes)(struct menu_tween *tween, void *data), void *data)
+{
+   struct menu_tween_array *active = &menu_tweens.active;
+   size_t kept = 0;
+   for (size_t i = 0; i < active->count; i++)
+      if (!goes(&active->list[i], data))
+         active->list[kept++] = active->list[i];
+   active->count = kept;
+}
+
+static bool menu_tween_goes_by_tag(struct menu_tween *tween, void *data)
+{
+   return !tween->ended && tween->tag == *(const uintptr_t *)data && menu_tween_kill(tween);
 }
 
 bool menu_tween_kill_tag(uintptr_t tag)
 {
    if (tag == MENU_TWEEN_TAG_NONE)
       return false;
-   for (size_t i = 0; i < menu_tweens.active.count;)
-      if (menu_tweens.active.list[i].tag != tag || !menu_tween_kill_at(i))
-         i++;
+   menu_tweens_keep(menu_tween_goes_by_tag, &tag);
    return true;
+}
+
+struct menu_tween_subjects
+{
+   float *const *subjects;
+   size_t count;
+   size_t killed;
+};
+
+static bool menu_tween_goes_by_subject(struct menu_tween *tween, void *data)
+{
+   struct menu_tween_subjects *kill = (struct menu_tween_subjects *)data;
+   if (tween->ended || kill->killed >= kill->count)
+      return false;
+   for (size_t j = 0; j < kill->count; j++)
+      if (tween->subject == kill->subjects[j])
+      {
+         kill->killed++;
+         return menu_tween_kill(tween);
+      }
+   return false;
 }
 
 void menu_tween_kill_subjects(float *const *subjects, size_t count)
 {
-   size_t killed = 0;
-   for (size_t i = 0; subjects && killed < count && i < menu_tweens.active.count;)
-   {
-      bool match = false;
-      for (size_t j = 0; j < count && !match; j++)
-         match = menu_tweens.active.list[i].subject == subjects[j];
-      if (!match)
-      {
-         i++;
-         continue;
-      }
-      killed++;
-      if (!menu_tween_kill_at(i))
-         i++;
-   }
+   if (!subjects)
+      return;
+   struct menu_tween_subjects kill = {subjects, count, 0};
+   menu_tweens_keep(menu_tween_goes_by_subject, &kill);
+}
+
+static bool menu_tween_goes_after_step(struct menu_tween *tween, void *)
+{
+   return tween->ended || tween->deleted;
 }
 
 void menu_animation_set_clock(uint64_t (*clock_usec)(void))
@@ -160,41 +182,34 @@ void menu_animation_set_clock(uint64_t (*clock_usec)(void))
 }
 
 // Advances every active tween by delta milliseconds; a tween that runs
-// out takes its exact target and is removed after its callback.
+// out takes its exact target, calls its callback and goes with the killed
+// ones when the walk is over.
 static void menu_animation_update_tweens(float delta)
 {
    struct menu_tween_array *active = &menu_tweens.active;
    menu_tweens.pending_deletes = false;
    menu_tweens.in_update = true;
-   for (size_t i = 0; i < active->count;)
+   bool ended = false;
+   for (size_t i = 0; i < active->count; i++)
    {
       struct menu_tween *tween = &active->list[i];
       tween->running_since += delta;
       *tween->subject = tween->easing(tween->running_since, tween->initial_value,
                                       tween->target_value - tween->initial_value, tween->duration);
       if (tween->running_since < tween->duration)
-      {
-         i++;
          continue;
-      }
       *tween->subject = tween->target_value;
+      tween->ended = true;
+      ended = true;
       if (tween->cb)
          tween->cb(tween->userdata);
       // A callback that took the whole state down leaves nothing to walk.
       if (!menu_tweens.in_update)
          return;
-      menu_tween_array_remove(active, i);
    }
-
-   if (menu_tweens.pending_deletes)
-   {
-      size_t kept = 0;
-      for (size_t i = 0; i < active->count; i++)
-         if (!active->list[i].deleted)
-            active->list[kept++] = active->list[i];
-      active->count = kept;
-      menu_tweens.pending_deletes = false;
-   }
+   if (ended || menu_tweens.pending_deletes)
+      menu_tweens_keep(menu_tween_goes_after_step, NULL);
+   menu_tweens.pending_deletes = false;
 
    // Pending tweens that find no room wait for the next step's merge.
    struct menu_tween_array *pending = &menu_tweens.pending;
