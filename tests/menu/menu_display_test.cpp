@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "configuration.h"
-#include "core_environment.h"
 #include "gfx/common/d3d11_common.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
@@ -457,17 +456,8 @@ protected:
    void SetUp() override
    {
       video_test_setup();
-      struct settings *s = config_get_ptr();
-      video_test_d3d11_settings();
-      strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
-      s->floats.video_scale = 1.0f;
-      s->floats.video_font_size = 16.0f;
-      memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
-      video_driver_set_pixel_format(KELO_PIXEL_FORMAT_XRGB8888);
-      bool threaded = false;
-      ASSERT_TRUE(init_video(&threaded));
-      ASSERT_STREQ(video_driver_get_ident(), "d3d11");
-      video_driver_set_active(true);
+      config_get_ptr()->floats.video_font_size = 16.0f;
+      ASSERT_TRUE(video_test_start_d3d11());
    }
    void TearDown() override
    {

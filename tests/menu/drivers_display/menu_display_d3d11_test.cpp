@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "configuration.h"
-#include "core_environment.h"
 #include "gfx/common/d3d11_common.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"
@@ -82,24 +81,26 @@ void draw_quad(struct video_frame_info *info, float x, float y, unsigned w, unsi
    backend->draw(&call, info);
 }
 
+// A draw of the whole output with these coordinates, no texture yet.
+struct menu_display_draw_call full_screen_call(struct video_coords *coords)
+{
+   struct menu_display_draw_call call = {};
+   call.width = screen_w;
+   call.height = screen_h;
+   call.coords = coords;
+   return call;
+}
+
 class menu_display_d3d11_test : public ::testing::Test
 {
 protected:
    void SetUp() override
    {
       video_test_setup();
-      struct settings *s = config_get_ptr();
-      video_test_d3d11_settings();
-      strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
       // The background programs are made only for the xmb menu.
+      struct settings *s = config_get_ptr();
       strlcpy(s->arrays.menu_driver, with_backgrounds ? "xmb" : "null", sizeof(s->arrays.menu_driver));
-      s->floats.video_scale = 1.0f;
-      memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
-      video_driver_set_pixel_format(KELO_PIXEL_FORMAT_XRGB8888);
-      bool threaded = false;
-      ASSERT_TRUE(init_video(&threaded));
-      ASSERT_STREQ(video_driver_get_ident(), "d3d11");
-      video_driver_set_active(true);
+      ASSERT_TRUE(video_test_start_d3d11());
       video_driver_set_texture_enable(true, false);
       menu_display_set_driver(backend);
       menu_display_make_white_texture();
@@ -319,10 +320,7 @@ TEST_F(menu_display_d3d11_test, draws_it_cannot_make_draw_nothing)
       struct video_coords coords = {};
       coords.color = white.c;
       coords.vertices = 4;
-      struct menu_display_draw_call call = {};
-      call.width = screen_w;
-      call.height = screen_h;
-      call.coords = &coords;
+      struct menu_display_draw_call call = full_screen_call(&coords);
       // No texture.
       backend->draw(&call, info);
       // More vertices than the whole ring holds.
@@ -397,10 +395,7 @@ void draw_background(struct video_frame_info *info)
    struct video_coords coords = {};
    coords.color = white.c;
    coords.vertices = 4;
-   struct menu_display_draw_call call = {};
-   call.width = screen_w;
-   call.height = screen_h;
-   call.coords = &coords;
+   struct menu_display_draw_call call = full_screen_call(&coords);
    menu_display_draw_prepare(&call, info, true, 1.0f);
    call.pipeline_id = background_id;
    backend->draw_pipeline(&call, info);
