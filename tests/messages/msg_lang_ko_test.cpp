@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <map>
+#include <string>
+
+#include "messages/msg_hash.h"
+#include "messages/msg_languages.h"
+#include "messages/msg_tables.h"
+#include "tests/messages/msg_language_fixture.h"
+
+// Korean as the user sees it: the label copy first, then its own rows,
+// then English; its help is the English template with Korean rows in the
+// hotkey block and on two screens.
+
+namespace
+{
+std::map<std::string, std::string> test_settings;
+
+const char *test_settings_reader(const char *key)
+{
+   auto it = test_settings.find(key);
+   return it == test_settings.end() ? NULL : it->second.c_str();
+}
+
+const char no_information_ko[] = "이용 가능한 정보 없음.";
+
+struct msg_korean : msg_in_language<MSG_LANGUAGE_KOREAN>
+{
+   msg_korean()
+   {
+      msg_hash_set_settings_reader(test_settings_reader);
+   }
+   ~msg_korean() override
+   {
+      msg_hash_set_settings_reader(NULL);
+      test_settings.clear();
+   }
+};
+
+struct help_result
+{
+   std::string text;
+   int result;
+};
+
+help_result help_ko(msg_enum msg, const char *start = "", size_t len = 1024)
+{
+   char s[4096];
+   strcpy(s, start);
+   int r = msg_help_ko(msg, s, len);
+   return {s, r};
+}
+
+help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
+{
+   char s[4096];
+   strcpy(s, start);
+   int r = msg_help_get(msg, s, len);
+   return {s, r};
+}
+
+std::string english_help(msg_enum msg)
+{
+   char s[4096] = "";
+   msg_help_en(msg, s, sizeof(s));
+   return s;
+}
+} // namespace
+
+TEST_F(msg_korean, the_label_copy_answers_before_any_korean_row)
+{
+   static const struct
+   {
+      msg_enum msg;
+      const char *text;
+   } cases[] = {
+      {71, "failed_to_start_audio_driver"},
+      {72, "found_last_state_slot"},
+      {1015, "menu_show_online_updater"},
+      {2976, "rename_entry"},
+      {2, "Failed to set disk"},
+      {350, "input_hotkey_binds_0"},
+      {424, "input_hotkey_binds_74"},
+      {0, "알수없음"},
+      {2510, "켬"},
+      {3200, "포르투칼어"},
+      {3201, "포르투칼어"},
+      {3212, no_information_ko},
+      {3473, "지속 성능 모드"},
+      // No Korean row: "null" here, English through the dispatcher.
+      {11, "null"},
+      {3210, "null"},
+      {3474, "null"},
+   };
+   for (const auto &c : cases)
+      EXPECT_STREQ(msg_text_ko(c.msg), c.text) << c.msg;
+   for (msg_enum msg : {11u, 3210u, 3474u, 3589u})
+   {
+      EXPECT_STREQ(msg_text_get(msg), msg_text_en(msg)) << msg;
+      EXPECT_STRNE(msg_text_get(msg), "null") << msg;
+   }
+   EXPECT_STREQ(msg_text_get(3210), "Greek");
+   // Two hotkey identifiers can be held at once.
+   const char *first = msg_label_ko(350);
+   EXPECT_STREQ(msg_label_ko(424), "input_hotkey_binds_74");
+   EXPECT_STREQ(first, "input_hotkey_binds_0");
+   for (msg_enum msg = 0; msg < 3590; msg++)
+      ASSERT_STREQ(msg_label_ko(msg), msg_label_en(msg)) << msg;
+}
+
+TEST_F(msg_korean, rows_take_the_english_entrys_arguments)
+{
+   char s[256];
+   snprintf(s, sizeof(s), msg_text_get(10), 3u);
+   EXPECT_STREQ(s, "Y3 플레이어로 입장했습니다");
+   snprintf(s, sizeof(s), msg_text_get(76), "Aki", "10.0.0.2");
+   EXPECT_STREQ(s, "다음에서 연결: \"Aki (10.0.0.2)\"");
+   snprintf(s, sizeof(s), msg_text_get(238), 0);
+   EXPECT_STREQ(s, "슬롯 #0에 상태저장.");
+   snprintf(s, sizeof(s), msg_text_get(740), 2u);
+   EXPECT_STREQ(s, "사용자 2 입력 설정");
+}
+
+TEST_F(msg_korean, help_is_the_english_template_with_its_korean_rows)
+{
+   static const struct
+   {
+      const char *what;
+      msg_enum msg;
+      const char *start;
+      const char *setting;
+      const char *value;
+      const char *text;
+      int korean;     // msg_help_ko's result
+      int dispatched; // msg_help_get's result
+   } cases[] = {
+      {"a Korean hotkey text", 386, "", NULL, NULL, "빨리감기와 보통속도간 전환합니다.", 0, 0},
+      {"the menu toggle", 421, "", NULL, NULL, "메뉴를 전환합니다.", 0, 0},
+      {"a cheat key", 404, "", NULL, NULL, "치트", 0, 0},
+      {"a hotkey without a text", 350, "", NULL, NULL, no_information_ko, 0, 0},
+      {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, "kept", 0, 0},
+      {"the controls screen", 1481, "", NULL, NULL,
+       "메뉴를 조작하려면 게임패드 또는 \n키보드를 통해 다음의 조작 방법을\n사용 할 수 있습니다: \n \n", 0, 0},
+      {"the welcome line", 1498, "", NULL, NULL, "Vantoro에 오신걸 환영합니다\n", 0, 0},
+      {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", "Current Video driver.", 0, 0},
+      {"resampler nearest, filled", 2297, "kept", "audio_resampler", "nearest", "kept", 0, 0},
+      // Neither Korean nor English help: the Korean text stays.
+      {"no help anywhere", 1000, "", NULL, NULL, no_information_ko, -1, -1},
+   };
+   for (const auto &c : cases)
+   {
+      test_settings.clear();
+      if (c.setting)
+         test_settings[c.setting] = c.value;
+      help_result ko = help_ko(c.msg, c.start);
+      EXPECT_EQ(ko.text, c.text) << c.what;
+      EXPECT_EQ(ko.result, c.korean) << c.what;
+      help_result all = help_get(c.msg, c.start);
+      EXPECT_EQ(all.text, c.text) << c.what;
+      EXPECT_EQ(all.result, c.dispatched) << c.what;
+   }
+
+   // English help's own texts: 391, 393 to 397 and 419 in the hotkey block,
+   // 312 beside 421 (the two share a text in English), and every driver text.
+   for (msg_enum msg : {391u, 393u, 394u, 395u, 396u, 397u, 419u})
+   {
+      help_result r = help_ko(msg);
+      EXPECT_EQ(r.text, english_help(msg)) << msg;
+      EXPECT_EQ(r.result, 0) << msg;
+   }
+   EXPECT_EQ(english_help(312), english_help(421));
+   EXPECT_EQ(help_get(312).text, english_help(312));
+   for (const char *driver : {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"})
+   {
+      test_settings["video_driver"] = driver;
+      EXPECT_EQ(help_ko(2303).text, english_help(2303)) << driver;
+   }
+   test_settings["input_driver"] = "udev";
+   EXPECT_EQ(help_ko(2306).text, english_help(2306));
+
+   // 2235 is English help's text, opened differently.
+   help_result ratio = help_ko(2235);
+   const std::string english = english_help(2235);
+   EXPECT_EQ(ratio.text.rfind("Fastforward ratio. \nThe maximum rate", 0), 0u) << ratio.text;
+   EXPECT_EQ(ratio.text.substr(ratio.text.find('\n')), english.substr(english.find("\n \n") + 2));
+}
+
+TEST_F(msg_korean, a_number_only_english_helps_with_shows_english)
+{
+   help_result ko = help_ko(780);
+   EXPECT_EQ(ko.text, no_information_ko);
+   EXPECT_EQ(ko.result, -1);
+   help_result all = help_get(780);
+   EXPECT_EQ(all.text, english_help(780));
+   EXPECT_EQ(all.result, 0);
+}
+
+TEST_F(msg_korean, pages_are_english_with_the_korean_names)
+{
+   help_result core = help_ko(3227);
+   EXPECT_EQ(core.result, 0);
+   size_t a = core.text.find("'온라인 업데이터' -> '코어 업데이터'");
+   size_t b = core.text.find("'코어'.");
+   EXPECT_NE(a, std::string::npos) << core.text;
+   EXPECT_NE(b, std::string::npos) << core.text;
+   EXPECT_LT(a, b);
+   help_result gamepad = help_ko(3233);
+   EXPECT_NE(gamepad.text.find("'설정' -> '화면 오버레이'"), std::string::npos) << gamepad.text;
+   EXPECT_NE(gamepad.text.find("'메뉴에서 오버레이 숨기기'"), std::string::npos) << gamepad.text;
+   help_result scanning = help_ko(3241);
+   EXPECT_NE(scanning.text.find("'콘텐츠 검색'"), std::string::npos) << scanning.text;
+   EXPECT_NE(scanning.text.find("'콘텐츠 불러오기' ->\n'모음집'"), std::string::npos) << scanning.text;
+}
+
+TEST_F(msg_korean, a_cut_keeps_whole_hangul_syllables)
+{
+   // "메뉴를 전환합니다.": three bytes a syllable.
+   static const struct
+   {
+      size_t len;
+      const char *text;
+   } cuts[] = {
+      {1, ""}, {3, ""}, {4, "메"}, {10, "메뉴를"}, {11, "메뉴를 "}, {13, "메뉴를 "}, {14, "메뉴를 전"},
+   };
+   for (const auto &c : cuts)
+   {
+      help_result r = help_ko(421, "", c.len);
+      EXPECT_EQ(r.text, c.text) << c.len;
+      EXPECT_EQ(r.result, 0) << c.len;
+   }
+   help_result none = help_ko(421, "kept", 0);
+   EXPECT_EQ(none.text, "kept");
+   EXPECT_EQ(none.result, 0);
+}
