@@ -3,7 +3,6 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
-#include <map>
 #include <string>
 
 #include "messages/msg_hash.h"
@@ -17,56 +16,18 @@
 
 namespace
 {
-std::map<std::string, std::string> test_settings;
-
-const char *test_settings_reader(const char *key)
-{
-   auto it = test_settings.find(key);
-   return it == test_settings.end() ? NULL : it->second.c_str();
-}
-
 const char no_information_ja[] = "情報はありません。";
 
-struct msg_japanese : msg_in_language<MSG_LANGUAGE_JAPANESE>
-{
-   msg_japanese()
-   {
-      msg_hash_set_settings_reader(test_settings_reader);
-   }
-   ~msg_japanese() override
-   {
-      msg_hash_set_settings_reader(NULL);
-      test_settings.clear();
-   }
-};
+using msg_japanese = msg_in_language_with_settings<MSG_LANGUAGE_JAPANESE>;
 
-struct help_result
+msg_help_result help_ja(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   std::string text;
-   int result;
-};
-
-help_result help_ja(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   char s[4096];
-   strcpy(s, start);
-   int r = msg_help_ja(msg, s, len);
-   return {s, r};
+   return msg_help_call(msg_help_ja, msg, start, len);
 }
 
-help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
+msg_help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   char s[4096];
-   strcpy(s, start);
-   int r = msg_help_get(msg, s, len);
-   return {s, r};
-}
-
-std::string english_help(msg_enum msg)
-{
-   char s[4096] = "";
-   msg_help_en(msg, s, sizeof(s));
-   return s;
+   return msg_help_call(msg_help_get, msg, start, len);
 }
 
 std::string formatted(const char *format, ...)
@@ -155,42 +116,42 @@ TEST_F(msg_japanese, help_follows_the_template_in_english_with_its_own_rows)
    };
    for (const auto &c : cases)
    {
-      test_settings.clear();
+      msg_test_settings().clear();
       if (c.setting)
-         test_settings[c.setting] = c.value;
-      help_result ja = help_ja(c.msg, c.start);
+         msg_test_settings()[c.setting] = c.value;
+      msg_help_result ja = help_ja(c.msg, c.start);
       EXPECT_EQ(ja.text, c.text) << c.what;
       EXPECT_EQ(ja.result, c.japanese) << c.what;
-      help_result all = help_get(c.msg, c.start);
+      msg_help_result all = help_get(c.msg, c.start);
       EXPECT_EQ(all.text, c.text) << c.what;
       EXPECT_EQ(all.result, c.dispatched) << c.what;
    }
-   EXPECT_NE(english_help(388), no_information_ja);
+   EXPECT_NE(msg_english_help(388), no_information_ja);
 
    // Only the udev text is the template's own: it says the driver runs
    // without X.
-   test_settings["input_driver"] = "udev";
-   help_result udev = help_ja(2306);
+   msg_test_settings()["input_driver"] = "udev";
+   msg_help_result udev = help_ja(2306);
    EXPECT_NE(udev.text.find("This driver can run without X."), std::string::npos) << udev.text;
-   EXPECT_NE(udev.text, english_help(2306));
+   EXPECT_NE(udev.text, msg_english_help(2306));
 }
 
 TEST_F(msg_japanese, a_number_only_english_helps_with_shows_english)
 {
    // The Japanese function leaves its no-information text and -1; English
    // help then replaces it.
-   help_result ja = help_ja(780);
+   msg_help_result ja = help_ja(780);
    EXPECT_EQ(ja.text, no_information_ja);
    EXPECT_EQ(ja.result, -1);
-   help_result all = help_get(780);
-   EXPECT_EQ(all.text, english_help(780));
+   msg_help_result all = help_get(780);
+   EXPECT_EQ(all.text, msg_english_help(780));
    EXPECT_NE(all.text, no_information_ja);
    EXPECT_EQ(all.result, 0);
 }
 
 TEST_F(msg_japanese, pages_are_english_with_the_japanese_names)
 {
-   help_result core = help_ja(3227);
+   msg_help_result core = help_ja(3227);
    EXPECT_EQ(core.result, 0);
    size_t a = core.text.find("'オンラインアップデーター' -> 'コアのアップデーター'");
    size_t b = core.text.find("'コア'.");
@@ -200,7 +161,7 @@ TEST_F(msg_japanese, pages_are_english_with_the_japanese_names)
    EXPECT_EQ(core.text.rfind("Vantoro by itself does nothing.", 0), 0u);
 
    const std::string intro = msg_help_ja_table.troubleshooting_intro;
-   help_result trouble = help_ja(3237);
+   msg_help_result trouble = help_ja(3237);
    EXPECT_EQ(trouble.result, 0);
    EXPECT_EQ(trouble.text.substr(0, intro.size()), intro);
    EXPECT_EQ(trouble.text.substr(intro.size()).rfind("a) Go to '設定' -> 'ビデオ', and enable", 0), 0u) << trouble.text;
@@ -219,7 +180,7 @@ TEST_F(msg_japanese, a_cut_keeps_whole_characters)
    };
    for (const auto &c : cuts)
    {
-      help_result r = help_ja(387, "", c.len);
+      msg_help_result r = help_ja(387, "", c.len);
       EXPECT_EQ(r.text, c.text) << c.len;
       EXPECT_EQ(r.result, 0) << c.len;
    }

@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <map>
 #include <string>
 
 #include "messages/msg_hash.h"
@@ -16,56 +15,18 @@
 
 namespace
 {
-std::map<std::string, std::string> test_settings;
-
-const char *test_settings_reader(const char *key)
-{
-   auto it = test_settings.find(key);
-   return it == test_settings.end() ? NULL : it->second.c_str();
-}
-
 const char no_information_ko[] = "이용 가능한 정보 없음.";
 
-struct msg_korean : msg_in_language<MSG_LANGUAGE_KOREAN>
-{
-   msg_korean()
-   {
-      msg_hash_set_settings_reader(test_settings_reader);
-   }
-   ~msg_korean() override
-   {
-      msg_hash_set_settings_reader(NULL);
-      test_settings.clear();
-   }
-};
+using msg_korean = msg_in_language_with_settings<MSG_LANGUAGE_KOREAN>;
 
-struct help_result
+msg_help_result help_ko(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   std::string text;
-   int result;
-};
-
-help_result help_ko(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   char s[4096];
-   strcpy(s, start);
-   int r = msg_help_ko(msg, s, len);
-   return {s, r};
+   return msg_help_call(msg_help_ko, msg, start, len);
 }
 
-help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
+msg_help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   char s[4096];
-   strcpy(s, start);
-   int r = msg_help_get(msg, s, len);
-   return {s, r};
-}
-
-std::string english_help(msg_enum msg)
-{
-   char s[4096] = "";
-   msg_help_en(msg, s, sizeof(s));
-   return s;
+   return msg_help_call(msg_help_get, msg, start, len);
 }
 } // namespace
 
@@ -151,13 +112,13 @@ TEST_F(msg_korean, help_is_the_english_template_with_its_korean_rows)
    };
    for (const auto &c : cases)
    {
-      test_settings.clear();
+      msg_test_settings().clear();
       if (c.setting)
-         test_settings[c.setting] = c.value;
-      help_result ko = help_ko(c.msg, c.start);
+         msg_test_settings()[c.setting] = c.value;
+      msg_help_result ko = help_ko(c.msg, c.start);
       EXPECT_EQ(ko.text, c.text) << c.what;
       EXPECT_EQ(ko.result, c.korean) << c.what;
-      help_result all = help_get(c.msg, c.start);
+      msg_help_result all = help_get(c.msg, c.start);
       EXPECT_EQ(all.text, c.text) << c.what;
       EXPECT_EQ(all.result, c.dispatched) << c.what;
    }
@@ -166,50 +127,50 @@ TEST_F(msg_korean, help_is_the_english_template_with_its_korean_rows)
    // 312 beside 421 (the two share a text in English), and every driver text.
    for (msg_enum msg : {391u, 393u, 394u, 395u, 396u, 397u, 419u})
    {
-      help_result r = help_ko(msg);
-      EXPECT_EQ(r.text, english_help(msg)) << msg;
+      msg_help_result r = help_ko(msg);
+      EXPECT_EQ(r.text, msg_english_help(msg)) << msg;
       EXPECT_EQ(r.result, 0) << msg;
    }
-   EXPECT_EQ(english_help(312), english_help(421));
-   EXPECT_EQ(help_get(312).text, english_help(312));
+   EXPECT_EQ(msg_english_help(312), msg_english_help(421));
+   EXPECT_EQ(help_get(312).text, msg_english_help(312));
    for (const char *driver : {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"})
    {
-      test_settings["video_driver"] = driver;
-      EXPECT_EQ(help_ko(2303).text, english_help(2303)) << driver;
+      msg_test_settings()["video_driver"] = driver;
+      EXPECT_EQ(help_ko(2303).text, msg_english_help(2303)) << driver;
    }
-   test_settings["input_driver"] = "udev";
-   EXPECT_EQ(help_ko(2306).text, english_help(2306));
+   msg_test_settings()["input_driver"] = "udev";
+   EXPECT_EQ(help_ko(2306).text, msg_english_help(2306));
 
    // 2235 is English help's text, opened differently.
-   help_result ratio = help_ko(2235);
-   const std::string english = english_help(2235);
+   msg_help_result ratio = help_ko(2235);
+   const std::string english = msg_english_help(2235);
    EXPECT_EQ(ratio.text.rfind("Fastforward ratio. \nThe maximum rate", 0), 0u) << ratio.text;
    EXPECT_EQ(ratio.text.substr(ratio.text.find('\n')), english.substr(english.find("\n \n") + 2));
 }
 
 TEST_F(msg_korean, a_number_only_english_helps_with_shows_english)
 {
-   help_result ko = help_ko(780);
+   msg_help_result ko = help_ko(780);
    EXPECT_EQ(ko.text, no_information_ko);
    EXPECT_EQ(ko.result, -1);
-   help_result all = help_get(780);
-   EXPECT_EQ(all.text, english_help(780));
+   msg_help_result all = help_get(780);
+   EXPECT_EQ(all.text, msg_english_help(780));
    EXPECT_EQ(all.result, 0);
 }
 
 TEST_F(msg_korean, pages_are_english_with_the_korean_names)
 {
-   help_result core = help_ko(3227);
+   msg_help_result core = help_ko(3227);
    EXPECT_EQ(core.result, 0);
    size_t a = core.text.find("'온라인 업데이터' -> '코어 업데이터'");
    size_t b = core.text.find("'코어'.");
    EXPECT_NE(a, std::string::npos) << core.text;
    EXPECT_NE(b, std::string::npos) << core.text;
    EXPECT_LT(a, b);
-   help_result gamepad = help_ko(3233);
+   msg_help_result gamepad = help_ko(3233);
    EXPECT_NE(gamepad.text.find("'설정' -> '화면 오버레이'"), std::string::npos) << gamepad.text;
    EXPECT_NE(gamepad.text.find("'메뉴에서 오버레이 숨기기'"), std::string::npos) << gamepad.text;
-   help_result scanning = help_ko(3241);
+   msg_help_result scanning = help_ko(3241);
    EXPECT_NE(scanning.text.find("'콘텐츠 검색'"), std::string::npos) << scanning.text;
    EXPECT_NE(scanning.text.find("'콘텐츠 불러오기' ->\n'모음집'"), std::string::npos) << scanning.text;
 }
@@ -226,11 +187,11 @@ TEST_F(msg_korean, a_cut_keeps_whole_hangul_syllables)
    };
    for (const auto &c : cuts)
    {
-      help_result r = help_ko(421, "", c.len);
+      msg_help_result r = help_ko(421, "", c.len);
       EXPECT_EQ(r.text, c.text) << c.len;
       EXPECT_EQ(r.result, 0) << c.len;
    }
-   help_result none = help_ko(421, "kept", 0);
+   msg_help_result none = help_ko(421, "kept", 0);
    EXPECT_EQ(none.text, "kept");
    EXPECT_EQ(none.result, 0);
 }
