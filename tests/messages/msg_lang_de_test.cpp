@@ -23,11 +23,6 @@ msg_help_result help_de(msg_enum msg, const char *start = "", size_t len = 1024)
 {
    return msg_help_call(msg_help_de, msg, start, len);
 }
-
-msg_help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   return msg_help_call(msg_help_get, msg, start, len);
-}
 } // namespace
 
 TEST_F(msg_german, label_numbers_answer_the_english_identifiers_before_any_german_row)

@@ -25,11 +25,6 @@ msg_help_result help_ja(msg_enum msg, const char *start = "", size_t len = 1024)
    return msg_help_call(msg_help_ja, msg, start, len);
 }
 
-msg_help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   return msg_help_call(msg_help_get, msg, start, len);
-}
-
 std::string formatted(const char *format, ...)
 {
    char s[512];

@@ -23,11 +23,6 @@ msg_help_result help_ko(msg_enum msg, const char *start = "", size_t len = 1024)
 {
    return msg_help_call(msg_help_ko, msg, start, len);
 }
-
-msg_help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   return msg_help_call(msg_help_get, msg, start, len);
-}
 } // namespace
 
 TEST_F(msg_korean, the_label_copy_answers_before_any_korean_row)

@@ -68,6 +68,12 @@ inline msg_help_result msg_help_call(int (*help)(msg_enum, char *, size_t), msg_
    return {s, r};
 }
 
+// The answer of the catalogue's dispatcher, English behind the language.
+inline msg_help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
+{
+   return msg_help_call(msg_help_get, msg, start, len);
+}
+
 inline std::string msg_english_help(msg_enum msg)
 {
    char s[4096] = "";
