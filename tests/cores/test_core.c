@@ -15,6 +15,10 @@
  *   TEST_CORE_SRAM_COUNTER=1  save RAM keeps a counter in place of the pattern
  *   TEST_CORE_LOG_INPUT=1     logs "input <frame> <mask>" (mask in hex) on each
  *                             frame where user 1's pad (ids 0-15) changed
+ *   TEST_CORE_LOG_QUERIES=1   asks QUERY_AV_ENABLE and QUERY_VARIABLES_CHANGED
+ *                             in each kelo_run and logs "queries run <frame>
+ *                             av <bits> changed <0|1>", and QUERY_AV_ENABLE in
+ *                             each (un)serialise: "queries save|load av <bits>"
  *   TEST_CORE_BLACK=1         draws a black picture, for tests that read the
  *                             front end's text off the screen
  * Build variants: TEST_CORE_OMIT_MEMORY_SIZE (lacks the last entry point),
@@ -72,6 +76,7 @@ static bool state_enabled = true;
 static size_t state_padding;
 static bool sram_counter;
 static bool log_input;
+static bool log_queries;
 static bool black_picture;
 static uint32_t last_mask;
 
@@ -172,6 +177,7 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
       state_padding = STATE_PADDING_MAX;
    sram_counter = env_number("TEST_CORE_SRAM_COUNTER", 0) != 0;
    log_input = env_number("TEST_CORE_LOG_INPUT", 0) != 0;
+   log_queries = env_number("TEST_CORE_LOG_QUERIES", 0) != 0;
    black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
 }
 
@@ -294,9 +300,23 @@ static uint32_t get32(const uint8_t *in)
    return (uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24;
 }
 
+static int av_enable(void)
+{
+   int bits = 0;
+   send(KELO_ENVIRONMENT_QUERY_AV_ENABLE, &bits);
+   return bits;
+}
+
 KELO_API void kelo_run(void)
 {
    call_log("kelo_run %u", frame_count);
+   if (log_queries)
+   {
+      int bits = av_enable();
+      bool changed = false;
+      send(KELO_ENVIRONMENT_QUERY_VARIABLES_CHANGED, &changed);
+      call_log("queries run %u av %d changed %d", frame_count, bits, changed ? 1 : 0);
+   }
    if (input_poll_cb)
       input_poll_cb();
    uint32_t mask = 0;
@@ -329,6 +349,8 @@ KELO_API size_t kelo_serialize_size(void)
 KELO_API bool kelo_serialize(void *data, size_t size)
 {
    call_log("kelo_serialize %u", (unsigned)size);
+   if (log_queries)
+      call_log("queries save av %d", av_enable());
    if (!state_enabled || size < STATE_SIZE + state_padding)
       return false;
    uint8_t *out = (uint8_t *)data;
@@ -343,6 +365,8 @@ KELO_API bool kelo_serialize(void *data, size_t size)
 KELO_API bool kelo_unserialize(const void *data, size_t size)
 {
    call_log("kelo_unserialize %u", (unsigned)size);
+   if (log_queries)
+      call_log("queries load av %d", av_enable());
    const uint8_t *in = (const uint8_t *)data;
    if (!state_enabled || size < STATE_SIZE + state_padding || memcmp(in, "TCST", 4) != 0)
       return false;
