@@ -30,6 +30,13 @@ static uint32_t delta_pair(const uint16_t *words)
    return pair;
 }
 
+static uint64_t delta_quad(const uint16_t *words)
+{
+   uint64_t quad;
+   memcpy(&quad, words, sizeof(quad));
+   return quad;
+}
+
 static uint8_t *delta_put(uint8_t *out, uint16_t word)
 {
    memcpy(out, &word, sizeof(word));
@@ -42,16 +49,31 @@ static const uint8_t *delta_get(const uint8_t *in, uint16_t *word)
    return in + sizeof(*word);
 }
 
+// Runs are mostly a few words long: a loop beats a call.
+static void delta_copy(uint8_t *to, const uint8_t *from, size_t words)
+{
+   for (size_t i = 0; i < words * sizeof(uint16_t); i++)
+      to[i] = from[i];
+}
+
 // Equal words from pos on: one at a time up to a pair boundary, then a
-// pair at a time, then the first word of the pair that differs.
+// pair at a time, four words at a time where they are aligned, then the
+// first word of the pair that differs.
 static size_t delta_count_equal(const uint16_t *a, const uint16_t *b, size_t pos, size_t words)
 {
    size_t i = pos;
    if ((i & 1) && i < words && a[i] == b[i])
       i++;
    if (!(i & 1))
+   {
+      if ((i & 2) && i + 1 < words && delta_pair(a + i) == delta_pair(b + i))
+         i += 2;
+      if (!(i & 3))
+         while (i + 3 < words && delta_quad(a + i) == delta_quad(b + i))
+            i += 4;
       while (i + 1 < words && delta_pair(a + i) == delta_pair(b + i))
          i += 2;
+   }
    while (i < words && a[i] == b[i])
       i++;
    return i - pos;
@@ -103,7 +125,7 @@ size_t delta_encode(const uint16_t *older, const uint16_t *newer, size_t words, 
       size_t end = delta_changed_end(older, newer, pos, words);
       at = delta_put(at, (uint16_t)(end - pos));
       at = delta_put(at, (uint16_t)skip);
-      memcpy(at, older + pos, (end - pos) * sizeof(uint16_t));
+      delta_copy(at, (const uint8_t *)(older + pos), end - pos);
       at += (end - pos) * sizeof(uint16_t);
       pos = end;
    }
@@ -123,7 +145,7 @@ void delta_apply(uint16_t *block, const uint8_t *delta)
       {
          delta = delta_get(delta, &low);
          pos += low;
-         memcpy(block + pos, delta, count * sizeof(uint16_t));
+         delta_copy((uint8_t *)(block + pos), delta, count);
          delta += count * sizeof(uint16_t);
          pos += count;
          continue;

@@ -54,10 +54,14 @@ rewind_log read_rewind_log(const std::string &path)
 class rewind_keys_end_to_end : public ::testing::Test
 {
 protected:
-   void start(const std::string &settings, const std::vector<std::pair<std::string, std::string>> &env)
+   void SetUp() override
    {
       if (const char *why = program_keys_unavailable())
          GTEST_SKIP() << why;
+   }
+
+   void start(const std::string &settings, const std::vector<std::pair<std::string, std::string>> &env)
+   {
       std::string config = dir.file("rewind.cfg");
       // Paced at the core's 60 frames a second, so that a second of
       // rewinding goes back a known stretch.

@@ -138,10 +138,14 @@ TEST_F(runahead_end_to_end, a_core_without_states_plays_on_without_it)
 class runahead_keys_end_to_end : public ::testing::Test
 {
 protected:
-   void start(const std::string &settings)
+   void SetUp() override
    {
       if (const char *why = program_keys_unavailable())
          GTEST_SKIP() << why;
+   }
+
+   void start(const std::string &settings)
+   {
       std::string config = dir.file("keys.cfg");
       ASSERT_TRUE(test_write_file(config, program_keys_config() + settings));
       std::string content = dir.file("game.bin");
@@ -153,8 +157,9 @@ protected:
 
    void TearDown() override
    {
-      if (run.thread.joinable())
-         EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << run.result.err;
+      if (!run.thread.joinable())
+         return;
+      EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << run.result.err;
    }
 
    bool wait_exact(unsigned expected)
