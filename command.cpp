@@ -9,6 +9,7 @@
 #include "autosave.h"
 #include "audio/midi_driver.h"
 #include "cheat_manager.h"
+#include "config_overrides.h"
 #include "configuration.h"
 #include "configuration_file.h"
 #include "content.h"
@@ -212,18 +213,25 @@ static bool command_event_core_init(const enum core_type *type)
    return type && core_start(*type, command_event_load_content);
 }
 
-static void command_event_core_deinit(void)
+// The core stop's teardown, after the core's last call.
+static void command_event_core_teardown(void)
 {
-   runloop_ctl(RUNLOOP_CTL_RUNTIME_LOG, NULL);
-   state_undo_buffers_free();
-   core_stop();
    // The core has closed its files: the extracted ones can go.
    content_deinit();
    driver_uninit();
+}
+
+static void command_event_core_deinit(void)
+{
+   runloop_ctl(RUNLOOP_CTL_RUNTIME_LOG, NULL);
+   // Queued state saves and loads call the core: they end with it still
+   // there, and a load's undo buffer is freed after it.
+   state_tasks_finish();
+   state_undo_buffers_free();
+   core_stop(command_event_core_teardown);
    command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL);
    command_event(EVENT_CMD_CLEAR_SHADER_PRESET, NULL);
    command_event(EVENT_CMD_RESTORE_REMAPS, NULL);
-   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
 }
 
 // --- States ---------------------------------------------------------------
@@ -765,6 +773,23 @@ static bool command_event_save_config(void)
    return saved;
 }
 
+static bool command_event_save_overrides(enum config_override_scope scope)
+{
+   bool saved = config_save_overrides(scope);
+   const char *message = msg_text_get(saved ? MSG_OVERRIDES_SAVED_SUCCESSFULLY : MSG_OVERRIDES_ERROR_SAVING);
+   if (saved)
+   {
+      log_info("[config] [overrides] %s\n", message);
+      // The main file must not take the values of the file just saved.
+      runloop_ctl(RUNLOOP_CTL_SET_OVERRIDES_ACTIVE, NULL);
+   }
+   else
+      log_error("[config] [overrides] %s\n", message);
+   if (*message)
+      runloop_msg_queue_push(message, 1, 180, true);
+   return saved;
+}
+
 // --- Netplay --------------------------------------------------------------
 
 static bool command_event_netplay_init(const char *host)
@@ -1120,8 +1145,13 @@ bool command_event(enum event_command cmd, void *data)
          config_set_defaults();
          return true;
       case EVENT_CMD_UNLOAD_OVERRIDES:
-         // Overrides are never loaded yet, so none is active to unload.
-         return !runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL);
+         return config_unload_override();
+      case EVENT_CMD_SAVE_CORE_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_CORE);
+      case EVENT_CMD_SAVE_DIR_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_CONTENT_DIR);
+      case EVENT_CMD_SAVE_GAME_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_GAME);
       case EVENT_CMD_CLEAR_SHADER_PRESET:
          runloop_set_shader_preset(NULL);
          return true;

@@ -757,7 +757,7 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
       }
    }
 
-   if (video_driver_is_hw_context() || !*video_driver_threaded_setting_ptr())
+   if (video_driver_is_hw_context() || !video_driver_is_threaded())
    {
       const struct ui_companion_driver *ui = ui_companion_get_ptr();
       if (ui && ui->application && ui->application->process_events)

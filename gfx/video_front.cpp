@@ -94,9 +94,12 @@ bool video_driver_is_hw_context(void)
    return is_hw;
 }
 
+// The wrapper that runs a driver on its own thread is not in this build:
+// whatever "video_threaded" says, the driver runs on the main thread, which
+// also pumps the window's messages.
 bool video_driver_is_threaded(void)
 {
-   return video_state.threaded_setting && !video_driver_is_hw_context();
+   return false;
 }
 
 void *video_driver_get_ptr(bool force)
@@ -751,13 +754,8 @@ bool init_video(bool *is_threaded)
    find_video_driver();
 
    video.is_threaded = video_driver_is_threaded();
-   if (video.is_threaded)
-   {
-      // The wrapper that runs a driver on its own thread is not in this
-      // build: the driver starts on this thread instead.
+   if (video_state.threaded_setting && !video_driver_is_hw_context())
       log_warn("[Video]: Threaded video is not available; starting the driver on the main thread.\n");
-      video.is_threaded = false;
-   }
    if (is_threaded)
       *is_threaded = video.is_threaded;
 

@@ -159,6 +159,9 @@ void video_driver_build_frame_info(struct video_frame_info *info);
 void video_driver_cached_frame_set(const void *data, unsigned width, unsigned height, size_t pitch);
 void video_driver_cached_frame_get(const void **data, unsigned *width, unsigned *height, size_t *pitch);
 bool video_driver_cached_frame_is_hw(void);
+// Forgets the cached frame's pixels (they belong to the core that is
+// stopping); its size stays.
+void video_driver_cached_frame_forget(void);
 // Shows the cached frame again through the current video-refresh callback.
 bool video_driver_redraw_cached_frame(void);
 // The window title and whether it changed since the title update took it.

@@ -14,24 +14,12 @@ packages=(
   libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
   pulseaudio pulseaudio-utils sox xdotool imagemagick
   cmake ninja-build ccache dpkg-dev xauth bison flex
-  zip unzip 7zip
-  python3-pil libjpeg-turbo-progs pngcheck netpbm
+  zip unzip 7zip glslang-tools
+  python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+deps_install setup "${packages[@]}"
 
 deps_enable_sources
 deps_build_all

@@ -574,7 +574,7 @@ TEST_F(rewind_core, the_core_stop_frees_the_history)
 {
    ASSERT_TRUE(rewind_init(1 << 20));
    cheevos_get_state()->hardcore_active = true;
-   core_stop();
+   core_stop(nullptr);
    cheevos_get_state()->hardcore_active = false;
    EXPECT_FALSE(rewind_is_inited());
 }
