@@ -16,31 +16,17 @@ packages=(
   cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip glslang-tools
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
-  libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin
-  fonts-noto-cjk locales
+  libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin locales
+  fonts-noto-cjk
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+deps_install setup "${packages[@]}"
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-# Wine takes its Windows UI language from LANG, and only from a locale the
-# C library has: the Japanese window menu is tested under ja_JP.UTF-8.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+# The menu clock's test formats the time under a Japanese locale, and Wine
+# takes a Japanese Windows UI language from it (the window menu's test).
+if ! locale -a 2>/dev/null | grep -qx 'ja_JP.utf8'; then
   echo "setup: generating the ja_JP.UTF-8 locale"
-  "${sudo_cmd[@]}" sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
-  "${sudo_cmd[@]}" locale-gen >/dev/null
+  "${sudo_cmd[@]}" localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi
 
 deps_enable_sources

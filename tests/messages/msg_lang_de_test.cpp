@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <vector>
 #include <string>
 
 #include "messages/msg_hash.h"
@@ -16,12 +17,11 @@ namespace
 {
 const char no_information_de[] = "Keine Informationen verfügbar.";
 
-// German is the user's language, and the driver settings are the test's.
 using msg_german = msg_in_language_with_settings<MSG_LANGUAGE_GERMAN>;
 
 msg_help_result help_de(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   return msg_help_call(msg_help_de, msg, start, len);
+   return msg_help_run(msg_help_de, msg, start, len);
 }
 } // namespace
 
@@ -69,60 +69,32 @@ TEST_F(msg_german, label_numbers_answer_the_english_identifiers_before_any_germa
 
 TEST_F(msg_german, help_follows_the_template_and_english_stands_behind_it)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *setting;
-      const char *value;
-      const char *text;
-      int german;     // msg_help_de's result
-      int dispatched; // msg_help_get's result
-   } cases[] = {
-      {"a plain row", 312, "", NULL, NULL, "Menü aufrufen und schließen.", 0, 0},
-      {"a hotkey with a German text", 386, "", NULL, NULL,
-       "Wechselt zwischen Schnellvorlauf und \nnormaler Geschwindigkeit.", 0, 0},
+   const std::vector<msg_help_case> cases = {
+      {"a plain row", 312, "", NULL, NULL, 0, "Menü aufrufen und schließen.", 0},
+      {"a hotkey with a German text", 386, "", NULL, NULL, 0,
+       "Wechselt zwischen Schnellvorlauf und \nnormaler Geschwindigkeit.", 0},
       // English has help for 388, but the hotkey block answers first.
-      {"a hotkey without a German text", 388, "", NULL, NULL, no_information_de, 0, 0},
-      {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, "kept", 0, 0},
-      {"resampler sinc", 2297, "", "audio_resampler", "sinc", "Windowed-SINC-Implementierung.", 0, 0},
-      {"resampler cc", 2297, "kept", "audio_resampler", "cc", "Convoluted-Kosinus-Implementierung.", 0, 0},
-      {"resampler nearest, empty", 2297, "", "audio_resampler", "nearest", no_information_de, 0, 0},
-      {"resampler nearest, filled", 2297, "kept", "audio_resampler", "nearest", "kept", 0, 0},
-      {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", "Aktueller Grafiktreiber", 0, 0},
-      {"video without a setting", 2303, "", NULL, NULL, "Aktueller Grafiktreiber", 0, 0},
-      {"input raw gives the generic text", 2306, "", "input_driver", "raw",
-       "Eingabetreiber.\n \nJe nach Grafiktreiber wird unter Umständen \nein anderer Eingabetreiber erzwungen.", 0, 0},
+      {"a hotkey without a German text", 388, "", NULL, NULL, 0, no_information_de, 0},
+      {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, 0, "kept", 0},
+      {"resampler sinc", 2297, "", "audio_resampler", "sinc", 0, "Windowed-SINC-Implementierung.", 0},
+      {"resampler cc", 2297, "kept", "audio_resampler", "cc", 0, "Convoluted-Kosinus-Implementierung.", 0},
+      {"resampler nearest, empty", 2297, "", "audio_resampler", "nearest", 0, no_information_de, 0},
+      {"resampler nearest, filled", 2297, "kept", "audio_resampler", "nearest", 0, "kept", 0},
+      {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", 0, "Aktueller Grafiktreiber", 0},
+      {"video without a setting", 2303, "", NULL, NULL, 0, "Aktueller Grafiktreiber", 0},
+      {"input raw gives the generic text", 2306, "", "input_driver", "raw", 0,
+       "Eingabetreiber.\n \nJe nach Grafiktreiber wird unter Umständen \nein anderer Eingabetreiber erzwungen.", 0},
       // Neither German nor English help: the German no-information text stays.
-      {"no help anywhere", 0, "", NULL, NULL, no_information_de, -1, -1},
-      {"no help anywhere, filled buffer", 0, "kept", NULL, NULL, "kept", -1, -1},
+      {"no help anywhere", 0, "", NULL, NULL, -1, no_information_de, -1},
+      {"no help anywhere, filled buffer", 0, "kept", NULL, NULL, -1, "kept", -1},
    };
-   for (const auto &c : cases)
-   {
-      msg_test_settings().clear();
-      if (c.setting)
-         msg_test_settings()[c.setting] = c.value;
-      msg_help_result de = help_de(c.msg, c.start);
-      EXPECT_EQ(de.text, c.text) << c.what;
-      EXPECT_EQ(de.result, c.german) << c.what;
-      msg_help_result all = help_get(c.msg, c.start);
-      EXPECT_EQ(all.text, c.text) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-   }
+   msg_expect_help(msg_help_de, no_information_de, cases);
 
    // Only the exact ident picks a driver's own text, in the listed order.
-   static const char *const idents[] = {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"};
-   ASSERT_EQ(msg_help_de_table.video.count, 7u);
-   for (size_t i = 0; i < 7; i++)
-   {
-      EXPECT_STREQ(msg_help_de_table.video.texts[i].ident, idents[i]);
-      msg_test_settings()["video_driver"] = idents[i];
-      msg_help_result r = help_de(2303);
-      EXPECT_EQ(r.text, msg_help_de_table.video.texts[i].text) << idents[i];
-      EXPECT_NE(r.text, msg_english_help(2303)) << idents[i];
-      EXPECT_EQ(r.result, 0);
-   }
+   msg_expect_video_driver_texts(msg_help_de, &msg_help_de_table,
+                                 {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"});
+   for (size_t i = 0; i < msg_help_de_table.video.count; i++)
+      EXPECT_STRNE(msg_help_de_table.video.texts[i].text, msg_help_en_table.video.texts[i].text);
    msg_test_settings()["video_driver"] = "d3d";
    EXPECT_EQ(help_de(2303).text.rfind("Direct3D-Grafiktreiber.", 0), 0u);
    msg_test_settings()["input_driver"] = "udev";
@@ -138,7 +110,7 @@ TEST_F(msg_german, a_number_only_english_helps_with_is_answered_in_english)
    msg_help_result de = help_de(810);
    EXPECT_EQ(de.text, no_information_de);
    EXPECT_EQ(de.result, -1);
-   msg_help_result all = help_get(810);
+   msg_help_result all = msg_help_run(msg_help_get, 810);
    EXPECT_EQ(all.text, msg_english_help(810));
    EXPECT_EQ(all.result, 0);
    // The four texts German keeps in English.

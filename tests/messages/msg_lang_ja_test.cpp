@@ -22,7 +22,7 @@ using msg_japanese = msg_in_language_with_settings<MSG_LANGUAGE_JAPANESE>;
 
 msg_help_result help_ja(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   return msg_help_call(msg_help_ja, msg, start, len);
+   return msg_help_run(msg_help_ja, msg, start, len);
 }
 
 std::string formatted(const char *format, ...)
@@ -79,48 +79,30 @@ TEST_F(msg_japanese, rows_take_the_english_entrys_arguments)
 
 TEST_F(msg_japanese, help_follows_the_template_in_english_with_its_own_rows)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *setting;
-      const char *value;
-      const char *text;
-      int japanese;   // msg_help_ja's result
-      int dispatched; // msg_help_get's result
-   } cases[] = {
-      {"a Japanese hotkey text", 386, "", NULL, NULL, "普通のスピードから早送りまで切り替える。", 0, 0},
-      // English has help for 388, but the hotkey block answers first.
-      {"a hotkey without a text", 388, "", NULL, NULL, no_information_ja, 0, 0},
-      {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, "kept", 0, 0},
-      {"the welcome line", 1498, "", NULL, NULL, "Vantoroにようこそ\n", 0, 0},
-      {"a row in English of its own", 801, "", NULL, NULL, "Allow any KeloPad to control the menu.", 0, 0},
-      {"video gl", 2303, "", "video_driver", "gl",
-       "OpenGL Video driver. \n \nThis driver allows kelora GL cores to  \nbe used in addition to software-rendered \n"
-       "core implementations.\n \nPerformance for software-rendered and \nkelora GL core implementations is \n"
-       "dependent on your graphics card's \nunderlying GL driver).",
-       0, 0},
-      {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", "Current Video driver.", 0, 0},
-      {"resampler nearest, empty", 2297, "", "audio_resampler", "nearest", no_information_ja, 0, 0},
-      {"resampler sinc", 2297, "kept", "audio_resampler", "sinc", "Windowed SINC implementation.", 0, 0},
-      {"input raw", 2306, "", "input_driver", "raw",
-       "Input driver.\n \nDepending on video driver, it might \nforce a different input driver.", 0, 0},
-      // Neither Japanese nor English help: the Japanese text stays.
-      {"no help anywhere", 1000, "", NULL, NULL, no_information_ja, -1, -1},
-   };
-   for (const auto &c : cases)
-   {
-      msg_test_settings().clear();
-      if (c.setting)
-         msg_test_settings()[c.setting] = c.value;
-      msg_help_result ja = help_ja(c.msg, c.start);
-      EXPECT_EQ(ja.text, c.text) << c.what;
-      EXPECT_EQ(ja.result, c.japanese) << c.what;
-      msg_help_result all = help_get(c.msg, c.start);
-      EXPECT_EQ(all.text, c.text) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-   }
+   msg_expect_help(
+      msg_help_ja, no_information_ja,
+      {
+         {"a Japanese hotkey text", 386, "", NULL, NULL, 0, "普通のスピードから早送りまで切り替える。", 0},
+         // English has help for 388, but the hotkey block answers first.
+         {"a hotkey without a text", 388, "", NULL, NULL, 0, no_information_ja, 0},
+         {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, 0, "kept", 0},
+         {"the welcome line", 1498, "", NULL, NULL, 0, "Vantoroにようこそ\n", 0},
+         {"a row in English of its own", 801, "", NULL, NULL, 0, "Allow any KeloPad to control the menu.", 0},
+         {"video gl", 2303, "", "video_driver", "gl", 0,
+          "OpenGL Video driver. \n \nThis driver allows kelora GL cores to  \nbe used in addition to software-rendered \n"
+          "core implementations.\n \nPerformance for software-rendered and \nkelora GL core implementations is \n"
+          "dependent on your graphics card's \nunderlying GL driver).",
+          0},
+         {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", 0, "Current Video driver.", 0},
+         {"resampler nearest, empty", 2297, "", "audio_resampler", "nearest", 0, no_information_ja, 0},
+         {"resampler sinc", 2297, "kept", "audio_resampler", "sinc", 0, "Windowed SINC implementation.", 0},
+         {"input raw", 2306, "", "input_driver", "raw", 0,
+          "Input driver.\n \nDepending on video driver, it might \nforce a different input driver.", 0},
+         // Only English helps: its text replaces the no-information one.
+         {"only English helps", 780, "", NULL, NULL, -1, NULL, 0},
+         // Neither Japanese nor English help: the Japanese text stays.
+         {"no help anywhere", 1000, "", NULL, NULL, -1, no_information_ja, -1},
+      });
    EXPECT_NE(msg_english_help(388), no_information_ja);
 
    // Only the udev text is the template's own: it says the driver runs
@@ -129,19 +111,6 @@ TEST_F(msg_japanese, help_follows_the_template_in_english_with_its_own_rows)
    msg_help_result udev = help_ja(2306);
    EXPECT_NE(udev.text.find("This driver can run without X."), std::string::npos) << udev.text;
    EXPECT_NE(udev.text, msg_english_help(2306));
-}
-
-TEST_F(msg_japanese, a_number_only_english_helps_with_shows_english)
-{
-   // The Japanese function leaves its no-information text and -1; English
-   // help then replaces it.
-   msg_help_result ja = help_ja(780);
-   EXPECT_EQ(ja.text, no_information_ja);
-   EXPECT_EQ(ja.result, -1);
-   msg_help_result all = help_get(780);
-   EXPECT_EQ(all.text, msg_english_help(780));
-   EXPECT_NE(all.text, no_information_ja);
-   EXPECT_EQ(all.result, 0);
 }
 
 TEST_F(msg_japanese, pages_are_english_with_the_japanese_names)

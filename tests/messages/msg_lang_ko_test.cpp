@@ -21,7 +21,7 @@ using msg_korean = msg_in_language_with_settings<MSG_LANGUAGE_KOREAN>;
 
 msg_help_result help_ko(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   return msg_help_call(msg_help_ko, msg, start, len);
+   return msg_help_run(msg_help_ko, msg, start, len);
 }
 } // namespace
 
@@ -81,42 +81,24 @@ TEST_F(msg_korean, rows_take_the_english_entrys_arguments)
 
 TEST_F(msg_korean, help_is_the_english_template_with_its_korean_rows)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *setting;
-      const char *value;
-      const char *text;
-      int korean;     // msg_help_ko's result
-      int dispatched; // msg_help_get's result
-   } cases[] = {
-      {"a Korean hotkey text", 386, "", NULL, NULL, "빨리감기와 보통속도간 전환합니다.", 0, 0},
-      {"the menu toggle", 421, "", NULL, NULL, "메뉴를 전환합니다.", 0, 0},
-      {"a cheat key", 404, "", NULL, NULL, "치트", 0, 0},
-      {"a hotkey without a text", 350, "", NULL, NULL, no_information_ko, 0, 0},
-      {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, "kept", 0, 0},
-      {"the controls screen", 1481, "", NULL, NULL,
-       "메뉴를 조작하려면 게임패드 또는 \n키보드를 통해 다음의 조작 방법을\n사용 할 수 있습니다: \n \n", 0, 0},
-      {"the welcome line", 1498, "", NULL, NULL, "Vantoro에 오신걸 환영합니다\n", 0, 0},
-      {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", "Current Video driver.", 0, 0},
-      {"resampler nearest, filled", 2297, "kept", "audio_resampler", "nearest", "kept", 0, 0},
-      // Neither Korean nor English help: the Korean text stays.
-      {"no help anywhere", 1000, "", NULL, NULL, no_information_ko, -1, -1},
-   };
-   for (const auto &c : cases)
-   {
-      msg_test_settings().clear();
-      if (c.setting)
-         msg_test_settings()[c.setting] = c.value;
-      msg_help_result ko = help_ko(c.msg, c.start);
-      EXPECT_EQ(ko.text, c.text) << c.what;
-      EXPECT_EQ(ko.result, c.korean) << c.what;
-      msg_help_result all = help_get(c.msg, c.start);
-      EXPECT_EQ(all.text, c.text) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-   }
+   msg_expect_help(
+      msg_help_ko, no_information_ko,
+      {
+         {"a Korean hotkey text", 386, "", NULL, NULL, 0, "빨리감기와 보통속도간 전환합니다.", 0},
+         {"the menu toggle", 421, "", NULL, NULL, 0, "메뉴를 전환합니다.", 0},
+         {"a cheat key", 404, "", NULL, NULL, 0, "치트", 0},
+         {"a hotkey without a text", 350, "", NULL, NULL, 0, no_information_ko, 0},
+         {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, 0, "kept", 0},
+         {"the controls screen", 1481, "", NULL, NULL, 0,
+          "메뉴를 조작하려면 게임패드 또는 \n키보드를 통해 다음의 조작 방법을\n사용 할 수 있습니다: \n \n", 0},
+         {"the welcome line", 1498, "", NULL, NULL, 0, "Vantoro에 오신걸 환영합니다\n", 0},
+         {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", 0, "Current Video driver.", 0},
+         {"resampler nearest, filled", 2297, "kept", "audio_resampler", "nearest", 0, "kept", 0},
+         // Only English helps: its text replaces the no-information one.
+         {"only English helps", 780, "", NULL, NULL, -1, NULL, 0},
+         // Neither Korean nor English help: the Korean text stays.
+         {"no help anywhere", 1000, "", NULL, NULL, -1, no_information_ko, -1},
+      });
 
    // English help's own texts: 391, 393 to 397 and 419 in the hotkey block,
    // 312 beside 421 (the two share a text in English), and every driver text.
@@ -127,7 +109,7 @@ TEST_F(msg_korean, help_is_the_english_template_with_its_korean_rows)
       EXPECT_EQ(r.result, 0) << msg;
    }
    EXPECT_EQ(msg_english_help(312), msg_english_help(421));
-   EXPECT_EQ(help_get(312).text, msg_english_help(312));
+   EXPECT_EQ(msg_help_run(msg_help_get, 312).text, msg_english_help(312));
    for (const char *driver : {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"})
    {
       msg_test_settings()["video_driver"] = driver;
@@ -141,16 +123,6 @@ TEST_F(msg_korean, help_is_the_english_template_with_its_korean_rows)
    const std::string english = msg_english_help(2235);
    EXPECT_EQ(ratio.text.rfind("Fastforward ratio. \nThe maximum rate", 0), 0u) << ratio.text;
    EXPECT_EQ(ratio.text.substr(ratio.text.find('\n')), english.substr(english.find("\n \n") + 2));
-}
-
-TEST_F(msg_korean, a_number_only_english_helps_with_shows_english)
-{
-   msg_help_result ko = help_ko(780);
-   EXPECT_EQ(ko.text, no_information_ko);
-   EXPECT_EQ(ko.result, -1);
-   msg_help_result all = help_get(780);
-   EXPECT_EQ(all.text, msg_english_help(780));
-   EXPECT_EQ(all.result, 0);
 }
 
 TEST_F(msg_korean, pages_are_english_with_the_korean_names)
