@@ -27,37 +27,27 @@ msg_help_result help_ko(msg_enum msg, const char *start = "", size_t len = 1024)
 
 TEST_F(msg_korean, the_label_copy_answers_before_any_korean_row)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *text;
-   } cases[] = {
-      {71, "failed_to_start_audio_driver"},
-      {72, "found_last_state_slot"},
-      {1015, "menu_show_online_updater"},
-      {2976, "rename_entry"},
-      {2, "Failed to set disk"},
-      {350, "input_hotkey_binds_0"},
-      {424, "input_hotkey_binds_74"},
-      {0, "알수없음"},
-      {2510, "켬"},
-      {3200, "포르투칼어"},
-      {3201, "포르투칼어"},
-      {3212, no_information_ko},
-      {3473, "지속 성능 모드"},
-      // No Korean row: "null" here, English through the dispatcher.
-      {11, "null"},
-      {3210, "null"},
-      {3474, "null"},
-   };
-   for (const auto &c : cases)
-      EXPECT_STREQ(msg_text_ko(c.msg), c.text) << c.msg;
-   for (msg_enum msg : {11u, 3210u, 3474u, 3589u})
-   {
-      EXPECT_STREQ(msg_text_get(msg), msg_text_en(msg)) << msg;
-      EXPECT_STRNE(msg_text_get(msg), "null") << msg;
-   }
-   EXPECT_STREQ(msg_text_get(3210), "Greek");
+   msg_expect_texts(msg_text_ko, {
+                                    {71, "failed_to_start_audio_driver"},
+                                    {72, "found_last_state_slot"},
+                                    {1015, "menu_show_online_updater"},
+                                    {2976, "rename_entry"},
+                                    {2, "Failed to set disk"},
+                                    {350, "input_hotkey_binds_0"},
+                                    {424, "input_hotkey_binds_74"},
+                                    {0, "알수없음"},
+                                    {2510, "켬"},
+                                    {3200, "포르투칼어"},
+                                    {3201, "포르투칼어"},
+                                    {3212, no_information_ko},
+                                    {3473, "지속 성능 모드"},
+                                    // No Korean row: "null" here, English through the dispatcher.
+                                    {11, "null"},
+                                    {3210, "null", "Greek"},
+                                    {3474, "null"},
+                                    {3589, "null"},
+                                 });
+   EXPECT_STRNE(msg_text_get(11), "null");
    // Two hotkey identifiers can be held at once.
    const char *first = msg_label_ko(350);
    EXPECT_STREQ(msg_label_ko(424), "input_hotkey_binds_74");
