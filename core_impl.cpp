@@ -10,7 +10,7 @@
 #include "config_overrides.h"
 #include "configuration.h"
 #include "core_environment.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"

@@ -18,17 +18,10 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/time/perf_counter.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
 #include "save_ram.h"
-
-enum
-{
-   MSG_UNKNOWN = 0,
-   MSG_GAME_SPECIFIC_CORE_OPTIONS_FOUND_AT = 102,
-   MSG_PROGRAM = 113,
-   MSG_VALUE_NOT_AVAILABLE = 1644
-};
 
 struct kelo_frame_timer runloop_frame_time;
 int64_t runloop_frame_time_last;
@@ -313,7 +306,7 @@ static bool runloop_get_variable(struct kelo_variable *var)
    log_info("Environ GET_VARIABLE %s:\n", var->key ? var->key : "");
    runloop_core_options->updated = false;
    var->value = core_option_manager_find(runloop_core_options, var->key);
-   log_info("\t%s\n", var->value ? var->value : msg_text_get(MSG_VALUE_NOT_AVAILABLE));
+   log_info("\t%s\n", var->value ? var->value : msg_text_get(MSG_NOT_AVAILABLE));
    return true;
 }
 

@@ -11,21 +11,16 @@
 #include "content.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
-
-enum
-{
-   MSG_CAPABILITIES = 46,
-   MSG_SRAM_WILL_NOT_BE_SAVED = 134
-};
 
 bool content_launched_from_cli = true;
 

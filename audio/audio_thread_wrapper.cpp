@@ -277,17 +277,12 @@ error:
 }
 
 const struct audio_driver audio_thread = {
-   NULL,
-   audio_thread_write,
-   audio_thread_stop,
-   audio_thread_start,
-   audio_thread_alive,
-   audio_thread_set_nonblock_state,
-   audio_thread_free,
-   audio_thread_use_float,
-   "audio-thread",
-   NULL,
-   NULL,
-   NULL,
-   NULL,
+   .write = audio_thread_write,
+   .stop = audio_thread_stop,
+   .start = audio_thread_start,
+   .alive = audio_thread_alive,
+   .set_nonblock_state = audio_thread_set_nonblock_state,
+   .free = audio_thread_free,
+   .use_float = audio_thread_use_float,
+   .ident = "audio-thread",
 };

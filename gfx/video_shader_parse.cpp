@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "core_environment.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/file_path.h"
 

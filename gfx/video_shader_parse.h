@@ -3,7 +3,7 @@
 
 #include <stdbool.h>
 
-#include "gfx/video_driver_interfaces.h"
+#include "gfx/video_driver.h"
 
 // The shader kind a file name or extension ("slangp", ".cg", "a/b.glslp")
 // denotes for the running video driver: what that driver can compile, else

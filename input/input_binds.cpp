@@ -6,6 +6,8 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/string/stdstring.h"
+#include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -351,14 +353,6 @@ void input_config_parse_mouse_button(const struct config_file *conf, const char 
       if (str_equal(value, w.word))
          bind->mbutton = w.id;
 }
-
-enum
-{
-   MSG_KEY_FORMAT = 657,    // "(Key: %s)"
-   MSG_MOUSE_1 = 658,       // "Mouse 1" to "Mouse 5": 658-662
-   MSG_WHEEL_UP = 663,      // "Wheel Up", "Wheel Down", "Wheel Left", "Wheel Right": 663-666
-   MSG_NOT_AVAILABLE = 1644 // "N/A"
-};
 
 // A pad label is shown in place of the number when the user asked for labels.
 static bool input_config_show_label(const char *label)

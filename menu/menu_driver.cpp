@@ -6,7 +6,7 @@
 #include "command.h"
 #include "configuration.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_animation.h"
@@ -34,50 +34,11 @@ static void menu_null_toggle(void *, bool)
 }
 
 const struct menu_driver menu_driver_null = {
-   NULL,              // set_texture
-   NULL,              // render_messagebox
-   menu_null_iterate, // iterate
-   NULL,              // render
-   NULL,              // frame
-   menu_null_init,    // init
-   menu_null_free,    // free
-   NULL,              // context_reset
-   NULL,              // context_destroy
-   NULL,              // populate_entries
-   menu_null_toggle,  // toggle
-   NULL,              // navigation_clear
-   NULL,              // navigation_decrement
-   NULL,              // navigation_increment
-   NULL,              // navigation_set
-   NULL,              // navigation_set_last
-   NULL,              // navigation_descend_alphabet
-   NULL,              // navigation_ascend_alphabet
-   NULL,              // lists_init
-   NULL,              // list_insert
-   NULL,              // reserved_20
-   NULL,              // list_free
-   NULL,              // list_clear
-   NULL,              // list_cache
-   NULL,              // list_push
-   NULL,              // list_get_selection
-   NULL,              // list_get_size
-   NULL,              // list_get_entry
-   NULL,              // list_set_selection
-   NULL,              // bind_init
-   NULL,              // load_image
-   "null",            // ident
-   NULL,              // environ_cb
-   NULL,              // pointer_tap
-   NULL,              // update_thumbnail_path
-   NULL,              // update_thumbnail_image
-   NULL,              // set_thumbnail_system
-   NULL,              // set_thumbnail_content
-   NULL,              // osk_ptr_at_pos
-   NULL,              // update_savestate_thumbnail_path
-   NULL,              // update_savestate_thumbnail_image
-   NULL,              // pointer_down
-   NULL,              // pointer_up
-   NULL,              // reserved_43
+   .iterate = menu_null_iterate,
+   .init = menu_null_init,
+   .free = menu_null_free,
+   .toggle = menu_null_toggle,
+   .ident = "null",
 };
 
 const struct menu_driver *const menu_drivers[] = {

@@ -1,7 +1,7 @@
 #include "menu/menu_shader.h"
 
 #include "configuration.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 
 // The working copy is made from a parsed preset when the menu starts, which

@@ -3,7 +3,7 @@
 
 #include <stdbool.h>
 
-#include "gfx/video_driver_interfaces.h"
+#include "gfx/video_driver.h"
 
 struct video_shader;
 

@@ -15,33 +15,11 @@
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/streams/file_stream.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
 #include "runloop.h"
 #include "save_file.h"
-
-enum
-{
-   MSG_FAILED = 56,
-   MSG_SUCCEEDED = 57,
-   MSG_RESTORED_OLD_SAVE_STATE = 73,
-   MSG_FILE_ALREADY_EXISTS_SAVING_TO_BACKUP_BUFFER = 131,
-   MSG_AUTOLOADING_SAVESTATE_FROM = 132,
-   MSG_SAVING_STATE = 197,
-   MSG_UNDOING_SAVE_STATE = 198,
-   MSG_LOADING_STATE = 199,
-   MSG_FAILED_TO_SAVE_STATE_TO = 200,
-   MSG_STATE_SIZE = 202,
-   MSG_BYTES = 206,
-   MSG_BLOCKING_SRAM_OVERWRITE = 207,
-   MSG_LOADED_STATE_FROM_SLOT = 230,
-   MSG_LOADED_STATE_FROM_SLOT_AUTO = 231,
-   MSG_SAVED_STATE_TO_SLOT = 238,
-   MSG_SAVED_STATE_TO_SLOT_AUTO = 239,
-   MSG_FAILED_TO_LOAD_STATE = 241,
-   MSG_FAILED_TO_UNDO_LOAD_STATE = 242,
-   MSG_FAILED_TO_UNDO_SAVE_STATE = 243
-};
 
 struct state_task_record
 {

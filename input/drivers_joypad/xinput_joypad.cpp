@@ -270,6 +270,13 @@ static bool xinput_joypad_set_rumble(unsigned pad, unsigned effect, uint16_t str
 }
 
 const struct input_joypad_driver xinput_joypad = {
-   xinput_joypad_init, xinput_joypad_query_pad, xinput_joypad_destroy,    xinput_joypad_button, NULL,
-   xinput_joypad_axis, xinput_joypad_poll,      xinput_joypad_set_rumble, xinput_joypad_name,   "xinput",
+   .init = xinput_joypad_init,
+   .query_pad = xinput_joypad_query_pad,
+   .destroy = xinput_joypad_destroy,
+   .button = xinput_joypad_button,
+   .axis = xinput_joypad_axis,
+   .poll = xinput_joypad_poll,
+   .set_rumble = xinput_joypad_set_rumble,
+   .name = xinput_joypad_name,
+   .ident = "xinput",
 };

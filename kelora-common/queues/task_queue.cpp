@@ -235,16 +235,15 @@ static void task_regular_deinit(void)
 }
 
 static struct task_queue_impl task_impl_regular = {
-   NULL,
-   task_regular_push,
-   task_regular_cancel,
-   task_regular_reset,
-   task_regular_wait,
-   task_regular_gather,
-   task_regular_find,
-   task_regular_retrieve,
-   task_regular_init,
-   task_regular_deinit,
+   .push = task_regular_push,
+   .cancel = task_regular_cancel,
+   .reset = task_regular_reset,
+   .wait = task_regular_wait,
+   .gather = task_regular_gather,
+   .find = task_regular_find,
+   .retrieve = task_regular_retrieve,
+   .init = task_regular_init,
+   .deinit = task_regular_deinit,
 };
 
 /* The one-worker form. */
@@ -436,16 +435,15 @@ static void task_threaded_deinit(void)
 }
 
 static struct task_queue_impl task_impl_threaded = {
-   NULL,
-   task_threaded_push,
-   task_threaded_cancel,
-   task_threaded_reset,
-   task_threaded_wait,
-   task_threaded_gather,
-   task_threaded_find,
-   task_threaded_retrieve,
-   task_threaded_init,
-   task_threaded_deinit,
+   .push = task_threaded_push,
+   .cancel = task_threaded_cancel,
+   .reset = task_threaded_reset,
+   .wait = task_threaded_wait,
+   .gather = task_threaded_gather,
+   .find = task_threaded_find,
+   .retrieve = task_threaded_retrieve,
+   .init = task_threaded_init,
+   .deinit = task_threaded_deinit,
 };
 
 /* The front of the queue. */

@@ -1,6 +1,7 @@
 #include "core_info.h"
 #include "kelora-common/encodings/crc32.h"
 #include "kelora-common/lists/string_list.h"
+#include "string_list_special.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

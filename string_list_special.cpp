@@ -1,16 +1,17 @@
-#include "kelora-common/lists/string_list.h"
+#include "string_list_special.h"
 
 #include "audio/audio_driver.h"
 #include "audio/audio_resampler.h"
 #include "audio/midi_driver.h"
 #include "core_info.h"
-#include "gfx/video_driver_interfaces.h"
+#include "gfx/video_driver.h"
 #include "input/camera_driver.h"
 #include "input/input_driver.h"
 #include "input/input_joypad_driver.h"
 #include "input/location_driver.h"
 #include "input/wifi_driver.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/lists/string_list.h"
 
 #include <stdlib.h>
 #include <string.h>
