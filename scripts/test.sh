@@ -21,7 +21,8 @@ done
 # process connects loses that process ("wine client error").
 "$top/scripts/wine-run.sh" "$build" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
 wineserver -w
-wineserver -p </dev/null >/dev/null 2>&1 &
+# In the foreground, so that the process started here is the server.
+wineserver -f -p </dev/null >/dev/null 2>&1 &
 server=$!
 stop() {
   wineserver -k 2>/dev/null || true
