@@ -34,6 +34,10 @@ stop() {
 trap stop EXIT
 sleep 0.5
 kill -0 "$server" 2>/dev/null || { echo "test: the wineserver did not stay up" >&2; exit 1; }
+# Wine's own service processes start with the first program and keep its
+# output open; started here, they hold no test's output (CTest would wait
+# for it to close), and the persistent server keeps them for the run.
+"$top/scripts/wine-run.sh" "$build" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
 cd "$build"
 
 jobs=(-j"${VANTORO_JOBS:-$(nproc)}" --timeout 600)
