@@ -9,6 +9,7 @@
 #include "autosave.h"
 #include "audio/midi_driver.h"
 #include "cheat_manager.h"
+#include "config_overrides.h"
 #include "configuration.h"
 #include "configuration_file.h"
 #include "content.h"
@@ -764,6 +765,23 @@ static bool command_event_save_config(void)
    return saved;
 }
 
+static bool command_event_save_overrides(enum config_override_scope scope)
+{
+   bool saved = config_save_overrides(scope);
+   const char *message = msg_text_get(saved ? MSG_OVERRIDES_SAVED_SUCCESSFULLY : MSG_OVERRIDES_ERROR_SAVING);
+   if (saved)
+   {
+      log_info("[config] [overrides] %s\n", message);
+      // The main file must not take the values of the file just saved.
+      runloop_ctl(RUNLOOP_CTL_SET_OVERRIDES_ACTIVE, NULL);
+   }
+   else
+      log_error("[config] [overrides] %s\n", message);
+   if (*message)
+      runloop_msg_queue_push(message, 1, 180, true);
+   return saved;
+}
+
 // --- Netplay --------------------------------------------------------------
 
 static bool command_event_netplay_init(const char *host)
@@ -1116,8 +1134,13 @@ bool command_event(enum event_command cmd, void *data)
          config_set_defaults();
          return true;
       case EVENT_CMD_UNLOAD_OVERRIDES:
-         // Overrides are never loaded yet, so none is active to unload.
-         return !runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL);
+         return config_unload_override();
+      case EVENT_CMD_SAVE_CORE_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_CORE);
+      case EVENT_CMD_SAVE_DIR_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_CONTENT_DIR);
+      case EVENT_CMD_SAVE_GAME_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_GAME);
       case EVENT_CMD_CLEAR_SHADER_PRESET:
          runloop_set_shader_preset(NULL);
          return true;

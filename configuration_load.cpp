@@ -9,7 +9,9 @@
 #include <windows.h>
 
 #include "audio/audio_settings.h"
+#include "config_overrides.h"
 #include "configuration.h"
+#include "configuration_binds.h"
 #include "configuration_credentials.h"
 #include "configuration_tables.h"
 #include "frontend/frontend_defaults.h"
@@ -387,6 +389,26 @@ static void config_read_save_directory(const struct config_file *conf, const cha
       log_warn("%s is not a directory, ignoring ...\n", key);
 }
 
+// A preset the configured video driver cannot run is dropped.
+static void config_check_shader_preset(struct settings *s)
+{
+   static const int kinds[] = {PATH_FIXED_EXT_CGP, PATH_FIXED_EXT_GLSLP, PATH_FIXED_EXT_SLANGP};
+   const char *dot = strrchr(s->paths.video_shader, '.');
+   if (!dot || !dot[1])
+      return;
+   for (int kind : kinds)
+   {
+      if (!strstr(path_fixed_name(kind), dot + 1))
+         continue;
+      if (!config_video_driver_supports_preset(kind))
+      {
+         log_info("Incompatible shader for backend %s, clearing...\n", s->arrays.video_driver);
+         s->paths.video_shader[0] = '\0';
+      }
+      return;
+   }
+}
+
 static bool config_menu_driver_is_compatible(const struct settings *s)
 {
    static const char *const video_drivers[] = {
@@ -460,6 +482,11 @@ bool config_load_file(const char *path, struct settings *s)
                               global->name.savefile, ".srm");
    config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 3,
                               global->name.savestate, ".state");
+
+   // The binds belong to the program, not to a scratch record.
+   if (s == config_get_ptr())
+      config_read_keybinds(conf);
+   config_check_shader_preset(s);
 
    if (!config_menu_driver_is_compatible(s))
       strlcpy(s->arrays.menu_driver, "kgui", sizeof(s->arrays.menu_driver));

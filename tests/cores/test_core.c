@@ -13,6 +13,8 @@
  *   TEST_CORE_SRAM_COUNTER=1  save RAM keeps a counter in place of the pattern
  *   TEST_CORE_LOG_INPUT=1     logs "input <frame> <mask>" (mask in hex) on each
  *                             frame where user 1's pad (ids 0-15) changed
+ *   TEST_CORE_BLACK=1         draws a black picture, for tests that read the
+ *                             front end's text off the screen
  * Build variants: TEST_CORE_OMIT_MEMORY_SIZE (lacks the last entry point),
  * TEST_CORE_API_VERSION (what kelo_api_version answers),
  * TEST_CORE_REFUSE_CONTENT (kelo_load_game fails).
@@ -65,6 +67,7 @@ static uint64_t tone_phase;
 static bool state_enabled = true;
 static bool sram_counter;
 static bool log_input;
+static bool black_picture;
 static uint32_t last_mask;
 
 static struct kelo_subsystem_rom_info subsystem_roms[16];
@@ -161,6 +164,7 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    state_enabled = env_number("TEST_CORE_STATE_SIZE", STATE_SIZE) != 0;
    sram_counter = env_number("TEST_CORE_SRAM_COUNTER", 0) != 0;
    log_input = env_number("TEST_CORE_LOG_INPUT", 0) != 0;
+   black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
 }
 
 KELO_API void kelo_set_video_refresh(kelo_video_refresh_t cb)
@@ -251,6 +255,8 @@ KELO_API void kelo_reset(void)
 
 static void draw_picture(void)
 {
+   if (black_picture)
+      return;
    for (unsigned y = 0; y < HEIGHT; y++)
       for (unsigned x = 0; x < WIDTH; x++)
          frame_buffer[y * WIDTH + x] = ((x & 0xFFu) << 16) | ((y & 0xFFu) << 8) | (frame_count & 0xFFu);
