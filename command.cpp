@@ -423,7 +423,6 @@ static bool command_event_volume_step(bool mixer, float step)
 static bool command_event_audio_reinit(void)
 {
    core_info_deinit_list();
-   core_info_current_free();
    audio_driver_deinit();
    audio_driver_state_get_ptr()->driver_data = NULL;
    drivers_init(DRIVER_AUDIO_MASK);
@@ -1043,7 +1042,6 @@ bool command_event(enum event_command cmd, void *data)
          return content_history_init();
       case EVENT_CMD_CORE_INFO_DEINIT:
          core_info_deinit_list();
-         core_info_current_free();
          return true;
       case EVENT_CMD_CORE_INFO_INIT:
          return command_event_core_info_init(settings);
