@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,37 +43,41 @@ std::string crc_text(const std::string &bytes, const char *format = "%08x")
    return text;
 }
 
-// The top-level window of the program with this exact title, once it is
-// visible, or NULL after ms.
-HWND wait_for_window(const wchar_t *title, DWORD ms)
+// Asks done every 20 ms until it answers true or ms pass.
+bool wait_until(const std::function<bool()> &done, DWORD ms)
 {
    const ULONGLONG deadline = GetTickCount64() + ms;
-   for (;;)
+   while (!done())
    {
-      HWND window = FindWindowW(L"#32770", title);
-      if (window && IsWindowVisible(window))
-         return window;
       if (GetTickCount64() >= deadline)
-         return NULL;
+         return false;
       Sleep(20);
    }
+   return true;
+}
+
+// The program's visible dialog with this exact title, or NULL after ms.
+HWND wait_for_dialog(const wchar_t *title, DWORD ms)
+{
+   HWND dialog = NULL;
+   wait_until(
+      [&] {
+         dialog = FindWindowW(L"#32770", title);
+         return dialog && IsWindowVisible(dialog);
+      },
+      ms);
+   return dialog && IsWindowVisible(dialog) ? dialog : NULL;
 }
 
 // The control of dialog that holds the keyboard focus, once there is one.
 HWND wait_for_focus(HWND dialog, DWORD ms)
 {
-   const ULONGLONG deadline = GetTickCount64() + ms;
    DWORD thread = GetWindowThreadProcessId(dialog, NULL);
-   for (;;)
-   {
-      GUITHREADINFO info = {};
-      info.cbSize = sizeof(info);
-      if (GetGUIThreadInfo(thread, &info) && info.hwndFocus && IsChild(dialog, info.hwndFocus))
-         return info.hwndFocus;
-      if (GetTickCount64() >= deadline)
-         return NULL;
-      Sleep(20);
-   }
+   GUITHREADINFO info = {};
+   info.cbSize = sizeof(info);
+   bool found = wait_until(
+      [&] { return GetGUIThreadInfo(thread, &info) && info.hwndFocus && IsChild(dialog, info.hwndFocus); }, ms);
+   return found ? info.hwndFocus : NULL;
 }
 
 // The text of another process's control (GetWindowText would give only
@@ -87,31 +92,15 @@ std::string window_text(HWND window)
    return utf8;
 }
 
-// A popup menu of the program is shown.
-bool wait_for_popup_menu(DWORD ms)
+bool popup_menu_shown(void)
 {
-   const ULONGLONG deadline = GetTickCount64() + ms;
-   for (;;)
-   {
-      HWND popup = FindWindowW(L"#32768", NULL);
-      if (popup && IsWindowVisible(popup))
-         return true;
-      if (GetTickCount64() >= deadline)
-         return false;
-      Sleep(20);
-   }
+   HWND popup = FindWindowW(L"#32768", NULL);
+   return popup && IsWindowVisible(popup);
 }
 
-bool wait_gone(HWND window, DWORD ms)
+bool window_gone(HWND window)
 {
-   const ULONGLONG deadline = GetTickCount64() + ms;
-   while (IsWindow(window) && IsWindowVisible(window))
-   {
-      if (GetTickCount64() >= deadline)
-         return false;
-      Sleep(20);
-   }
-   return true;
+   return !IsWindow(window) || !IsWindowVisible(window);
 }
 
 // The texts of a list box, in its order.
@@ -198,14 +187,15 @@ protected:
       std::string file_menu =
          std::to_string((int)client.x + 12) + " " + std::to_string((int)client.y - GetSystemMetrics(SM_CYMENU) / 2);
       // Keys for the popup go to the main window until the popup is shown.
-      bool opened = test_xdotool("mousemove --sync " + file_menu + " click 1") && wait_for_popup_menu(dialog_ms);
+      bool opened =
+         test_xdotool("mousemove --sync " + file_menu + " click 1") && wait_until(popup_menu_shown, dialog_ms);
       // The first item of the popup is "Load Core...", the second "Load Content...".
       if (!opened || !test_xdotool("key Down Down Return"))
       {
          run.error = "the window menu's File popup did not open";
          return false;
       }
-      HWND dialog = wait_for_window(L"Load Content", dialog_ms);
+      HWND dialog = wait_for_dialog(L"Load Content", dialog_ms);
       if (!dialog)
       {
          run.error = "no file dialog appeared";
@@ -222,10 +212,7 @@ protected:
       }
       // The keys reach the box a little after xdotool has sent them.
       std::string typed;
-      const ULONGLONG deadline = GetTickCount64() + 10000;
-      while ((typed = window_text(name)) != path && GetTickCount64() < deadline)
-         Sleep(50);
-      if (typed != path)
+      if (!wait_until([&] { return (typed = window_text(name)) == path; }, 10000))
       {
          run.error = "the file dialog's name box holds \"" + typed + "\"";
          return false;
@@ -235,7 +222,7 @@ protected:
          run.error = "xdotool could not confirm the file dialog";
          return false;
       }
-      if (!wait_gone(dialog, dialog_ms))
+      if (!wait_until([dialog] { return window_gone(dialog); }, dialog_ms))
       {
          run.error = "the file dialog stayed open";
          return false;
@@ -319,7 +306,7 @@ TEST_F(core_info_end_to_end, two_supporting_cores_are_offered_in_the_pick_core_d
    start();
    ASSERT_TRUE(load_content(zip)) << report();
 
-   HWND pick = wait_for_window(L"Pick Core", dialog_ms);
+   HWND pick = wait_for_dialog(L"Pick Core", dialog_ms);
    ASSERT_NE(pick, (HWND)NULL) << "no Pick Core dialog appeared\n" << report();
    HWND list = GetDlgItem(pick, pick_core_list);
    ASSERT_EQ(wait_for_focus(pick, dialog_ms), list) << report();
@@ -329,7 +316,7 @@ TEST_F(core_info_end_to_end, two_supporting_cores_are_offered_in_the_pick_core_d
    // next one, Return is OK.
    ASSERT_TRUE(
       test_xdotool("search --sync --onlyvisible --name \"^Pick Core$\" windowfocus --sync key Home Down Return"));
-   ASSERT_TRUE(wait_gone(pick, dialog_ms)) << report();
+   ASSERT_TRUE(wait_until([pick] { return window_gone(pick); }, dialog_ms)) << report();
    EXPECT_TRUE(wait_runs(member)) << report();
    std::string log = program_log();
    EXPECT_NE(log.find(loaded_core("zeta.dll")), std::string::npos) << log;
