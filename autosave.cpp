@@ -9,13 +9,9 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/threads/threads.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "paths.h"
 #include "save_file.h"
-
-enum
-{
-   MSG_COULD_NOT_INITIALIZE_AUTOSAVE = 188
-};
 
 static struct autosave_record **autosave_list;
 static size_t autosave_count;

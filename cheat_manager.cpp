@@ -6,11 +6,11 @@
 #include "core.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
 
 enum
 {
-   MSG_APPLYING_CHEAT = 156,
    CHEAT_DEFAULT_SEARCH_SIZE = 3
 };
 

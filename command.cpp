@@ -9,6 +9,7 @@
 #include "autosave.h"
 #include "audio/midi_driver.h"
 #include "cheat_manager.h"
+#include "config_overrides.h"
 #include "configuration.h"
 #include "configuration_file.h"
 #include "content.h"
@@ -17,7 +18,8 @@
 #include "core_environment.h"
 #include "core_info.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
+#include "gfx/video_shader_dir.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"
 #include "input/input_mapper.h"
@@ -32,6 +34,7 @@
 #include "kelora-common/time/perf_counter.h"
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "network/cheevos/cheevos.h"
 #include "network/net_socket.h"
 #include "network/netplay/netplay.h"
@@ -45,51 +48,6 @@
 
 enum
 {
-   MSG_SETTING_DISK_IN_TRAY = 1,
-   MSG_FAILED = 56,
-   MSG_SUCCEEDED = 57,
-   MSG_NO_STATE_HAS_BEEN_LOADED_YET = 74,
-   MSG_NO_SAVE_STATE_HAS_BEEN_OVERWRITTEN_YET = 80,
-   MSG_UNDID_LOAD_STATE = 82,
-   MSG_AUTO_SAVE_STATE_TO = 136,
-   MSG_AUTOLOADING_SAVESTATE_FROM = 132,
-   MSG_FOUND_AUTO_SAVESTATE_IN = 133,
-   MSG_FAILED_TO_UNDO_LOAD_STATE = 242,
-   MSG_FAILED_TO_SET_DISK = 2,
-   MSG_ADDED_TO_FAVORITES = 39,
-   MSG_RESET_CORE_ASSOCIATION = 40,
-   MSG_AUDIO_VOLUME = 43,
-   MSG_SAVED_NEW_CONFIG_TO = 64,
-   MSG_FAILED_SAVING_CONFIG_TO = 65,
-   MSG_CONNECTING_TO_PORT = 60,
-   MSG_FOUND_LAST_STATE_SLOT = 72,
-   MSG_DISCONNECTING_DEVICE_FROM_PORT = 88,
-   MSG_FOUND_SHADER = 123,
-   MSG_EJECTED = 178,
-   MSG_CLOSED = 179,
-   MSG_BYTES = 206,
-   MSG_APPENDED_DISK = 235,
-   MSG_SKIPPING_SRAM_LOAD = 236,
-   MSG_CORE_DOES_NOT_SUPPORT_SAVESTATES = 240,
-   MSG_RESET = 244,
-   MSG_AUDIO_MUTED = 245,
-   MSG_AUDIO_UNMUTED = 246,
-   MSG_PAUSED = 249,
-   MSG_UNPAUSED = 250,
-   MSG_CORE_DOES_NOT_SUPPORT_DISK_OPTIONS = 251,
-   MSG_GRAB_MOUSE_STATE = 252,
-   MSG_GAME_FOCUS_ON = 253,
-   MSG_GAME_FOCUS_OFF = 254,
-   MSG_FAILED_TO = 256,
-   MSG_TO = 258,
-   MSG_VIRTUAL_DISK_TRAY = 259,
-   MSG_REMOVED_DISK_FROM_TRAY = 260,
-   MSG_FAILED_TO_REMOVE_DISK_FROM_TRAY = 261,
-   MSG_GOT_INVALID_DISK_INDEX = 262
-};
-
-enum
-{
    COMMAND_STATE_PATH_MAX = 16384,
    COMMAND_MSG_MAX = 256
 };
@@ -97,8 +55,6 @@ enum
 // The dispatcher's own small pieces of state.
 static struct
 {
-   struct string_list *shader_dir_list;
-   unsigned shader_dir_index;
    struct input_mapper *mapper;
    bool grab_mouse;
    bool game_focus;
@@ -256,18 +212,25 @@ static bool command_event_core_init(const enum core_type *type)
    return type && core_start(*type, command_event_load_content);
 }
 
-static void command_event_core_deinit(void)
+// The core stop's teardown, after the core's last call.
+static void command_event_core_teardown(void)
 {
-   runloop_ctl(RUNLOOP_CTL_RUNTIME_LOG, NULL);
-   state_undo_buffers_free();
-   core_stop();
    // The core has closed its files: the extracted ones can go.
    content_deinit();
    driver_uninit();
+}
+
+static void command_event_core_deinit(void)
+{
+   runloop_ctl(RUNLOOP_CTL_RUNTIME_LOG, NULL);
+   // Queued state saves and loads call the core: they end with it still
+   // there, and a load's undo buffer is freed after it.
+   state_tasks_finish();
+   state_undo_buffers_free();
+   core_stop(command_event_core_teardown);
    command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL);
    command_event(EVENT_CMD_CLEAR_SHADER_PRESET, NULL);
    command_event(EVENT_CMD_RESTORE_REMAPS, NULL);
-   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
 }
 
 // --- States ---------------------------------------------------------------
@@ -444,10 +407,26 @@ static bool command_event_audio_by_menu(const struct settings *settings)
 
 // --- Video and input ------------------------------------------------------
 
+static bool command_event_reinit_all(void)
+{
+   struct kelo_hw_render_callback *hw_render = core_environment_hw_render_ptr();
+   struct kelo_hw_render_callback kept = *hw_render;
+   enum kelo_pixel_format format = video_driver_get_pixel_format();
+   driver_uninit();
+   *hw_render = kept;
+   video_driver_set_pixel_format(format);
+   drivers_init(DRIVERS_CMD_ALL);
+   return true;
+}
+
 static bool command_event_reinit(void)
 {
    const struct settings *settings = config_get_ptr();
-   video_driver_reinit();
+   // Every driver starts anew; the core's hardware context survives when
+   // the core asked for it to be cached.
+   video_driver_set_keep_hw_context(core_environment_hw_render_ptr()->cache_context);
+   command_event_reinit_all();
+   video_driver_set_keep_hw_context(false);
    void *input_data = NULL;
    const struct input_driver *input = video_driver_input_get(&input_data);
    if (input && input->poll)
@@ -467,18 +446,6 @@ static bool command_event_video_nonblock(bool nonblock)
    void *instance = video_driver_get_ptr(false);
    if (video && instance && video->set_nonblock_state)
       video->set_nonblock_state(instance, nonblock);
-   return true;
-}
-
-static bool command_event_reinit_all(void)
-{
-   struct kelo_hw_render_callback *hw_render = core_environment_hw_render_ptr();
-   struct kelo_hw_render_callback kept = *hw_render;
-   enum kelo_pixel_format format = video_driver_get_pixel_format();
-   driver_uninit();
-   *hw_render = kept;
-   video_driver_set_pixel_format(format);
-   drivers_init(DRIVERS_CMD_ALL);
    return true;
 }
 
@@ -702,37 +669,6 @@ static bool command_event_disk(enum event_command cmd, const char *path)
    return true;
 }
 
-// --- Lists ----------------------------------------------------------------
-
-static bool command_event_shader_dir_deinit(void)
-{
-   string_list_free(command_state.shader_dir_list);
-   command_state.shader_dir_list = NULL;
-   command_state.shader_dir_index = 0;
-   return true;
-}
-
-static bool command_event_shader_dir_init(const struct settings *settings)
-{
-   command_event_shader_dir_deinit();
-   if (str_is_empty(settings->paths.video_shader_dir))
-      return false;
-   struct string_list *list =
-      dir_list_new(settings->paths.video_shader_dir, "cgp|glslp|slangp", false, true, false, false);
-   if (!list || list->size == 0)
-   {
-      string_list_free(list);
-      command_event_shader_dir_deinit();
-      return false;
-   }
-   dir_list_sort(list, false);
-   for (unsigned i = 0; i < list->size; i++)
-      log_info("%s \"%s\"\n", msg_text_get(MSG_FOUND_SHADER), list->elems[i].data);
-   command_state.shader_dir_list = list;
-   command_state.shader_dir_index = 0;
-   return true;
-}
-
 static bool command_event_core_info_init(const struct settings *settings)
 {
    command_event(EVENT_CMD_CORE_INFO_DEINIT, NULL);
@@ -835,6 +771,23 @@ static bool command_event_save_config(void)
    return saved;
 }
 
+static bool command_event_save_overrides(enum config_override_scope scope)
+{
+   bool saved = config_save_overrides(scope);
+   const char *message = msg_text_get(saved ? MSG_OVERRIDES_SAVED_SUCCESSFULLY : MSG_OVERRIDES_ERROR_SAVING);
+   if (saved)
+   {
+      log_info("[config] [overrides] %s\n", message);
+      // The main file must not take the values of the file just saved.
+      runloop_ctl(RUNLOOP_CTL_SET_OVERRIDES_ACTIVE, NULL);
+   }
+   else
+      log_error("[config] [overrides] %s\n", message);
+   if (*message)
+      runloop_msg_queue_push(message, 1, 180, true);
+   return saved;
+}
+
 // --- Netplay --------------------------------------------------------------
 
 static bool command_event_netplay_init(const char *host)
@@ -920,12 +873,6 @@ bool *command_streaming_flag(void)
    return &command_state.streaming;
 }
 
-struct string_list *command_shader_dir_list(unsigned **index)
-{
-   *index = &command_state.shader_dir_index;
-   return command_state.shader_dir_list;
-}
-
 // --- The switch -----------------------------------------------------------
 
 bool command_event(enum event_command cmd, void *data)
@@ -945,6 +892,11 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_SET_FRAME_LIMIT:
          return runloop_ctl(RUNLOOP_CTL_SET_FRAME_LIMIT, NULL);
       case EVENT_CMD_LOAD_CORE:
+         // A running core (the dummy aside) keeps what it gave: its library
+         // is not called again and its information is not replaced, as
+         // every start of the menu sends this event.
+         if (core_api_table_ptr()->core_started && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+            return true;
          content_clear_subsystem();
          return command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
       case EVENT_CMD_LOAD_CORE_INFO:
@@ -1019,11 +971,10 @@ bool command_event(enum event_command cmd, void *data)
          // No overlay set is ever loaded yet: each of these finds none.
          return true;
       case EVENT_CMD_DSP_FILTER_INIT:
-         command_event(EVENT_CMD_DSP_FILTER_DEINIT, NULL);
-         if (!str_is_empty(settings->paths.audio_dsp_plugin))
-            log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", settings->paths.audio_dsp_plugin);
+         audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
          return true;
       case EVENT_CMD_DSP_FILTER_DEINIT:
+         // No DSP filter is ever loaded yet: nothing to free.
       case EVENT_CMD_RECORD_BUFFER_FREE:
          return true;
       case EVENT_CMD_RECORD_INIT:
@@ -1087,9 +1038,10 @@ bool command_event(enum event_command cmd, void *data)
          // No UI companion runs yet.
          return true;
       case EVENT_CMD_SHADER_DIR_INIT:
-         return command_event_shader_dir_init(settings);
+         return video_shader_dir_init(settings->paths.video_shader_dir);
       case EVENT_CMD_SHADER_DIR_DEINIT:
-         return command_event_shader_dir_deinit();
+         video_shader_dir_deinit();
+         return true;
       case EVENT_CMD_CONTROLLERS_INIT:
          return command_event_controllers_init(settings);
       case EVENT_CMD_NETWORK_DEINIT:
@@ -1192,8 +1144,13 @@ bool command_event(enum event_command cmd, void *data)
          config_set_defaults();
          return true;
       case EVENT_CMD_UNLOAD_OVERRIDES:
-         // Overrides are never loaded yet, so none is active to unload.
-         return !runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL);
+         return config_unload_override();
+      case EVENT_CMD_SAVE_CORE_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_CORE);
+      case EVENT_CMD_SAVE_DIR_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_CONTENT_DIR);
+      case EVENT_CMD_SAVE_GAME_OVERRIDES:
+         return command_event_save_overrides(CONFIG_OVERRIDE_GAME);
       case EVENT_CMD_CLEAR_SHADER_PRESET:
          runloop_set_shader_preset(NULL);
          return true;

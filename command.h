@@ -131,9 +131,4 @@ bool command_event(enum event_command cmd, void *data);
 bool command_recording_is_enabled(void);
 bool *command_streaming_flag(void);
 
-// The shader presets of "video_shader_dir" (EVENT_CMD_SHADER_DIR_INIT),
-// NULL when none were listed, and the index of the current one.
-struct string_list;
-struct string_list *command_shader_dir_list(unsigned **index);
-
 #endif

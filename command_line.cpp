@@ -18,20 +18,11 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "movie.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
 #include "runloop.h"
-
-enum
-{
-   MSG_FRONTEND_FOR_KELORA = 45,
-   MSG_COMPILER = 52,
-   MSG_CONNECT_DEVICE_FROM_A_VALID_PORT = 85,
-   MSG_DISCONNECT_DEVICE_FROM_A_VALID_PORT = 86,
-   MSG_PROGRAM = 113,
-   MSG_ERROR_PARSING_ARGUMENTS = 153
-};
 
 // Long options without a short letter take numbers from 256.
 enum

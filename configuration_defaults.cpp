@@ -7,15 +7,17 @@
 
 #include "audio/audio_settings.h"
 #include "frontend/frontend_defaults.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
+#include "kelora-common/log/log.h"
 #include "kelora-common/lists/string_list.h"
 #include "paths.h"
 #include "runloop.h"
+#include "string_list_special.h"
 
 // Only the first reset of a process shows the start screen.
 static bool config_first_start = true;
@@ -175,10 +177,7 @@ void config_set_defaults(void)
       {
          const struct input_bind *bind = &input_config_binds[user][id];
          if (bind->valid && bind->id != id)
-         {
-            fprintf(stderr, "Assertion failed at %s:%d.\n", "configuration", __LINE__);
-            abort();
-         }
+            log_assert_failed("configuration", __LINE__);
       }
 
    snprintf(s->paths.core_updater_buildbot_url, sizeof(s->paths.core_updater_buildbot_url), "%s%s",

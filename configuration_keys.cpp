@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "audio/audio_settings.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "messages/msg_hash.h"
 #include "paths.h"

@@ -9,7 +9,9 @@
 #include <windows.h>
 
 #include "audio/audio_settings.h"
+#include "config_overrides.h"
 #include "configuration.h"
+#include "configuration_binds.h"
 #include "configuration_credentials.h"
 #include "configuration_tables.h"
 #include "frontend/frontend_defaults.h"
@@ -356,10 +358,11 @@ static void config_check_ratios(struct settings *s)
    }
 }
 
-// "savefile_directory" and "savestate_directory" choose the save folders
-// in use, unless the command line named them.
+// "savefile_directory" and "savestate_directory" set the save folders as
+// configured (directories 0 and 1), unless the command line named them; the
+// path set-up at core start takes the folders in use from there.
 static void config_read_save_directory(const struct config_file *conf, const char *key, enum override_kind mark,
-                                       enum default_directory platform, unsigned current, char *name,
+                                       enum default_directory platform, unsigned configured, char *name,
                                        const char *extension)
 {
    char path[PATH_MAX_LENGTH];
@@ -369,11 +372,11 @@ static void config_read_save_directory(const struct config_file *conf, const cha
    {
       char expanded[PATH_MAX_LENGTH];
       path_expand_special(expanded, frontend_defaults_ptr()->dirs[platform], sizeof(expanded));
-      frontend_dir_set(expanded, current);
+      frontend_dir_set(expanded, configured);
    }
    else if (path_is_directory(path))
    {
-      frontend_dir_set(path, current);
+      frontend_dir_set(path, configured);
       const char *base = frontend_path_get(FRONTEND_PATH_BASENAME);
       if (!str_is_empty(base))
       {
@@ -385,6 +388,26 @@ static void config_read_save_directory(const struct config_file *conf, const cha
    }
    else
       log_warn("%s is not a directory, ignoring ...\n", key);
+}
+
+// A preset the configured video driver cannot run is dropped.
+static void config_check_shader_preset(struct settings *s)
+{
+   static const int kinds[] = {PATH_FIXED_EXT_CGP, PATH_FIXED_EXT_GLSLP, PATH_FIXED_EXT_SLANGP};
+   const char *dot = strrchr(s->paths.video_shader, '.');
+   if (!dot || !dot[1])
+      return;
+   for (int kind : kinds)
+   {
+      if (!strstr(path_fixed_name(kind), dot + 1))
+         continue;
+      if (!config_video_driver_supports_preset(kind))
+      {
+         log_info("Incompatible shader for backend %s, clearing...\n", s->arrays.video_driver);
+         s->paths.video_shader[0] = '\0';
+      }
+      return;
+   }
 }
 
 static bool config_menu_driver_is_compatible(const struct settings *s)
@@ -456,10 +479,15 @@ bool config_load_file(const char *path, struct settings *s)
    config_check_directories(s);
    config_check_ratios(s);
 
-   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, 2,
+   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, 0,
                               global->name.savefile, ".srm");
-   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 3,
+   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 1,
                               global->name.savestate, ".state");
+
+   // The binds belong to the program, not to a scratch record.
+   if (s == config_get_ptr())
+      config_read_keybinds(conf);
+   config_check_shader_preset(s);
 
    if (!config_menu_driver_is_compatible(s))
       strlcpy(s->arrays.menu_driver, "kgui", sizeof(s->arrays.menu_driver));

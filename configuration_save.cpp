@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "configuration.h"
+#include "configuration_binds.h"
 #include "configuration_credentials.h"
 #include "configuration_tables.h"
 #include "kelora-common/file/config_file.h"
@@ -157,6 +158,8 @@ bool config_save_file(const char *path)
    config_file_set_string(conf, "flicker_filter_enable", global->console.flicker_filter_enable ? "true" : "false");
    config_file_set_string(conf, "soft_filter_enable", global->console.soft_filter_enable ? "true" : "false");
    config_file_set_int(conf, "current_resolution_id", (int32_t)global->console.current_resolution_id);
+
+   config_save_keybinds(conf);
 
    bool ok = config_file_write(conf, path, true);
    config_file_free(conf);

@@ -3,12 +3,8 @@
 #include "configuration.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "playlist.h"
-
-enum
-{
-   MSG_LOADING_HISTORY_FILE = 124
-};
 
 static struct playlist *content_history_lists[CONTENT_HISTORY_COUNT];
 

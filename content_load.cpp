@@ -13,6 +13,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/menu_shader.h"
 #include "paths.h"
 #include "playlist.h"
 #include "runloop.h"
@@ -84,6 +85,7 @@ static bool content_load(struct content_load_request *request)
          command_event(EVENT_CMD_CORE_INIT, &type);
          content_clear_subsystem();
       }
+      menu_shader_setup();
       command_event(EVENT_CMD_HISTORY_INIT, NULL);
       command_event(EVENT_CMD_RESUME, NULL);
       command_event(EVENT_CMD_VIDEO_SET_ASPECT, NULL);

@@ -115,8 +115,11 @@ bool init_kelora_sym(enum core_type type, struct core_api_table *table, const ch
 // its false fails the start.
 bool core_start(enum core_type type, bool (*load_content)(void));
 
-// The core stop sequence, in its fixed order.
-void core_stop(void);
+// The core stop sequence, in its fixed order: the core's last calls ending
+// with kelo_deinit; everything the core handed over is forgotten; then
+// teardown (the drivers and their threads; NULL: nothing) and, last of
+// all, the library is unloaded.
+void core_stop(void (*teardown)(void));
 
 // Hands the content to the running core: kelo_load_game_special with the
 // subsystem's id when special is given, else kelo_load_game with the first

@@ -8,7 +8,7 @@
 #include "configuration.h"
 #include "core.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"

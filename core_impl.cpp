@@ -10,7 +10,7 @@
 #include "config_overrides.h"
 #include "configuration.h"
 #include "core_environment.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
@@ -251,31 +251,61 @@ bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo
    return loaded;
 }
 
-void core_stop(void)
+// The camera and location services end while the core still runs: their
+// end notifications are the core's, and come before kelo_deinit.
+static void core_end_services(void)
+{
+   if (!camera_driver_ctl(CAMERA_CTL_OWNS_DRIVER, NULL))
+      camera_driver_ctl(CAMERA_CTL_DEINIT, NULL);
+   if (!location_driver_ctl(LOCATION_CTL_OWNS_DRIVER, NULL))
+      location_driver_ctl(LOCATION_CTL_DEINIT, NULL);
+}
+
+// Forgets every pointer the core handed over: its callbacks and the tables
+// and texts that live in its library.
+static void core_forget_handed_over(void)
+{
+   runloop_set_system_info_getter(NULL);
+   *core_environment_shared_context_ptr() = false;
+   runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, NULL);
+   // The key callbacks, the audio callback and the core's tables.
+   runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
+   runloop_ctl(RUNLOOP_CTL_FRAME_TIME_FREE, NULL);
+   struct kelo_camera_ops no_camera = {};
+   camera_driver_ctl(CAMERA_CTL_SET_CB, &no_camera);
+   perf_forget_core_counters();
+   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
+   *core_environment_context_negotiation_ptr() = NULL;
+}
+
+void core_stop(void (*teardown)(void))
 {
    // The achievement sets belong to the content of this core.
    cheevos_get_state()->loaded = false;
    log_info("Unloading game..\n");
    video_driver_destroy_hw_context();
+   // The last frame lies in the core's memory.
+   video_driver_cached_frame_forget();
    if (current_core.content_loaded)
    {
       current_core.unload_game();
       current_core.content_loaded = false;
    }
    audio_driver_stop();
+   core_end_services();
    log_info("Unloading core..\n");
    if (current_core.core_started && current_core.deinit)
       current_core.deinit();
+   // kelo_deinit was the core's last call. The drivers and their threads
+   // end before its library goes, in case one still runs in it.
+   core_forget_handed_over();
+   if (teardown)
+      teardown();
    log_info("Unloading core symbols..\n");
    if (core_library)
       dylib_close(core_library);
    core_library = NULL;
    memset(&current_core, 0, sizeof(current_core));
-   runloop_set_system_info_getter(NULL);
-   *core_environment_shared_context_ptr() = false;
-   runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, NULL);
-   runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
-   runloop_ctl(RUNLOOP_CTL_FRAME_TIME_FREE, NULL);
 }
 
 // The three texts of the information-only query; each call overwrites them.

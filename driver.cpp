@@ -12,7 +12,7 @@
 #include "core.h"
 #include "core_environment.h"
 #include "core_info.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/camera_driver.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"
@@ -27,13 +27,9 @@
 #include "menu/menu_animation.h"
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
-
-enum
-{
-   MSG_COULD_NOT_FIND_ANY_NEXT_DRIVER = 147,
-   MSG_RESTARTING_RECORDING_DUE_TO_DRIVER_REINIT = 210
-};
+#include "string_list_special.h"
 
 // The classes of the lookup: each list ends at its first NULL entry, and
 // every table holds its ident at its own place.

@@ -4,7 +4,7 @@
 
 #include "builtin_cores.h"
 #include "core.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"

@@ -4,12 +4,8 @@
 #include "configuration.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
-
-enum
-{
-   MSG_FAILED_TO_START_MOVIE_RECORD = 216
-};
 
 static struct movie_request movie_request;
 

@@ -13,17 +13,8 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
-
-enum
-{
-   MSG_REVERTING_SAVEFILE_DIR_TO = 152,
-   MSG_REVERTING_SAVESTATE_DIR_TO = 154,
-   MSG_REDIRECTING_SAVESTATE_TO = 223,
-   MSG_REDIRECTING_SAVEFILE_TO = 224,
-   MSG_REDIRECTING_CHEATFILE_TO = 225,
-   MSG_NO_CORE = 2535
-};
 
 enum
 {
@@ -271,12 +262,6 @@ void frontend_path_init_savefile(void)
    frontend_dir_set(dir_state, 3);
 }
 
-[[noreturn]] static void frontend_path_assert(const char *source, int line)
-{
-   fprintf(stderr, "Assertion failed at %s:%d.\n", source, line);
-   abort();
-}
-
 void frontend_path_set_subsystem_contents(const char *const *paths, size_t count)
 {
    struct runloop_global *global = &frontend_runloop_global;
@@ -287,7 +272,7 @@ void frontend_path_set_subsystem_contents(const char *const *paths, size_t count
    frontend_subsystem_paths = string_list_new();
    struct string_list *names = string_list_new();
    if (!frontend_subsystem_paths || !names)
-      frontend_path_assert("paths", 268);
+      log_assert_failed("paths", 268);
 
    union string_list_elem_attr attr;
    attr.i = 0;
@@ -366,7 +351,7 @@ void frontend_path_fill_names(void)
    string_list_free(frontend_savefiles);
    frontend_savefiles = string_list_new();
    if (!frontend_savefiles)
-      frontend_path_assert("tasks\\task_save", 1587);
+      log_assert_failed("tasks\\task_save", 1587);
 
    if (!frontend_path_init_subsystem())
    {

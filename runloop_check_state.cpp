@@ -15,7 +15,8 @@
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
+#include "gfx/video_shader_dir.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
@@ -30,10 +31,12 @@
 #include "menu/menu_animation.h"
 #include "menu/menu_display.h"
 #include "menu/menu_driver.h"
+#include "menu/menu_dump.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_input.h"
 #include "menu/menu_shader.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "movie.h"
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
@@ -42,16 +45,6 @@
 #include "runloop.h"
 #include "runloop_iterate.h"
 #include "tasks/task_screenshot.h"
-
-enum
-{
-   MSG_SLOW_MOTION_REWIND = 212,
-   MSG_SLOW_MOTION = 213,
-   MSG_FAST_FORWARD = 214,
-   MSG_STATE_SLOT = 218,
-   MSG_APPLYING_SHADER = 221,
-   MSG_HARDCORE_MODE_DISABLED_BY_STATE = 3546
-};
 
 enum
 {
@@ -396,6 +389,7 @@ static enum runloop_check_result check_menu_pass(const struct settings *s, struc
    bool focus_ok = !(s->bools.pause_nonactive && !is_focused);
    check_menu_press_timing(action);
    check_menu_requests(action);
+   menu_dump_level();
 
    bool is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
    // Without "menu_pause_kelora" the core goes on running behind the menu.
@@ -540,7 +534,7 @@ static void check_slow_motion(const struct settings *s, const struct input_bits 
 static void check_shader_hotkeys(const struct input_bits *current)
 {
    unsigned *index = NULL;
-   struct string_list *list = command_shader_dir_list(&index);
+   struct string_list *list = video_shader_dir_list(&index);
    bool next = check_pressed(current, BIND_SHADER_NEXT);
    bool prev = !next && check_pressed(current, BIND_SHADER_PREV);
    if (!list || !list->size || (!next && !prev))
@@ -765,7 +759,7 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
       }
    }
 
-   if (video_driver_is_hw_context() || !*video_driver_threaded_setting_ptr())
+   if (video_driver_is_hw_context() || !video_driver_is_threaded())
    {
       const struct ui_companion_driver *ui = ui_companion_get_ptr();
       if (ui && ui->application && ui->application->process_events)

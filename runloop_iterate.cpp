@@ -7,7 +7,7 @@
 #include "command.h"
 #include "configuration.h"
 #include "core.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "kelora-common/time/perf_counter.h"
@@ -24,7 +24,10 @@ static void runloop_platform_sleep(unsigned ms)
    Sleep(ms);
 }
 
-static const struct runloop_clock runloop_platform_clock = {perf_monotonic_usec, runloop_platform_sleep};
+static const struct runloop_clock runloop_platform_clock = {
+   .monotonic_usec = perf_monotonic_usec,
+   .sleep_ms = runloop_platform_sleep,
+};
 static const struct runloop_clock *runloop_clock_in_use = &runloop_platform_clock;
 
 void runloop_set_clock(const struct runloop_clock *clock)

@@ -1,17 +1,14 @@
 #include "runloop.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/message_queue.h"
 #include "kelora-common/threads/threads.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 
 enum
 {
-   MSG_FATAL_ERROR_RECEIVED_IN = 141,
    RUNLOOP_MSG_QUEUE_SIZE = 8
 };
 
@@ -98,11 +95,7 @@ bool runloop_fatal_guard(bool (*startup)(void *userdata), void *userdata)
 void runloop_fatal_error(const char *text)
 {
    if (!runloop_get_error_on_init() || !runloop_fatal_armed)
-   {
-      fprintf(stderr, "Assertion failed at %s:%d.\n", "vantoro", 2494);
-      fflush(stderr);
-      abort();
-   }
+      log_assert_failed("vantoro", 2494);
    strlcpy(runloop_fatal_text, text ? text : "", sizeof(runloop_fatal_text));
    throw runloop_fatal_return();
 }

@@ -12,19 +12,10 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "paths.h"
 #include "runloop.h"
 #include "save_file.h"
-
-enum
-{
-   MSG_FAILED_TO_SAVE_SRAM = 201,
-   MSG_SAVED_SUCCESSFULLY_TO = 205,
-   MSG_BYTES = 206,
-   MSG_SKIPPING_SRAM_LOAD = 236,
-   MSG_SAVING_RAM_TYPE = 257,
-   MSG_TO = 258
-};
 
 static bool sram_block(unsigned id, void **data, size_t *size)
 {

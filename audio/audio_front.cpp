@@ -8,7 +8,6 @@
 #include "audio/audio_driver.h"
 #include "audio/audio_resampler.h"
 #include "audio/audio_thread_wrapper.h"
-#include "command.h"
 #include "configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
@@ -16,9 +15,8 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
-
-#define MSG_FAILED_TO_START_AUDIO_DRIVER 71
 
 // The conversion and output buffers hold this many samples per unit of
 // "slowmotion_ratio": 2048 input frames at a ratio below 16, both channels.
@@ -37,17 +35,11 @@ struct audio_driver_state *audio_driver_state_get_ptr(void)
    return &audio_driver_st;
 }
 
-[[noreturn]] static void audio_driver_assert_failed(int line)
-{
-   log_error("Assertion failed at %s:%d.\n", "audio\\audio_driver", line);
-   abort();
-}
-
-#define AUDIO_ALLOC_OR_DIE(ptr)                \
-   do                                          \
-   {                                           \
-      if (!(ptr))                              \
-         audio_driver_assert_failed(__LINE__); \
+#define AUDIO_ALLOC_OR_DIE(ptr)                              \
+   do                                                        \
+   {                                                         \
+      if (!(ptr))                                            \
+         log_assert_failed("audio\\audio_driver", __LINE__); \
    } while (0)
 
 bool audio_driver_find(void)
@@ -159,7 +151,7 @@ bool audio_driver_init_internal(bool threaded)
 
    if (!settings->bools.audio_sync && audio_driver_active)
    {
-      command_event(EVENT_CMD_AUDIO_SET_NONBLOCKING, NULL);
+      audio_driver_set_nonblocking_state(true);
       st->chunk_size = st->chunk_nonblock_size;
    }
 
@@ -210,7 +202,7 @@ bool audio_driver_init_internal(bool threaded)
          log_warn("Audio rate control was desired, but driver does not support needed features.\n");
    }
 
-   command_event(EVENT_CMD_DSP_FILTER_INIT, NULL);
+   audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
 
    st->free_samples_count = 0;
 
@@ -242,8 +234,13 @@ bool audio_driver_deinit(void)
    }
 
    audio_driver_free_output_path();
-   command_event(EVENT_CMD_DSP_FILTER_DEINIT, NULL);
    return true;
+}
+
+void audio_driver_dsp_filter_init(const char *plugin)
+{
+   if (!str_is_empty(plugin))
+      log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", plugin);
 }
 
 bool audio_driver_start(bool is_shutdown)

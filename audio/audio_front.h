@@ -74,6 +74,11 @@ bool audio_driver_find(void);
 bool audio_driver_init_internal(bool threaded);
 bool audio_driver_deinit(void);
 
+// Sets up the DSP filter of "audio_dsp_plugin" (plugin): none can load
+// yet, so a named plugin is logged as failed and the sound goes on
+// unfiltered.
+void audio_driver_dsp_filter_init(const char *plugin);
+
 // The current driver's start with its instance; false (and inactive)
 // without a driver, instance or start operation, or when start fails.
 bool audio_driver_start(bool is_shutdown);

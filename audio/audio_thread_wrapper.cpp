@@ -106,7 +106,12 @@ static void audio_thread_loop(void *data)
             condvar_signal(thr->cond);
             condvar_wait_timeout(thr->cond, thr->lock, -1);
          }
-         thr->driver->start(thr->driver_data, thr->is_shutdown);
+         // Released by the free, the thread ends without calling the core
+         // again: the core may be gone.
+         if (thr->alive)
+            thr->driver->start(thr->driver_data, thr->is_shutdown);
+         mutex_unlock(thr->lock);
+         continue;
       }
 
       kelo_audio_callback_t callback = audio_thread_core_callback();
@@ -277,17 +282,12 @@ error:
 }
 
 const struct audio_driver audio_thread = {
-   NULL,
-   audio_thread_write,
-   audio_thread_stop,
-   audio_thread_start,
-   audio_thread_alive,
-   audio_thread_set_nonblock_state,
-   audio_thread_free,
-   audio_thread_use_float,
-   "audio-thread",
-   NULL,
-   NULL,
-   NULL,
-   NULL,
+   .write = audio_thread_write,
+   .stop = audio_thread_stop,
+   .start = audio_thread_start,
+   .alive = audio_thread_alive,
+   .set_nonblock_state = audio_thread_set_nonblock_state,
+   .free = audio_thread_free,
+   .use_float = audio_thread_use_float,
+   .ident = "audio-thread",
 };

@@ -5,10 +5,11 @@
 #include "gfx/common/d3d11_common.h"
 #include "gfx/common/d3d_common.h"
 #include "gfx/common/win32_common.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 #include "configuration.h"
 #include "kelora-common/time/perf_counter.h"
+#include "tests/gfx/video_test_support.h"
 
 #include <windows.h>
 
@@ -208,11 +209,7 @@ static double bare_fps(void)
 int main(void)
 {
    config_settings_alloc();
-   struct settings *s = config_get_ptr();
-   s->bools.video_window_show_decorations = true;
-   s->uints.video_window_opacity = 100;
-   s->floats.video_refresh_rate = 60.0f;
-   s->uints.video_swap_interval = 1;
+   video_test_d3d11_settings();
 
    // Each measured twice, alternately, and the better run kept: the first
    // window of a process pays for warming up the software renderer.

@@ -9,7 +9,7 @@
 #include "configuration.h"
 #include "core.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/time/perf_counter.h"
 #include "paths.h"
 #include "runloop.h"

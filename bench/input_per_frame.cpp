@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "configuration.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
@@ -47,7 +47,14 @@ static const char *bench_name(unsigned)
 }
 
 static const struct input_joypad_driver bench_pad = {
-   bench_true, bench_query, bench_nothing, bench_button, NULL, bench_axis, bench_nothing, NULL, bench_name, "bench",
+   .init = bench_true,
+   .query_pad = bench_query,
+   .destroy = bench_nothing,
+   .button = bench_button,
+   .axis = bench_axis,
+   .poll = bench_nothing,
+   .name = bench_name,
+   .ident = "bench",
 };
 
 static void *bench_init(const char *)
@@ -84,8 +91,13 @@ static const struct input_joypad_driver *bench_get_pad(void *)
 }
 
 static const struct input_driver bench_driver = {
-   bench_init, bench_poll, bench_state,   bench_free, NULL, NULL, bench_capabilities, "bench", NULL,
-   NULL,       NULL,       bench_get_pad, NULL,       NULL, NULL,
+   .init = bench_init,
+   .poll = bench_poll,
+   .input_state = bench_state,
+   .free = bench_free,
+   .get_capabilities = bench_capabilities,
+   .ident = "bench",
+   .get_joypad_driver = bench_get_pad,
 };
 
 int main(void)

@@ -2,10 +2,7 @@
 
 #include "kelora-common/compat/compat_strl.h"
 
-const struct frontend_driver frontend_ctx_null = {
-   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,   NULL,
-   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "null", NULL,
-};
+const struct frontend_driver frontend_ctx_null = {.ident = "null"};
 
 const struct frontend_driver *const frontend_ctx_drivers[] = {
    &frontend_ctx_win32,

@@ -11,11 +11,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
-
-enum
-{
-   MSG_DRIVE_LABEL = 1596
-};
+#include "messages/msg_ids.h"
 
 // The layout beside the program; the other entries stay empty here.
 static const struct
@@ -367,32 +363,15 @@ static void frontend_win32_detach_console(void)
 }
 
 const struct frontend_driver frontend_ctx_win32 = {
-   frontend_win32_get_env_settings,
-   frontend_win32_init,
-   NULL, // deinit
-   NULL, // exit_spawn
-   NULL,
-   NULL,
-   NULL, // restart
-   NULL, // shutdown
-   NULL,
-   frontend_win32_get_os,
-   NULL,
-   NULL,
-   frontend_win32_get_architecture,
-   frontend_win32_get_powerstate,
-   frontend_win32_parse_drive_list,
-   frontend_win32_get_total_mem,
-   frontend_win32_get_free_mem,
-   NULL,
-   NULL,
-   NULL,
-   NULL,
-   frontend_win32_attach_console,
-   frontend_win32_detach_console,
-   NULL, // watch_paths
-   NULL, // check_path_changes
-   NULL, // set_performance_mode
-   "win32",
-   NULL, // get_video_driver
+   .get_env_settings = frontend_win32_get_env_settings,
+   .init = frontend_win32_init,
+   .get_os = frontend_win32_get_os,
+   .get_architecture = frontend_win32_get_architecture,
+   .get_powerstate = frontend_win32_get_powerstate,
+   .parse_drive_list = frontend_win32_parse_drive_list,
+   .get_total_mem = frontend_win32_get_total_mem,
+   .get_free_mem = frontend_win32_get_free_mem,
+   .attach_console = frontend_win32_attach_console,
+   .detach_console = frontend_win32_detach_console,
+   .ident = "win32",
 };

@@ -142,4 +142,8 @@ bool win32_browser(void *window, char *filename, const char *filter, const char 
 // The window menu's commands (the low 16 bits of the command message); 0.
 int win32_menu_command(void *window, unsigned command);
 
+// A file dropped on window or chosen from its menu: picks a core that can
+// open it (asking over window when several can) and loads it.
+bool win32_load_content_with_core_pick(void *window, const char *path);
+
 #endif

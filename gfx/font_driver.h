@@ -4,7 +4,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "gfx/video_driver_interfaces.h"
+#include "gfx/video_driver.h"
 
 // On-screen text: a per-API font renderer draws it, taking its glyph
 // shapes from a glyph driver ("stb-unicode" rasterises a TrueType file,

@@ -1,10 +1,9 @@
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "command_line.h"
 #include "configuration.h"
 #include "core.h"
 #include "gfx/video_front_state.h"
@@ -12,12 +11,11 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "runloop.h"
 
 enum
 {
-   MSG_FRAMES = 122,
-   MSG_NOT_AVAILABLE = 1644,
    FPS_UPDATE_INTERVAL = 256
 };
 
@@ -41,6 +39,11 @@ void video_driver_cached_frame_set(const void *data, unsigned width, unsigned he
    video->cached_width = width;
    video->cached_height = height;
    video->cached_pitch = pitch;
+}
+
+void video_driver_cached_frame_forget(void)
+{
+   video_front_state_ptr()->cached_frame = NULL;
 }
 
 void video_driver_cached_frame_get(const void **data, unsigned *width, unsigned *height, size_t *pitch)
@@ -152,7 +155,7 @@ void video_driver_build_frame_info(struct video_frame_info *info)
    info->scale_integer = settings->bools.video_scale_integer;
    info->post_filter_record = settings->bools.video_post_filter_record;
    info->windowed_fullscreen = settings->bools.video_windowed_fullscreen;
-   info->fullscreen = settings->bools.video_fullscreen || command_line_state_ptr()->force_fullscreen;
+   info->fullscreen = video_driver_fullscreen_requested(settings);
    info->font_enable = settings->bools.video_font_enable;
    info->use_rgba = false;
    info->core_running = core_api_table_ptr()->content_loaded;

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "gfx/scaler/scaler.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 // The video front's one record, shared by its own files only (driver
 // choice and teardown, frame submission, viewport); nothing else reaches

@@ -1,4 +1,4 @@
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 #include <math.h>
 #include <stdio.h>

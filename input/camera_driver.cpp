@@ -25,7 +25,12 @@ static bool null_camera_poll(void *, camera_frame_raw_framebuffer_t, camera_fram
 }
 
 const struct camera_driver camera_null = {
-   null_camera_init, null_camera_free, null_camera_start, null_camera_stop, null_camera_poll, "null",
+   .init = null_camera_init,
+   .free = null_camera_free,
+   .start = null_camera_start,
+   .stop = null_camera_stop,
+   .poll = null_camera_poll,
+   .ident = "null",
 };
 
 const struct camera_driver *const camera_drivers[] = {

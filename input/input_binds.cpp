@@ -6,6 +6,8 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/string/stdstring.h"
+#include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -287,16 +289,26 @@ static void input_config_read_label(const struct config_file *conf, const char *
    *label = text;
 }
 
+static const struct
+{
+   const char *word;
+   uint16_t mask;
+} input_config_hat_directions[] = {
+   {"up", HAT_UP_MASK}, {"down", HAT_DOWN_MASK}, {"left", HAT_LEFT_MASK}, {"right", HAT_RIGHT_MASK}};
+
+const char *input_config_hat_direction(uint16_t joykey)
+{
+   for (const auto &d : input_config_hat_directions)
+      if ((joykey & ~HAT_INDEX_MASK) == d.mask)
+         return d.word;
+   return NULL;
+}
+
 void input_config_parse_hat(struct input_bind *bind, const char *text)
 {
    char *direction = NULL;
    unsigned long index = strtoul(text, &direction, 0) & HAT_INDEX_MASK;
-   static const struct
-   {
-      const char *word;
-      uint16_t mask;
-   } directions[] = {{"up", HAT_UP_MASK}, {"down", HAT_DOWN_MASK}, {"left", HAT_LEFT_MASK}, {"right", HAT_RIGHT_MASK}};
-   for (const auto &d : directions)
+   for (const auto &d : input_config_hat_directions)
       if (str_equal(direction, d.word))
          bind->joykey = (uint16_t)(index | d.mask);
 }
@@ -335,30 +347,33 @@ void input_config_parse_joy_axis(const struct config_file *conf, const char *pre
    input_config_read_label(conf, prefix, base, "_axis_label", &bind->joyaxis_label);
 }
 
+// The words of the core API mouse ids in configuration files.
+static const struct
+{
+   const char *word;
+   uint16_t id;
+} input_config_mouse_words[] = {{"wu", 4}, {"wd", 5}, {"whu", 7}, {"whd", 8}, {"1", 2},
+                                {"2", 3},  {"3", 6},  {"4", 9},   {"5", 10}};
+
+const char *input_config_mouse_button_word(uint16_t mbutton)
+{
+   for (const auto &w : input_config_mouse_words)
+      if (w.id == mbutton)
+         return w.word;
+   return NULL;
+}
+
 void input_config_parse_mouse_button(const struct config_file *conf, const char *prefix, const char *base,
                                      struct input_bind *bind)
 {
    char value[64] = "";
    if (!input_config_read_key(conf, prefix, base, "_mbtn", value))
       return;
-   static const struct
-   {
-      const char *word;
-      uint16_t id;
-   } words[] = {{"wu", 4}, {"wd", 5}, {"whu", 7}, {"whd", 8}, {"1", 2}, {"2", 3}, {"3", 6}, {"4", 9}, {"5", 10}};
    bind->mbutton = NO_BTN;
-   for (const auto &w : words)
+   for (const auto &w : input_config_mouse_words)
       if (str_equal(value, w.word))
          bind->mbutton = w.id;
 }
-
-enum
-{
-   MSG_KEY_FORMAT = 657,    // "(Key: %s)"
-   MSG_MOUSE_1 = 658,       // "Mouse 1" to "Mouse 5": 658-662
-   MSG_WHEEL_UP = 663,      // "Wheel Up", "Wheel Down", "Wheel Left", "Wheel Right": 663-666
-   MSG_NOT_AVAILABLE = 1644 // "N/A"
-};
 
 // A pad label is shown in place of the number when the user asked for labels.
 static bool input_config_show_label(const char *label)
@@ -385,22 +400,9 @@ void input_config_get_bind_string_joykey(char *out, const char *prefix, const st
       snprintf(out, size, "%s %s (hat)", prefix, bind->joykey_label);
       return;
    }
-   const char *direction = "?";
-   switch (key & 0xF000)
-   {
-      case HAT_UP_MASK:
-         direction = "up";
-         break;
-      case HAT_DOWN_MASK:
-         direction = "down";
-         break;
-      case HAT_LEFT_MASK:
-         direction = "left";
-         break;
-      case HAT_RIGHT_MASK:
-         direction = "right";
-         break;
-   }
+   const char *direction = input_config_hat_direction(key);
+   if (!direction)
+      direction = "?";
    snprintf(out, size, "%sHat #%u %s (%s)", prefix, (unsigned)(key & HAT_INDEX_MASK), direction, na);
 }
 

@@ -174,6 +174,11 @@ void input_config_parse_mouse_button(const struct config_file *conf, const char 
                                      struct input_bind *bind);
 // A hat text after its "h": an index and "up", "down", "left" or "right".
 void input_config_parse_hat(struct input_bind *bind, const char *text);
+// The direction word of a hat bind; NULL for a button or several bits.
+const char *input_config_hat_direction(uint16_t joykey);
+// The word of a core API mouse id ("1" to "5", "wu", "wd", "whu", "whd");
+// NULL for an id without one.
+const char *input_config_mouse_button_word(uint16_t mbutton);
 
 // The display form of a bind into out (size bytes): its pad part (else the
 // autoconfiguration bind's, after "Auto: "), its key and its mouse button,

@@ -13,10 +13,20 @@ static void led_set_nothing(int, int)
 {
 }
 
-const struct led_driver null_led_driver = {led_nothing, led_nothing, led_set_nothing, "null"};
+const struct led_driver null_led_driver = {
+   .init = led_nothing,
+   .free = led_nothing,
+   .set_led = led_set_nothing,
+   .ident = "null",
+};
 
 // The overlay's LED pictures are not built yet: the states go nowhere.
-const struct led_driver overlay_led_driver = {led_nothing, led_nothing, led_set_nothing, "overlay"};
+const struct led_driver overlay_led_driver = {
+   .init = led_nothing,
+   .free = led_nothing,
+   .set_led = led_set_nothing,
+   .ident = "overlay",
+};
 
 static const struct led_driver *led_current = &null_led_driver;
 

@@ -36,13 +36,13 @@ static void null_location_set_interval(void *, unsigned, unsigned)
 }
 
 const struct location_driver location_null = {
-   null_location_init,
-   null_location_free,
-   null_location_start,
-   null_location_stop,
-   null_location_get_position,
-   null_location_set_interval,
-   "null",
+   .init = null_location_init,
+   .free = null_location_free,
+   .start = null_location_start,
+   .stop = null_location_stop,
+   .get_position = null_location_get_position,
+   .set_interval = null_location_set_interval,
+   .ident = "null",
 };
 
 const struct location_driver *const location_drivers[] = {

@@ -43,8 +43,15 @@ static bool null_wifi_connect_ssid(unsigned, const char *)
 }
 
 const struct wifi_driver wifi_null = {
-   null_wifi_init,      null_wifi_free,           null_wifi_start,        null_wifi_stop, null_wifi_scan,
-   null_wifi_get_ssids, null_wifi_ssid_is_online, null_wifi_connect_ssid, "null",
+   .init = null_wifi_init,
+   .free = null_wifi_free,
+   .start = null_wifi_start,
+   .stop = null_wifi_stop,
+   .scan = null_wifi_scan,
+   .get_ssids = null_wifi_get_ssids,
+   .ssid_is_online = null_wifi_ssid_is_online,
+   .connect_ssid = null_wifi_connect_ssid,
+   .ident = "null",
 };
 
 const struct wifi_driver *const wifi_drivers[] = {

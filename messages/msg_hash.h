@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "messages/msg_ids.h"
+
 // One numbering serves messages, label identifiers, sublabels and display
 // names. A setting or menu entry usually takes three numbers in a row: N its
 // label identifier, N + 1 its description, N + 2 its display name.
@@ -11,13 +13,7 @@ typedef uint32_t msg_enum;
 
 enum
 {
-   MSG_ENUM_COUNT = 3590,
-   // The 75 hotkey bind entries, "input_hotkey_binds_0" to "_74".
-   MSG_HOTKEY_BINDS_FIRST = 350,
-   MSG_HOTKEY_BINDS_LAST = 424,
-   // "No information is available.": what every help lookup leaves in an
-   // empty buffer when it has nothing to say.
-   MSG_NO_INFORMATION = 3212
+   MSG_ENUM_COUNT = 3590
 };
 
 // The user's language, as stored under "user_language" and shared with the

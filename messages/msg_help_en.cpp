@@ -1110,6 +1110,12 @@ static const msg_help_video_text msg_help_en_video[] = {
              "Uses the G2D block in Allwinner SoCs."},
 };
 
+// The catalogue texts that fill each page's conversions, in order.
+static const msg_enum msg_help_en_core_names[] = {2664, 2604, 2815};
+static const msg_enum msg_help_en_gamepad_names[] = {2670, 2872, 779};
+static const msg_enum msg_help_en_troubleshooting_names[] = {2670, 2842, 2670, 2842, 977};
+static const msg_enum msg_help_en_scanning_names[] = {1629, 1614, 1617, 1696, 2934};
+
 constinit const msg_help_table msg_help_en_table = {
    .rows = {0, MSG_ENUM_COUNT, msg_help_en_dense.data()},
    .hotkey_block = true,
@@ -1141,34 +1147,34 @@ constinit const msg_help_table msg_help_en_table = {
                     " \n"
                     "Depending on video driver, it might \n"
                     "force a different input driver.",
-   .video_current = "Current Video driver.",
-   .video_texts = msg_help_en_video,
-   .video_text_count = sizeof(msg_help_en_video) / sizeof(msg_help_en_video[0]),
-   .core_page = "Vantoro by itself does nothing. \n"
-                " \n"
-                "To make it do things, you need to \n"
-                "load a program into it. \n"
-                "\n"
-                "We call such a program 'Kelora core', \n"
-                "or 'core' in short. \n"
-                " \n"
-                "To load a core, select one from\n"
-                "'Load Core'.\n"
-                " \n"
-                "You can obtain cores in several ways: \n"
-                "* Download them by going to\n"
-                "'%s' -> '%s'.\n"
-                "* Manually move them over to\n"
-                "'%s'.",
-   .gamepad_page = "You can change the virtual gamepad overlay\n"
-                   "by going to '%s' -> '%s'. \n"
-                   "From there you can change the overlay,\n"
-                   "change the size and opacity of the buttons, etc.\n"
-                   " \n"
-                   "NOTE: By default, virtual gamepad overlays are\n"
-                   "hidden when in the menu.\n"
-                   "If you'd like to change this behavior,\n"
-                   "you can set '%s' to false.",
+   .video = {"Current Video driver.", msg_help_en_video, sizeof(msg_help_en_video) / sizeof(msg_help_en_video[0])},
+   .core_page = {"Vantoro by itself does nothing. \n"
+                 " \n"
+                 "To make it do things, you need to \n"
+                 "load a program into it. \n"
+                 "\n"
+                 "We call such a program 'Kelora core', \n"
+                 "or 'core' in short. \n"
+                 " \n"
+                 "To load a core, select one from\n"
+                 "'Load Core'.\n"
+                 " \n"
+                 "You can obtain cores in several ways: \n"
+                 "* Download them by going to\n"
+                 "'%s' -> '%s'.\n"
+                 "* Manually move them over to\n"
+                 "'%s'.",
+                 msg_help_en_core_names, 3},
+   .gamepad_page = {"You can change the virtual gamepad overlay\n"
+                    "by going to '%s' -> '%s'. \n"
+                    "From there you can change the overlay,\n"
+                    "change the size and opacity of the buttons, etc.\n"
+                    " \n"
+                    "NOTE: By default, virtual gamepad overlays are\n"
+                    "hidden when in the menu.\n"
+                    "If you'd like to change this behavior,\n"
+                    "you can set '%s' to false.",
+                    msg_help_en_gamepad_names, 3},
    .troubleshooting_intro = "Vantoro relies on an unique form of\n"
                             "audio/video synchronization where it needs to be\n"
                             "calibrated against the refresh rate of your\n"
@@ -1178,28 +1184,30 @@ constinit const msg_help_table msg_help_en_table = {
                             "tearing, usually it means that you need to\n"
                             "calibrate the settings. Some choices below:\n"
                             " \n",
-   .troubleshooting_list = "a) Go to '%s' -> '%s', and enable\n"
-                           "'Threaded Video'. Refresh rate will not matter\n"
-                           "in this mode, framerate will be higher,\n"
-                           "but video might be less smooth.\n"
-                           "b) Go to '%s' -> '%s', and look at\n"
-                           "'%s'. Let it run for\n"
-                           "2048 frames, then press 'OK'.",
-   .scanning_page = "To scan for content, go to '%s' and\n"
-                    "select either '%s' or %s'.\n"
-                    " \n"
-                    "Files will be compared to database entries.\n"
-                    "If there is a match, it will add an entry\n"
-                    "to a collection.\n"
-                    " \n"
-                    "You can then easily access this content by\n"
-                    "going to '%s' ->\n"
-                    "'%s'\n"
-                    "instead of having to go through the\n"
-                    "filebrowser everytime.\n"
-                    " \n"
-                    "NOTE: Content for some cores might still not be\n"
-                    "scannable.",
+   .troubleshooting_list = {"a) Go to '%s' -> '%s', and enable\n"
+                            "'Threaded Video'. Refresh rate will not matter\n"
+                            "in this mode, framerate will be higher,\n"
+                            "but video might be less smooth.\n"
+                            "b) Go to '%s' -> '%s', and look at\n"
+                            "'%s'. Let it run for\n"
+                            "2048 frames, then press 'OK'.",
+                            msg_help_en_troubleshooting_names, 5},
+   .scanning_page = {"To scan for content, go to '%s' and\n"
+                     "select either '%s' or %s'.\n"
+                     " \n"
+                     "Files will be compared to database entries.\n"
+                     "If there is a match, it will add an entry\n"
+                     "to a collection.\n"
+                     " \n"
+                     "You can then easily access this content by\n"
+                     "going to '%s' ->\n"
+                     "'%s'\n"
+                     "instead of having to go through the\n"
+                     "filebrowser everytime.\n"
+                     " \n"
+                     "NOTE: Content for some cores might still not be\n"
+                     "scannable.",
+                     msg_help_en_scanning_names, 5},
 };
 
 int msg_help_en(msg_enum msg, char *s, size_t len)

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <stdio.h>
+#include <string.h>
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/string/stdstring.h"
@@ -11,6 +12,7 @@ enum
    MSG_HELP_AUDIO_RESAMPLER = 2297,
    MSG_HELP_VIDEO_DRIVER = 2303,
    MSG_HELP_INPUT_DRIVER = 2306,
+   MSG_HELP_LOAD_CONTENT_PAGE = 1694,
    MSG_HELP_CORE_PAGE = 3227,
    MSG_HELP_GAMEPAD_PAGE = 3233,
    MSG_HELP_TROUBLESHOOTING_PAGE = 3237,
@@ -42,62 +44,76 @@ static const char *msg_setting_text(const char *key)
    return reader ? reader(key) : NULL;
 }
 
+// A text that the buffer cut ends at its last whole character: a sequence
+// that the cut left short is dropped whole, since half a character would
+// show as garbage and could swallow what the caller appends.
+static void msg_help_keep_whole_characters(char *s)
+{
+   size_t end = strlen(s);
+   size_t start = end;
+   while (start > 0 && end - start < 3 && ((unsigned char)s[start - 1] & 0xC0) == 0x80)
+      start--;
+   if (start == 0)
+      return;
+   unsigned char lead = (unsigned char)s[start - 1];
+   size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+   if (end - (start - 1) < need)
+      s[start - 1] = '\0';
+}
+
+// strlcpy and strlcat that never leave part of a character behind.
+static void msg_help_copy(char *s, const char *text, size_t len)
+{
+   if (strlcpy(s, text, len) >= len && len)
+      msg_help_keep_whole_characters(s);
+}
+
+static void msg_help_append(char *s, const char *text, size_t len)
+{
+   if (strlcat(s, text, len) >= len && len)
+      msg_help_keep_whole_characters(s);
+}
+
 static void msg_help_no_information(char *s, size_t len)
 {
    if (len && !*s)
-      strlcpy(s, msg_text_get(MSG_NO_INFORMATION), len);
+      msg_help_copy(s, msg_text_get(MSG_NO_INFORMATION), len);
 }
 
-// A page whose "%s" conversions take catalogue texts in the user's language.
-struct msg_help_page
+static void msg_help_format(const msg_help_page *page, char *s, size_t len)
 {
-   msg_enum msg;
-   const char *msg_help_table::*format;
-   int count;
-   msg_enum texts[5];
-};
-
-static const msg_help_page msg_help_pages[] = {
-   {MSG_HELP_CORE_PAGE, &msg_help_table::core_page, 3, {2664, 2604, 2815}},
-   {MSG_HELP_GAMEPAD_PAGE, &msg_help_table::gamepad_page, 3, {2670, 2872, 779}},
-   {MSG_HELP_TROUBLESHOOTING_PAGE, &msg_help_table::troubleshooting_list, 5, {2670, 2842, 2670, 2842, 977}},
-   {MSG_HELP_SCANNING_PAGE, &msg_help_table::scanning_page, 5, {1629, 1614, 1617, 1696, 2934}},
-};
-
-static void msg_help_format(const msg_help_page *page, const char *format, char *s, size_t len)
-{
-   const char *t[5];
-   for (int i = 0; i < page->count; i++)
-      t[i] = msg_text_get(page->texts[i]);
-   // Each language's formats carry exactly page->count "%s"; a test holds
-   // every table to it.
-   if (page->count == 3)
-      snprintf(s, len, format, t[0], t[1], t[2]);
-   else
-      snprintf(s, len, format, t[0], t[1], t[2], t[3], t[4]);
+   const char *t[MSG_HELP_PAGE_NAMES_MAX] = {"", "", "", "", "", ""};
+   for (size_t i = 0; i < page->name_count && i < MSG_HELP_PAGE_NAMES_MAX; i++)
+      t[i] = msg_text_get(page->names[i]);
+   // A format carries one "%s" per name (the build holds every language's
+   // pages to it); spare arguments are ignored.
+   int n = snprintf(s, len, page->format, t[0], t[1], t[2], t[3], t[4], t[5]);
+   if (n >= 0 && (size_t)n >= len && len)
+      msg_help_keep_whole_characters(s);
 }
 
 static bool msg_help_page_write(const msg_help_table *table, msg_enum msg, char *s, size_t len)
 {
-   for (const msg_help_page &page : msg_help_pages)
+   const msg_help_page *page = msg == MSG_HELP_CORE_PAGE           ? &table->core_page
+                               : msg == MSG_HELP_GAMEPAD_PAGE      ? &table->gamepad_page
+                               : msg == MSG_HELP_SCANNING_PAGE     ? &table->scanning_page
+                               : msg == MSG_HELP_LOAD_CONTENT_PAGE ? &table->load_content_page
+                                                                   : NULL;
+   if (page)
    {
-      const char *format = table->*page.format;
-      if (page.msg != msg || !format)
-         continue;
-      if (msg != MSG_HELP_TROUBLESHOOTING_PAGE)
-      {
-         msg_help_format(&page, format, s, len);
-         return true;
-      }
-      if (!table->troubleshooting_intro)
+      // Without a page of its own the number is a plain row, if any.
+      if (!page->format)
          return false;
-      char list[MSG_HELP_SCRATCH_SIZE];
-      msg_help_format(&page, format, list, sizeof(list));
-      strlcpy(s, table->troubleshooting_intro, len);
-      strlcat(s, list, len);
+      msg_help_format(page, s, len);
       return true;
    }
-   return false;
+   if (msg != MSG_HELP_TROUBLESHOOTING_PAGE || !table->troubleshooting_intro || !table->troubleshooting_list.format)
+      return false;
+   char list[MSG_HELP_SCRATCH_SIZE];
+   msg_help_format(&table->troubleshooting_list, list, sizeof(list));
+   msg_help_copy(s, table->troubleshooting_intro, len);
+   msg_help_append(s, list, len);
+   return true;
 }
 
 // The entries whose help depends on the driver settings; false when the
@@ -112,9 +128,9 @@ static bool msg_help_driver_write(const msg_help_table *table, msg_enum msg, cha
             return false;
          const char *resampler = msg_setting_text("audio_resampler");
          if (str_equal(resampler, msg_text_get(MSG_RESAMPLER_SINC)))
-            strlcpy(s, table->resampler_sinc, len);
+            msg_help_copy(s, table->resampler_sinc, len);
          else if (str_equal(resampler, msg_text_get(MSG_RESAMPLER_CC)))
-            strlcpy(s, table->resampler_cc, len);
+            msg_help_copy(s, table->resampler_cc, len);
          else
             msg_help_no_information(s, len);
          return true;
@@ -125,28 +141,29 @@ static bool msg_help_driver_write(const msg_help_table *table, msg_enum msg, cha
             return false;
          const char *driver = msg_setting_text("input_driver");
          if (str_equal(driver, msg_text_get(MSG_INPUT_UDEV)))
-            strlcpy(s, table->input_udev, len);
+            msg_help_copy(s, table->input_udev, len);
          else if (str_equal(driver, msg_text_get(MSG_INPUT_LINUXRAW)))
-            strlcpy(s, table->input_linuxraw, len);
+            msg_help_copy(s, table->input_linuxraw, len);
          else
-            strlcpy(s, table->input_generic, len);
+            msg_help_copy(s, table->input_generic, len);
          return true;
       }
       case MSG_HELP_VIDEO_DRIVER:
       {
-         if (!table->video_current)
+         const msg_help_driver_list *list = &table->video;
+         if (!list->header)
             return false;
          const char *driver = msg_setting_text("video_driver");
-         const char *text = table->video_current;
-         for (size_t i = 0; i < table->video_text_count; i++)
+         const char *text = list->header;
+         for (size_t i = 0; i < list->count; i++)
          {
-            if (str_equal(driver, table->video_texts[i].ident))
+            if (str_equal(driver, list->texts[i].ident))
             {
-               text = table->video_texts[i].text;
+               text = list->texts[i].text;
                break;
             }
          }
-         strlcpy(s, text, len);
+         msg_help_copy(s, text, len);
          return true;
       }
       default:
@@ -161,7 +178,7 @@ int msg_help_from_table(const msg_help_table *table, msg_enum msg, char *s, size
    if (table->hotkey_block && msg >= MSG_HOTKEY_BINDS_FIRST && msg <= MSG_HOTKEY_BINDS_LAST)
    {
       if (row)
-         strlcpy(s, row, len);
+         msg_help_copy(s, row, len);
       else
          msg_help_no_information(s, len);
       return 0;
@@ -171,7 +188,7 @@ int msg_help_from_table(const msg_help_table *table, msg_enum msg, char *s, size
    if (row)
    {
       // Plain rows hold no conversion, so copying gives what formatting would.
-      strlcpy(s, row, len);
+      msg_help_copy(s, row, len);
       return 0;
    }
    msg_help_no_information(s, len);

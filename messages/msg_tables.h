@@ -68,9 +68,35 @@ struct msg_help_video_text
    const char *text;
 };
 
+// The video driver entry: the header is written first and stays unless the
+// "video_driver" setting names one of the listed drivers, whose text then
+// replaces it.
+struct msg_help_driver_list
+{
+   const char *header = NULL;
+   const msg_help_video_text *texts = NULL;
+   size_t count = 0;
+};
+
+// A composed page: its format, whose "%s" conversions take the catalogue
+// texts of names (at most six) in the user's language, in order. The names
+// are the language's own choice.
+struct msg_help_page
+{
+   const char *format = NULL;
+   const msg_enum *names = NULL;
+   size_t name_count = 0;
+};
+
+enum
+{
+   MSG_HELP_PAGE_NAMES_MAX = 6
+};
+
 // A language's help. Every piece is optional: a NULL text (or a zero count)
 // leaves its number to the plain rows and, without a row, to the default
-// path (the no-information text into an empty buffer, -1).
+// path (the no-information text into an empty buffer, -1). Every write into
+// the caller's buffer is cut at its last whole character.
 struct msg_help_table
 {
    // Plain rows, the hotkey texts among them.
@@ -85,16 +111,17 @@ struct msg_help_table
    const char *input_udev = NULL;
    const char *input_linuxraw = NULL;
    const char *input_generic = NULL;
-   // Video driver entry: the text for any driver, then the named ones.
-   const char *video_current = NULL;
-   const msg_help_video_text *video_texts = NULL;
-   size_t video_text_count = 0;
+   msg_help_driver_list video = {};
    // Composed pages, formatted with catalogue texts in the user's language.
-   const char *core_page = NULL;
-   const char *gamepad_page = NULL;
+   // The troubleshooting list is formatted into a scratch text of its own
+   // and appended to the fixed introduction. A language may compose the
+   // load-content help, a plain row in English.
+   msg_help_page load_content_page = {};
+   msg_help_page core_page = {};
+   msg_help_page gamepad_page = {};
    const char *troubleshooting_intro = NULL;
-   const char *troubleshooting_list = NULL;
-   const char *scanning_page = NULL;
+   msg_help_page troubleshooting_list = {};
+   msg_help_page scanning_page = {};
 };
 
 // A language's help function over its table.

@@ -10,9 +10,7 @@
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 #include "messages/msg_hash.h"
-
-// "Extracting"
-#define MSG_EXTRACTING 265
+#include "messages/msg_ids.h"
 
 struct decompress_state
 {

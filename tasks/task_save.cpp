@@ -15,33 +15,11 @@
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/streams/file_stream.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
 #include "runloop.h"
 #include "save_file.h"
-
-enum
-{
-   MSG_FAILED = 56,
-   MSG_SUCCEEDED = 57,
-   MSG_RESTORED_OLD_SAVE_STATE = 73,
-   MSG_FILE_ALREADY_EXISTS_SAVING_TO_BACKUP_BUFFER = 131,
-   MSG_AUTOLOADING_SAVESTATE_FROM = 132,
-   MSG_SAVING_STATE = 197,
-   MSG_UNDOING_SAVE_STATE = 198,
-   MSG_LOADING_STATE = 199,
-   MSG_FAILED_TO_SAVE_STATE_TO = 200,
-   MSG_STATE_SIZE = 202,
-   MSG_BYTES = 206,
-   MSG_BLOCKING_SRAM_OVERWRITE = 207,
-   MSG_LOADED_STATE_FROM_SLOT = 230,
-   MSG_LOADED_STATE_FROM_SLOT_AUTO = 231,
-   MSG_SAVED_STATE_TO_SLOT = 238,
-   MSG_SAVED_STATE_TO_SLOT_AUTO = 239,
-   MSG_FAILED_TO_LOAD_STATE = 241,
-   MSG_FAILED_TO_UNDO_LOAD_STATE = 242,
-   MSG_FAILED_TO_UNDO_SAVE_STATE = 243
-};
 
 struct state_task_record
 {
@@ -522,6 +500,24 @@ static bool state_push_load(const char *path, bool autoload, bool to_backup, voi
 }
 
 // --- The interface --------------------------------------------------------
+
+static bool state_task_is(struct task_record *task, void *)
+{
+   return task->handler == task_save_handler || task->handler == task_load_handler;
+}
+
+static bool state_tasks_queued(void *)
+{
+   return task_queue_find(state_task_is, NULL);
+}
+
+void state_tasks_finish(void)
+{
+   // A delivered load may push the save it made room for: look again.
+   do
+      task_queue_wait(state_tasks_queued, NULL);
+   while (state_tasks_queued(NULL));
+}
 
 bool content_save_state(const char *path, bool to_disk, bool autosave)
 {

@@ -7,8 +7,8 @@
 #include "configuration.h"
 #include "content_history.h"
 #include "gfx/scaler/scaler.h"
+#include "gfx/video_front.h"
 #include "gfx/video_driver.h"
-#include "gfx/video_driver_interfaces.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/png/kpng.h"
@@ -18,14 +18,9 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "playlist.h"
 #include "runloop.h"
-
-enum
-{
-   MSG_TAKING_SCREENSHOT = 191,
-   MSG_FAILED_TO_TAKE_SCREENSHOT = 195
-};
 
 struct screenshot_job
 {

@@ -37,17 +37,14 @@ static unsigned null_audio_write_avail(void *)
 }
 
 const struct audio_driver audio_null = {
-   null_audio_init,
-   null_audio_write,
-   null_audio_true,
-   null_audio_start,
-   null_audio_true,
-   null_audio_set_nonblock_state,
-   null_audio_free,
-   null_audio_true,
-   "null",
-   NULL,
-   NULL,
-   null_audio_write_avail,
-   NULL,
+   .init = null_audio_init,
+   .write = null_audio_write,
+   .stop = null_audio_true,
+   .start = null_audio_start,
+   .alive = null_audio_true,
+   .set_nonblock_state = null_audio_set_nonblock_state,
+   .free = null_audio_free,
+   .use_float = null_audio_true,
+   .ident = "null",
+   .write_avail = null_audio_write_avail,
 };

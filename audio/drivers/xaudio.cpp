@@ -308,6 +308,15 @@ static unsigned xa_buffer_size(void *data)
 }
 
 const struct audio_driver audio_xa = {
-   xa_init,      xa_write, xa_stop, xa_start, xa_alive,       xa_set_nonblock_state, xa_free,
-   xa_use_float, "xaudio", NULL,    NULL,     xa_write_avail, xa_buffer_size,
+   .init = xa_init,
+   .write = xa_write,
+   .stop = xa_stop,
+   .start = xa_start,
+   .alive = xa_alive,
+   .set_nonblock_state = xa_set_nonblock_state,
+   .free = xa_free,
+   .use_float = xa_use_float,
+   .ident = "xaudio",
+   .write_avail = xa_write_avail,
+   .buffer_size = xa_buffer_size,
 };

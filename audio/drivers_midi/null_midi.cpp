@@ -40,14 +40,14 @@ static bool null_midi_flush(void *)
 }
 
 const struct midi_driver midi_null = {
-   "null",
-   null_midi_get_avail_devices,
-   null_midi_get_avail_devices,
-   null_midi_init,
-   null_midi_free,
-   null_midi_set_device,
-   null_midi_set_device,
-   null_midi_read,
-   null_midi_write,
-   null_midi_flush,
+   .ident = "null",
+   .get_avail_inputs = null_midi_get_avail_devices,
+   .get_avail_outputs = null_midi_get_avail_devices,
+   .init = null_midi_init,
+   .free = null_midi_free,
+   .set_input = null_midi_set_device,
+   .set_output = null_midi_set_device,
+   .read = null_midi_read,
+   .write = null_midi_write,
+   .flush = null_midi_flush,
 };

@@ -134,5 +134,10 @@ static void *cc_resampler_init(const struct config_userdata_interface *, unsigne
 }
 
 const struct audio_resampler_driver audio_resampler_cc = {
-   cc_resampler_init, cc_resampler_process, cc_resampler_free, 1, "CC", "cc",
+   .init = cc_resampler_init,
+   .process = cc_resampler_process,
+   .free = cc_resampler_free,
+   .api_version = 1,
+   .ident = "CC",
+   .short_ident = "cc",
 };

@@ -42,5 +42,10 @@ static void *nearest_resampler_init(const struct config_userdata_interface *, un
 }
 
 const struct audio_resampler_driver audio_resampler_nearest = {
-   nearest_resampler_init, nearest_resampler_process, nearest_resampler_free, 1, "nearest", "nearest",
+   .init = nearest_resampler_init,
+   .process = nearest_resampler_process,
+   .free = nearest_resampler_free,
+   .api_version = 1,
+   .ident = "nearest",
+   .short_ident = "nearest",
 };

@@ -16,5 +16,10 @@ static void null_resampler_free(void *)
 }
 
 const struct audio_resampler_driver audio_resampler_null = {
-   null_resampler_init, null_resampler_process, null_resampler_free, 1, "null", "null",
+   .init = null_resampler_init,
+   .process = null_resampler_process,
+   .free = null_resampler_free,
+   .api_version = 1,
+   .ident = "null",
+   .short_ident = "null",
 };

@@ -273,5 +273,10 @@ static void sinc_resampler_process(void *data, struct resampler_data *chunk)
 }
 
 const struct audio_resampler_driver audio_resampler_sinc = {
-   sinc_resampler_init, sinc_resampler_process, sinc_resampler_free, 1, "sinc", "sinc",
+   .init = sinc_resampler_init,
+   .process = sinc_resampler_process,
+   .free = sinc_resampler_free,
+   .api_version = 1,
+   .ident = "sinc",
+   .short_ident = "sinc",
 };

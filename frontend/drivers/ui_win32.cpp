@@ -8,19 +8,22 @@
 
 #include "command.h"
 #include "configuration.h"
+#include "content.h"
+#include "core.h"
+#include "core_info.h"
 #include "frontend/frontend_driver.h"
-#include "gfx/common/win32_common.h"
 #include "gfx/common/win32_resource_ids.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
+#include "kelora-common/string/stdstring.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
+#include "paths.h"
 #include "runloop.h"
 
 enum
 {
-   MSG_LOAD_CONTENT = 1696,
-   MSG_LOAD_CORE = 2643,
    BROWSER_PATH_MAX = 4096
 };
 
@@ -65,8 +68,14 @@ static bool ui_window_win32_focused(void *window)
 }
 
 static const struct ui_window_driver ui_window_win32 = {
-   ui_window_win32_init,      ui_window_win32_destroy,       ui_window_win32_set_focused, ui_window_win32_set_visible,
-   ui_window_win32_set_title, ui_window_win32_set_droppable, ui_window_win32_focused,     "win32",
+   .init = ui_window_win32_init,
+   .destroy = ui_window_win32_destroy,
+   .set_focused = ui_window_win32_set_focused,
+   .set_visible = ui_window_win32_set_visible,
+   .set_title = ui_window_win32_set_title,
+   .set_droppable = ui_window_win32_set_droppable,
+   .focused = ui_window_win32_focused,
+   .ident = "win32",
 };
 
 // Message boxes.
@@ -128,11 +137,11 @@ static enum ui_msg_window_response ui_msg_window_win32_warning(struct ui_msg_win
 }
 
 static const struct ui_msg_window_driver ui_msg_window_win32 = {
-   ui_msg_window_win32_error,
-   ui_msg_window_win32_information,
-   ui_msg_window_win32_question,
-   ui_msg_window_win32_warning,
-   "win32",
+   .error = ui_msg_window_win32_error,
+   .information = ui_msg_window_win32_information,
+   .question = ui_msg_window_win32_question,
+   .warning = ui_msg_window_win32_warning,
+   .ident = "win32",
 };
 
 // File dialogs, through the wide API: the chosen path comes back as UTF-8
@@ -199,9 +208,9 @@ static bool ui_browser_window_win32_save(struct ui_browser_window_state *state)
 }
 
 static const struct ui_browser_window_driver ui_browser_window_win32 = {
-   ui_browser_window_win32_open,
-   ui_browser_window_win32_save,
-   "win32",
+   .open = ui_browser_window_win32_open,
+   .save = ui_browser_window_win32_save,
+   .ident = "win32",
 };
 
 // The application's message pump.
@@ -232,33 +241,124 @@ static void ui_application_win32_run(void *)
 }
 
 static const struct ui_application_driver ui_application_win32 = {
-   ui_application_win32_initialize,
-   ui_application_win32_pending_events,
-   ui_application_win32_process_events,
-   ui_application_win32_run,
-   NULL,
-   "win32",
+   .initialize = ui_application_win32_initialize,
+   .pending_events = ui_application_win32_pending_events,
+   .process_events = ui_application_win32_process_events,
+   .run = ui_application_win32_run,
+   .ident = "win32",
 };
 
 const struct ui_companion_driver ui_companion_win32 = {
-   ui_companion_plain_init,
-   ui_companion_plain_deinit,
-   ui_companion_plain_iterate,
-   ui_companion_plain_toggle,
-   ui_companion_plain_event_command,
-   ui_companion_plain_notify_content_loaded,
-   ui_companion_plain_notify_list_loaded,
-   NULL,
-   NULL,
-   NULL,
-   NULL,
-   NULL,
-   &ui_browser_window_win32,
-   &ui_msg_window_win32,
-   &ui_window_win32,
-   &ui_application_win32,
-   "win32",
+   .init = ui_companion_plain_init,
+   .deinit = ui_companion_plain_deinit,
+   .iterate = ui_companion_plain_iterate,
+   .toggle = ui_companion_plain_toggle,
+   .event_command = ui_companion_plain_event_command,
+   .notify_content_loaded = ui_companion_plain_notify_content_loaded,
+   .notify_list_loaded = ui_companion_plain_notify_list_loaded,
+   .browser_window = &ui_browser_window_win32,
+   .msg_window = &ui_msg_window_win32,
+   .window = &ui_window_win32,
+   .application = &ui_application_win32,
+   .ident = "win32",
 };
+
+// Dropped files and the core picker.
+
+struct win32_pick_core
+{
+   const struct core_info *cores;
+   size_t count;
+};
+
+static INT_PTR CALLBACK win32_pick_core_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+   switch (message)
+   {
+      case WM_INITDIALOG:
+      {
+         SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+         const struct win32_pick_core *pick = (const struct win32_pick_core *)lparam;
+         HWND list = GetDlgItem(dialog, ID_CORELISTBOX);
+         for (size_t i = 0; i < pick->count; i++)
+         {
+            wchar_t *name = utf8_to_wide_alloc(pick->cores[i].display_name ? pick->cores[i].display_name : "");
+            SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)(name ? name : L""));
+            free(name);
+         }
+         SetFocus(list);
+         return FALSE;
+      }
+      case WM_COMMAND:
+         switch (LOWORD(wparam))
+         {
+            case IDOK:
+            case IDCANCEL:
+               EndDialog(dialog, LOWORD(wparam));
+               return TRUE;
+            case ID_CORELISTBOX:
+               if (HIWORD(wparam) == LBN_SELCHANGE)
+               {
+                  const struct win32_pick_core *pick =
+                     (const struct win32_pick_core *)GetWindowLongPtrW(dialog, DWLP_USER);
+                  LRESULT index = SendMessageW((HWND)lparam, LB_GETCURSEL, 0, 0);
+                  if (pick && index >= 0 && (size_t)index < pick->count)
+                     runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, pick->cores[index].path);
+               }
+               return TRUE;
+            default:
+               break;
+         }
+         break;
+      default:
+         break;
+   }
+   return FALSE;
+}
+
+// The content path and the core path are set: the request carries nothing more.
+static bool win32_load_content(void)
+{
+   struct content_load_request request = {};
+   return content_load_from_request(&request, NULL, false);
+}
+
+bool win32_load_content_with_core_pick(void *window, const char *path)
+{
+   struct core_info_list *list = NULL;
+   core_info_get_list(&list);
+   const struct core_info *cores = NULL;
+   size_t count = 0;
+   if (list)
+      core_info_list_get_supported_cores(list, path, &cores, &count);
+   if (count == 0)
+      return false;
+
+   frontend_path_set(FRONTEND_PATH_CONTENT, path);
+
+   const char *current = frontend_path_get(FRONTEND_PATH_CORE);
+   if (core_api_table_ptr()->core_started && current && *current)
+      for (size_t i = 0; i < count; i++)
+         if (cores[i].path && str_equal(cores[i].path, current))
+            return win32_load_content();
+
+   if (count > 1)
+   {
+      bool fullscreen = video_driver_fullscreen_requested(config_get_ptr());
+      if (fullscreen)
+         video_driver_show_mouse();
+      struct win32_pick_core pick = {cores, count};
+      INT_PTR answer = DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDD_PICKCORE), (HWND)window,
+                                       win32_pick_core_proc, (LPARAM)&pick);
+      bool loaded = answer == IDOK && win32_load_content();
+      if (fullscreen)
+         video_driver_hide_mouse();
+      return loaded;
+   }
+   runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, (void *)cores[0].path);
+   command_event(EVENT_CMD_LOAD_CORE, NULL);
+   return win32_load_content();
+}
 
 // The main window class and the window menu.
 
@@ -303,7 +403,7 @@ int win32_menu_command(void *window, unsigned command)
       {
          char path[BROWSER_PATH_MAX] = "";
          if (win32_browser(window, path, ui_filter_all_files, msg_text_get(MSG_LOAD_CONTENT)))
-            win32_load_content_with_core_pick(path);
+            win32_load_content_with_core_pick(window, path);
          break;
       }
       case ID_M_LOAD_CORE:

@@ -7,7 +7,7 @@
 #include <d3d11.h>
 #include <dxgi.h>
 
-#include "gfx/video_driver_interfaces.h"
+#include "gfx/video_driver.h"
 #include "kelora.h"
 
 // The Direct3D 11 driver's instance record and the routines that the

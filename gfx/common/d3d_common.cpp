@@ -1,6 +1,6 @@
 #include "gfx/common/d3d_common.h"
 
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "frontend/ui_companion_driver.h"
 #include "input/input_driver.h"
 #include "kelora-common/dynamic/dylib.h"

@@ -5,16 +5,12 @@
 #include <shellapi.h>
 #include <string.h>
 
-#include "command.h"
-#include "command_line.h"
 #include "configuration.h"
-#include "content.h"
 #include "core.h"
-#include "core_info.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_resource_ids.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_keyboard.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/log/log.h"
@@ -96,11 +92,6 @@ void win32_monitor_from_window(void)
 
 // Window geometry.
 
-static bool win32_fullscreen_requested(const struct settings *settings)
-{
-   return settings->bools.video_fullscreen || command_line_state_ptr()->force_fullscreen;
-}
-
 void win32_save_window_geometry(void)
 {
    struct settings *settings = config_get_ptr();
@@ -113,7 +104,7 @@ void win32_save_window_geometry(void)
    win32_state.window_y = placement.rcNormalPosition.top;
    win32_state.window_width = (unsigned)(rect.right - rect.left);
    win32_state.window_height = (unsigned)(rect.bottom - rect.top);
-   if (!settings || !settings->bools.video_window_save_positions || win32_fullscreen_requested(settings))
+   if (!settings || !settings->bools.video_window_save_positions || video_driver_fullscreen_requested(settings))
       return;
    int frame = GetSystemMetrics(SM_CXSIZEFRAME);
    int caption = GetSystemMetrics(SM_CYCAPTION);
@@ -273,103 +264,6 @@ bool win32_keyboard_message(HWND, UINT message, WPARAM wparam, LPARAM lparam, LR
    return wparam == VK_MENU || wparam == VK_F10 || wparam == VK_RSHIFT;
 }
 
-// Dropped files and the core picker.
-
-struct win32_pick_core
-{
-   const struct core_info *cores;
-   size_t count;
-};
-
-static INT_PTR CALLBACK win32_pick_core_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
-{
-   switch (message)
-   {
-      case WM_INITDIALOG:
-      {
-         SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-         const struct win32_pick_core *pick = (const struct win32_pick_core *)lparam;
-         HWND list = GetDlgItem(dialog, ID_CORELISTBOX);
-         for (size_t i = 0; i < pick->count; i++)
-         {
-            wchar_t *name = utf8_to_wide_alloc(pick->cores[i].display_name ? pick->cores[i].display_name : "");
-            SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)(name ? name : L""));
-            free(name);
-         }
-         SetFocus(list);
-         return FALSE;
-      }
-      case WM_COMMAND:
-         switch (LOWORD(wparam))
-         {
-            case IDOK:
-            case IDCANCEL:
-               EndDialog(dialog, LOWORD(wparam));
-               return TRUE;
-            case ID_CORELISTBOX:
-               if (HIWORD(wparam) == LBN_SELCHANGE)
-               {
-                  const struct win32_pick_core *pick =
-                     (const struct win32_pick_core *)GetWindowLongPtrW(dialog, DWLP_USER);
-                  LRESULT index = SendMessageW((HWND)lparam, LB_GETCURSEL, 0, 0);
-                  if (pick && index >= 0 && (size_t)index < pick->count)
-                     runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, pick->cores[index].path);
-               }
-               return TRUE;
-            default:
-               break;
-         }
-         break;
-      default:
-         break;
-   }
-   return FALSE;
-}
-
-// The content path and the core path are set: the request carries nothing more.
-static bool win32_load_content(void)
-{
-   struct content_load_request request = {};
-   return content_load_from_request(&request, NULL, false);
-}
-
-bool win32_load_content_with_core_pick(const char *path)
-{
-   struct core_info_list *list = NULL;
-   core_info_get_list(&list);
-   const struct core_info *cores = NULL;
-   size_t count = 0;
-   if (list)
-      core_info_list_get_supported_cores(list, path, &cores, &count);
-   if (count == 0)
-      return false;
-
-   frontend_path_set(FRONTEND_PATH_CONTENT, path);
-
-   const char *current = frontend_path_get(FRONTEND_PATH_CORE);
-   if (core_api_table_ptr()->core_started && current && *current)
-      for (size_t i = 0; i < count; i++)
-         if (cores[i].path && str_equal(cores[i].path, current))
-            return win32_load_content();
-
-   if (count > 1)
-   {
-      bool fullscreen = win32_fullscreen_requested(config_get_ptr());
-      if (fullscreen)
-         video_driver_show_mouse();
-      struct win32_pick_core pick = {cores, count};
-      INT_PTR answer = DialogBoxParamW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDD_PICKCORE), win32_state.main_window,
-                                       win32_pick_core_proc, (LPARAM)&pick);
-      bool loaded = answer == IDOK && win32_load_content();
-      if (fullscreen)
-         video_driver_hide_mouse();
-      return loaded;
-   }
-   runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, (void *)cores[0].path);
-   command_event(EVENT_CMD_LOAD_CORE, NULL);
-   return win32_load_content();
-}
-
 // Window procedures.
 
 bool wnd_proc_common_messages(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT *result)
@@ -431,7 +325,7 @@ bool wnd_proc_common_messages(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
          {
             char *path = wide_to_utf8_alloc(wide);
             if (path)
-               win32_load_content_with_core_pick(path);
+               win32_load_content_with_core_pick(hwnd, path);
             free(path);
          }
          DragFinish(drop);

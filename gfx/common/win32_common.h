@@ -68,10 +68,6 @@ bool wnd_proc_common_messages(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 // The keyboard messages; false lets DefWindowProc see the message.
 bool win32_keyboard_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT *result);
 
-// A dropped file: picks a core that can open it (asking when several can)
-// and loads it.
-bool win32_load_content_with_core_pick(const char *path);
-
 // The GDI driver's memory picture, copied to the window on WM_PAINT.
 struct win32_gdi_paint
 {

@@ -3,7 +3,7 @@
 #include "gfx/common/win32_common.h"
 #include "gfx/drivers/d3d_shaders.h"
 #include "gfx/font_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 #include "configuration.h"
 #include "core_environment.h"
@@ -659,22 +659,19 @@ static void d3d11_gfx_poke_interface(void *, const struct video_poke_interface *
 }
 
 const struct video_driver video_d3d11 = {
-   d3d11_gfx_init,
-   d3d11_gfx_frame,
-   d3d11_gfx_set_nonblock_state,
-   d3d11_gfx_alive,
-   d3d11_gfx_focus,
-   video_stub_false, // suppress_screensaver
-   video_stub_true,  // has_windowed
-   d3d11_gfx_set_shader,
-   d3d11_gfx_free,
-   "d3d11",
-   NULL, // set_viewport
-   d3d11_gfx_set_rotation,
-   d3d11_gfx_viewport_info,
-   d3d11_gfx_read_viewport,
-   NULL, // read_frame_raw
-   d3d11_gfx_overlay_interface,
-   d3d11_gfx_poke_interface,
-   NULL,
+   .init = d3d11_gfx_init,
+   .frame = d3d11_gfx_frame,
+   .set_nonblock_state = d3d11_gfx_set_nonblock_state,
+   .alive = d3d11_gfx_alive,
+   .focus = d3d11_gfx_focus,
+   .suppress_screensaver = video_stub_false,
+   .has_windowed = video_stub_true,
+   .set_shader = d3d11_gfx_set_shader,
+   .free = d3d11_gfx_free,
+   .ident = "d3d11",
+   .set_rotation = d3d11_gfx_set_rotation,
+   .viewport_info = d3d11_gfx_viewport_info,
+   .read_viewport = d3d11_gfx_read_viewport,
+   .overlay_interface = d3d11_gfx_overlay_interface,
+   .poke_interface = d3d11_gfx_poke_interface,
 };

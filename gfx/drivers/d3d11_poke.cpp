@@ -121,29 +121,19 @@ static bool d3d11_poke_get_hw_render_interface(void *data, const void **iface)
 }
 
 const struct video_poke_interface d3d11_poke_interface = {
-   d3d11_poke_get_flags,
-   NULL, // set_coords
-   NULL, // set_mvp
-   d3d11_poke_load_texture,
-   d3d11_poke_unload_texture,
-   NULL, // set_video_mode
-   win32_get_refresh_rate,
-   d3d11_poke_set_filtering,
-   NULL, // get_video_output_size
-   NULL, // get_video_output_prev
-   NULL, // get_video_output_next
-   NULL, // get_current_framebuffer
-   NULL, // get_proc_address
-   d3d11_poke_set_aspect_ratio,
-   video_stub_nothing, // apply_state_changes: the output rectangle is computed every frame
-   d3d11_poke_set_texture_frame,
-   d3d11_poke_set_texture_enable,
-   d3d11_poke_set_osd_msg,
-   d3d11_poke_show_mouse,
-   NULL, // grab_mouse_toggle
-   d3d11_poke_get_current_shader,
-   NULL, // get_current_software_framebuffer
-   d3d11_poke_get_hw_render_interface,
+   .get_flags = d3d11_poke_get_flags,
+   .load_texture = d3d11_poke_load_texture,
+   .unload_texture = d3d11_poke_unload_texture,
+   .get_refresh_rate = win32_get_refresh_rate,
+   .set_filtering = d3d11_poke_set_filtering,
+   .set_aspect_ratio = d3d11_poke_set_aspect_ratio,
+   .apply_state_changes = video_stub_nothing, // the output rectangle is computed every frame
+   .set_texture_frame = d3d11_poke_set_texture_frame,
+   .set_texture_enable = d3d11_poke_set_texture_enable,
+   .set_osd_msg = d3d11_poke_set_osd_msg,
+   .show_mouse = d3d11_poke_show_mouse,
+   .get_current_shader = d3d11_poke_get_current_shader,
+   .get_hw_render_interface = d3d11_poke_get_hw_render_interface,
 };
 
 // Overlays: one sprite and one texture per image.
@@ -261,6 +251,10 @@ static void d3d11_overlay_set_alpha(void *data, unsigned index, float alpha)
 }
 
 const struct video_overlay_interface d3d11_overlay_interface = {
-   d3d11_overlay_enable,      d3d11_overlay_load,        d3d11_overlay_tex_geom,
-   d3d11_overlay_vertex_geom, d3d11_overlay_full_screen, d3d11_overlay_set_alpha,
+   .enable = d3d11_overlay_enable,
+   .load = d3d11_overlay_load,
+   .tex_geom = d3d11_overlay_tex_geom,
+   .vertex_geom = d3d11_overlay_vertex_geom,
+   .full_screen = d3d11_overlay_full_screen,
+   .set_alpha = d3d11_overlay_set_alpha,
 };

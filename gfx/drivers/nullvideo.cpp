@@ -1,4 +1,4 @@
-#include "gfx/video_driver_interfaces.h"
+#include "gfx/video_driver.h"
 
 #include "kelora-common/log/log.h"
 
@@ -14,22 +14,18 @@ static void *null_video_init(const struct video_info *, const struct input_drive
 }
 
 const struct video_driver video_null = {
-   null_video_init,
-   video_stub_true,    // frame
-   video_stub_nothing, // set_nonblock_state
-   video_stub_true,    // alive
-   video_stub_true,    // focus
-   video_stub_false,   // suppress_screensaver
-   video_stub_true,    // has_windowed
-   video_stub_false,   // set_shader
-   video_stub_nothing, // free
-   "null",
-   NULL,               // set_viewport
-   video_stub_nothing, // set_rotation
-   video_stub_nothing, // viewport_info
-   video_stub_false,   // read_viewport: nothing was read, so no success
-   NULL,               // read_frame_raw
-   NULL,               // overlay_interface
-   video_stub_nothing, // poke_interface
-   NULL,
+   .init = null_video_init,
+   .frame = video_stub_true,
+   .set_nonblock_state = video_stub_nothing,
+   .alive = video_stub_true,
+   .focus = video_stub_true,
+   .suppress_screensaver = video_stub_false,
+   .has_windowed = video_stub_true,
+   .set_shader = video_stub_false,
+   .free = video_stub_nothing,
+   .ident = "null",
+   .set_rotation = video_stub_nothing,
+   .viewport_info = video_stub_nothing,
+   .read_viewport = video_stub_false, // nothing was read, so no success
+   .poke_interface = video_stub_nothing,
 };

@@ -1,4 +1,4 @@
-#include "gfx/video_driver_interfaces.h"
+#include "gfx/video_driver.h"
 
 // The context of no window.
 
@@ -25,35 +25,21 @@ static uint32_t null_ctx_get_flags(void *)
 }
 
 const struct video_context_driver video_context_null = {
-   null_ctx_init,
-   video_stub_nothing, // destroy
-   video_stub_false,   // get_api: none
-   video_stub_true,    // bind_api
-   video_stub_nothing, // swap_interval
-   video_stub_true,    // set_video_mode
-   null_ctx_get_video_size,
-   NULL,
-   NULL,               // get_video_output_size
-   NULL,               // get_video_output_prev
-   NULL,               // get_video_output_next
-   NULL,               // get_metrics
-   NULL,               // device_aspect
-   NULL,               // update_window_title
-   video_stub_nothing, // check_window
-   NULL,               // set_resize
-   video_stub_true,    // has_focus
-   video_stub_false,   // suppress_screensaver
-   NULL,               // has_windowed
-   video_stub_nothing, // swap_buffers
-   video_stub_nothing, // input_driver
-   NULL,
-   NULL,
-   NULL,
-   video_stub_nothing, // show_mouse
-   "null",
-   null_ctx_get_flags,
-   video_stub_nothing, // set_flags
-   video_stub_nothing, // bind_hw_render
-   NULL,
-   NULL,
+   .init = null_ctx_init,
+   .destroy = video_stub_nothing,
+   .get_api = video_stub_false, // none
+   .bind_api = video_stub_true,
+   .swap_interval = video_stub_nothing,
+   .set_video_mode = video_stub_true,
+   .get_video_size = null_ctx_get_video_size,
+   .check_window = video_stub_nothing,
+   .has_focus = video_stub_true,
+   .suppress_screensaver = video_stub_false,
+   .swap_buffers = video_stub_nothing,
+   .input_driver = video_stub_nothing,
+   .show_mouse = video_stub_nothing,
+   .ident = "null",
+   .get_flags = null_ctx_get_flags,
+   .set_flags = video_stub_nothing,
+   .bind_hw_render = video_stub_nothing,
 };

@@ -272,13 +272,11 @@ static int d3d11_font_get_line_metrics(void *data)
 }
 
 const struct font_renderer d3d11_font = {
-   d3d11_font_init,
-   d3d11_font_free,
-   d3d11_font_render_msg,
-   "d3d11font",
-   d3d11_font_get_glyph,
-   NULL, // bind_block
-   NULL, // flush
-   d3d11_font_get_message_width,
-   d3d11_font_get_line_metrics,
+   .init = d3d11_font_init,
+   .free = d3d11_font_free,
+   .render_msg = d3d11_font_render_msg,
+   .ident = "d3d11font",
+   .get_glyph = d3d11_font_get_glyph,
+   .get_message_width = d3d11_font_get_message_width,
+   .get_line_metrics = d3d11_font_get_line_metrics,
 };

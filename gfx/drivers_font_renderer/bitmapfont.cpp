@@ -102,11 +102,11 @@ static int bitmap_font_get_line_metrics(void *data)
 }
 
 const struct font_glyph_driver bitmap_font_renderer = {
-   bitmap_font_init,
-   bitmap_font_get_atlas,
-   bitmap_font_get_glyph,
-   bitmap_font_free,
-   bitmap_font_get_default_font,
-   "bitmap",
-   bitmap_font_get_line_metrics,
+   .init = bitmap_font_init,
+   .get_atlas = bitmap_font_get_atlas,
+   .get_glyph = bitmap_font_get_glyph,
+   .free = bitmap_font_free,
+   .get_default_font = bitmap_font_get_default_font,
+   .ident = "bitmap",
+   .get_line_metrics = bitmap_font_get_line_metrics,
 };

@@ -219,11 +219,11 @@ static int stb_unicode_get_line_metrics(void *data)
 }
 
 const struct font_glyph_driver stb_unicode_font_renderer = {
-   stb_unicode_init,
-   stb_unicode_get_atlas,
-   stb_unicode_get_glyph,
-   stb_unicode_free,
-   stb_unicode_get_default_font,
-   "stb-unicode",
-   stb_unicode_get_line_metrics,
+   .init = stb_unicode_init,
+   .get_atlas = stb_unicode_get_atlas,
+   .get_glyph = stb_unicode_get_glyph,
+   .free = stb_unicode_free,
+   .get_default_font = stb_unicode_get_default_font,
+   .ident = "stb-unicode",
+   .get_line_metrics = stb_unicode_get_line_metrics,
 };

@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "configuration.h"
+#include "gfx/video_front.h"
 #include "gfx/video_driver.h"
-#include "gfx/video_driver_interfaces.h"
 #include "input/input_binds.h"
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"
@@ -591,19 +591,15 @@ static void winraw_keyboard_mapping_set_block(void *data, bool block)
 }
 
 const struct input_driver input_winraw = {
-   winraw_init,
-   winraw_poll,
-   winraw_input_state,
-   winraw_free,
-   NULL,
-   NULL,
-   winraw_get_capabilities,
-   "raw",
-   winraw_grab_mouse,
-   NULL,
-   winraw_set_rumble,
-   winraw_get_joypad_driver,
-   NULL,
-   winraw_keyboard_mapping_is_blocked,
-   winraw_keyboard_mapping_set_block,
+   .init = winraw_init,
+   .poll = winraw_poll,
+   .input_state = winraw_input_state,
+   .free = winraw_free,
+   .get_capabilities = winraw_get_capabilities,
+   .ident = "raw",
+   .grab_mouse = winraw_grab_mouse,
+   .set_rumble = winraw_set_rumble,
+   .get_joypad_driver = winraw_get_joypad_driver,
+   .keyboard_mapping_is_blocked = winraw_keyboard_mapping_is_blocked,
+   .keyboard_mapping_set_block = winraw_keyboard_mapping_set_block,
 };

@@ -42,9 +42,13 @@ static const char *null_joypad_name(unsigned)
 }
 
 const struct input_joypad_driver null_joypad = {
-   null_joypad_init,        null_joypad_query_pad,
-   null_joypad_destroy,     null_joypad_button,
-   null_joypad_get_buttons, null_joypad_axis,
-   null_joypad_poll,        NULL,
-   null_joypad_name,        "null",
+   .init = null_joypad_init,
+   .query_pad = null_joypad_query_pad,
+   .destroy = null_joypad_destroy,
+   .button = null_joypad_button,
+   .get_buttons = null_joypad_get_buttons,
+   .axis = null_joypad_axis,
+   .poll = null_joypad_poll,
+   .name = null_joypad_name,
+   .ident = "null",
 };

@@ -280,7 +280,13 @@ static int64_t sevenzip_read_file(const char *archive_path, const char *member, 
 }
 
 const archive_backend sevenzip_backend = {
-   sevenzip_stream_new,   sevenzip_stream_free, sevenzip_inflate_init,
-   sevenzip_inflate_step, archive_crc32,        sevenzip_read_file,
-   sevenzip_parse_init,   sevenzip_parse_step,  "7z",
+   .stream_new = sevenzip_stream_new,
+   .stream_free = sevenzip_stream_free,
+   .inflate_init = sevenzip_inflate_init,
+   .inflate_step = sevenzip_inflate_step,
+   .crc32 = archive_crc32,
+   .read_file = sevenzip_read_file,
+   .parse_init = sevenzip_parse_init,
+   .parse_step = sevenzip_parse_step,
+   .ident = "7z",
 };

@@ -265,6 +265,13 @@ static int64_t zip_read_file(const char *archive_path, const char *member, void 
 }
 
 const archive_backend zlib_backend = {
-   zip_stream_new, zip_stream_free, zip_inflate_init, zip_inflate_step, archive_crc32,
-   zip_read_file,  zip_parse_init,  zip_parse_step,   "zlib",
+   .stream_new = zip_stream_new,
+   .stream_free = zip_stream_free,
+   .inflate_init = zip_inflate_init,
+   .inflate_step = zip_inflate_step,
+   .crc32 = archive_crc32,
+   .read_file = zip_read_file,
+   .parse_init = zip_parse_init,
+   .parse_step = zip_parse_step,
+   .ident = "zlib",
 };

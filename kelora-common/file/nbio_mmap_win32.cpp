@@ -132,6 +132,13 @@ static void nbio_mmap_win32_free(void *data)
 }
 
 const struct nbio_driver nbio_mmap_win32 = {
-   nbio_mmap_win32_open,    nbio_mmap_win32_noop, nbio_mmap_win32_noop, nbio_mmap_win32_iterate, nbio_mmap_win32_resize,
-   nbio_mmap_win32_get_ptr, nbio_mmap_win32_noop, nbio_mmap_win32_free, "nbio_mmap_win32",
+   .open = nbio_mmap_win32_open,
+   .begin_read = nbio_mmap_win32_noop,
+   .begin_write = nbio_mmap_win32_noop,
+   .iterate = nbio_mmap_win32_iterate,
+   .resize = nbio_mmap_win32_resize,
+   .get_ptr = nbio_mmap_win32_get_ptr,
+   .cancel = nbio_mmap_win32_noop,
+   .free = nbio_mmap_win32_free,
+   .ident = "nbio_mmap_win32",
 };

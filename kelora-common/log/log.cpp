@@ -3,6 +3,7 @@
 #include "kelora-common/file/file_path.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 static bool log_verbosity;
 
@@ -62,4 +63,11 @@ void log_info_always(const char *format, ...)
    va_start(args, format);
    log_vprintf(log_tag_info, format, args);
    va_end(args);
+}
+
+void log_assert_failed(const char *where, int line)
+{
+   fprintf(stderr, "Assertion failed at %s:%d.\n", where, line);
+   fflush(stderr);
+   abort();
 }

@@ -20,4 +20,9 @@ void log_error(const char *format, ...) __attribute__((format(gnu_printf, 1, 2))
 // As log_info, whatever the verbosity flag says.
 void log_info_always(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
+// A broken invariant or an allocation the program cannot go on without:
+// prints "Assertion failed at <where>:<line>." to standard error, whatever
+// the verbosity flag says, and ends the process abnormally.
+[[noreturn]] void log_assert_failed(const char *where, int line);
+
 #endif

@@ -200,7 +200,9 @@ static void task_regular_gather(void)
          task->handler(task);
       else
          task->finished = 1;
-      task_queue_push_progress(task);
+      // A finished task's final message comes with its completion below.
+      if (!task->finished)
+         task_queue_push_progress(task);
       task_list_append(task->finished ? &task_finished : &task_running, task);
    }
    task_queue_complete_finished();
@@ -235,16 +237,15 @@ static void task_regular_deinit(void)
 }
 
 static struct task_queue_impl task_impl_regular = {
-   NULL,
-   task_regular_push,
-   task_regular_cancel,
-   task_regular_reset,
-   task_regular_wait,
-   task_regular_gather,
-   task_regular_find,
-   task_regular_retrieve,
-   task_regular_init,
-   task_regular_deinit,
+   .push = task_regular_push,
+   .cancel = task_regular_cancel,
+   .reset = task_regular_reset,
+   .wait = task_regular_wait,
+   .gather = task_regular_gather,
+   .find = task_regular_find,
+   .retrieve = task_regular_retrieve,
+   .init = task_regular_init,
+   .deinit = task_regular_deinit,
 };
 
 /* The one-worker form. */
@@ -336,8 +337,11 @@ static void task_threaded_gather(void)
 {
    mutex_lock(task_lock_state);
    mutex_lock(task_lock_running);
+   // A task that finished but has not moved to the finished list yet gets
+   // its final message once, from its completion.
    for (struct task_record *it = task_running.head; it; it = it->next)
-      task_queue_push_progress(it);
+      if (!it->finished)
+         task_queue_push_progress(it);
    mutex_unlock(task_lock_running);
    // Callbacks run with the state and finished-list locks held; the locks
    // are recursive, so callbacks may push tasks and use the accessors.
@@ -362,8 +366,7 @@ static void task_threaded_wait(task_condition_t condition, void *data)
       if (go_on)
          continue;
       // A task that finished after the gather above is delivered too.
-      if (empty)
-         task_threaded_gather();
+      task_threaded_gather();
       return;
    }
 }
@@ -436,16 +439,15 @@ static void task_threaded_deinit(void)
 }
 
 static struct task_queue_impl task_impl_threaded = {
-   NULL,
-   task_threaded_push,
-   task_threaded_cancel,
-   task_threaded_reset,
-   task_threaded_wait,
-   task_threaded_gather,
-   task_threaded_find,
-   task_threaded_retrieve,
-   task_threaded_init,
-   task_threaded_deinit,
+   .push = task_threaded_push,
+   .cancel = task_threaded_cancel,
+   .reset = task_threaded_reset,
+   .wait = task_threaded_wait,
+   .gather = task_threaded_gather,
+   .find = task_threaded_find,
+   .retrieve = task_threaded_retrieve,
+   .init = task_threaded_init,
+   .deinit = task_threaded_deinit,
 };
 
 /* The front of the queue. */

@@ -55,5 +55,11 @@ static bool pipe_trans(void *data, bool flush, uint32_t *bytes_read, uint32_t *b
 }
 
 const trans_stream_backend pipe_backend = {
-   "pipe", &pipe_backend, pipe_stream_new, pipe_stream_free, NULL, pipe_set_in, pipe_set_out, pipe_trans,
+   .ident = "pipe",
+   .reverse = &pipe_backend,
+   .stream_new = pipe_stream_new,
+   .stream_free = pipe_stream_free,
+   .set_in = pipe_set_in,
+   .set_out = pipe_set_out,
+   .trans = pipe_trans,
 };

@@ -138,23 +138,23 @@ static bool zlib_trans(void *data, bool flush, uint32_t *bytes_read, uint32_t *b
 }
 
 const trans_stream_backend zlib_deflate_backend = {
-   "zlib_deflate",
-   &zlib_inflate_backend,
-   zlib_deflate_stream_new,
-   zlib_stream_free,
-   zlib_deflate_define,
-   zlib_set_in,
-   zlib_set_out,
-   zlib_trans,
+   .ident = "zlib_deflate",
+   .reverse = &zlib_inflate_backend,
+   .stream_new = zlib_deflate_stream_new,
+   .stream_free = zlib_stream_free,
+   .define = zlib_deflate_define,
+   .set_in = zlib_set_in,
+   .set_out = zlib_set_out,
+   .trans = zlib_trans,
 };
 
 const trans_stream_backend zlib_inflate_backend = {
-   "zlib_inflate",
-   &zlib_deflate_backend,
-   zlib_inflate_stream_new,
-   zlib_stream_free,
-   zlib_inflate_define,
-   zlib_set_in,
-   zlib_set_out,
-   zlib_trans,
+   .ident = "zlib_inflate",
+   .reverse = &zlib_deflate_backend,
+   .stream_new = zlib_inflate_stream_new,
+   .stream_free = zlib_stream_free,
+   .define = zlib_inflate_define,
+   .set_in = zlib_set_in,
+   .set_out = zlib_set_out,
+   .trans = zlib_trans,
 };

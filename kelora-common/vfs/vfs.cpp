@@ -424,9 +424,25 @@ int vfs_closedir(vfs_dir_handle *dirstream)
 }
 
 static const struct kelo_vfs_interface vfs_interface = {
-   vfs_get_path, vfs_open,    vfs_close,           vfs_size,          vfs_tell,     vfs_seek, vfs_read,
-   vfs_write,    vfs_flush,   vfs_remove,          vfs_rename,        vfs_truncate, vfs_stat, vfs_mkdir,
-   vfs_opendir,  vfs_readdir, vfs_dirent_get_name, vfs_dirent_is_dir, vfs_closedir,
+   .get_path = vfs_get_path,
+   .open = vfs_open,
+   .close = vfs_close,
+   .size = vfs_size,
+   .tell = vfs_tell,
+   .seek = vfs_seek,
+   .read = vfs_read,
+   .write = vfs_write,
+   .flush = vfs_flush,
+   .remove = vfs_remove,
+   .rename = vfs_rename,
+   .truncate = vfs_truncate,
+   .stat = vfs_stat,
+   .mkdir = vfs_mkdir,
+   .opendir = vfs_opendir,
+   .readdir = vfs_readdir,
+   .dirent_get_name = vfs_dirent_get_name,
+   .dirent_is_dir = vfs_dirent_is_dir,
+   .closedir = vfs_closedir,
 };
 
 const struct kelo_vfs_interface *vfs_get_interface(void)

@@ -55,9 +55,11 @@ bool recording_alive(void *)
 }
 
 const audio_driver recording_table = {
-   nullptr, recording_write, nullptr,     nullptr, recording_alive, recording_set_nonblock_state,
-   nullptr, nullptr,         "recording", nullptr, nullptr,         recording_write_avail,
-   nullptr,
+   .write = recording_write,
+   .alive = recording_alive,
+   .set_nonblock_state = recording_set_nonblock_state,
+   .ident = "recording",
+   .write_avail = recording_write_avail,
 };
 
 class audio_front : public ::testing::Test

@@ -71,8 +71,13 @@ bool counting_use_float(void *)
 }
 
 const audio_driver counting_table = {
-   counting_init,      counting_write, counting_stop, counting_start, nullptr, nullptr, counting_free,
-   counting_use_float, "counting",     nullptr,       nullptr,        nullptr, nullptr,
+   .init = counting_init,
+   .write = counting_write,
+   .stop = counting_stop,
+   .start = counting_start,
+   .free = counting_free,
+   .use_float = counting_use_float,
+   .ident = "counting",
 };
 
 void KELO_CALLCONV core_audio_callback(void)

@@ -7,8 +7,12 @@
 #include <string>
 
 #include "configuration.h"
+#include "core.h"
+#include "core_info.h"
 #include "gfx/common/win32_resource_ids.h"
+#include "paths.h"
 #include "runloop.h"
+#include "tests/support/test_support.h"
 
 TEST(ui_companion_test, win32_is_first_and_null_answers_cancel)
 {
@@ -110,4 +114,98 @@ TEST(ui_companion_test, menu_and_dialog_resources_are_in_the_program)
    EXPECT_EQ(first_menu_caption(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), L"File");
    EXPECT_EQ(first_menu_caption(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)), L"\u30d5\u30a1\u30a4\u30eb");
    EXPECT_NE(FindResourceW(GetModuleHandleW(NULL), MAKEINTRESOURCEW(IDD_PICKCORE), (LPCWSTR)RT_DIALOG), nullptr);
+}
+
+namespace
+{
+
+// Cancels a dialog of this thread that stays open for two seconds.
+struct dialog_watchdog
+{
+   dialog_watchdog() : owner(GetCurrentThreadId())
+   {
+      thread = CreateThread(NULL, 0, run, this, 0, NULL);
+   }
+   ~dialog_watchdog()
+   {
+      SetEvent(stop);
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+      CloseHandle(stop);
+   }
+   bool cancelled() const
+   {
+      return found;
+   }
+
+   static BOOL CALLBACK cancel(HWND hwnd, LPARAM self)
+   {
+      wchar_t name[16] = {};
+      GetClassNameW(hwnd, name, 16);
+      if (wcscmp(name, L"#32770") == 0)
+      {
+         ((dialog_watchdog *)self)->found = true;
+         PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+      }
+      return TRUE;
+   }
+   static DWORD WINAPI run(void *data)
+   {
+      dialog_watchdog *self = (dialog_watchdog *)data;
+      while (WaitForSingleObject(self->stop, 2000) == WAIT_TIMEOUT)
+         EnumThreadWindows(self->owner, cancel, (LPARAM)self);
+      return 0;
+   }
+
+   DWORD owner;
+   HANDLE stop = CreateEventW(NULL, TRUE, FALSE, NULL);
+   HANDLE thread = NULL;
+   volatile bool found = false;
+};
+
+} // namespace
+
+TEST(ui_companion_test, a_dropped_file_goes_to_the_one_core_that_can_open_it)
+{
+   config_settings_alloc();
+   test_scratch_dir dir;
+   for (const char *core : {"one.dll", "other.dll"})
+      ASSERT_TRUE(test_write_file(dir.file(core), "x"));
+   ASSERT_TRUE(test_write_file(dir.file("one.info"), "display_name = \"One\"\nsupported_extensions = \"abc\"\n"));
+   ASSERT_TRUE(test_write_file(dir.file("other.info"), "display_name = \"Other\"\nsupported_extensions = \"xyz\"\n"));
+   ASSERT_TRUE(core_info_init_list(dir.path.c_str(), dir.path.c_str(), "dll", false));
+   struct core_api_table *core = core_api_table_ptr();
+   core->core_started = false;
+   frontend_path_set(FRONTEND_PATH_CORE, "");
+   // The load that follows a choice runs the start-up again: it must
+   // leave the configuration files alone.
+   runloop_ctl(RUNLOOP_CTL_SET_BLOCK_CONFIG_READ, NULL);
+
+   // Nothing opens it: no core is chosen and the content stays.
+   frontend_path_set(FRONTEND_PATH_CONTENT, "before");
+   EXPECT_FALSE(win32_load_content_with_core_pick(NULL, dir.file("game.none").c_str()));
+   EXPECT_STREQ(frontend_path_get(FRONTEND_PATH_CONTENT), "before");
+
+   // Exactly one core: it becomes the core without a dialog.
+   std::string game = dir.file("game.abc");
+   win32_load_content_with_core_pick(NULL, game.c_str());
+   EXPECT_STREQ(frontend_path_get(FRONTEND_PATH_CONTENT), game.c_str());
+   ASSERT_NE(frontend_path_get(FRONTEND_PATH_CORE), nullptr);
+   EXPECT_NE(std::string(frontend_path_get(FRONTEND_PATH_CORE)).find("one.dll"), std::string::npos);
+
+   // A running core that can open it keeps it, whatever the others say:
+   // no dialog asks (one that did would be cancelled by the watchdog).
+   core_info_deinit_list();
+   ASSERT_TRUE(test_write_file(dir.file("other.info"), "display_name = \"Other\"\nsupported_extensions = \"abc\"\n"));
+   ASSERT_TRUE(core_info_init_list(dir.path.c_str(), dir.path.c_str(), "dll", false));
+   std::string running = dir.file("other.dll");
+   frontend_path_set(FRONTEND_PATH_CORE, running.c_str());
+   core->core_started = true;
+   dialog_watchdog watchdog;
+   win32_load_content_with_core_pick(NULL, dir.file("again.abc").c_str());
+   EXPECT_FALSE(watchdog.cancelled());
+   EXPECT_EQ(std::string(frontend_path_get(FRONTEND_PATH_CORE)), running);
+   core->core_started = false;
+   core_info_deinit_list();
+   runloop_ctl(RUNLOOP_CTL_CLEAR_BLOCK_CONFIG_READ, NULL);
 }

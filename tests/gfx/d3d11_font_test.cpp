@@ -18,7 +18,7 @@
 #include "core_environment.h"
 #include "gfx/drivers_font_renderer/bitmap_font_table.h"
 #include "gfx/font_driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
@@ -52,10 +52,7 @@ struct d3d11_font_test : ::testing::Test
    {
       video_test_setup();
       struct settings *s = config_get_ptr();
-      s->bools.video_window_show_decorations = true;
-      s->uints.video_window_opacity = 100;
-      s->floats.video_refresh_rate = 60.0f;
-      s->uints.video_swap_interval = 1;
+      video_test_d3d11_settings();
       s->paths.video_font_path[0] = '\0';
       s->floats.video_font_size = 10.0f;
       memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
@@ -383,10 +380,7 @@ TEST_F(d3d11_font_front, a_pushed_message_is_drawn_by_the_running_driver)
    struct settings *s = config_get_ptr();
    strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
    s->floats.video_scale = 1.0f;
-   s->bools.video_window_show_decorations = true;
-   s->uints.video_window_opacity = 100;
-   s->floats.video_refresh_rate = 60.0f;
-   s->uints.video_swap_interval = 1;
+   video_test_d3d11_settings();
    s->paths.video_font_path[0] = '\0';
    s->floats.video_font_size = 10.0f;
    s->floats.video_message_pos_x = 0.05f;

@@ -11,7 +11,7 @@
 #include "core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_common.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/formats/image.h"
@@ -46,10 +46,7 @@ struct d3d11_test : ::testing::Test
    {
       video_test_setup();
       struct settings *s = config_get_ptr();
-      s->bools.video_window_show_decorations = true;
-      s->uints.video_window_opacity = 100;
-      s->floats.video_refresh_rate = 60.0f;
-      s->uints.video_swap_interval = 1;
+      video_test_d3d11_settings();
       s->bools.video_scale_integer = false;
       strlcpy(s->arrays.menu_driver, "xmb", sizeof(s->arrays.menu_driver));
       memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));

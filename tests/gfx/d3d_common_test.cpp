@@ -119,7 +119,7 @@ TEST(d3d_common, source_of_size_zero_compiles_to_its_terminator_and_errors_are_l
    EXPECT_GT(blob->GetBufferSize(), 0u);
    blob->Release();
 
-   video_stderr_capture capture(dir.file("log.txt"));
+   test_stderr_capture capture(dir.file("log.txt"));
    blob = NULL;
    *log_verbosity_flag() = true;
    bool compiled = d3d_compile_source("float4 main( : SV_POSITION {", 0, "broken", "main", "vs_4_0", &blob);

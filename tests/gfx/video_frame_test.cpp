@@ -1,4 +1,4 @@
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ TEST_F(video_frame_test, oversize_frames_are_cut_to_the_declared_maximum_and_log
 {
    // The core declared 320x240 (capacity 512 x 512) and sends 1000x600.
    std::vector<uint16_t> big(1000 * 600, 0x0101);
-   video_stderr_capture capture(dir.file("log.txt"));
+   test_stderr_capture capture(dir.file("log.txt"));
    *log_verbosity_flag() = true;
    frames(2, big.data(), 1000, 600, 2000, 1000);
    std::string log = capture.finish();
@@ -157,7 +157,7 @@ TEST_F(video_frame_test, a_zero_size_frame_shows_the_previous_one_and_is_logged_
 {
    static uint16_t pixels[240][320];
    frames(1, pixels, 320, 240, 640, 1000);
-   video_stderr_capture capture(dir.file("log.txt"));
+   test_stderr_capture capture(dir.file("log.txt"));
    *log_verbosity_flag() = true;
    frames(1, pixels, 0, 240, 640, 1000);
    frames(1, pixels, 320, 0, 640, 1000);
@@ -250,7 +250,7 @@ TEST_F(video_frame_test, refresh_estimate_is_logged_at_teardown_after_4096_frame
 {
    static uint16_t pixels[4];
    frames(4097, pixels, 2, 2, 4, 16000);
-   video_stderr_capture capture(dir.file("log.txt"));
+   test_stderr_capture capture(dir.file("log.txt"));
    *log_verbosity_flag() = true;
    video_driver_deinit();
    std::string log = capture.finish();
@@ -262,7 +262,7 @@ TEST_F(video_frame_test, refresh_estimate_is_logged_at_teardown_after_4096_frame
 
 TEST_F(video_frame_test, set_refresh_rate_stores_marks_and_logs)
 {
-   video_stderr_capture capture(dir.file("log.txt"));
+   test_stderr_capture capture(dir.file("log.txt"));
    *log_verbosity_flag() = true;
    video_driver_set_refresh_rate(59.94f);
    std::string log = capture.finish();

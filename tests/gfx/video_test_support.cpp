@@ -1,9 +1,7 @@
 #include "tests/gfx/video_test_support.h"
 
-#include <string.h>
-
 #include "configuration.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
@@ -20,16 +18,18 @@ void video_test_setup(void)
    s->bools.video_aspect_ratio_auto = false;
    s->bools.video_font_enable = true;
    s->uints.aspect_ratio_index = 22; // core provided
-   struct kelo_system_av_info *av = runloop_av_info_ptr();
-   memset(av, 0, sizeof(*av));
-   av->geometry.base_w = 320;
-   av->geometry.base_h = 240;
-   av->geometry.max_w = 320;
-   av->geometry.max_h = 240;
-   av->timing.frame_rate = 60.0;
-   av->timing.audio_rate = 48000.0;
+   *runloop_av_info_ptr() = test_av_info_default();
    runloop_msg_queue_init();
    video_driver_set_pixel_format(KELO_PIXEL_FORMAT_RGB565);
+}
+
+void video_test_d3d11_settings(void)
+{
+   struct settings *s = config_get_ptr();
+   s->bools.video_window_show_decorations = true;
+   s->uints.video_window_opacity = 100;
+   s->floats.video_refresh_rate = 60.0f;
+   s->uints.video_swap_interval = 1;
 }
 
 void video_test_teardown(void)

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "configuration.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
 #include "input/input_keyboard.h"

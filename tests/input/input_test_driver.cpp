@@ -4,12 +4,13 @@
 #include <string.h>
 
 #include "configuration.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "runloop.h"
+#include "tests/support/test_support.h"
 
 struct input_test_state input_test;
 
@@ -50,8 +51,14 @@ static const char *test_pad_name(unsigned)
 }
 
 const struct input_joypad_driver input_test_joypad = {
-   test_pad_init,    test_pad_query, test_pad_nothing, test_pad_button, NULL, test_pad_axis,
-   test_pad_nothing, NULL,           test_pad_name,    "test",
+   .init = test_pad_init,
+   .query_pad = test_pad_query,
+   .destroy = test_pad_nothing,
+   .button = test_pad_button,
+   .axis = test_pad_axis,
+   .poll = test_pad_nothing,
+   .name = test_pad_name,
+   .ident = "test",
 };
 
 static void *test_init(const char *)
@@ -112,21 +119,15 @@ static void test_mapping_set_block(void *, bool block)
 }
 
 const struct input_driver input_test_driver = {
-   test_init,
-   test_poll,
-   test_state,
-   test_free,
-   NULL,
-   NULL,
-   test_capabilities,
-   "test",
-   NULL,
-   NULL,
-   NULL,
-   test_get_joypad,
-   NULL,
-   test_mapping_is_blocked,
-   test_mapping_set_block,
+   .init = test_init,
+   .poll = test_poll,
+   .input_state = test_state,
+   .free = test_free,
+   .get_capabilities = test_capabilities,
+   .ident = "test",
+   .get_joypad_driver = test_get_joypad,
+   .keyboard_mapping_is_blocked = test_mapping_is_blocked,
+   .keyboard_mapping_set_block = test_mapping_set_block,
 };
 
 void input_test_start(const struct input_driver *driver)
@@ -150,14 +151,7 @@ void input_test_start(const struct input_driver *driver)
    input_config_reset();
    input_autoconfigure_reset();
    input_driver_turbo_reset();
-   struct kelo_system_av_info *av = runloop_av_info_ptr();
-   memset(av, 0, sizeof(*av));
-   av->geometry.base_w = 320;
-   av->geometry.base_h = 240;
-   av->geometry.max_w = 320;
-   av->geometry.max_h = 240;
-   av->timing.frame_rate = 60.0;
-   av->timing.audio_rate = 48000.0;
+   *runloop_av_info_ptr() = test_av_info_default();
    runloop_msg_queue_init();
    video_driver_set_pixel_format(KELO_PIXEL_FORMAT_RGB565);
    // The null video driver brings no input driver: the video front starts

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "configuration.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "input/input_keyboard.h"

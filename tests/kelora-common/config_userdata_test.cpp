@@ -11,8 +11,12 @@ namespace
 {
 
 const config_userdata_interface interface = {
-   config_userdata_get_float,     config_userdata_get_int,    config_userdata_get_float_array,
-   config_userdata_get_int_array, config_userdata_get_string, config_userdata_free,
+   .get_float = config_userdata_get_float,
+   .get_int = config_userdata_get_int,
+   .get_float_array = config_userdata_get_float_array,
+   .get_int_array = config_userdata_get_int_array,
+   .get_string = config_userdata_get_string,
+   .free = config_userdata_free,
 };
 
 struct options_file

@@ -38,18 +38,17 @@ int add(json_parser *p, const std::string &event)
 }
 
 const json_parser_handlers recording_handlers = {
-   nullptr,
-   [](json_parser *p) { return add(p, "null"); },
-   [](json_parser *p, int v) { return add(p, "b:" + std::to_string(v)); },
-   [](json_parser *p, const char *t, size_t n, unsigned) { return add(p, "s:" + std::string(t, n)); },
-   [](json_parser *p, const char *t, size_t n, unsigned) { return add(p, "n:" + std::string(t, n)); },
-   [](json_parser *p, int k) { return add(p, "x:" + std::to_string(k)); },
-   [](json_parser *p) { return add(p, "{"); },
-   [](json_parser *p) { return add(p, "}"); },
-   [](json_parser *p, const char *t, size_t n, unsigned) { return add(p, "m:" + std::string(t, n)); },
-   [](json_parser *p) { return add(p, "["); },
-   [](json_parser *p) { return add(p, "]"); },
-   [](json_parser *p) { return add(p, "i"); },
+   .null = [](json_parser *p) { return add(p, "null"); },
+   .boolean = [](json_parser *p, int v) { return add(p, "b:" + std::to_string(v)); },
+   .string = [](json_parser *p, const char *t, size_t n, unsigned) { return add(p, "s:" + std::string(t, n)); },
+   .number = [](json_parser *p, const char *t, size_t n, unsigned) { return add(p, "n:" + std::string(t, n)); },
+   .special_number = [](json_parser *p, int k) { return add(p, "x:" + std::to_string(k)); },
+   .start_object = [](json_parser *p) { return add(p, "{"); },
+   .end_object = [](json_parser *p) { return add(p, "}"); },
+   .object_member = [](json_parser *p, const char *t, size_t n, unsigned) { return add(p, "m:" + std::string(t, n)); },
+   .start_array = [](json_parser *p) { return add(p, "["); },
+   .end_array = [](json_parser *p) { return add(p, "]"); },
+   .array_item = [](json_parser *p) { return add(p, "i"); },
 };
 
 struct parse_result

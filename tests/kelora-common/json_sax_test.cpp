@@ -27,18 +27,18 @@ int add(void *user_data, const std::string &event)
 }
 
 const json_handlers recording_handlers = {
-   [](void *u) { return add(u, "doc"); },
-   [](void *u) { return add(u, "/doc"); },
-   [](void *u) { return add(u, "{"); },
-   [](void *u) { return add(u, "}"); },
-   [](void *u) { return add(u, "["); },
-   [](void *u) { return add(u, "]"); },
-   [](void *u, const char *t, size_t n) { return add(u, "k:" + std::string(t, n)); },
-   [](void *u, unsigned i) { return add(u, "#" + std::to_string(i)); },
-   [](void *u, const char *t, size_t n) { return add(u, "s:" + std::string(t, n)); },
-   [](void *u, const char *t, size_t n) { return add(u, "n:" + std::string(t, n)); },
-   [](void *u, int v) { return add(u, "b:" + std::to_string(v)); },
-   [](void *u) { return add(u, "null"); },
+   .start_document = [](void *u) { return add(u, "doc"); },
+   .end_document = [](void *u) { return add(u, "/doc"); },
+   .start_object = [](void *u) { return add(u, "{"); },
+   .end_object = [](void *u) { return add(u, "}"); },
+   .start_array = [](void *u) { return add(u, "["); },
+   .end_array = [](void *u) { return add(u, "]"); },
+   .key = [](void *u, const char *t, size_t n) { return add(u, "k:" + std::string(t, n)); },
+   .array_index = [](void *u, unsigned i) { return add(u, "#" + std::to_string(i)); },
+   .string = [](void *u, const char *t, size_t n) { return add(u, "s:" + std::string(t, n)); },
+   .number = [](void *u, const char *t, size_t n) { return add(u, "n:" + std::string(t, n)); },
+   .boolean = [](void *u, int v) { return add(u, "b:" + std::to_string(v)); },
+   .null = [](void *u) { return add(u, "null"); },
 };
 
 } // namespace

@@ -62,3 +62,9 @@ TEST_F(log_test, vprintf_takes_any_tag_and_null_means_info)
    vprintf_with(nullptr, "b\n");
    EXPECT_EQ(capture.finish(), "[Custom] a-1\n[INFO] b\n");
 }
+
+TEST_F(log_test, assertion_failure_reports_place_and_line_even_when_quiet_and_ends_the_process)
+{
+   EXPECT_FALSE(*log_verbosity_flag());
+   EXPECT_DEATH(log_assert_failed("audio\\audio_driver", 113), "^Assertion failed at audio\\\\audio_driver:113\\.\n$");
+}

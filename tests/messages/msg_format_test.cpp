@@ -147,32 +147,51 @@ TEST(msg_format, help_formats_carry_exactly_the_texts_they_are_given)
             EXPECT_EQ(strchr(row, '%'), nullptr) << help.name << " " << msg;
          }
       }
-      const char *copied[] = {t->resampler_sinc, t->resampler_cc,  t->input_udev,           t->input_linuxraw,
-                              t->input_generic,  t->video_current, t->troubleshooting_intro};
+      const char *copied[] = {t->resampler_sinc, t->resampler_cc, t->input_udev,           t->input_linuxraw,
+                              t->input_generic,  t->video.header, t->troubleshooting_intro};
       for (const char *text : copied)
          if (text)
          {
             EXPECT_EQ(strchr(text, '%'), nullptr) << help.name << ": " << text;
          }
-      for (size_t i = 0; i < t->video_text_count; i++)
-         EXPECT_EQ(strchr(t->video_texts[i].text, '%'), nullptr) << help.name;
+      for (size_t i = 0; i < t->video.count; i++)
+         EXPECT_EQ(strchr(t->video.texts[i].text, '%'), nullptr) << help.name;
 
+      // Each page takes the English page's names in their order, or the
+      // language's own where it composes the page otherwise.
+      const bool spanish = !strcmp(help.name, "es");
       const struct
       {
-         const char *format;
-         const char *expected;
-      } formats[] = {
-         {t->core_page, "%s %s %s "},
-         {t->gamepad_page, "%s %s %s "},
-         {t->troubleshooting_list, "%s %s %s %s %s "},
-         {t->scanning_page, "%s %s %s %s %s "},
+         const msg_help_page *page;
+         std::vector<msg_enum> names;
+      } pages[] = {
+         {&t->load_content_page, spanish ? std::vector<msg_enum>{2785, 2670, 1400, 2643} : std::vector<msg_enum>{}},
+         {&t->core_page, {2664, 2604, 2815}},
+         {&t->gamepad_page,
+          spanish ? std::vector<msg_enum>{2670, 2909, 2912, 779} : std::vector<msg_enum>{2670, 2872, 779}},
+         {&t->troubleshooting_list, spanish ? std::vector<msg_enum>{2670, 2842, 977, 2670, 2842, 959}
+                                            : std::vector<msg_enum>{2670, 2842, 2670, 2842, 977}},
+         {&t->scanning_page, {1629, 1614, 1617, 1696, 2934}},
       };
-      for (const auto &f : formats)
-         if (f.format)
+      for (const auto &p : pages)
+      {
+         // A language without names for a page has no such page.
+         if (p.names.empty())
          {
-            EXPECT_EQ(joined(conversions(f.format)), f.expected) << help.name << ": " << f.format;
+            EXPECT_EQ(p.page->format, nullptr) << help.name;
+         }
+      }
+      for (const auto &p : pages)
+         if (p.page->format)
+         {
+            std::string expected;
+            for (size_t i = 0; i < p.names.size(); i++)
+               expected += "%s ";
+            EXPECT_EQ(joined(conversions(p.page->format)), expected) << help.name << ": " << p.page->format;
+            EXPECT_EQ(std::vector<msg_enum>(p.page->names, p.page->names + p.page->name_count), p.names)
+               << help.name << ": " << p.page->format;
          }
       // A page is answered only when its format is there to fill.
-      EXPECT_EQ(!t->troubleshooting_intro, !t->troubleshooting_list) << help.name;
+      EXPECT_EQ(!t->troubleshooting_intro, !t->troubleshooting_list.format) << help.name;
    }
 }

@@ -6,28 +6,27 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
 #include "messages/msg_tables.h"
+#include "tests/messages/msg_language_fixture.h"
 
-namespace
-{
 // Every test leaves the user's language as it found it.
-struct msg_hash_language : ::testing::Test
-{
-   uint32_t saved = *msg_language_ptr();
-   ~msg_hash_language() override
-   {
-      *msg_language_ptr() = saved;
-   }
-};
-} // namespace
+using msg_hash_language = msg_in_language<MSG_LANGUAGE_ENGLISH>;
 
 TEST_F(msg_hash_language, every_language_falls_back_to_english_and_answers_null_past_the_end)
 {
+   static const char *(*const text[MSG_LANGUAGE_COUNT])(msg_enum) = {
+      msg_text_en,    msg_text_ja,    msg_text_fr,    msg_text_es, msg_text_de, msg_text_it,
+      msg_text_nl,    msg_text_pt_br, msg_text_pt_pt, msg_text_ru, msg_text_ko, msg_text_zh_tw,
+      msg_text_zh_cn, msg_text_eo,    msg_text_pl,    msg_text_vi, msg_text_ar, msg_text_el};
    // 18 and above read as English.
    for (uint32_t language = 0; language <= MSG_LANGUAGE_COUNT + 1; language++)
    {
       *msg_language_ptr() = language;
+      const char *(*own)(msg_enum) = text[language < MSG_LANGUAGE_COUNT ? language : 0];
       for (msg_enum msg = 0; msg < MSG_ENUM_COUNT; msg++)
-         ASSERT_STREQ(msg_text_get(msg), msg_text_en(msg)) << language << " " << msg;
+      {
+         const char *row = own(msg);
+         ASSERT_STREQ(msg_text_get(msg), strcmp(row, "null") ? row : msg_text_en(msg)) << language << " " << msg;
+      }
       EXPECT_STREQ(msg_text_get(3590), "null") << language;
       EXPECT_STREQ(msg_text_get(0xFFFFFFFFu), "null") << language;
    }
@@ -36,7 +35,7 @@ TEST_F(msg_hash_language, every_language_falls_back_to_english_and_answers_null_
 TEST_F(msg_hash_language, the_next_lookup_follows_a_change_of_language)
 {
    *msg_language_ptr() = MSG_LANGUAGE_FRENCH;
-   EXPECT_STREQ(msg_text_get(0), "Unknown");
+   EXPECT_STREQ(msg_text_get(0), "Inconnu");
    *msg_language_ptr() = MSG_LANGUAGE_ENGLISH;
    EXPECT_STREQ(msg_text_get(3001), "netplay_nickname");
 }
@@ -92,10 +91,8 @@ TEST_F(msg_hash_language, esperanto_help_prefills_an_empty_buffer)
 
 TEST_F(msg_hash_language, help_without_a_language_table_is_english_help)
 {
-   static const uint32_t languages[] = {MSG_LANGUAGE_ENGLISH, MSG_LANGUAGE_JAPANESE,
-                                        MSG_LANGUAGE_FRENCH,  MSG_LANGUAGE_GERMAN,
-                                        MSG_LANGUAGE_RUSSIAN, MSG_LANGUAGE_PORTUGUESE_PORTUGAL,
-                                        MSG_LANGUAGE_GREEK,   99};
+   static const uint32_t languages[] = {MSG_LANGUAGE_ENGLISH, MSG_LANGUAGE_FRENCH, MSG_LANGUAGE_RUSSIAN,
+                                        MSG_LANGUAGE_POLISH, 99};
    for (uint32_t language : languages)
    {
       *msg_language_ptr() = language;
@@ -104,7 +101,8 @@ TEST_F(msg_hash_language, help_without_a_language_table_is_english_help)
       EXPECT_STREQ(s, "Saves state.") << language;
       s[0] = '\0';
       EXPECT_EQ(msg_help_get(3, s, sizeof(s)), -1) << language;
-      EXPECT_STREQ(s, "No information is available.") << language;
+      // English help's default path leaves the user's own no-information text.
+      EXPECT_STREQ(s, msg_text_get(MSG_NO_INFORMATION)) << language;
    }
 }
 

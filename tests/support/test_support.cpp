@@ -121,3 +121,15 @@ bool test_xdotool(const std::string &args)
    CloseHandle(process.hProcess);
    return code == 0;
 }
+
+struct kelo_system_av_info test_av_info_default(void)
+{
+   struct kelo_system_av_info av = {};
+   av.geometry.base_w = 320;
+   av.geometry.base_h = 240;
+   av.geometry.max_w = 320;
+   av.geometry.max_h = 240;
+   av.timing.frame_rate = 60.0;
+   av.timing.audio_rate = 48000.0;
+   return av;
+}

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "kelora.h"
+
 // A fresh empty folder for one test, removed again when the test ends.
 // The path is in Windows form with "\" separators and no trailing one.
 struct test_scratch_dir
@@ -49,6 +51,10 @@ bool test_write_file(const std::string &path, const std::string &bytes);
 
 // The whole content of a file; empty when it cannot be read.
 std::string test_read_file(const std::string &path);
+
+// The timing of a plain core: 320x240 (the largest frame too), 60 frames
+// and 48000 samples a second, square pixels, no rotation.
+struct kelo_system_av_info test_av_info_default(void);
 
 // Runs xdotool on the X server's side of Wine with the words of args (for
 // example "keydown z") to its end, bounded so that a search or a --sync

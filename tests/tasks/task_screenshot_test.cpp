@@ -14,8 +14,8 @@
 #include "configuration.h"
 #include "core.h"
 #include "content_history.h"
+#include "gfx/video_front.h"
 #include "gfx/video_driver.h"
-#include "gfx/video_driver_interfaces.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/formats/image.h"
@@ -524,7 +524,7 @@ TEST(screenshot_core, frame_60_of_the_test_core_through_the_null_driver)
 
    video_driver_deinit();
    video_driver_reset_state();
-   core_stop();
+   core_stop(NULL);
    runloop_msg_queue_deinit();
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }

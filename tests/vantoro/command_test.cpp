@@ -4,7 +4,7 @@
 #include "configuration.h"
 #include "content.h"
 #include "core.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "paths.h"
 #include "runloop.h"

@@ -2,7 +2,7 @@
 
 #include "audio/audio_settings.h"
 #include "frontend/frontend_defaults.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "kelora-common/file/file_path.h"
 #include "paths.h"

@@ -2,7 +2,7 @@
 
 #include "configuration.h"
 #include "core.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/vfs/vfs.h"
 #include "network/cheevos/cheevos.h"

@@ -6,6 +6,7 @@
 #include "kelora-common/log/log.h"
 #include "paths.h"
 #include "runloop.h"
+#include "string_list_special.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -621,3 +622,4 @@ TEST_F(core_info_events, no_cores_folder_builds_no_list)
    EXPECT_STREQ(core_info_list_find_by_path(list(), dir.file("beta.dll").c_str())->display_name, "Beta From Infos");
    EXPECT_STREQ(core_info_list_find_by_path(list(), dir.file("alpha.dll").c_str())->display_name, "alpha.dll");
 }
+

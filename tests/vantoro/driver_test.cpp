@@ -2,7 +2,7 @@
 
 #include "audio/audio_front.h"
 #include "configuration.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"
 #include "runloop.h"

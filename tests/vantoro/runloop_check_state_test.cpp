@@ -3,6 +3,7 @@
 #include "cheat_manager.h"
 #include "command.h"
 #include "configuration.h"
+#include "gfx/video_shader_dir.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "input/input_keyboard.h"
@@ -37,7 +38,7 @@ void fake_sleep_ms(unsigned ms)
    fake_now += (int64_t)ms * 1000;
 }
 
-const struct runloop_clock fake_clock = {fake_monotonic_usec, fake_sleep_ms};
+const struct runloop_clock fake_clock = {.monotonic_usec = fake_monotonic_usec, .sleep_ms = fake_sleep_ms};
 
 // The per-frame checks driven by scripted pressed binds: every bind of
 // user 1 is moved to the test pad's button of the same number, so a pass
@@ -429,7 +430,7 @@ TEST_F(check_state, shader_hotkeys_walk_the_shader_folder)
    strlcpy(s->paths.video_shader_dir, dir.file("").c_str(), sizeof(s->paths.video_shader_dir));
    ASSERT_TRUE(command_event(EVENT_CMD_SHADER_DIR_INIT, nullptr));
    unsigned *index = nullptr;
-   ASSERT_NE(command_shader_dir_list(&index), nullptr);
+   ASSERT_NE(video_shader_dir_list(&index), nullptr);
 
    // The first next of the run takes the first entry itself.
    struct step

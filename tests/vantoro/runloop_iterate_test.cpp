@@ -3,7 +3,7 @@
 #include "configuration.h"
 #include "core.h"
 #include "driver.h"
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "runloop.h"
 
@@ -29,7 +29,7 @@ void fake_sleep_ms(unsigned ms)
    fake_now += (uint64_t)ms * 1000;
 }
 
-const struct runloop_clock fake_clock = {fake_monotonic_usec, fake_sleep_ms};
+const struct runloop_clock fake_clock = {.monotonic_usec = fake_monotonic_usec, .sleep_ms = fake_sleep_ms};
 
 unsigned core_runs;
 bool (*during_run)(void);

@@ -1,3 +1,5 @@
+#include "string_list_special.h"
+
 #include "kelora-common/lists/string_list.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@ void json_default_free(void *user_data, void *block)
    free(block);
 }
 
-const struct json_memory_suite json_default_memory_suite = {NULL, json_default_realloc, json_default_free};
+const struct json_memory_suite json_default_memory_suite = {.realloc = json_default_realloc, .free = json_default_free};
 
 const char *json_parser_error_string(int error)
 {

@@ -1,4 +1,4 @@
-#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 namespace
 {
 
-struct video_driver_test : ::testing::Test
+struct video_front_test : ::testing::Test
 {
    void SetUp() override
    {
@@ -32,7 +32,7 @@ struct video_driver_test : ::testing::Test
    // Runs init_video with standard error captured; answers the log.
    std::string init_logged()
    {
-      video_stderr_capture capture(dir.file("log.txt"));
+      test_stderr_capture capture(dir.file("log.txt"));
       bool threaded = true;
       EXPECT_TRUE(init_video(&threaded));
       EXPECT_FALSE(threaded);
@@ -56,7 +56,7 @@ static_assert(offsetof(struct display_server_driver, ident) == 9 * sizeof(void *
 static_assert(sizeof(struct video_viewport) == 6 * 4);
 static_assert(sizeof(struct video_display_config) == 6 * 4);
 
-TEST_F(video_driver_test, an_unknown_driver_name_logs_the_choices_and_takes_the_first)
+TEST_F(video_front_test, an_unknown_driver_name_logs_the_choices_and_takes_the_first)
 {
    strlcpy(config_get_ptr()->arrays.video_driver, "nonesuch", sizeof(config_get_ptr()->arrays.video_driver));
    std::string log = init_logged();
@@ -67,7 +67,7 @@ TEST_F(video_driver_test, an_unknown_driver_name_logs_the_choices_and_takes_the_
    EXPECT_STREQ(video_driver_get_ident(), video_drivers[0]->ident);
 }
 
-TEST_F(video_driver_test, a_known_name_matches_ignoring_case_without_a_warning)
+TEST_F(video_front_test, a_known_name_matches_ignoring_case_without_a_warning)
 {
    strlcpy(config_get_ptr()->arrays.video_driver, "NULL", sizeof(config_get_ptr()->arrays.video_driver));
    std::string log = init_logged();
@@ -76,7 +76,7 @@ TEST_F(video_driver_test, a_known_name_matches_ignoring_case_without_a_warning)
    EXPECT_NE(log.find("Using the null video driver. Vantoro will not be visible.\n"), std::string::npos);
 }
 
-TEST_F(video_driver_test, init_and_teardown_log_their_steps_in_order)
+TEST_F(video_front_test, init_and_teardown_log_their_steps_in_order)
 {
    std::string log = init_logged();
    size_t size = log.find("[Video]: Video @ 960x720\n");
@@ -96,7 +96,7 @@ TEST_F(video_driver_test, init_and_teardown_log_their_steps_in_order)
    EXPECT_NE(input_data, nullptr);
    EXPECT_EQ(*input_driver_current_ptr(), &input_null);
 
-   video_stderr_capture capture(dir.file("deinit.txt"));
+   test_stderr_capture capture(dir.file("deinit.txt"));
    video_driver_deinit();
    std::string down = capture.finish();
    EXPECT_NE(down.find("[Video]: Does not have enough samples for monitor refresh rate estimation. Requires to run "
@@ -106,7 +106,7 @@ TEST_F(video_driver_test, init_and_teardown_log_their_steps_in_order)
    EXPECT_EQ(video_driver_get_ptr(true), nullptr);
 }
 
-TEST_F(video_driver_test, window_size_follows_fullscreen_saved_position_and_scale)
+TEST_F(video_front_test, window_size_follows_fullscreen_saved_position_and_scale)
 {
    struct
    {
@@ -147,7 +147,7 @@ TEST_F(video_driver_test, window_size_follows_fullscreen_saved_position_and_scal
    }
 }
 
-TEST_F(video_driver_test, frame_capacity_is_the_next_power_of_two_of_the_declared_maximum)
+TEST_F(video_front_test, frame_capacity_is_the_next_power_of_two_of_the_declared_maximum)
 {
    struct
    {
@@ -168,7 +168,7 @@ TEST_F(video_driver_test, frame_capacity_is_the_next_power_of_two_of_the_declare
    }
 }
 
-TEST_F(video_driver_test, a_0rgb1555_core_is_warned_about)
+TEST_F(video_front_test, a_0rgb1555_core_is_warned_about)
 {
    video_driver_set_pixel_format(KELO_PIXEL_FORMAT_0RGB1555);
    std::string log = init_logged();
@@ -178,7 +178,7 @@ TEST_F(video_driver_test, a_0rgb1555_core_is_warned_about)
       << log;
 }
 
-TEST_F(video_driver_test, without_a_poke_table_every_forwarder_answers_its_default)
+TEST_F(video_front_test, without_a_poke_table_every_forwarder_answers_its_default)
 {
    init_logged();
    uintptr_t id = 7;
@@ -206,7 +206,7 @@ TEST_F(video_driver_test, without_a_poke_table_every_forwarder_answers_its_defau
    EXPECT_FALSE(video_driver_read_viewport(NULL, false)); // the null driver reads nothing
 }
 
-TEST_F(video_driver_test, context_list_lookup_and_defaults)
+TEST_F(video_front_test, context_list_lookup_and_defaults)
 {
    EXPECT_EQ(video_context_driver_find_index("NULL"), 0);
    EXPECT_EQ(video_context_driver_find_index("gdx"), -1);
@@ -234,7 +234,7 @@ TEST_F(video_driver_test, context_list_lookup_and_defaults)
    EXPECT_FALSE(video_context_driver_set_video_mode(&mode));
 }
 
-TEST_F(video_driver_test, options_list_names_every_driver)
+TEST_F(video_front_test, options_list_names_every_driver)
 {
    char *list = video_driver_options_list();
    ASSERT_NE(list, nullptr);
@@ -242,7 +242,7 @@ TEST_F(video_driver_test, options_list_names_every_driver)
    free(list);
 }
 
-TEST_F(video_driver_test, coord_array_grows_to_powers_of_two_and_appends_at_most_the_source)
+TEST_F(video_front_test, coord_array_grows_to_powers_of_two_and_appends_at_most_the_source)
 {
    float vertex[2 * 5] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
    float color[4 * 5] = {};

@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+"""Whether a screenshot shows a text, glyph by glyph, as HarfBuzz draws it.
+
+    onscreen_text.py FONT.ttf SIZE TEXT SHOT.png... [--keep DIR]
+
+The screenshot holds one line of yellow text (the program's on-screen
+message, in its default colour, over a black core picture); only its yellow
+counts, so that the darker drop shadow, the window's frame and menu bar are
+left out. hb-view draws TEXT from the same font at the same pixel size,
+with kerning and ligatures off. Both pictures are cut into the connected
+marks that make up their glyphs (a letter, the dots of "ü", an accent);
+then the marks must agree in number and, in order, each aligned on its
+own, in size, height on the line and shape. Positions along
+the line are not compared: the program places glyphs at whole pixels,
+hb-view at fractions.
+
+Of several screenshots (a window captured over and over) one must show
+the text. Exit status 0 when one does (the first line then begins with
+"#N", the number of the first that does), 1 when none does (saying where
+each differs), 2 when the pictures could not be made or read.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+# A pixel is ink when it is at least half the message colour: not its
+# shadow at 30 % of it, nor the black picture.
+INK = 128
+# Marks smaller than this are specks of edge smoothing, not glyph parts.
+SPECK = 4
+SIZE_SLACK = 2     # pixels a mark's width, height or height on the line may differ
+SHAPE_MATCH = 0.8  # share of ink two aligned marks must have in common (same marks: 0.88 and up)
+SMALL_MATCH = 0.7  # the same for marks of a few dozen pixels (".", "'")
+SMALL = 60
+
+
+def yellow_ink(picture):
+    """The yellow pixels (x, y) of a screenshot."""
+    rgb = picture.convert("RGB")
+    width, height = rgb.size
+    data = rgb.load()
+    out = set()
+    for y in range(height):
+        for x in range(width):
+            r, g, b = data[x, y]
+            if r >= INK and g >= INK and b < INK // 2 and abs(r - g) < INK // 2:
+                out.add((x, y))
+    return out
+
+
+def white_ink(picture):
+    """The bright pixels (x, y) of white text on black."""
+    gray = picture.convert("L")
+    width, height = gray.size
+    data = gray.load()
+    return {(x, y) for y in range(height) for x in range(width) if data[x, y] >= INK}
+
+
+def marks(ink):
+    """The connected marks (8-neighbours) of a set of pixels."""
+    left = set(ink)
+    out = []
+    while left:
+        seed = left.pop()
+        stack, mark = [seed], {seed}
+        while stack:
+            x, y = stack.pop()
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    p = (x + dx, y + dy)
+                    if p in left:
+                        left.remove(p)
+                        mark.add(p)
+                        stack.append(p)
+        if len(mark) >= SPECK:
+            out.append(mark)
+    return out
+
+
+def box(pixels):
+    xs = [x for x, _ in pixels]
+    ys = [y for _, y in pixels]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def glyphs(ink):
+    """The marks in order along the line, by the middle of their columns
+    (the dots of "ü" then fall on either side of its body, each mark of a
+    glyph beside the glyph's others), each as (box, pixels). The order
+    holds however the renderer places whole glyphs, since a glyph's marks
+    keep their places within it."""
+    found = [(box(m), m) for m in marks(ink)]
+    return sorted(found, key=lambda g: (g[0][0] + g[0][2], g[0][1]))
+
+
+def shape_match(a, b):
+    """The best share of common ink of two marks, each moved to its own
+    top left corner, over shifts of a pixel either way."""
+    (ax, ay, _, _), ap = a
+    (bx, by, _, _), bp = b
+    a0 = {(x - ax, y - ay) for x, y in ap}
+    best = 0.0
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            b0 = {(x - bx + dx, y - by + dy) for x, y in bp}
+            best = max(best, len(a0 & b0) / len(a0 | b0))
+    return best
+
+
+def line_bottom(found):
+    """The line's baseline, as the bottom most marks share."""
+    bottoms = sorted(b[3] for b, _ in found)
+    return bottoms[len(bottoms) // 2]
+
+
+def compare(shown, drawn, text):
+    """None when the marks agree, else what differs."""
+    if not shown:
+        return "the screenshot shows no text"
+    if len(shown) != len(drawn):
+        return "the screenshot shows %d marks, %r has %d" % (len(shown), text, len(drawn))
+    shown_base, drawn_base = line_bottom(shown), line_bottom(drawn)
+    for i, (s, d) in enumerate(zip(shown, drawn)):
+        (sx0, sy0, sx1, sy1), sp = s
+        (dx0, dy0, dx1, dy1), dp = d
+        sizes = (sx1 - sx0, sy1 - sy0, sy0 - shown_base), (dx1 - dx0, dy1 - dy0, dy0 - drawn_base)
+        if any(abs(p - q) > SIZE_SLACK for p, q in zip(*sizes)):
+            return "mark %d: width, height and top %s on screen, %s drawn" % (i + 1, sizes[0], sizes[1])
+        match = shape_match(s, d)
+        if match < (SMALL_MATCH if min(len(sp), len(dp)) < SMALL else SHAPE_MATCH):
+            return "mark %d: shapes share %.2f of their ink" % (i + 1, match)
+    return None
+
+
+def main():
+    args = sys.argv[1:]
+    keep = None
+    if "--keep" in args:
+        at = args.index("--keep")
+        keep = args[at + 1]
+        del args[at : at + 2]
+    if len(args) < 4:
+        print(__doc__.split("\n\n")[1], file=sys.stderr)
+        return 2
+    font, size, text, shots = args[0], args[1], args[2], args[3:]
+    with tempfile.TemporaryDirectory() as tmp:
+        reference = os.path.join(keep or tmp, "reference.png")
+        r = subprocess.run(["hb-view", "--font-size=%s" % size, "--features=-kern,-liga,-clig",
+                            "--background=000000", "--foreground=FFFFFF", "--margin=8", "--output-format=png",
+                            "--output-file=%s" % reference, font, text], capture_output=True, text=True)
+        if r.returncode != 0:
+            print("hb-view failed: %s" % r.stderr.strip(), file=sys.stderr)
+            return 2
+        try:
+            drawn = glyphs(white_ink(Image.open(reference)))
+        except OSError as e:
+            print("cannot read hb-view's picture: %s" % e, file=sys.stderr)
+            return 2
+    faults = []
+    for number, shot in enumerate(shots, 1):
+        try:
+            shown = glyphs(yellow_ink(Image.open(shot)))
+        except OSError as e:
+            print("cannot read %s: %s" % (shot, e), file=sys.stderr)
+            return 2
+        fault = compare(shown, drawn, text)
+        if not fault:
+            print("#%d %s shows %r: %d marks agree" % (number, shot, text, len(shown)))
+            return 0
+        faults.append("%s: not %r: %s" % (shot, text, fault))
+    print("\n".join(faults))
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

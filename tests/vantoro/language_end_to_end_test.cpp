@@ -1,0 +1,278 @@
+#include "tests/support/test_support.h"
+#include "tests/vantoro/program_keys.h"
+
+#include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+// These run under an X server of their own (vantoro.language_on_screen):
+// the running program shows the message of a saved state in the user's
+// language; the window, captured with ImageMagick's import, is compared
+// glyph by glyph with the same text drawn by HarfBuzz's hb-view from the
+// same font at the same size (tests/support/onscreen_text.py). A language
+// joins by a row of the table below.
+namespace
+{
+struct language_case
+{
+   const char *name;
+   uint32_t language;
+   // Set in the configuration file, or in a file given with --appendconfig.
+   bool appended;
+   // The font, as the program opens it and as hb-view does.
+   const char *font;
+   const char *font_unix;
+   unsigned font_size;
+   // A language whose message the screen must not pass for.
+   uint32_t other;
+   // Whether the state is loaded again after the save, so that the window
+   // shows the load's message in place of the save's.
+   bool loads = false;
+};
+
+const char dejavu[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char dejavu_unix[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+const language_case cases[] = {
+   {"German", MSG_LANGUAGE_GERMAN, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
+   {"French", MSG_LANGUAGE_FRENCH, true, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
+   // Esperanto's row is the English one.
+   {"Esperanto", MSG_LANGUAGE_ESPERANTO, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_GERMAN},
+   {"Spanish", MSG_LANGUAGE_SPANISH, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
+   {"Italian", MSG_LANGUAGE_ITALIAN, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH, true},
+};
+
+// The message as the program formats it for slot 0 in a language.
+std::string state_message(uint32_t language, bool loaded)
+{
+   uint32_t saved = *msg_language_ptr();
+   *msg_language_ptr() = language;
+   char text[256];
+   snprintf(text, sizeof(text), msg_text_get(loaded ? MSG_LOADED_STATE_FROM_SLOT : MSG_SAVED_STATE_TO_SLOT), 0);
+   *msg_language_ptr() = saved;
+   return text;
+}
+
+// The Linux path of a file, through Wine's own conversion.
+std::string unix_path(const std::string &path)
+{
+   typedef char *(CDECL * unix_name_fn)(const WCHAR *);
+   static unix_name_fn unix_name =
+      (unix_name_fn)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+   if (!unix_name)
+      return "";
+   std::wstring wide(path.begin(), path.end());
+   char *name = unix_name(wide.c_str());
+   if (!name)
+      return "";
+   std::string out = name;
+   HeapFree(GetProcessHeap(), 0, name);
+   return out;
+}
+
+// A shell script run on the Linux side: written into a folder as NAME.sh,
+// started, and its exit status read back from NAME.status, which it
+// writes last (Wine's start.exe neither waits for a Linux program nor
+// hands its status back).
+struct shell_run
+{
+   std::string status;
+};
+
+bool shell_start(const test_scratch_dir &folder, const std::string &name, const std::string &script, shell_run *run)
+{
+   std::string file = folder.file(name + ".sh");
+   run->status = folder.file(name + ".status");
+   DeleteFileA(run->status.c_str());
+   if (!test_write_file(file, "exec 2>'" + unix_path(folder.file(name + ".log")) + "'\n" + script + "\necho $? >'" +
+                                 unix_path(run->status) + "'\n"))
+      return false;
+   std::string command = "start.exe /unix /bin/sh \"" + unix_path(file) + "\"";
+   STARTUPINFOA startup = {};
+   startup.cb = sizeof(startup);
+   PROCESS_INFORMATION process = {};
+   if (!CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+      return false;
+   WaitForSingleObject(process.hProcess, 60000);
+   CloseHandle(process.hThread);
+   CloseHandle(process.hProcess);
+   return true;
+}
+
+// The script's exit status, or -1 when it did not end within two minutes.
+int shell_wait(const shell_run &run)
+{
+   for (int i = 0; i < 2400; i++)
+   {
+      std::string code = test_read_file(run.status);
+      if (!code.empty() && code.back() == '\n')
+         return atoi(code.c_str());
+      Sleep(50);
+   }
+   return -1;
+}
+
+int shell_run_script(const test_scratch_dir &folder, const std::string &name, const std::string &script)
+{
+   shell_run run;
+   return shell_start(folder, name, script, &run) ? shell_wait(run) : -1;
+}
+
+class language_end_to_end : public ::testing::TestWithParam<language_case>
+{
+protected:
+   void SetUp() override
+   {
+      if (const char *why = program_keys_unavailable())
+         GTEST_SKIP() << why;
+      const language_case &c = GetParam();
+      std::string setting = "user_language = \"" + std::to_string(c.language) + "\"\n";
+      std::string config = dir.file("language.cfg");
+      ASSERT_TRUE(test_write_file(config, program_keys_config() + "savestate_directory = \"" + dir.file("") +
+                                             "\"\n"
+                                             "video_scale = \"3.000000\"\n"
+                                             "video_font_path = \"" +
+                                             c.font + "\"\nvideo_font_size = \"" + std::to_string(c.font_size) +
+                                             ".000000\"\n"
+                                             "video_message_pos_x = \"0.010000\"\n" +
+                                             (c.appended ? "" : setting)));
+      std::vector<std::string> args = {"-c", config};
+      if (c.appended)
+      {
+         std::string more = dir.file("language-more.cfg");
+         ASSERT_TRUE(test_write_file(more, setting));
+         args.insert(args.end(), {"--appendconfig", more});
+      }
+      std::string content = dir.file("game.bin");
+      ASSERT_TRUE(test_write_file(content, "content"));
+      args.insert(args.end(), {"-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content});
+      ASSERT_TRUE(program_keys_start(&run, args, {{"TEST_CORE_BLACK", "1"}}, dir.file("core.log"))) << run.error;
+   }
+
+   void TearDown() override
+   {
+      if (run.thread.joinable())
+         program_keys_finish(&run);
+   }
+
+   bool frames_pass(unsigned count)
+   {
+      for (unsigned i = 0; i < count; i++)
+         if (!program_keys_wait_log(&run, [](const std::string &l) { return l.rfind("kelo_run ", 0) == 0; }))
+            return false;
+      return true;
+   }
+
+   bool wait_for_file(const std::string &path)
+   {
+      for (int i = 0; i < 1200; i++)
+      {
+         if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return true;
+         Sleep(50);
+      }
+      return false;
+   }
+
+   // The checker's answer: 0 when one of the screenshots shows text (the
+   // first that does is named on report's first line), 1 when none does;
+   // its words go to report.
+   int check(const std::vector<std::string> &shots, const std::string &text, std::string *report)
+   {
+      const language_case &c = GetParam();
+      std::string text_file = dir.file("text.txt"), out = dir.file("check.txt");
+      if (!test_write_file(text_file, text))
+         return -1;
+      std::string script = "/usr/bin/python3 '" + unix_path(checker()) + "' '" + c.font_unix + "' " +
+                           std::to_string(c.font_size) + " \"$(cat '" + unix_path(text_file) + "')\"";
+      for (const std::string &shot : shots)
+         script += " '" + unix_path(shot) + "'";
+      int code = shell_run_script(dir, "check", script + " >'" + unix_path(out) + "' 2>&1");
+      *report = test_read_file(out);
+      return code;
+   }
+
+   static std::string checker()
+   {
+      return test_fixture_path("../support/onscreen_text.py");
+   }
+
+   test_scratch_dir dir;
+   program_keys_run run;
+};
+} // namespace
+
+// The save-state key saves slot 0; while its message shows, the window
+// reads as the language's row 238 and not as another language's. Where the
+// case loads, the load-state key then loads slot 0 back, and the window
+// reads as row 230.
+TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
+{
+   const language_case &c = GetParam();
+   // The finished task's title, as the task queue shows it.
+   const std::string expected = "100%: " + state_message(c.language, c.loads),
+                     other = "100%: " + state_message(c.other, c.loads);
+   ASSERT_NE(expected, other);
+   if (c.loads)
+   {
+      ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(3) && program_keys_send(&run, "keyup F2"))
+         << run.error;
+      ASSERT_TRUE(wait_for_file(dir.file("game.state")));
+      // The save's message is gone before the load's is looked for.
+      ASSERT_TRUE(frames_pass(120)) << run.error;
+   }
+
+   // The message shows for a second (60 frames): the window is captured
+   // over and over, from just before the key until seconds after it.
+   const int shots = 50;
+   std::string capture = "w=$(xdotool search --onlyvisible --name ^Vantoro | head -n 1)\n"
+                         "for i in $(seq 1 " +
+                         std::to_string(shots) + "); do import -window \"$w\" '" + unix_path(dir.file("shot")) +
+                         "'$i.png; sleep 0.05; done";
+   shell_run capturing;
+   ASSERT_TRUE(shell_start(dir, "capture", capture, &capturing));
+   const char *key = c.loads ? "F4" : "F2";
+   ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(3) &&
+               program_keys_send(&run, std::string("keyup ") + key))
+      << run.error;
+   if (!c.loads)
+   {
+      ASSERT_TRUE(wait_for_file(dir.file("game.state")));
+   }
+   ASSERT_EQ(shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
+
+   std::vector<std::string> files;
+   for (int i = 1; i <= shots; i++)
+      files.push_back(dir.file("shot" + std::to_string(i) + ".png"));
+   std::string report;
+   int code = check(files, expected, &report);
+   ASSERT_NE(code, 2) << report;
+   if (code != 0)
+   {
+      // Kept for a look at what the window showed.
+      for (size_t i = 0; i < files.size(); i += 5)
+         CopyFileA(
+            files[i].c_str(),
+            (std::string(VANTORO_TEST_BINARY_DIR) + "/language-screen/" + c.name + std::to_string(i + 1) + ".png")
+               .c_str(),
+            FALSE);
+      report += "(some screenshots are kept in " + std::string(VANTORO_TEST_BINARY_DIR) + "/language-screen)";
+   }
+   ASSERT_EQ(code, 0) << c.name << ": " << report;
+   // The shot that shows the message does not pass for another language's.
+   size_t at = (size_t)atoi(report.c_str() + report.find('#') + 1) - 1;
+   ASSERT_LT(at, files.size()) << report;
+   EXPECT_EQ(check({files[at]}, other, &report), 1) << c.name << " passes for \"" << other << "\": " << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(languages, language_end_to_end, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<language_case> &info) { return info.param.name; });
