@@ -894,9 +894,13 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_LOAD_CORE:
          // A running core (the dummy aside) keeps what it gave: its library
          // is not called again and its information is not replaced, as
-         // every start of the menu sends this event.
+         // every start of the menu sends this event. Its record is copied
+         // again all the same: the menu's start has just built the list anew.
          if (core_api_table_ptr()->core_started && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+         {
+            core_info_current_find(frontend_path_get(FRONTEND_PATH_CORE));
             return true;
+         }
          content_clear_subsystem();
          return command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
       case EVENT_CMD_LOAD_CORE_INFO:

@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "configuration.h"
+#include "core.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "paths.h"
@@ -623,3 +624,29 @@ TEST_F(core_info_events, no_cores_folder_builds_no_list)
    EXPECT_STREQ(core_info_list_find_by_path(list(), dir.file("alpha.dll").c_str())->display_name, "alpha.dll");
 }
 
+// Each start of the menu builds the list anew and sends the load-core
+// event: the running core's record is then a copy of the new list's entry.
+TEST_F(core_info_events, a_running_core_is_found_again_in_each_new_list)
+{
+   std::string rom = dir.file("game.bin");
+   ASSERT_TRUE(test_write_file(rom, "content"));
+   frontend_path_set(FRONTEND_PATH_CORE, dir.file("alpha.dll").c_str());
+   frontend_path_set(FRONTEND_PATH_CONTENT_NAME, rom.c_str());
+   enum core_type type = CORE_TYPE_PLAIN;
+   ASSERT_TRUE(command_event(EVENT_CMD_CORE_INIT, &type));
+   for (int start = 0; start < 2; start++)
+   {
+      ASSERT_TRUE(command_event(EVENT_CMD_CORE_INFO_INIT, nullptr));
+      EXPECT_EQ(core_info_current_get(), nullptr);
+      EXPECT_TRUE(command_event(EVENT_CMD_LOAD_CORE, nullptr));
+      struct core_info *current = core_info_current_get();
+      struct core_info *entry = core_info_list_find_by_path(list(), dir.file("alpha.dll").c_str());
+      ASSERT_NE(current, nullptr) << "start " << start;
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(current->display_name, entry->display_name) << "start " << start;
+      EXPECT_STREQ(current->display_name, "Alpha");
+   }
+   command_event(EVENT_CMD_CORE_DEINIT, nullptr);
+   EXPECT_EQ(list(), nullptr) << "the drivers' teardown frees the list";
+   EXPECT_EQ(core_info_current_get(), nullptr);
+}
