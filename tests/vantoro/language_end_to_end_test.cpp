@@ -62,71 +62,6 @@ std::string state_message(uint32_t language, bool loaded)
    return text;
 }
 
-// The Linux path of a file, through Wine's own conversion.
-std::string unix_path(const std::string &path)
-{
-   typedef char *(CDECL * unix_name_fn)(const WCHAR *);
-   static unix_name_fn unix_name =
-      (unix_name_fn)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-   if (!unix_name)
-      return "";
-   std::wstring wide(path.begin(), path.end());
-   char *name = unix_name(wide.c_str());
-   if (!name)
-      return "";
-   std::string out = name;
-   HeapFree(GetProcessHeap(), 0, name);
-   return out;
-}
-
-// A shell script run on the Linux side: written into a folder as NAME.sh,
-// started, and its exit status read back from NAME.status, which it
-// writes last (Wine's start.exe neither waits for a Linux program nor
-// hands its status back).
-struct shell_run
-{
-   std::string status;
-};
-
-bool shell_start(const test_scratch_dir &folder, const std::string &name, const std::string &script, shell_run *run)
-{
-   std::string file = folder.file(name + ".sh");
-   run->status = folder.file(name + ".status");
-   DeleteFileA(run->status.c_str());
-   if (!test_write_file(file, "exec 2>'" + unix_path(folder.file(name + ".log")) + "'\n" + script + "\necho $? >'" +
-                                 unix_path(run->status) + "'\n"))
-      return false;
-   std::string command = "start.exe /unix /bin/sh \"" + unix_path(file) + "\"";
-   STARTUPINFOA startup = {};
-   startup.cb = sizeof(startup);
-   PROCESS_INFORMATION process = {};
-   if (!CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
-      return false;
-   WaitForSingleObject(process.hProcess, 60000);
-   CloseHandle(process.hThread);
-   CloseHandle(process.hProcess);
-   return true;
-}
-
-// The script's exit status, or -1 when it did not end within two minutes.
-int shell_wait(const shell_run &run)
-{
-   for (int i = 0; i < 2400; i++)
-   {
-      std::string code = test_read_file(run.status);
-      if (!code.empty() && code.back() == '\n')
-         return atoi(code.c_str());
-      Sleep(50);
-   }
-   return -1;
-}
-
-int shell_run_script(const test_scratch_dir &folder, const std::string &name, const std::string &script)
-{
-   shell_run run;
-   return shell_start(folder, name, script, &run) ? shell_wait(run) : -1;
-}
-
 class language_end_to_end : public ::testing::TestWithParam<language_case>
 {
 protected:
@@ -192,11 +127,11 @@ protected:
       std::string text_file = dir.file("text.txt"), out = dir.file("check.txt");
       if (!test_write_file(text_file, text))
          return -1;
-      std::string script = "/usr/bin/python3 '" + unix_path(checker()) + "' '" + c.font_unix + "' " +
-                           std::to_string(c.font_size) + " \"$(cat '" + unix_path(text_file) + "')\"";
+      std::string script = "/usr/bin/python3 '" + test_unix_path(checker()) + "' '" + c.font_unix + "' " +
+                           std::to_string(c.font_size) + " \"$(cat '" + test_unix_path(text_file) + "')\"";
       for (const std::string &shot : shots)
-         script += " '" + unix_path(shot) + "'";
-      int code = shell_run_script(dir, "check", script + " >'" + unix_path(out) + "' 2>&1");
+         script += " '" + test_unix_path(shot) + "'";
+      int code = test_shell_script(dir, "check", script + " >'" + test_unix_path(out) + "' 2>&1");
       *report = test_read_file(out);
       return code;
    }
@@ -236,10 +171,10 @@ TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
    const int shots = 50;
    std::string capture = "w=$(xdotool search --onlyvisible --name ^Vantoro | head -n 1)\n"
                          "for i in $(seq 1 " +
-                         std::to_string(shots) + "); do import -window \"$w\" '" + unix_path(dir.file("shot")) +
+                         std::to_string(shots) + "); do import -window \"$w\" '" + test_unix_path(dir.file("shot")) +
                          "'$i.png; sleep 0.05; done";
-   shell_run capturing;
-   ASSERT_TRUE(shell_start(dir, "capture", capture, &capturing));
+   test_shell_run capturing;
+   ASSERT_TRUE(test_shell_start(dir, "capture", capture, &capturing));
    const char *key = c.loads ? "F4" : "F2";
    ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(3) &&
                program_keys_send(&run, std::string("keyup ") + key))
@@ -248,7 +183,7 @@ TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
    {
       ASSERT_TRUE(wait_for_file(dir.file("game.state")));
    }
-   ASSERT_EQ(shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
+   ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
 
    std::vector<std::string> files;
    for (int i = 1; i <= shots; i++)
