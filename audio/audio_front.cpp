@@ -243,12 +243,22 @@ void audio_driver_dsp_filter_init(const char *plugin)
       log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", plugin);
 }
 
+// English answers this message with its label identifier; the log then
+// gives the sentence.
+static const char *audio_driver_start_failed_text(void)
+{
+   const char *text = msg_text_get(MSG_FAILED_TO_START_AUDIO_DRIVER);
+   if (str_equal(text, msg_label_en(MSG_FAILED_TO_START_AUDIO_DRIVER)))
+      return "Failed to start audio driver. Will continue without audio.";
+   return text;
+}
+
 bool audio_driver_start(bool is_shutdown)
 {
    struct audio_driver_state *st = &audio_driver_st;
    if (!st->driver || !st->driver->start || !st->driver_data || !st->driver->start(st->driver_data, is_shutdown))
    {
-      log_error("%s\n", msg_text_get(MSG_FAILED_TO_START_AUDIO_DRIVER));
+      log_error("%s\n", audio_driver_start_failed_text());
       audio_driver_active = false;
       return false;
    }
@@ -392,12 +402,11 @@ void audio_driver_sample_rewind(int16_t left, int16_t right)
    st->rewind_buf[--st->rewind_ptr] = left;
 }
 
+// Frame by frame, so that the reversed sound keeps its channels.
 size_t audio_driver_sample_batch_rewind(const int16_t *data, size_t frames)
 {
-   struct audio_driver_state *st = &audio_driver_st;
-   size_t samples = frames * 2;
-   for (size_t i = 0; i < samples && st->rewind_ptr > 0 && st->rewind_buf; i++)
-      st->rewind_buf[--st->rewind_ptr] = data[i];
+   for (size_t i = 0; i < frames; i++)
+      audio_driver_sample_rewind(data[2 * i], data[2 * i + 1]);
    return frames;
 }
 

@@ -192,6 +192,11 @@ bool video_driver_is_active(void)
    return video_state.active && video_state.driver && video_state.driver != &video_null;
 }
 
+bool video_driver_get_active_flag(void)
+{
+   return video_state.active;
+}
+
 void video_driver_set_active(bool active)
 {
    video_state.active = active;

@@ -64,6 +64,8 @@ void video_driver_get_size(unsigned *width, unsigned *height);
 void video_driver_set_size(unsigned width, unsigned height);
 // The driver is active and its frame operation is not the null driver's.
 bool video_driver_is_active(void);
+// The active flag itself: frames reach the driver only while it is set.
+bool video_driver_get_active_flag(void);
 void video_driver_set_active(bool active);
 // The window the window layer published, and the display type.
 void video_driver_display_set(enum video_display_type type, void *window);
