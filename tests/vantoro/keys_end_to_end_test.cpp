@@ -233,17 +233,6 @@ std::vector<std::vector<std::string>> settings_records(const std::string &dump)
    return lists;
 }
 
-// Another main window than the one the run had (the video driver makes
-// its window anew when it starts again), or NULL.
-HWND other_main_window(HWND old)
-{
-   for (HWND window = FindWindowExW(NULL, NULL, L"Vantoro", NULL); window;
-        window = FindWindowExW(NULL, window, L"Vantoro", NULL))
-      if (window != old && IsWindowVisible(window) && GetMenu(window))
-         return window;
-   return NULL;
-}
-
 TEST_F(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_through_a_fullscreen_toggle)
 {
    // Written as the menu started: the group frames in order, no cheat
@@ -262,26 +251,15 @@ TEST_F(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_th
    EXPECT_EQ(groups.back(), "\"MIDI\"");
    EXPECT_EQ(lists[0].back(), "0 null");
 
-   // The fullscreen hotkey restarts every driver, the window with them.
+   // The fullscreen hotkey restarts every driver, the window with them
+   // (the keys then follow the new one).
    HWND before = run.window;
    ASSERT_TRUE(program_keys_send(&run, "keydown f")) << report();
    const ULONGLONG deadline = GetTickCount64() + 60000;
-   HWND after = NULL;
-   while (!run.finished && !(after = other_main_window(before)) && GetTickCount64() < deadline)
+   while (!run.finished && IsWindow(before) && GetTickCount64() < deadline)
       Sleep(50);
-   ASSERT_NE(after, (HWND)NULL) << "no window of a restarted driver\n" << report();
-   run.window = after;
+   ASSERT_FALSE(IsWindow(before)) << "the window of the first start is still there\n" << report();
    ASSERT_TRUE(program_keys_send(&run, "keyup f")) << report();
-   // A key held through the restart may repeat into the new input driver
-   // and toggle once more: the window the keys go to is the last one.
-   for (;;)
-   {
-      Sleep(2000);
-      HWND newer = other_main_window(run.window);
-      if (!newer)
-         break;
-      run.window = newer;
-   }
 
    // The menu still shows and takes the keys; Escape ends the run.
    ASSERT_NO_FATAL_FAILURE(down_then_escape());
