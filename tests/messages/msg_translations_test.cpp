@@ -186,6 +186,20 @@ const expectations parts[] = {
     .help_numbers = msg_expected_pt_br_help,
     .help_parts = full_template,
     .help_equal = 0},
+   // European Portuguese: no label copy, seven label rows of its own, nine
+   // rows in English of their own; the reduced help, without the hotkey
+   // block, the pages and a DRM text.
+   {.language = "pt_pt",
+    .number = MSG_LANGUAGE_PORTUGUESE_PORTUGAL,
+    .text = msg_text_pt_pt,
+    .texts = msg_expected_pt_pt_texts,
+    .own_english = {886, 1053, 1056, 1059, 1099, 1784, 1785, 2361, 2362},
+    .label_rows = {71, 72, 86, 89, 1015, 1099, 2976},
+    .help = &msg_help_pt_pt_table,
+    .help_numbers = msg_expected_pt_pt_help,
+    .help_parts = {"2297 sinc", "2297 cc", "2303 header", "2303 gl", "2303 sdl2", "2303 sdl1", "2303 d3d",
+                   "2303 exynos", "2303 sunxi", "2306 udev", "2306 linuxraw", "2306 generic"},
+    .help_equal = 0},
    {.language = "ja",
     .number = MSG_LANGUAGE_JAPANESE,
     .text = msg_text_ja,
