@@ -65,6 +65,7 @@ const language_case cases[] = {
    {"Japanese", MSG_LANGUAGE_JAPANESE, false, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_KOREAN},
    {"BrazilianPortuguese", MSG_LANGUAGE_PORTUGUESE_BRAZIL, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
    {"EuropeanPortuguese", MSG_LANGUAGE_PORTUGUESE_PORTUGAL, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {"Dutch", MSG_LANGUAGE_DUTCH, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, true},
    {"Korean", MSG_LANGUAGE_KOREAN, true, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_JAPANESE},
 };
 
