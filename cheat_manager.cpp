@@ -590,6 +590,7 @@ static bool cheat_search_start(void)
 void cheat_manager_search_init(bool start_search, bool keep_menu)
 {
    cheat_blocks_free();
+   cheat_state.memory_ready = false;
    const struct system_record *system = runloop_system_info_ptr();
    for (unsigned i = 0; i < system->memory_map.num_descriptors; i++)
    {
