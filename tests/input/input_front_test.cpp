@@ -338,7 +338,8 @@ TEST_F(input_front_test, user_pad_state_and_forwarders)
    uint64_t caps = 0;
    EXPECT_TRUE(input_driver_get_capabilities(&caps));
    EXPECT_EQ(caps, 2u);
-   EXPECT_FALSE(input_driver_set_rumble_state(0, KELO_RUMBLE_STRONG, 100));
+   EXPECT_TRUE(input_driver_set_rumble_state(0, KELO_RUMBLE_STRONG, 100));
+   EXPECT_EQ(input_test.rumble[0][KELO_RUMBLE_STRONG], 100);
    EXPECT_FALSE(input_driver_set_sensor_state(0, 0, 0));
    EXPECT_EQ(input_driver_get_sensor_input(0, 0), 0.0f);
    EXPECT_FALSE(input_driver_grab_mouse(true));
@@ -357,7 +358,8 @@ TEST_F(input_front_test, a_movie_answers_the_queries_or_keeps_their_answers)
    test_scratch_dir dir;
    std::string path = dir.file("movie.bsv");
    // Header without a state, then 7, -2 (0xFFFE) and one byte short of a third.
-   ASSERT_TRUE(test_write_file(path, std::string("BSV1", 4) + std::string(12, '\0') + std::string("\x07\x00\xFE\xFF\x01", 5)));
+   ASSERT_TRUE(
+      test_write_file(path, std::string("BSV1", 4) + std::string(12, '\0') + std::string("\x07\x00\xFE\xFF\x01", 5)));
    *movie_request_ptr() = {};
    ASSERT_TRUE(movie_open(path.c_str(), false));
    movie_request_ptr()->playback_active = true;
