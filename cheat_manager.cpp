@@ -693,59 +693,22 @@ void cheat_manager_search(unsigned mode)
    cheat_menu_refresh();
 }
 
-int cheat_search_exact(struct setting_record *, bool)
-{
-   cheat_manager_search(0);
-   return 0;
-}
-
-int cheat_search_lt(struct setting_record *, bool)
-{
-   cheat_manager_search(1);
-   return 0;
-}
-
-int cheat_search_lte(struct setting_record *, bool)
-{
-   cheat_manager_search(2);
-   return 0;
-}
-
-int cheat_search_gt(struct setting_record *, bool)
-{
-   cheat_manager_search(3);
-   return 0;
-}
-
-int cheat_search_gte(struct setting_record *, bool)
-{
-   cheat_manager_search(4);
-   return 0;
-}
-
-int cheat_search_eq(struct setting_record *, bool)
-{
-   cheat_manager_search(5);
-   return 0;
-}
-
-int cheat_search_neq(struct setting_record *, bool)
-{
-   cheat_manager_search(6);
-   return 0;
-}
-
-int cheat_search_eqplus(struct setting_record *, bool)
-{
-   cheat_manager_search(7);
-   return 0;
-}
-
-int cheat_search_eqminus(struct setting_record *, bool)
-{
-   cheat_manager_search(8);
-   return 0;
-}
+// The settings' ok actions, one mode each.
+#define CHEAT_SEARCH_OK(name, mode)        \
+   int name(struct setting_record *, bool) \
+   {                                       \
+      cheat_manager_search(mode);          \
+      return 0;                            \
+   }
+CHEAT_SEARCH_OK(cheat_search_exact, 0)
+CHEAT_SEARCH_OK(cheat_search_lt, 1)
+CHEAT_SEARCH_OK(cheat_search_lte, 2)
+CHEAT_SEARCH_OK(cheat_search_gt, 3)
+CHEAT_SEARCH_OK(cheat_search_gte, 4)
+CHEAT_SEARCH_OK(cheat_search_eq, 5)
+CHEAT_SEARCH_OK(cheat_search_neq, 6)
+CHEAT_SEARCH_OK(cheat_search_eqplus, 7)
+CHEAT_SEARCH_OK(cheat_search_eqminus, 8)
 
 bool cheat_manager_append_code(unsigned size, unsigned address, unsigned mask, bool big_endian, unsigned value)
 {

@@ -104,11 +104,7 @@ protected:
       }
       POINT at = {x0 + (int)((cell * 16 + 8) * vw / 320), y0 + 8 * vh / 240};
       ClientToScreen(run.window, &at);
-      std::string shot = dir.file(name + ".png");
-      if (test_shell_script(dir, name, "import -window root '" + test_unix_path(shot) + "'") != 0)
-         return -1;
-      std::vector<int> blue = test_png_blue(dir, shot, at.x, at.y);
-      return blue.size() == 1 ? blue[0] : -1;
+      return test_screen_blue(dir, name, at.x, at.y);
    }
 
    void quit(void)

@@ -101,10 +101,7 @@ protected:
 
    bool reach_frame(unsigned frame)
    {
-      return program_keys_wait_log(&run, [frame](const std::string &line) {
-         unsigned found = 0;
-         return sscanf(line.c_str(), "kelo_run %u", &found) == 1 && found >= frame;
-      });
+      return program_keys_wait_frame(&run, frame);
    }
 
    bool wait_mask(unsigned expected, unsigned *frame = nullptr)

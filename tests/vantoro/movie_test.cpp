@@ -48,18 +48,6 @@ std::string frame_values(unsigned button)
    return out;
 }
 
-uint32_t crc32_of(const std::string &data)
-{
-   uint32_t crc = 0xFFFFFFFFu;
-   for (unsigned char c : data)
-   {
-      crc ^= c;
-      for (int bit = 0; bit < 8; bit++)
-         crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-   }
-   return ~crc;
-}
-
 std::vector<std::string> lines_starting(const std::string &path, const std::string &start)
 {
    std::vector<std::string> out;
@@ -167,7 +155,7 @@ protected:
 // movie (or cannot hold what it says) stops the start.
 TEST_F(movie_run, the_header_decides_what_plays_back)
 {
-   const uint32_t crc = crc32_of(game_data);
+   const uint32_t crc = test_crc32(game_data);
    const struct
    {
       const char *name;
@@ -347,7 +335,7 @@ TEST_F(movie_run, a_rewound_recording_ends_at_its_kept_timeline)
    std::string expected_values;
    for (int16_t v : {100, 101, 102, 103, 104, 105, 106, 202, 300})
       expected_values += le16((uint16_t)v);
-   EXPECT_EQ(bytes, "BSV1" + le32(0) + le32(crc32_of(game_data)) + le32(12) + core_state(5) + expected_values);
+   EXPECT_EQ(bytes, "BSV1" + le32(0) + le32(test_crc32(game_data)) + le32(12) + core_state(5) + expected_values);
 
    // Rewound to its first frame, into a state rewind kept from before the
    // recording began, it starts from there.
@@ -358,7 +346,7 @@ TEST_F(movie_run, a_rewound_recording_ends_at_its_kept_timeline)
    movie_ctl(MOVIE_CTL_FRAME_BACK, nullptr);
    write_frame(2);
    command_event(EVENT_CMD_MOVIE_DEINIT, nullptr);
-   EXPECT_EQ(test_read_file(path), "BSV1" + le32(0) + le32(crc32_of(game_data)) + le32(12) + core_state(9) + le16(2));
+   EXPECT_EQ(test_read_file(path), "BSV1" + le32(0) + le32(test_crc32(game_data)) + le32(12) + core_state(9) + le16(2));
 }
 
 // While a movie plays back or records, a state load would tear its
