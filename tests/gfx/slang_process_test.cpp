@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "gfx/drivers_shader/glslang_util.h"
 #include "gfx/drivers_shader/slang_reflection.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/file/config_file.h"
 #include "tests/gfx/slang_test_support.h"
 
 // Passes that the slang processor accepts: what it hands the driver (the
@@ -375,6 +379,88 @@ TEST_F(slang_process_pass, frag_coord_becomes_the_pixel_position)
    std::string hlsl = shader->pass[0].pixel_hlsl;
    EXPECT_NE(hlsl.find(": SV_Position;"), std::string::npos) << hlsl;
    EXPECT_EQ(hlsl.find("TEXCOORD1"), std::string::npos) << hlsl;
+}
+
+// What Debian's spirv-val and spirv-cross judge (tests/gfx/slang_end_to_end.py
+// tools): for every pass of every preset in the folder, our SPIR-V, our
+// HLSL at shader models 40 and 50 and what our reflection found.
+std::string reflection_json(const struct slang_pass_semantics &s)
+{
+   std::string json = "{\"ubo_size\": " + std::to_string(s.cbuffers[SLANG_CBUFFER_UBO].size) +
+                      ", \"push_size\": " + std::to_string(s.cbuffers[SLANG_CBUFFER_PUSH].size) + ", \"members\": [";
+   const char *sep = "";
+   for (int j = 0; j < 2; j++)
+      for (unsigned i = 0; i < s.cbuffers[j].uniform_count; i++)
+      {
+         const struct slang_uniform_binding &u = s.cbuffers[j].uniforms[i];
+         json += std::string(sep) + "{\"block\": \"" + (j == SLANG_CBUFFER_UBO ? "ubo" : "push") + "\", \"name\": \"" +
+                 u.id + "\", \"offset\": " + std::to_string(u.offset) + "}";
+         sep = ", ";
+      }
+   json += "], \"textures\": [";
+   sep = "";
+   for (unsigned i = 0; i < s.texture_count; i++)
+   {
+      json += std::string(sep) + "{\"name\": \"" + s.textures[i].id +
+              "\", \"binding\": " + std::to_string(s.textures[i].binding) + "}";
+      sep = ", ";
+   }
+   return json + "]}\n";
+}
+
+std::string words_bytes(const std::vector<uint32_t> &words)
+{
+   return std::string((const char *)words.data(), words.size() * sizeof(uint32_t));
+}
+
+using slang_reference = slang_test;
+
+TEST_F(slang_reference, output_for_outside_tools)
+{
+   const char *folder = getenv("VANTORO_SLANG_REFERENCE_DIR");
+   if (!folder)
+      GTEST_SKIP() << "run by tests/gfx/slang_end_to_end.py tools";
+   WIN32_FIND_DATAA found;
+   HANDLE find = FindFirstFileA((std::string(folder) + "\\*.slangp").c_str(), &found);
+   ASSERT_NE(find, INVALID_HANDLE_VALUE);
+   do
+   {
+      std::string name = found.cFileName;
+      SCOPED_TRACE(name);
+      std::string path = std::string(folder) + "\\" + name;
+      struct config_file *conf = config_file_load(path.c_str(), 0, NULL);
+      ASSERT_NE(conf, nullptr);
+      memset(shader, 0, sizeof(*shader));
+      ASSERT_TRUE(video_shader_read_preset(conf, shader));
+      config_file_free(conf);
+      video_shader_resolve_relative(shader, path.c_str());
+      std::string stem = path.substr(0, path.size() - strlen(".slangp"));
+      for (unsigned i = 0; i < shader->passes; i++)
+      {
+         std::string base = stem + "-" + std::to_string(i);
+         struct slang_compiled_pass compiled = {};
+         ASSERT_TRUE(slang_compile_pass(shader->pass[i].source, &compiled));
+         slang_pass_meta_free(&compiled.meta);
+         EXPECT_TRUE(test_write_file(base + ".vert.spv", words_bytes(compiled.vertex)));
+         EXPECT_TRUE(test_write_file(base + ".frag.spv", words_bytes(compiled.fragment)));
+         for (unsigned model : {40u, 50u})
+         {
+            struct slang_semantics_map map = map_for(i);
+            struct slang_pass_semantics semantics = {};
+            ASSERT_TRUE(slang_process(shader, i, model, &map, &semantics));
+            std::string prefix = base + "." + std::to_string(model);
+            EXPECT_TRUE(test_write_file(prefix + ".vs.hlsl", shader->pass[i].vertex_hlsl));
+            EXPECT_TRUE(test_write_file(prefix + ".ps.hlsl", shader->pass[i].pixel_hlsl));
+            if (model == 40)
+               EXPECT_TRUE(test_write_file(base + ".reflection.json", reflection_json(semantics)));
+            slang_pass_semantics_free(&semantics);
+            free(shader->pass[i].vertex_hlsl);
+            free(shader->pass[i].pixel_hlsl);
+            shader->pass[i].vertex_hlsl = shader->pass[i].pixel_hlsl = nullptr;
+         }
+      }
+   } while (FindNextFileA(find, &found));
+   FindClose(find);
 }
 
 } // namespace
