@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Slang presets on Direct3D 11 under Wine: the frame time of a two-pass
-# preset beside the stock program, then the load time of a pass (glslang,
+# preset beside the stock program (bench_d3d11_frames.exe), then the load time of a pass (glslang,
 # SPIRV-Cross, the HLSL compiler) beside Debian's glslangValidator and
 # spirv-cross doing the same passes natively. The Windows programs take
 # the tests' HLSL compiler (Wine's own refuses SPIRV-Cross's packoffset):
@@ -16,7 +16,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 cp "$build/tests/d3dcompiler_47.dll" "$build/bench/"
 export WINEDLLOVERRIDES="d3dcompiler_47=n;mscoree,mshtml="
-"$top/scripts/wine-run.sh" "$build" "$build/bench/bench_d3d11_slang_frames.exe" 2>/dev/null
+"$top/scripts/wine-run.sh" "$build" "$build/bench/bench_d3d11_frames.exe" 2>/dev/null
 echo
 
 folder="$build/bench/slang_load"

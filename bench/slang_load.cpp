@@ -69,9 +69,12 @@ int main(int argc, char **argv)
       return 1;
    }
    std::string folder = argv[1];
-   // glslang starts once a process: outside the clock.
+   // glslang starts once a process: timed apart, with a stage that does
+   // nothing.
    std::vector<uint32_t> warm;
+   uint64_t first = perf_monotonic_usec();
    glslang_compile_stage("#version 450\nvoid main() {}\n", GLSLANG_STAGE_FRAGMENT, &warm);
+   printf("glslang's start and a stage that does nothing: %.2f ms, once a process\n", ms_since(first));
 
    printf("per pass, mean of %u rounds (ms):\n", rounds);
    printf("%-8s %10s %22s %14s\n", "pass", "glslang", "SPIRV-Cross+reflection", "D3DCompile");

@@ -27,23 +27,27 @@ enum
 bool slang_compile_pass(const char *path, struct slang_compiled_pass *out)
 {
    log_info("[slang]: Compiling shader \"%s\".\n", path);
+   const struct
+   {
+      const char *name;
+      unsigned stage;
+      std::vector<uint32_t> *words;
+      const char *failure;
+   } stages[] = {
+      {"vertex", GLSLANG_STAGE_VERTEX, &out->vertex, "Failed to compile vertex shader stage.\n"},
+      {"fragment", GLSLANG_STAGE_FRAGMENT, &out->fragment, "Failed to compile fragment shader stage.\n"},
+   };
    struct string_list *lines = string_list_new();
    bool ok = lines && slang_read_source(path, lines, true) && slang_parse_meta(lines, &out->meta);
-   if (ok)
+   for (const auto &s : stages)
    {
-      char *vertex = slang_build_stage_source(lines, "vertex");
-      ok = vertex && glslang_compile_stage(vertex, GLSLANG_STAGE_VERTEX, &out->vertex);
-      free(vertex);
       if (!ok)
-         log_error("Failed to compile vertex shader stage.\n");
-   }
-   if (ok)
-   {
-      char *fragment = slang_build_stage_source(lines, "fragment");
-      ok = fragment && glslang_compile_stage(fragment, GLSLANG_STAGE_FRAGMENT, &out->fragment);
-      free(fragment);
+         break;
+      char *text = slang_build_stage_source(lines, s.name);
+      ok = text && glslang_compile_stage(text, s.stage, s.words);
+      free(text);
       if (!ok)
-         log_error("Failed to compile fragment shader stage.\n");
+         log_error("%s", s.failure);
    }
    string_list_free(lines);
    return ok;
