@@ -13,8 +13,8 @@
 
 #include "configuration.h"
 #include "kelora-common/time/perf_counter.h"
+#include "tests/gfx/slang_test_support.h"
 #include "tests/gfx/video_test_support.h"
-#include "tests/support/test_support.h"
 
 #include <windows.h>
 
@@ -218,18 +218,6 @@ static double bare_fps(void)
    return frames / seconds;
 }
 
-static const char *const pass_head = "#version 450\n"
-                                     "layout(std140, set = 0, binding = 0) uniform UBO { mat4 MVP; } global;\n"
-                                     "#pragma stage vertex\n"
-                                     "layout(location = 0) in vec4 Position;\n"
-                                     "layout(location = 1) in vec2 TexCoord;\n"
-                                     "layout(location = 0) out vec2 vTexCoord;\n"
-                                     "void main() { gl_Position = global.MVP * Position; vTexCoord = TexCoord; }\n"
-                                     "#pragma stage fragment\n"
-                                     "layout(location = 0) in vec2 vTexCoord;\n"
-                                     "layout(location = 0) out vec4 FragColor;\n"
-                                     "layout(set = 0, binding = 2) uniform sampler2D Source;\n";
-
 // Each measured twice, alternately with the others, and the better run
 // kept: the first window of a process pays for warming up the software
 // renderer.
@@ -245,10 +233,10 @@ int main(void)
    video_test_d3d11_settings();
    test_scratch_dir dir;
    test_write_file(dir.file("half.slang"),
-                   std::string(pass_head) + "void main() { FragColor = texture(Source, vTexCoord); }\n");
-   test_write_file(dir.file("invert.slang"),
-                   std::string(pass_head) +
-                      "void main() { FragColor = vec4(1.0 - texture(Source, vTexCoord).rgb, 1.0); }\n");
+                   slang_test_pass("", "void main() { FragColor = texture(Source, vTexCoord); }\n"));
+   test_write_file(
+      dir.file("invert.slang"),
+      slang_test_pass("", "void main() { FragColor = vec4(1.0 - texture(Source, vTexCoord).rgb, 1.0); }\n"));
    std::string preset = dir.file("two.slangp");
    test_write_file(preset, "shaders = 2\n"
                            "shader0 = half.slang\nscale_type0 = source\nscale0 = 0.5\nfilter_linear0 = false\n"

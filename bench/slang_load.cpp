@@ -13,7 +13,7 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/time/perf_counter.h"
-#include "tests/support/test_support.h"
+#include "tests/gfx/slang_test_support.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,16 +23,6 @@
 #include <vector>
 
 static const unsigned rounds = 20;
-
-static const char *const vertex = "#pragma stage vertex\n"
-                                  "layout(location = 0) in vec4 Position;\n"
-                                  "layout(location = 1) in vec2 TexCoord;\n"
-                                  "layout(location = 0) out vec2 vTexCoord;\n"
-                                  "void main() { gl_Position = global.MVP * Position; vTexCoord = TexCoord; }\n"
-                                  "#pragma stage fragment\n"
-                                  "layout(location = 0) in vec2 vTexCoord;\n"
-                                  "layout(location = 0) out vec4 FragColor;\n"
-                                  "layout(set = 0, binding = 2) uniform sampler2D Source;\n";
 
 struct bench_pass
 {
@@ -81,10 +71,7 @@ int main(int argc, char **argv)
    for (const bench_pass &p : passes)
    {
       std::string path = folder + "\\" + p.name + ".slang";
-      std::string text = std::string("#version 450\nlayout(std140, set = 0, binding = 0) uniform UBO { mat4 MVP; } "
-                                     "global;\n") +
-                         p.declarations + vertex + p.fragment;
-      if (!test_write_file(path, text))
+      if (!test_write_file(path, slang_test_pass(p.declarations, p.fragment)))
          return 1;
 
       // The stage texts for glslangValidator, as the processor cuts them.

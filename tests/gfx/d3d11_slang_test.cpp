@@ -42,11 +42,7 @@ std::string pass_text(const std::string &color, const std::string &members = "",
                       const std::string &parameters = "")
 {
    std::string push = members.empty() ? "" : "layout(push_constant) uniform Push\n{\n" + members + "} params;\n";
-   return slang_test_source(std::string(slang_test_declarations) + push + parameters, slang_test_vertex,
-                            "layout(location = 0) in vec2 vTexCoord;\n"
-                            "layout(location = 0) out vec4 FragColor;\n"
-                            "layout(set = 0, binding = 2) uniform sampler2D Source;\n" +
-                               declarations + "void main()\n{\n   FragColor = " + color + ";\n}\n");
+   return slang_test_pass(push + parameters, declarations + "void main()\n{\n   FragColor = " + color + ";\n}\n");
 }
 
 struct d3d11_slang : ::testing::Test

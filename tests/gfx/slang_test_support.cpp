@@ -20,17 +20,25 @@ const char *const slang_test_vertex = "layout(location = 0) in vec4 Position;\n"
                                       "   vTexCoord = TexCoord;\n"
                                       "}\n";
 
-const char *const slang_test_fragment = "layout(location = 0) in vec2 vTexCoord;\n"
-                                        "layout(location = 0) out vec4 FragColor;\n"
-                                        "layout(set = 0, binding = 2) uniform sampler2D Source;\n"
-                                        "void main()\n"
-                                        "{\n"
-                                        "   FragColor = texture(Source, vTexCoord);\n"
-                                        "}\n";
+#define SLANG_TEST_FRAGMENT_HEAD                \
+   "layout(location = 0) in vec2 vTexCoord;\n"  \
+   "layout(location = 0) out vec4 FragColor;\n" \
+   "layout(set = 0, binding = 2) uniform sampler2D Source;\n"
+
+const char *const slang_test_fragment = SLANG_TEST_FRAGMENT_HEAD "void main()\n"
+                                                                 "{\n"
+                                                                 "   FragColor = texture(Source, vTexCoord);\n"
+                                                                 "}\n";
 
 std::string slang_test_source(const std::string &declarations, const std::string &vertex, const std::string &fragment)
 {
    return "#version 450\n" + declarations + "#pragma stage vertex\n" + vertex + "#pragma stage fragment\n" + fragment;
+}
+
+std::string slang_test_pass(const std::string &declarations, const std::string &fragment)
+{
+   return slang_test_source(slang_test_declarations + declarations, slang_test_vertex,
+                            SLANG_TEST_FRAGMENT_HEAD + fragment);
 }
 
 void slang_test::SetUp()

@@ -22,6 +22,10 @@ extern const char *const slang_test_declarations;
 extern const char *const slang_test_vertex;
 extern const char *const slang_test_fragment;
 
+// The plain pass with more declarations for both stages, its fragment
+// stage being the plain inputs, output and Source, then `fragment`.
+std::string slang_test_pass(const std::string &declarations, const std::string &fragment);
+
 // What a driver keeps for every texture semantic's element.
 struct slang_test_texture
 {
