@@ -1,6 +1,6 @@
 // Load time of slang passes, per pass: glslang (both stages to SPIR-V),
-// SPIRV-Cross with the reflection (slang_process beyond glslang) and the
-// HLSL compiler (both stages). Writes each pass's stage texts and SPIR-V
+// SPIRV-Cross (both stages to HLSL), the whole slang processor (the two,
+// the checks and the reflection) and the HLSL compiler (both stages). Writes each pass's stage texts and SPIR-V
 // into the folder it is given, where bench/slang.sh times glslangValidator
 // and spirv-cross doing the same natively:
 //   bench_slang_load.exe FOLDER
@@ -21,6 +21,8 @@
 
 #include <string>
 #include <vector>
+
+#include <spirv_cross/spirv_hlsl.hpp>
 
 static const unsigned rounds = 20;
 
@@ -67,7 +69,7 @@ int main(int argc, char **argv)
    printf("glslang's start and a stage that does nothing: %.2f ms, once a process\n", ms_since(first));
 
    printf("per pass, mean of %u rounds (ms):\n", rounds);
-   printf("%-8s %10s %22s %14s\n", "pass", "glslang", "SPIRV-Cross+reflection", "D3DCompile");
+   printf("%-8s %10s %12s %14s %12s\n", "pass", "glslang", "SPIRV-Cross", "slang_process", "D3DCompile");
    for (const bench_pass &p : passes)
    {
       std::string path = folder + "\\" + p.name + ".slang";
@@ -85,7 +87,7 @@ int main(int argc, char **argv)
       }
       string_list_free(lines);
 
-      double glslang = 0.0, process = 0.0, compile = 0.0;
+      double glslang = 0.0, cross = 0.0, process = 0.0, compile = 0.0;
       for (unsigned r = 0; r < rounds; r++)
       {
          struct slang_compiled_pass compiled = {};
@@ -95,6 +97,16 @@ int main(int argc, char **argv)
          slang_pass_meta_free(&compiled.meta);
          if (!ok)
             return 1;
+         start = perf_monotonic_usec();
+         for (const std::vector<uint32_t> *words : {&compiled.vertex, &compiled.fragment})
+         {
+            spirv_cross::CompilerHLSL compiler(*words);
+            spirv_cross::CompilerHLSL::Options options;
+            options.shader_model = 40;
+            compiler.set_hlsl_options(options);
+            compiler.compile();
+         }
+         cross += ms_since(start);
          if (r == 0)
          {
             test_write_file(folder + "\\" + p.name + ".vert.spv",
@@ -141,11 +153,8 @@ int main(int argc, char **argv)
             return 1;
          }
       }
-      glslang /= rounds;
-      process /= rounds;
-      compile /= rounds;
-      // slang_process compiles with glslang again before SPIRV-Cross.
-      printf("%-8s %10.2f %22.2f %14.2f\n", p.name, glslang, process - glslang, compile);
+      printf("%-8s %10.2f %12.2f %14.2f %12.2f\n", p.name, glslang / rounds, cross / rounds, process / rounds,
+             compile / rounds);
    }
    return 0;
 }
