@@ -89,7 +89,15 @@ static bool config_file_loads(const char *path)
    return conf != NULL;
 }
 
-static struct settings *config_override_snapshot;
+// What the configuration holds without overrides: the settings record and
+// the save folders as configured, which live outside it.
+struct config_override_saved
+{
+   struct settings settings;
+   char save_dirs[2][PATH_MAX_LENGTH];
+};
+
+static struct config_override_saved *config_override_snapshot;
 
 static void config_override_snapshot_free(void)
 {
@@ -97,6 +105,25 @@ static void config_override_snapshot_free(void)
       SecureZeroMemory(config_override_snapshot, sizeof(*config_override_snapshot));
    free(config_override_snapshot);
    config_override_snapshot = NULL;
+}
+
+static void config_override_snapshot_take(void)
+{
+   config_override_snapshot = (struct config_override_saved *)malloc(sizeof(struct config_override_saved));
+   if (!config_override_snapshot)
+      return;
+   config_override_snapshot->settings = *config_get_ptr();
+   for (unsigned i = 0; i < 2; i++)
+      strlcpy(config_override_snapshot->save_dirs[i], frontend_dir_get(i), PATH_MAX_LENGTH);
+}
+
+static void config_override_snapshot_restore(void)
+{
+   if (!config_override_snapshot)
+      return;
+   *config_get_ptr() = config_override_snapshot->settings;
+   for (unsigned i = 0; i < 2; i++)
+      frontend_dir_set(config_override_snapshot->save_dirs[i], i);
 }
 
 bool config_load_override(void)
@@ -145,11 +172,7 @@ bool config_load_override(void)
    // and reach the main file at the next save.
    bool took_snapshot = !config_override_snapshot;
    if (took_snapshot)
-   {
-      config_override_snapshot = (struct settings *)malloc(sizeof(struct settings));
-      if (config_override_snapshot)
-         *config_override_snapshot = *config_get_ptr();
-   }
+      config_override_snapshot_take();
    if (!config_reload_main_file())
    {
       if (took_snapshot)
@@ -184,8 +207,7 @@ bool config_unload_override(void)
    if (!runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL))
       return true;
    frontend_path_clear(FRONTEND_PATH_CONFIG_APPEND);
-   if (config_override_snapshot)
-      *config_get_ptr() = *config_override_snapshot;
+   config_override_snapshot_restore();
    config_override_snapshot_free();
    if (config_reload_main_file())
       log_info("[overrides] configuration overrides unloaded, original configuration restored.\n");

@@ -358,10 +358,11 @@ static void config_check_ratios(struct settings *s)
    }
 }
 
-// "savefile_directory" and "savestate_directory" choose the save folders
-// in use, unless the command line named them.
+// "savefile_directory" and "savestate_directory" set the save folders as
+// configured (directories 0 and 1), unless the command line named them; the
+// path set-up at core start takes the folders in use from there.
 static void config_read_save_directory(const struct config_file *conf, const char *key, enum override_kind mark,
-                                       enum default_directory platform, unsigned current, char *name,
+                                       enum default_directory platform, unsigned configured, char *name,
                                        const char *extension)
 {
    char path[PATH_MAX_LENGTH];
@@ -371,11 +372,11 @@ static void config_read_save_directory(const struct config_file *conf, const cha
    {
       char expanded[PATH_MAX_LENGTH];
       path_expand_special(expanded, frontend_defaults_ptr()->dirs[platform], sizeof(expanded));
-      frontend_dir_set(expanded, current);
+      frontend_dir_set(expanded, configured);
    }
    else if (path_is_directory(path))
    {
-      frontend_dir_set(path, current);
+      frontend_dir_set(path, configured);
       const char *base = frontend_path_get(FRONTEND_PATH_BASENAME);
       if (!str_is_empty(base))
       {
@@ -478,9 +479,9 @@ bool config_load_file(const char *path, struct settings *s)
    config_check_directories(s);
    config_check_ratios(s);
 
-   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, 2,
+   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, 0,
                               global->name.savefile, ".srm");
-   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 3,
+   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 1,
                               global->name.savestate, ".state");
 
    // The binds belong to the program, not to a scratch record.

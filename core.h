@@ -115,8 +115,11 @@ bool init_kelora_sym(enum core_type type, struct core_api_table *table, const ch
 // its false fails the start.
 bool core_start(enum core_type type, bool (*load_content)(void));
 
-// The core stop sequence, in its fixed order.
-void core_stop(void);
+// The core stop sequence, in its fixed order: the core's last calls ending
+// with kelo_deinit; everything the core handed over is forgotten; then
+// teardown (the drivers and their threads; NULL: nothing) and, last of
+// all, the library is unloaded.
+void core_stop(void (*teardown)(void));
 
 // Hands the content to the running core: kelo_load_game_special with the
 // subsystem's id when special is given, else kelo_load_game with the first
@@ -124,6 +127,11 @@ void core_stop(void);
 // core runs without content; otherwise no call and false. The answer is
 // kept as the table's content_loaded.
 bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count);
+
+// The copy of the last load's information that the core host keeps (none
+// after a subsystem load, or once the core stops): false without one;
+// *game is the first content, or NULL when the load had no content file.
+bool core_load_info(const struct kelo_game_info **game);
 
 // Loads the library only to read its system information (and, when
 // no_content is given, whether it runs without content), then unloads it.

@@ -18,6 +18,8 @@
 #include "kelora-common/time/perf_counter.h"
 #include "network/cheevos/cheevos.h"
 #include "paths.h"
+#include "rewind.h"
+#include "runahead.h"
 
 static struct core_api_table current_core;
 static struct core_callbacks current_callbacks;
@@ -234,8 +236,55 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    return true;
 }
 
+// A deep copy of what the last load (not a subsystem's) handed the core,
+// for run-ahead's second instance.
+static struct
+{
+   bool kept;
+   bool has_content; // the first content path was not empty
+   struct kelo_game_info game;
+} core_load_copy;
+
+static void core_load_copy_free(void)
+{
+   free((char *)core_load_copy.game.file_path);
+   free((void *)core_load_copy.game.buffer);
+   free((char *)core_load_copy.game.meta_text);
+   memset(&core_load_copy, 0, sizeof(core_load_copy));
+}
+
+static bool core_load_copy_make(const struct kelo_game_info *info, size_t count)
+{
+   core_load_copy.kept = true;
+   if (count == 0 || !info || !info[0].file_path || !info[0].file_path[0])
+      return true;
+   struct kelo_game_info *game = &core_load_copy.game;
+   core_load_copy.has_content = true;
+   game->file_path = strdup(info[0].file_path);
+   game->meta_text = info[0].meta_text ? strdup(info[0].meta_text) : NULL;
+   game->buffer_size = info[0].buffer_size;
+   if (info[0].buffer)
+   {
+      void *buffer = malloc(info[0].buffer_size ? info[0].buffer_size : 1);
+      if (buffer)
+         memcpy(buffer, info[0].buffer, info[0].buffer_size);
+      game->buffer = buffer;
+   }
+   return game->file_path && (!info[0].meta_text || game->meta_text) && (!info[0].buffer || game->buffer);
+}
+
+bool core_load_info(const struct kelo_game_info **game)
+{
+   *game = core_load_copy.has_content ? &core_load_copy.game : NULL;
+   return core_load_copy.kept;
+}
+
 bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count)
 {
+   core_load_copy_free();
+   // Without the memory for a whole copy there is none.
+   if (!special && !core_load_copy_make(info, count))
+      core_load_copy_free();
    for (unsigned port = 0; port < CORE_MAX_PORTS; port++)
       port_device_last[port] = -1;
    *core_environment_save_state_in_background_ptr() = false;
@@ -251,31 +300,65 @@ bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo
    return loaded;
 }
 
-void core_stop(void)
+// The camera and location services end while the core still runs: their
+// end notifications are the core's, and come before kelo_deinit.
+static void core_end_services(void)
 {
+   if (!camera_driver_ctl(CAMERA_CTL_OWNS_DRIVER, NULL))
+      camera_driver_ctl(CAMERA_CTL_DEINIT, NULL);
+   if (!location_driver_ctl(LOCATION_CTL_OWNS_DRIVER, NULL))
+      location_driver_ctl(LOCATION_CTL_DEINIT, NULL);
+}
+
+// Forgets every pointer the core handed over: its callbacks and the tables
+// and texts that live in its library.
+static void core_forget_handed_over(void)
+{
+   runloop_set_system_info_getter(NULL);
+   *core_environment_shared_context_ptr() = false;
+   runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, NULL);
+   // The key callbacks, the audio callback and the core's tables.
+   runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
+   runloop_ctl(RUNLOOP_CTL_FRAME_TIME_FREE, NULL);
+   struct kelo_camera_ops no_camera = {};
+   camera_driver_ctl(CAMERA_CTL_SET_CB, &no_camera);
+   perf_forget_core_counters();
+   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
+   *core_environment_context_negotiation_ptr() = NULL;
+}
+
+void core_stop(void (*teardown)(void))
+{
+   // Both keep states of this core and run-ahead a second copy of it.
+   runahead_deinit();
+   rewind_deinit();
    // The achievement sets belong to the content of this core.
    cheevos_get_state()->loaded = false;
    log_info("Unloading game..\n");
    video_driver_destroy_hw_context();
+   // The last frame lies in the core's memory.
+   video_driver_cached_frame_forget();
    if (current_core.content_loaded)
    {
       current_core.unload_game();
       current_core.content_loaded = false;
    }
    audio_driver_stop();
+   core_end_services();
    log_info("Unloading core..\n");
    if (current_core.core_started && current_core.deinit)
       current_core.deinit();
+   // kelo_deinit was the core's last call. The drivers and their threads
+   // end before its library goes, in case one still runs in it.
+   core_forget_handed_over();
+   if (teardown)
+      teardown();
    log_info("Unloading core symbols..\n");
    if (core_library)
       dylib_close(core_library);
    core_library = NULL;
    memset(&current_core, 0, sizeof(current_core));
-   runloop_set_system_info_getter(NULL);
-   *core_environment_shared_context_ptr() = false;
-   runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, NULL);
-   runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
-   runloop_ctl(RUNLOOP_CTL_FRAME_TIME_FREE, NULL);
+   core_load_copy_free();
 }
 
 // The three texts of the information-only query; each call overwrites them.

@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "configuration.h"
+#include "core_environment.h"
 #include "core_option_manager.h"
 #include "driver.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -21,7 +22,8 @@
 #include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
-#include "save_ram.h"
+#include "runahead.h"
+#include "vantoro.h"
 
 struct kelo_frame_timer runloop_frame_time;
 int64_t runloop_frame_time_last;
@@ -135,6 +137,11 @@ void runloop_clear_core_shutdown(void)
 void runloop_set_inited(void)
 {
    runloop_flags.inited = true;
+}
+
+void runloop_clear_inited(void)
+{
+   runloop_flags.inited = false;
 }
 
 void runloop_set_sram_mode(bool no_load, bool no_save)
@@ -304,6 +311,8 @@ static bool runloop_get_variable(struct kelo_variable *var)
    if (!runloop_core_options || !var)
       return false;
    log_info("Environ GET_VARIABLE %s:\n", var->key ? var->key : "");
+   if (runloop_core_options->updated)
+      runahead_secondary_options_changed();
    runloop_core_options->updated = false;
    var->value = core_option_manager_find(runloop_core_options, var->key);
    log_info("\t%s\n", var->value ? var->value : msg_text_get(MSG_NOT_AVAILABLE));
@@ -338,6 +347,7 @@ static void runloop_system_info_free(void)
    free(system->memory_map.descriptors);
    runloop_key_event = NULL;
    runloop_frontend_key_event = NULL;
+   memset(core_environment_audio_callback_ptr(), 0, sizeof(struct kelo_audio_pump));
    memset(system, 0, sizeof(*system));
 }
 
@@ -370,26 +380,6 @@ static void runloop_init(void)
          s->uints.input_kelora_device[port] = 1;
    runloop_ctl(RUNLOOP_CTL_NOP_83, NULL);
    runloop_msg_queue_init();
-}
-
-static bool runloop_deinit(void)
-{
-   if (!runloop_flags.inited)
-      return false;
-   command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
-   command_event(EVENT_CMD_COMMAND_DEINIT, NULL);
-   command_event(EVENT_CMD_AUX_DEINIT, NULL);
-   command_event(EVENT_CMD_MAPPER_DEINIT, NULL);
-   command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
-   command_event(EVENT_CMD_RECORD_DEINIT, NULL);
-   sram_save_all();
-   command_event(EVENT_CMD_REWIND_DEINIT, NULL);
-   command_event(EVENT_CMD_CHEATS_DEINIT, NULL);
-   command_event(EVENT_CMD_MOVIE_DEINIT, NULL);
-   command_event(EVENT_CMD_CORE_DEINIT, NULL);
-   frontend_path_free_lists();
-   runloop_flags.inited = false;
-   return true;
 }
 
 static void runloop_preinit(void)
@@ -433,7 +423,10 @@ bool runloop_ctl(enum runloop_ctl_request state, void *data)
          runloop_init();
          return true;
       case RUNLOOP_CTL_DEINIT:
-         return runloop_deinit();
+         if (!runloop_flags.inited)
+            return false;
+         runloop_main_deinit();
+         return true;
       case RUNLOOP_CTL_GET_INITED:
          return runloop_flags.inited;
       case RUNLOOP_CTL_GET_DUMMY_CORE:

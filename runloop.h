@@ -170,9 +170,10 @@ bool runloop_take_explicit_core_type(enum core_type *type);
 // Start-up in progress: a fatal error returns to the armed start-up.
 void runloop_set_error_on_init(bool on);
 bool runloop_get_error_on_init(void);
-// Raised when the start-up completed; RUNLOOP_CTL_DEINIT and _DESTROY
-// clear it.
+// Raised when the start-up completed; lowered by the run's teardown
+// (RUNLOOP_CTL_DEINIT) and by RUNLOOP_CTL_DESTROY.
 void runloop_set_inited(void);
+void runloop_clear_inited(void);
 
 // The core asked to shut down (RUNLOOP_CTL_SET_CORE_SHUTDOWN).
 bool runloop_get_core_shutdown(void);

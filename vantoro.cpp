@@ -21,6 +21,7 @@
 #include "paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
+#include "save_ram.h"
 
 bool content_launched_from_cli = true;
 
@@ -128,6 +129,27 @@ bool runloop_main_init(int argc, char *argv[])
    // must not be taken for one of the start-up.
    runloop_set_error_on_init(false);
    return started;
+}
+
+// The start-up's steps undone, the core last of what uses it: the services
+// that reach the core end first, the save RAM is written while the core
+// still holds it, and the core's stop ends the drivers before its library
+// goes.
+void runloop_main_deinit(void)
+{
+   command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
+   command_event(EVENT_CMD_COMMAND_DEINIT, NULL);
+   command_event(EVENT_CMD_AUX_DEINIT, NULL);
+   command_event(EVENT_CMD_MAPPER_DEINIT, NULL);
+   command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
+   command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+   sram_save_all();
+   command_event(EVENT_CMD_REWIND_DEINIT, NULL);
+   command_event(EVENT_CMD_CHEATS_DEINIT, NULL);
+   command_event(EVENT_CMD_MOVIE_DEINIT, NULL);
+   command_event(EVENT_CMD_CORE_DEINIT, NULL);
+   frontend_path_free_lists();
+   runloop_clear_inited();
 }
 
 int frontend_main(int argc, char *argv[])

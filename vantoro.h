@@ -14,6 +14,10 @@ int frontend_main(int argc, char *argv[]);
 // error or when no core could be started.
 bool runloop_main_init(int argc, char *argv[]);
 
+// The teardown of that start-up, which RUNLOOP_CTL_DEINIT runs while a run
+// is up: the services, the save RAM written, the core and its drivers.
+void runloop_main_deinit(void);
+
 // True until content is loaded through the window; while it holds, a core
 // that fails to start does not fall back to the dummy core.
 extern bool content_launched_from_cli;

@@ -106,7 +106,12 @@ static void audio_thread_loop(void *data)
             condvar_signal(thr->cond);
             condvar_wait_timeout(thr->cond, thr->lock, -1);
          }
-         thr->driver->start(thr->driver_data, thr->is_shutdown);
+         // Released by the free, the thread ends without calling the core
+         // again: the core may be gone.
+         if (thr->alive)
+            thr->driver->start(thr->driver_data, thr->is_shutdown);
+         mutex_unlock(thr->lock);
+         continue;
       }
 
       kelo_audio_callback_t callback = audio_thread_core_callback();

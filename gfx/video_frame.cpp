@@ -41,6 +41,11 @@ void video_driver_cached_frame_set(const void *data, unsigned width, unsigned he
    video->cached_pitch = pitch;
 }
 
+void video_driver_cached_frame_forget(void)
+{
+   video_front_state_ptr()->cached_frame = NULL;
+}
+
 void video_driver_cached_frame_get(const void **data, unsigned *width, unsigned *height, size_t *pitch)
 {
    const struct video_front_state *video = video_front_state_ptr();

@@ -94,9 +94,12 @@ bool video_driver_is_hw_context(void)
    return is_hw;
 }
 
+// The wrapper that runs a driver on its own thread is not in this build:
+// whatever "video_threaded" says, the driver runs on the main thread, which
+// also pumps the window's messages.
 bool video_driver_is_threaded(void)
 {
-   return video_state.threaded_setting && !video_driver_is_hw_context();
+   return false;
 }
 
 void *video_driver_get_ptr(bool force)
@@ -189,6 +192,11 @@ bool video_driver_is_active(void)
    return video_state.active && video_state.driver && video_state.driver != &video_null;
 }
 
+bool video_driver_get_active_flag(void)
+{
+   return video_state.active;
+}
+
 void video_driver_set_active(bool active)
 {
    video_state.active = active;
@@ -274,6 +282,15 @@ void video_driver_set_texture_enable(bool enable, bool fullscreen)
 {
    if (video_state.poke && video_state.poke->set_texture_enable)
       video_state.poke->set_texture_enable(video_state.instance, enable, fullscreen);
+}
+
+void video_driver_set_osd_msg(const char *msg, const struct font_params *params, void *font)
+{
+   if (!video_state.poke || !video_state.poke->set_osd_msg)
+      return;
+   struct video_frame_info info;
+   video_driver_build_frame_info(&info);
+   video_state.poke->set_osd_msg(video_state.instance, &info, msg, params, font);
 }
 
 void video_driver_apply_state_changes(void)
@@ -746,13 +763,8 @@ bool init_video(bool *is_threaded)
    find_video_driver();
 
    video.is_threaded = video_driver_is_threaded();
-   if (video.is_threaded)
-   {
-      // The wrapper that runs a driver on its own thread is not in this
-      // build: the driver starts on this thread instead.
+   if (video_state.threaded_setting && !video_driver_is_hw_context())
       log_warn("[Video]: Threaded video is not available; starting the driver on the main thread.\n");
-      video.is_threaded = false;
-   }
    if (is_threaded)
       *is_threaded = video.is_threaded;
 

@@ -9,6 +9,24 @@ deps_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export VANTORO_DEPS
 deps_list=()
 
+# deps_install TAG PACKAGE...: installs those of the Debian packages that
+# are missing (TAG names the caller in its message); sets sudo_cmd, which
+# the functions below use too.
+deps_install() {
+  local tag=$1 p missing=()
+  shift
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "$tag: installing ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
 deps_enable_sources() {
   local list=/etc/apt/sources.list.d/debian-src.sources
   [ -f "$list" ] && return 0

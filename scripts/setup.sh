@@ -16,21 +16,15 @@ packages=(
   cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip glslang-tools spirv-tools spirv-cross
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
-  libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin
+  libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin locales
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+deps_install setup "${packages[@]}"
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The menu clock's test formats the time under a Japanese locale.
+if ! locale -a 2>/dev/null | grep -qx 'ja_JP.utf8'; then
+  echo "setup: generating the ja_JP.UTF-8 locale"
+  "${sudo_cmd[@]}" localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi
 
 deps_enable_sources

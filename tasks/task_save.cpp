@@ -501,6 +501,24 @@ static bool state_push_load(const char *path, bool autoload, bool to_backup, voi
 
 // --- The interface --------------------------------------------------------
 
+static bool state_task_is(struct task_record *task, void *)
+{
+   return task->handler == task_save_handler || task->handler == task_load_handler;
+}
+
+static bool state_tasks_queued(void *)
+{
+   return task_queue_find(state_task_is, NULL);
+}
+
+void state_tasks_finish(void)
+{
+   // A delivered load may push the save it made room for: look again.
+   do
+      task_queue_wait(state_tasks_queued, NULL);
+   while (state_tasks_queued(NULL));
+}
+
 bool content_save_state(const char *path, bool to_disk, bool autosave)
 {
    struct core_api_table *core = core_api_table_ptr();

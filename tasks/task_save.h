@@ -40,4 +40,8 @@ const char *content_undo_load_path(void);
 
 void state_undo_buffers_free(void);
 
+// Runs the queued state saves and loads to their end, callbacks included:
+// they call the core, so they end before it stops.
+void state_tasks_finish(void);
+
 #endif

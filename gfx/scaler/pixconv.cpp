@@ -70,6 +70,11 @@ void conv_copy_32(void *output, const void *input, int width, int height, int ou
    copy_rows(output, input, height, out_stride, in_stride, (size_t)width * 4);
 }
 
+void conv_copy_yuyv(void *output, const void *input, int width, int height, int out_stride, int in_stride)
+{
+   copy_rows(output, input, height, out_stride, in_stride, (size_t)(width + 1) / 2 * 4);
+}
+
 // The rows of a picture, pixel by pixel.
 template <typename In, typename Out, Out (*pixel)(In)>
 static void convert_rows(void *output, const void *input, int width, int height, int out_stride, int in_stride)

@@ -13,6 +13,8 @@ typedef void (*scaler_pixconv_t)(void *output, const void *input, int width, int
 void conv_copy_16(void *output, const void *input, int width, int height, int out_stride, int in_stride);
 void conv_copy_24(void *output, const void *input, int width, int height, int out_stride, int in_stride);
 void conv_copy_32(void *output, const void *input, int width, int height, int out_stride, int in_stride);
+// Four bytes for every pixel pair, the last pair whole at an odd width.
+void conv_copy_yuyv(void *output, const void *input, int width, int height, int out_stride, int in_stride);
 
 // Bytes 0 and 2 of each word exchanged: serves both directions.
 void conv_argb8888_abgr8888(void *output, const void *input, int width, int height, int out_stride, int in_stride);

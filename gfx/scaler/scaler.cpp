@@ -25,8 +25,7 @@ static scaler_pixconv_t find_copy(enum scaler_format fmt)
       case SCALER_FMT_BGR24:
          return conv_copy_24;
       case SCALER_FMT_YUYV:
-         // Four bytes for every two pixels: the same bytes as 16-bit pixels.
-         return conv_copy_16;
+         return conv_copy_yuyv;
    }
    return NULL;
 }

@@ -29,6 +29,7 @@ struct xinput_pad
 static struct
 {
    HMODULE dll;
+   const char *version;
    xinput_get_state_t get_state;
    xinput_set_state_t set_state;
    bool has_guide;
@@ -59,6 +60,17 @@ static const char *const xinput_pad_names[XINPUT_PADS] = {
    "XInput Controller (User 4)",
 };
 
+// The driver's end forgets XInput's functions but keeps the library for
+// the process, and its next start takes it again: Wine's XInput ends its
+// device thread when it is unloaded and lets the unload go on before that
+// thread has returned out of the library, which then runs in freed memory.
+static void xinput_joypad_forget(void)
+{
+   xinput.get_state = NULL;
+   xinput.set_state = NULL;
+}
+
+// A library without XInput's functions is given back.
 static void xinput_joypad_unload(void)
 {
    if (xinput.dll && !FreeLibrary(xinput.dll))
@@ -71,8 +83,7 @@ static void xinput_joypad_unload(void)
       xinput.error[0] = '\0';
    }
    xinput.dll = NULL;
-   xinput.get_state = NULL;
-   xinput.set_state = NULL;
+   xinput_joypad_forget();
 }
 
 static const char *xinput_joypad_name(unsigned pad)
@@ -82,24 +93,25 @@ static const char *xinput_joypad_name(unsigned pad)
 
 static bool xinput_joypad_load(void)
 {
-   if (xinput.dll)
-      return true;
-   // A missing library must not raise the system's error box.
-   UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-   const char *version = "1.4";
-   xinput.dll = LoadLibraryW(L"xinput1_4.dll");
    if (!xinput.dll)
    {
-      version = "1.3";
-      xinput.dll = LoadLibraryW(L"xinput1_3.dll");
+      // A missing library must not raise the system's error box.
+      UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+      xinput.version = "1.4";
+      xinput.dll = LoadLibraryW(L"xinput1_4.dll");
+      if (!xinput.dll)
+      {
+         xinput.version = "1.3";
+         xinput.dll = LoadLibraryW(L"xinput1_3.dll");
+      }
+      SetErrorMode(old_mode);
    }
-   SetErrorMode(old_mode);
    if (!xinput.dll)
    {
       log_error("[XInput]: Failed to load XInput, ensure DirectX and controller drivers are up to date.\n");
       return false;
    }
-   log_info("[XInput]: Found XInput v%s.\n", version);
+   log_info("[XInput]: Found XInput v%s.\n", xinput.version);
    return true;
 }
 
@@ -168,7 +180,7 @@ static bool xinput_joypad_query_pad(unsigned pad)
 static void xinput_joypad_destroy(void)
 {
    memset(xinput.pads, 0, sizeof(xinput.pads));
-   xinput_joypad_unload();
+   xinput_joypad_forget();
 }
 
 static bool xinput_joypad_button(unsigned pad, uint16_t joykey)

@@ -334,6 +334,17 @@ struct config_file *config_file_new_from_string(const char *text)
    return file;
 }
 
+static void config_includes_free(struct config_include *include)
+{
+   while (include)
+   {
+      struct config_include *next = include->next;
+      free(include->path);
+      free(include);
+      include = next;
+   }
+}
+
 void config_file_free(struct config_file *file)
 {
    if (!file)
@@ -346,13 +357,7 @@ void config_file_free(struct config_file *file)
       free(entry);
       entry = next;
    }
-   for (struct config_include *include = file->includes; include;)
-   {
-      struct config_include *next = include->next;
-      free(include->path);
-      free(include);
-      include = next;
-   }
+   config_includes_free(file->includes);
    free(file->path);
    free(file);
 }
@@ -463,13 +468,14 @@ bool config_file_get_bool(const struct config_file *file, const char *key, bool 
    return true;
 }
 
-// What the writer's line form can hold and the reader gives back.
+// What the writer's line form can hold and the reader gives back. A "#"
+// would end the line, and a double quote changes where a "#" does.
 static bool config_key_is_storable(const char *key)
 {
-   if (!*key || *key == '#')
+   if (!*key)
       return false;
    for (const unsigned char *c = (const unsigned char *)key; *c; c++)
-      if (*c < 0x21 || *c > 0x7E || *c == '=')
+      if (*c < 0x21 || *c > 0x7E || *c == '=' || *c == '#' || *c == '"')
          return false;
    return true;
 }
@@ -616,10 +622,51 @@ static struct config_entry *config_sort_entries(struct config_entry *head, size_
    return merged.next;
 }
 
+// True when the line "key = value" (key NULL: the include line of value),
+// with the value between the given quotes, reads back as what it was
+// written from; the quotes of a line change how the reader cuts comments,
+// so a key or a value holding a quote may need the other form.
+static bool config_line_reads_back(const char *key, const char *value, const char *quote)
+{
+   size_t size = (key ? strlen(key) : 0) + strlen(value) + 16;
+   char *line = (char *)malloc(size);
+   if (!line)
+      return true;
+   if (key)
+      snprintf(line, size, "%s = %s%s%s", key, quote, value, quote);
+   else
+      snprintf(line, size, "#include %s%s%s", quote, value, quote);
+   // A file without a path loads no include, so nothing is read here.
+   struct config_file scratch = {};
+   struct config_entry entry = {};
+   struct config_load_budget budget = {0, 0};
+   bool read = config_parse_line_within(&scratch, &entry, line, NULL, &budget);
+   bool same = key ? read && strcmp(entry.key, key) == 0 && strcmp(entry.value, value) == 0
+                   : scratch.includes && strcmp(scratch.includes->path, value) == 0;
+   free(entry.key);
+   free(entry.value);
+   config_includes_free(scratch.includes);
+   free(line);
+   return same;
+}
+
+// Values go between double quotes; the bare form is written only where the
+// quoted one would not read back (a value read as a bare word holding a
+// quote, a key holding one). A text neither form holds is written quoted.
+static const char *config_file_quote(const char *key, const char *value)
+{
+   if (config_line_reads_back(key, value, "\"") || !config_line_reads_back(key, value, ""))
+      return "\"";
+   return "";
+}
+
 void config_file_dump(struct config_file *file, FILE *stream, bool sort)
 {
    for (struct config_include *include = file->includes; include; include = include->next)
-      fprintf(stream, "#include \"%s\"\n", include->path);
+   {
+      const char *quote = config_file_quote(NULL, include->path);
+      fprintf(stream, "#include %s%s%s\n", quote, include->path, quote);
+   }
    if (sort)
    {
       size_t count = 0;
@@ -632,7 +679,10 @@ void config_file_dump(struct config_file *file, FILE *stream, bool sort)
    }
    for (struct config_entry *entry = file->entries; entry; entry = entry->next)
       if (!entry->read_only && entry->key)
-         fprintf(stream, "%s = \"%s\"\n", entry->key, entry->value);
+      {
+         const char *quote = config_file_quote(entry->key, entry->value);
+         fprintf(stream, "%s = %s%s%s\n", entry->key, quote, entry->value, quote);
+      }
 }
 
 bool config_file_write(struct config_file *file, const char *path, bool sort)

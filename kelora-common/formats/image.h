@@ -42,6 +42,14 @@ static inline bool image_size_is_valid(uint64_t width, uint64_t height)
    return width > 0 && height > 0 && width * height <= IMAGE_MAX_PIXEL_BYTES / 4;
 }
 
+// A file that ends early reads zeros for its missing pixels; one that holds
+// less than a sixteenth of the least its picture needs is refused, so that
+// a header of a few bytes cannot size and fill a buffer of a gigabyte.
+static inline bool image_data_is_plausible(uint64_t least_bytes, size_t file_length)
+{
+   return least_bytes / 16 <= file_length;
+}
+
 // The picture type of a path: by its extension (ASCII case ignored), else
 // by the first of ".tga", ".png", ".jpg"/".jpeg", ".bmp" found in it.
 enum image_type image_texture_get_type(const char *path);

@@ -200,7 +200,9 @@ static void task_regular_gather(void)
          task->handler(task);
       else
          task->finished = 1;
-      task_queue_push_progress(task);
+      // A finished task's final message comes with its completion below.
+      if (!task->finished)
+         task_queue_push_progress(task);
       task_list_append(task->finished ? &task_finished : &task_running, task);
    }
    task_queue_complete_finished();
@@ -335,8 +337,11 @@ static void task_threaded_gather(void)
 {
    mutex_lock(task_lock_state);
    mutex_lock(task_lock_running);
+   // A task that finished but has not moved to the finished list yet gets
+   // its final message once, from its completion.
    for (struct task_record *it = task_running.head; it; it = it->next)
-      task_queue_push_progress(it);
+      if (!it->finished)
+         task_queue_push_progress(it);
    mutex_unlock(task_lock_running);
    // Callbacks run with the state and finished-list locks held; the locks
    // are recursive, so callbacks may push tasks and use the accessors.
@@ -361,8 +366,7 @@ static void task_threaded_wait(task_condition_t condition, void *data)
       if (go_on)
          continue;
       // A task that finished after the gather above is delivered too.
-      if (empty)
-         task_threaded_gather();
+      task_threaded_gather();
       return;
    }
 }

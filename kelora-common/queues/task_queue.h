@@ -111,7 +111,8 @@ bool task_queue_push(struct task_record *task);
 void task_queue_cancel(struct task_record *task);
 // Cancels every queued task.
 void task_queue_reset(void);
-// Gathers until no task is queued or condition (when given) answers false.
+// Gathers until no task is queued or condition (when given) answers false;
+// what finished by then is delivered.
 void task_queue_wait(task_condition_t condition, void *data);
 // True when finder answers true for a queued task.
 bool task_queue_find(task_finder_t finder, void *data);

@@ -103,6 +103,13 @@ void perf_register_core_counter(struct perf_counter *counter)
    perf_register(perf_core_registry, &perf_core_registry_count, counter);
 }
 
+void perf_forget_core_counters(void)
+{
+   for (uint32_t i = 0; i < perf_core_registry_count; i++)
+      perf_core_registry[i] = NULL;
+   perf_core_registry_count = 0;
+}
+
 void perf_log_counters(struct perf_counter **counters, uint32_t count)
 {
    for (uint32_t i = 0; i < count; i++)

@@ -45,6 +45,8 @@ uint32_t perf_core_counter_count(void);
 // Append to a registry unless already registered or the registry holds 64.
 void perf_register_frontend_counter(struct perf_counter *counter);
 void perf_register_core_counter(struct perf_counter *counter);
+// Empties the core registry: its counters live in the core, which is going.
+void perf_forget_core_counters(void);
 
 // One "[PERF]: Avg" info line per counter that has run at least once.
 void perf_log_counters(struct perf_counter **counters, uint32_t count);

@@ -216,7 +216,7 @@ TEST(audio_xaudio, core_tone_through_the_front)
    EXPECT_TRUE(audio_driver_active);
    Sleep(400);
    EXPECT_TRUE(audio_driver_deinit());
-   core_stop();
+   core_stop(NULL);
    audio_rate_control_delta = 0.005f;
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }

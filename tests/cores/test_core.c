@@ -10,11 +10,30 @@
  *   TEST_CORE_SUBSYSTEM_ROMS=m ... of m content slots each (at most 16)
  *   TEST_CORE_SRAM_SIZE=n     bytes of save RAM (default 8192, at most 65536)
  *   TEST_CORE_STATE_SIZE=0    no serialisable state
+ *   TEST_CORE_STATE_PADDING=n n more bytes of state (at most 1048576), all of
+ *                             which change every frame
  *   TEST_CORE_SRAM_COUNTER=1  save RAM keeps a counter in place of the pattern
  *   TEST_CORE_LOG_INPUT=1     logs "input <frame> <mask>" (mask in hex) on each
  *                             frame where user 1's pad (ids 0-15) changed
+ *   TEST_CORE_LOG_QUERIES=1   asks QUERY_AV_ENABLE and QUERY_VARIABLES_CHANGED
+ *                             in each kelo_run and logs "queries run <frame>
+ *                             av <bits> changed <0|1>", and QUERY_AV_ENABLE in
+ *                             each (un)serialise: "queries save|load av <bits>"
  *   TEST_CORE_BLACK=1         draws a black picture, for tests that read the
  *                             front end's text off the screen
+ * What it hands the front end, each logged when the front end calls it:
+ *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
+ *                             the audio thread, not in kelo_run)
+ *   TEST_CORE_KEYBOARD=1      a keyboard callback
+ *   TEST_CORE_FRAME_TIME=1    a frame-time callback
+ *   TEST_CORE_CAMERA=1        a camera interface with its start and end
+ *                             callbacks
+ *   TEST_CORE_PERF=1          a performance counter of its own, registered
+ *                             at kelo_init
+ *   TEST_CORE_STATE_IN_BACKGROUND=1 states may be saved off the main thread
+ *   TEST_CORE_SERIALIZE_DELAY_MS=n  kelo_serialize takes n ms
+ * Any call that reaches the core after kelo_deinit logs "after deinit: "
+ * and its name.
  * Build variants: TEST_CORE_OMIT_MEMORY_SIZE (lacks the last entry point),
  * TEST_CORE_API_VERSION (what kelo_api_version answers),
  * TEST_CORE_REFUSE_CONTENT (kelo_load_game fails).
@@ -25,7 +44,8 @@
  * (i + frame) & 0xFF after each frame; with the counter, its first four
  * bytes are a 32-bit little-endian count of all frames run on it, carried
  * over through the save file. State: "TCST", the frame count
- * (32-bit little-endian) and the sum of the joypad masks read so far.
+ * (32-bit little-endian) and the sum of the joypad masks read so far,
+ * then the padding, byte i holding (i + frame) & 0xFF.
  * With TEST_CORE_LOG_CRC=1, content handed over as data is logged with its
  * CRC-32 ("content crc") after the load's environment calls. */
 #define KELO_BUILDING_CORE
@@ -43,11 +63,12 @@
 #define TEST_CORE_API_VERSION KELO_API_VERSION
 #endif
 
-#define WIDTH          320
-#define HEIGHT         240
-#define AUDIO_RATE     48000
-#define FRAMES_PER_RUN 800
-#define STATE_SIZE     12
+#define WIDTH             320
+#define HEIGHT            240
+#define AUDIO_RATE        48000
+#define FRAMES_PER_RUN    800
+#define STATE_SIZE        12
+#define STATE_PADDING_MAX 1048576
 
 static kelo_environment_t environ_cb;
 static kelo_video_refresh_t video_cb;
@@ -65,47 +86,61 @@ static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
 static bool state_enabled = true;
+static size_t state_padding;
 static bool sram_counter;
 static bool log_input;
+static bool log_queries;
 static bool black_picture;
 static uint32_t last_mask;
+
+static bool audio_by_callback;
+static unsigned serialize_delay_ms;
+static struct kelo_perf_callback perf;
+static struct kelo_perf_counter run_counter = {.ident = "test core run"};
 
 static struct kelo_subsystem_rom_info subsystem_roms[16];
 static struct kelo_subsystem_info subsystems[33];
 static char subsystem_names[32][2][24];
 
 /* Read through the process environment, not the C runtime's copy, so that
- * a test that sets a variable after start-up reaches the core. */
-static const char *env_text(const char *name)
+ * a test that sets a variable after start-up reaches the core. Calls come
+ * from the front end's threads too: each caller brings its own buffer. */
+static const char *env_text(const char *name, char *value, DWORD size)
 {
-   static char value[1024];
-   DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
-   if (length == 0 || length >= sizeof(value))
+   DWORD length = GetEnvironmentVariableA(name, value, size);
+   if (length == 0 || length >= size)
       return NULL;
    return value;
 }
 
+/* One line at a time, whichever thread writes it. */
+static SRWLOCK log_lock = SRWLOCK_INIT;
+static bool deinited;
+
 static void call_log(const char *format, ...)
 {
-   const char *found = env_text("TEST_CORE_LOG");
-   if (!found || !*found)
-      return;
    char path[1024];
-   strcpy(path, found);
-   FILE *file = fopen(path, "ab");
-   if (!file)
+   if (!env_text("TEST_CORE_LOG", path, sizeof(path)) || !*path)
       return;
+   char line[1024];
    va_list args;
    va_start(args, format);
-   vfprintf(file, format, args);
+   vsnprintf(line, sizeof(line), format, args);
    va_end(args);
-   fputc('\n', file);
-   fclose(file);
+   AcquireSRWLockExclusive(&log_lock);
+   FILE *file = fopen(path, "ab");
+   if (file)
+   {
+      fprintf(file, "%s%s\n", deinited ? "after deinit: " : "", line);
+      fclose(file);
+   }
+   ReleaseSRWLockExclusive(&log_lock);
 }
 
 static unsigned env_number(const char *name, unsigned fallback)
 {
-   const char *text = env_text(name);
+   char value[64];
+   const char *text = env_text(name, value, sizeof(value));
    if (!text || !*text)
       return fallback;
    return (unsigned)strtoul(text, NULL, 0);
@@ -144,6 +179,93 @@ static void declare_subsystems(unsigned count, unsigned roms)
    send(KELO_ENVIRONMENT_SET_SUBSYSTEM_INFO, subsystems);
 }
 
+/* Callbacks called every frame or all the time log their first call and
+ * every call after kelo_deinit. */
+static void callback_seen(const char *name, bool *seen)
+{
+   if (!*seen || deinited)
+      call_log("%s", name);
+   *seen = true;
+}
+
+static void play_tone(void);
+
+static void KELO_CALLCONV audio_callback(void)
+{
+   static bool seen;
+   callback_seen("audio callback", &seen);
+   play_tone();
+}
+
+static void KELO_CALLCONV audio_set_state(bool enabled)
+{
+   call_log("audio set_state %d", enabled ? 1 : 0);
+}
+
+static void KELO_CALLCONV keyboard_event(bool down, unsigned keycode, uint32_t character, uint16_t modifiers)
+{
+   (void)character;
+   (void)modifiers;
+   call_log("key %d %u", down ? 1 : 0, keycode);
+}
+
+static void KELO_CALLCONV frame_time(int64_t usec)
+{
+   static bool seen;
+   (void)usec;
+   callback_seen("frame time", &seen);
+}
+
+static void KELO_CALLCONV camera_initialized(void)
+{
+   call_log("camera initialized");
+}
+
+static void KELO_CALLCONV camera_deinitialized(void)
+{
+   call_log("camera deinitialized");
+}
+
+/* The callbacks that the front end keeps and calls later. A refused
+ * request (the front end's information-only query of a running core)
+ * keeps what the core had. */
+static void hand_over_callbacks(void)
+{
+   struct kelo_audio_pump pump = {audio_callback, audio_set_state};
+   if (!env_number("TEST_CORE_AUDIO_CALLBACK", 0))
+      audio_by_callback = false;
+   else if (send(KELO_ENVIRONMENT_SET_AUDIO_CALLBACK, &pump))
+      audio_by_callback = true;
+   if (env_number("TEST_CORE_KEYBOARD", 0))
+   {
+      struct kelo_key_hook hook = {keyboard_event};
+      send(KELO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &hook);
+   }
+   if (env_number("TEST_CORE_FRAME_TIME", 0))
+   {
+      struct kelo_frame_timer timer = {frame_time, 16667};
+      send(KELO_ENVIRONMENT_SET_FRAME_TIME_CALLBACK, &timer);
+   }
+   if (env_number("TEST_CORE_CAMERA", 0))
+   {
+      struct kelo_camera_ops camera;
+      memset(&camera, 0, sizeof(camera));
+      camera.caps = 1;
+      camera.width = 64;
+      camera.height = 48;
+      camera.initialized = camera_initialized;
+      camera.deinitialized = camera_deinitialized;
+      send(KELO_ENVIRONMENT_GET_CAMERA_INTERFACE, &camera);
+   }
+   struct kelo_perf_callback granted;
+   memset(&granted, 0, sizeof(granted));
+   if (!env_number("TEST_CORE_PERF", 0))
+      perf = granted;
+   else if (send(KELO_ENVIRONMENT_GET_PERF_INTERFACE, &granted))
+      perf = granted;
+   serialize_delay_ms = env_number("TEST_CORE_SERIALIZE_DELAY_MS", 0);
+}
+
 KELO_API void kelo_set_environment(kelo_environment_t cb)
 {
    environ_cb = cb;
@@ -162,9 +284,14 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    if (save_ram_size > 65536)
       save_ram_size = 65536;
    state_enabled = env_number("TEST_CORE_STATE_SIZE", STATE_SIZE) != 0;
+   state_padding = env_number("TEST_CORE_STATE_PADDING", 0);
+   if (state_padding > STATE_PADDING_MAX)
+      state_padding = STATE_PADDING_MAX;
    sram_counter = env_number("TEST_CORE_SRAM_COUNTER", 0) != 0;
    log_input = env_number("TEST_CORE_LOG_INPUT", 0) != 0;
+   log_queries = env_number("TEST_CORE_LOG_QUERIES", 0) != 0;
    black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
+   hand_over_callbacks();
 }
 
 KELO_API void kelo_set_video_refresh(kelo_video_refresh_t cb)
@@ -199,7 +326,10 @@ KELO_API void kelo_set_input_state(kelo_input_state_t cb)
 
 KELO_API void kelo_init(void)
 {
+   deinited = false;
    call_log("kelo_init");
+   if (perf.perf_register)
+      perf.perf_register(&run_counter);
    save_ram = (uint8_t *)calloc(save_ram_size ? save_ram_size : 1, 1);
    frame_count = 0;
    input_sum = 0;
@@ -212,6 +342,7 @@ KELO_API void kelo_deinit(void)
    call_log("kelo_deinit");
    free(save_ram);
    save_ram = NULL;
+   deinited = true;
 }
 
 KELO_API unsigned kelo_api_version(void)
@@ -286,9 +417,25 @@ static uint32_t get32(const uint8_t *in)
    return (uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24;
 }
 
+static int av_enable(void)
+{
+   int bits = 0;
+   send(KELO_ENVIRONMENT_QUERY_AV_ENABLE, &bits);
+   return bits;
+}
+
 KELO_API void kelo_run(void)
 {
    call_log("kelo_run %u", frame_count);
+   if (log_queries)
+   {
+      int bits = av_enable();
+      bool changed = false;
+      send(KELO_ENVIRONMENT_QUERY_VARIABLES_CHANGED, &changed);
+      call_log("queries run %u av %d changed %d", frame_count, bits, changed ? 1 : 0);
+   }
+   if (perf.perf_start)
+      perf.perf_start(&run_counter);
    if (input_poll_cb)
       input_poll_cb();
    uint32_t mask = 0;
@@ -303,38 +450,49 @@ KELO_API void kelo_run(void)
    draw_picture();
    if (video_cb)
       video_cb(frame_buffer, WIDTH, HEIGHT, WIDTH * sizeof(uint32_t));
-   play_tone();
+   if (!audio_by_callback)
+      play_tone();
    frame_count++;
    if (sram_counter && save_ram && save_ram_size >= 4)
       put32(save_ram, get32(save_ram) + 1);
    else
       for (size_t i = 0; save_ram && i < save_ram_size; i++)
          save_ram[i] = (uint8_t)(i + frame_count);
+   if (perf.perf_stop)
+      perf.perf_stop(&run_counter);
 }
 
 KELO_API size_t kelo_serialize_size(void)
 {
    call_log("kelo_serialize_size");
-   return state_enabled ? STATE_SIZE : 0;
+   return state_enabled ? STATE_SIZE + state_padding : 0;
 }
 
 KELO_API bool kelo_serialize(void *data, size_t size)
 {
    call_log("kelo_serialize %u", (unsigned)size);
-   if (!state_enabled || size < STATE_SIZE)
+   if (log_queries)
+      call_log("queries save av %d", av_enable());
+   if (serialize_delay_ms)
+      Sleep(serialize_delay_ms);
+   if (!state_enabled || size < STATE_SIZE + state_padding)
       return false;
    uint8_t *out = (uint8_t *)data;
    memcpy(out, "TCST", 4);
    put32(out + 4, frame_count);
    put32(out + 8, input_sum);
+   for (size_t i = 0; i < state_padding; i++)
+      out[STATE_SIZE + i] = (uint8_t)(i + frame_count);
    return true;
 }
 
 KELO_API bool kelo_unserialize(const void *data, size_t size)
 {
    call_log("kelo_unserialize %u", (unsigned)size);
+   if (log_queries)
+      call_log("queries load av %d", av_enable());
    const uint8_t *in = (const uint8_t *)data;
-   if (!state_enabled || size < STATE_SIZE || memcmp(in, "TCST", 4) != 0)
+   if (!state_enabled || size < STATE_SIZE + state_padding || memcmp(in, "TCST", 4) != 0)
       return false;
    frame_count = get32(in + 4);
    input_sum = get32(in + 8);
@@ -373,6 +531,11 @@ KELO_API bool kelo_load_game(const struct kelo_game_info *game)
    enum kelo_pixel_format format = KELO_PIXEL_FORMAT_XRGB8888;
    if (!send(KELO_ENVIRONMENT_SET_PIXEL_FORMAT, &format))
       return false;
+   if (env_number("TEST_CORE_STATE_IN_BACKGROUND", 0))
+   {
+      bool yes = true;
+      send(KELO_ENVIRONMENT_SET_SAVE_STATE_IN_BACKGROUND, &yes);
+   }
    if (game && game->buffer && env_number("TEST_CORE_LOG_CRC", 0))
       call_log("content crc %08x", (unsigned)data_crc32((const uint8_t *)game->buffer, game->buffer_size));
 #ifdef TEST_CORE_REFUSE_CONTENT

@@ -189,21 +189,32 @@ TEST(scaler, direct_conversion_table_covers_every_pair)
          }
 }
 
+// At an odd width the last pixel pair is copied whole too, and nothing past
+// the row is written.
 TEST(scaler, yuyv_copy_keeps_the_bytes)
 {
-   picture src = random_picture(SCALER_FMT_YUYV, 8, 3, 5);
-   scaler_context ctx = {};
-   ctx.in_width = ctx.out_width = 8;
-   ctx.in_height = ctx.out_height = 3;
-   ctx.in_fmt = ctx.out_fmt = SCALER_FMT_YUYV;
-   ctx.in_stride = src.stride;
-   ctx.out_stride = 16;
-   ASSERT_TRUE(scaler_context_init(&ctx));
-   std::vector<uint8_t> dst(48);
-   scaler_context_scale(&ctx, dst.data(), src.bytes.data());
-   for (int y = 0; y < 3; y++)
-      EXPECT_EQ(memcmp(dst.data() + y * 16, src.bytes.data() + y * src.stride, 16), 0);
-   scaler_context_free(&ctx);
+   for (int width : {1, 3, 5, 8})
+   {
+      SCOPED_TRACE("width " + std::to_string(width));
+      picture src = random_picture(SCALER_FMT_YUYV, width, 3, 5 + width);
+      const int row = (width + 1) / 2 * 4;
+      scaler_context ctx = {};
+      ctx.in_width = ctx.out_width = width;
+      ctx.in_height = ctx.out_height = 3;
+      ctx.in_fmt = ctx.out_fmt = SCALER_FMT_YUYV;
+      ctx.in_stride = src.stride;
+      ctx.out_stride = row + 4;
+      ASSERT_TRUE(scaler_context_init(&ctx));
+      std::vector<uint8_t> dst((size_t)ctx.out_stride * 3, 0xCD);
+      scaler_context_scale(&ctx, dst.data(), src.bytes.data());
+      for (int y = 0; y < 3; y++)
+      {
+         EXPECT_EQ(memcmp(dst.data() + y * ctx.out_stride, src.bytes.data() + y * src.stride, row), 0) << "row " << y;
+         for (int k = row; k < ctx.out_stride; k++)
+            EXPECT_EQ(dst[(size_t)y * ctx.out_stride + k], 0xCD);
+      }
+      scaler_context_free(&ctx);
+   }
 }
 
 // The vector converters (8 pixels a step) against the rule on rows around

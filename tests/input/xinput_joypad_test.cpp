@@ -125,6 +125,21 @@ TEST(xinput_joypad, the_system_library_without_pads)
    xinput_joypad.destroy();
 }
 
+// Started and ended a thousand times, as content loads do, with Wine's own
+// library, whose device thread must never be left running in a library
+// that is gone.
+TEST(xinput_joypad, the_driver_starts_and_ends_again_and_again)
+{
+   input_config_reset();
+   for (unsigned round = 0; round < 1000; round++)
+   {
+      ASSERT_TRUE(xinput_joypad.init(NULL)) << round;
+      xinput_joypad.poll();
+      EXPECT_FALSE(xinput_joypad.query_pad(0));
+      xinput_joypad.destroy();
+   }
+}
+
 TEST(xinput_joypad, a_connected_pad_reads_buttons_axes_and_rumbles)
 {
    RUN_WITH_STUB();

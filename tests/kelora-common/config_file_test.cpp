@@ -324,7 +324,7 @@ TEST(config_file, setter_refuses_what_the_file_cannot_hold)
       EXPECT_FALSE(config_file_set_string(file, "core_name", bad));
       EXPECT_NE(testing::internal::GetCapturedStderr().find("[WARN] [config] "), std::string::npos);
    }
-   const char *keys[] = {"has space", "k=v", "#include", "", "line\nfeed"};
+   const char *keys[] = {"has space", "k=v", "#include", "", "line\nfeed", "cut#here", "k\"ey"};
    for (const char *bad : keys)
    {
       testing::internal::CaptureStderr();
@@ -340,6 +340,46 @@ TEST(config_file, setter_refuses_what_the_file_cannot_hold)
    EXPECT_TRUE(config_file_set_uint64(file, "u", 18446744073709551615ull));
    EXPECT_EQ(dumped(file, false), "core_name = \"good\"\nf = \"0.500000\"\ni = \"-3\"\nu = \"18446744073709551615\"\n");
    config_file_free(file);
+}
+
+TEST(config_file, what_was_read_reads_back_after_a_write)
+{
+   // Lines whose key, value or include path holds a double quote: the
+   // quotes a writer puts around a value would change how the comment cut
+   // reads them, so these are written bare, as they stood.
+   struct
+   {
+      const char *line, *key, *value; // key NULL: an include line
+   } cases[] = {
+      {"empty = st\"\n", "empty", "st\""}, {"k\"ey = #x\n", "k\"ey", "#x"},           {"a = x\"#y\n", "a", "x\"#y"},
+      {"#include a\"b\n", NULL, "a\"b"},   {"plain = \"a # b\"\n", "plain", "a # b"}, {"bare = word\n", "bare", "word"},
+   };
+   test_scratch_dir dir;
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.line);
+      std::string path = dir.file("in.cfg"), copy = dir.file("copy.cfg");
+      ASSERT_TRUE(test_write_file(path, c.line));
+      struct config_file *file = config_file_load(path.c_str(), 0, NULL);
+      ASSERT_NE(file, nullptr);
+      ASSERT_TRUE(config_file_write(file, copy.c_str(), false));
+      config_file_free(file);
+      file = config_file_load(copy.c_str(), 0, NULL);
+      ASSERT_NE(file, nullptr);
+      if (c.key)
+      {
+         char *value = NULL;
+         ASSERT_TRUE(config_file_get_string(file, c.key, &value));
+         EXPECT_STREQ(value, c.value);
+         free(value);
+      }
+      else
+      {
+         ASSERT_NE(file->includes, nullptr);
+         EXPECT_STREQ(file->includes->path, c.value);
+      }
+      config_file_free(file);
+   }
 }
 
 TEST(config_file, write_replaces_the_file_only_when_complete)

@@ -53,6 +53,10 @@ TEST(jpeg_decode, hostile_tables_and_headers_fail)
    zero_width[sof + 7] = 0;
    zero_width[sof + 8] = 0;
    std::string no_soi = good.substr(2);
-   for (const std::string &data : {too_many_codes, bad_sampling, zero_width, no_soi})
+   // 16384 x 16384 from a file that holds not a bit for most of its
+   // blocks: refused before a gigabyte of planes is made and decoded.
+   std::string huge = good;
+   huge.replace(sof + 5, 4, "\x40\x00\x40\x00", 4);
+   for (const std::string &data : {too_many_codes, bad_sampling, zero_width, no_soi, huge})
       EXPECT_EQ(jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), &w, &h, NULL), nullptr);
 }

@@ -125,6 +125,10 @@ TEST(png_decode, refused_chunk_orders_and_sizes_fail)
       png(ihdr(65536, 65536, 8, 6) + idat(raw)),
       // Too little data for the rows.
       png(ihdr(4, 4, 8, 2) + idat(raw)),
+      // Pictures of gigabytes whose data could not fill them (deflate makes
+      // at most 1032 bytes of one), plain and interlaced.
+      png(ihdr(16384, 16384, 16, 6) + idat(raw)),
+      png(ihdr(16000, 16000, 16, 6, 1) + idat(raw)),
    };
    for (const std::string &file : bad)
    {

@@ -340,6 +340,44 @@ TEST_F(task_queue_test, callback_gets_result_and_error_then_cleanup_runs)
    EXPECT_EQ(posted_messages.back().text, "Task failed: Saving");
 }
 
+// A finished task's final message is posted once, by its completion, also
+// when the main thread gathers while the worker has not yet moved the
+// finished task off the running list.
+TEST_F(task_queue_test, a_finished_task_posts_its_final_message_once_in_both_forms)
+{
+   for (bool threaded : {false, true})
+      for (bool failed : {false, true})
+      {
+         SCOPED_TRACE(std::string(threaded ? "worker" : "main thread") + (failed ? ", failed" : ""));
+         posted_messages.clear();
+         task_queue_init(threaded, record_message);
+         task_record *task = task_init();
+         task->handler = failed ? [](task_record *t) {
+            task_set_error(t, strdup("oops"));
+            task_set_finished(t, true);
+            if (task_queue_is_threaded())
+               Sleep(300);
+         } : [](task_record *t) {
+            task_set_progress(t, 100);
+            task_set_finished(t, true);
+            if (task_queue_is_threaded())
+               Sleep(300);
+         };
+         task_set_title(task, strdup("Saving"));
+         ASSERT_TRUE(task_queue_push(task));
+         Sleep(100);
+         task_queue_check();
+         task_queue_wait(nullptr, nullptr);
+         const std::string final_text = failed ? "Task failed: Saving" : "100%: Saving";
+         size_t finals = std::count_if(posted_messages.begin(), posted_messages.end(),
+                                       [&](const posted &message) { return message.text == final_text; });
+         EXPECT_EQ(finals, 1u);
+         ASSERT_FALSE(posted_messages.empty());
+         EXPECT_EQ(posted_messages.back().text, final_text);
+         task_queue_deinit();
+      }
+}
+
 TEST_F(task_queue_test, find_retrieve_cancel_and_reset_in_both_forms)
 {
    for (bool threaded : {false, true})

@@ -153,3 +153,34 @@ TEST(bmp_decode, sizes_from_the_file_are_checked)
       EXPECT_EQ(image.pixels, nullptr);
    }
 }
+
+TEST(image_decode, a_header_its_data_cannot_begin_to_fill_is_refused)
+{
+   // A file cut short still reads zeros for what is missing, but a few
+   // bytes naming a picture of hundreds of megabytes describe no picture:
+   // they would size and fill a buffer of a gigabyte.
+   texture_image image;
+   std::string pixels(64, '\x40');
+   struct
+   {
+      enum image_type type;
+      std::string file;
+      bool decodes;
+   } cases[] = {
+      {IMAGE_TYPE_BMP, bmp(16, 16, 24, 54, pixels), true}, // 64 of its 768 bytes
+      {IMAGE_TYPE_BMP, bmp(16384, 16384, 24, 54, pixels), false},
+      {IMAGE_TYPE_BMP, bmp(13, 16842759, 8, 54 + 4, "\x01\x02\x03\x00" + pixels), false},
+      {IMAGE_TYPE_TGA, tga_header(0, 2, 0, 0, 20, 20, 32, 0x20) + pixels + pixels, true}, // 128 of 1600
+      {IMAGE_TYPE_TGA, tga_header(0, 2, 0, 0, 16384, 16384, 32, 0x20) + pixels, false},
+      // Run-length packets make 128 pixels of 5 bytes: 16384 x 16384 needs 10 MiB.
+      {IMAGE_TYPE_TGA, tga_header(0, 10, 0, 0, 16384, 16384, 32, 0x20) + pixels, false},
+      {IMAGE_TYPE_TGA, tga_header(0, 10, 0, 0, 1024, 1024, 32, 0x20) + std::string(2600, '\xFF'), true},
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.file.size());
+      EXPECT_EQ(load(c.type, c.file, &image), c.decodes);
+      EXPECT_EQ(image.pixels != nullptr, c.decodes);
+      free(image.pixels);
+   }
+}

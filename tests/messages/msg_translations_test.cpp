@@ -77,17 +77,39 @@ struct expectations
    std::vector<msg_enum> own_english = {};
    // Rows for numbers English does not answer at all.
    std::vector<msg_enum> without_english = {};
+   // Rows for label numbers: the language's own text, never the identifier.
+   std::vector<msg_enum> label_rows = {};
    bool ascii_only = false;
    bool space_before_colon = false;
    const msg_help_table *help = NULL;
    const char *help_numbers = "";
    std::vector<std::string> help_parts = {};
+   // Help numbers whose every row is the English help: exactly this many
+   // (-1: not counted).
+   int help_equal = -1;
+   // Texts that pass through a scratch text of 500 bytes before they are
+   // written: the troubleshooting introduction, and plain rows written in
+   // two pieces (at a line break).
+   bool intro_in_scratch = false;
+   std::vector<msg_enum> rows_in_two_scratch_pieces = {};
 };
 
 const std::vector<std::string> full_template = {
    "2297 sinc",    "2297 cc",     "2303 header", "2303 gl",    "2303 sdl2", "2303 sdl1",
    "2303 d3d",     "2303 exynos", "2303 drm",    "2303 sunxi", "2306 udev", "2306 linuxraw",
    "2306 generic", "3227 page",   "3233 page",   "3237 intro", "3237 list", "3241 page"};
+
+std::vector<std::string> with_load_content_page(std::vector<std::string> pieces)
+{
+   pieces.insert(pieces.begin(), "1694 page");
+   return pieces;
+}
+
+std::vector<std::string> without(std::vector<std::string> pieces, const std::string &piece)
+{
+   pieces.erase(std::find(pieces.begin(), pieces.end(), piece));
+   return pieces;
+}
 
 const expectations parts[] = {
    {.language = "de",
@@ -116,6 +138,32 @@ const expectations parts[] = {
     .own_english = {71,   72,   86,   89,   602,  740,  1015, 2976, 3149, 3152,
                     3155, 3158, 3161, 3164, 3167, 3170, 3173, 3176, 3179, 3182},
     .ascii_only = true},
+   // Spanish composes its load-content help and names more menu entries on
+   // two pages than English does.
+   {.language = "es",
+    .number = MSG_LANGUAGE_SPANISH,
+    .text = msg_text_es,
+    .texts = msg_expected_es_texts,
+    .equal_at_most = 118,
+    .label_rows = {2, 47, 71, 72, 86, 89},
+    .help = &msg_help_es_table,
+    .help_numbers = msg_expected_es_help,
+    .help_parts = with_load_content_page(full_template),
+    .help_equal = 0,
+    .rows_in_two_scratch_pieces = {975}},
+   // Italian keeps much of the help in English; it has no DRM text.
+   {.language = "it",
+    .number = MSG_LANGUAGE_ITALIAN,
+    .text = msg_text_it,
+    .texts = msg_expected_it_texts,
+    .equal_at_most = 149,
+    .own_english = {89},
+    .label_rows = {71, 72, 86, 89},
+    .help = &msg_help_it_table,
+    .help_numbers = msg_expected_it_help,
+    .help_parts = without(full_template, "2303 drm"),
+    .help_equal = 66,
+    .intro_in_scratch = true},
 };
 
 const expectations *part_of(const char *language)
@@ -154,6 +202,8 @@ const char *english_help(const msg_check_row &row)
       {"2306 linuxraw", en->input_linuxraw},
       {"2306 generic", en->input_generic},
       {"2303 header", en->video.header},
+      // English's load-content help is a plain row.
+      {"1694 page", msg_rows_find(&en->rows, 1694)},
       {"3227 page", en->core_page.format},
       {"3233 page", en->gamepad_page.format},
       {"3237 intro", en->troubleshooting_intro},
@@ -189,6 +239,7 @@ const char *table_help(const msg_help_table *t, const msg_check_row &row, const 
       {"2306 linuxraw", t->input_linuxraw, NULL},
       {"2306 generic", t->input_generic, NULL},
       {"2303 header", t->video.header, NULL},
+      {"1694 page", t->load_content_page.format, &t->load_content_page},
       {"3227 page", t->core_page.format, &t->core_page},
       {"3233 page", t->gamepad_page.format, &t->gamepad_page},
       {"3237 intro", t->troubleshooting_intro, NULL},
@@ -205,6 +256,28 @@ const char *table_help(const msg_help_table *t, const msg_check_row &row, const 
       if (part == std::string("2303 ") + t->video.texts[i].ident)
          return t->video.texts[i].text;
    return NULL;
+}
+
+// Whether a page row takes other names than the English page: msgfmt cannot
+// hold its conversions to the English ones (the build holds them to its
+// names), so it carries no c-format mark.
+bool page_with_names_of_its_own(const msg_check_row &row)
+{
+   const msg_help_table *en = &msg_help_en_table;
+   const msg_help_page *english = NULL;
+   const std::string part = key(row);
+   if (part == "3227 page")
+      english = &en->core_page;
+   else if (part == "3233 page")
+      english = &en->gamepad_page;
+   else if (part == "3237 list")
+      english = &en->troubleshooting_list;
+   else if (part == "3241 page")
+      english = &en->scanning_page;
+   else
+      return part == "1694 page";
+   return std::vector<msg_enum>(english->names, english->names + english->name_count) !=
+          std::vector<msg_enum>(row.names, row.names + row.name_count);
 }
 
 // Whether a text is a printf format with conversions: what msgfmt is to
@@ -272,7 +345,11 @@ TEST(msg_translations, each_file_holds_exactly_its_numbers_and_none_is_left_empt
          held.insert(row.msg);
          if (row.part)
             pieces.push_back(key(row));
-         EXPECT_STRNE(row.msgstr, "") << where(f, row) << ": not written";
+         // An empty row stands only where English is empty too.
+         if (f.help || strcmp(msg_text_en(row.msg), ""))
+         {
+            EXPECT_STRNE(row.msgstr, "") << where(f, row) << ": not written";
+         }
       }
       std::set<msg_enum> expected = numbers(f.help ? p->help_numbers : p->texts);
       if (f.help)
@@ -294,7 +371,7 @@ TEST(msg_translations, each_row_reaches_its_table_unchanged)
       for (size_t i = 0; i < f.count; i++)
       {
          const msg_check_row &row = f.rows[i];
-         if (!*row.msgstr)
+         if (!*row.msgstr && f.help)
             continue;
          if (!f.help)
          {
@@ -326,7 +403,8 @@ TEST(msg_translations, each_msgid_is_the_current_english_answer)
             english = "";
          EXPECT_STREQ(row.msgid, english ? english : "(no English)") << where(f, row);
          // msgfmt checks the conversions of the rows marked c-format.
-         EXPECT_EQ(row.c_format, is_c_format(row.msgid)) << where(f, row) << ": the c-format mark";
+         bool c_format = is_c_format(row.msgid) && !(f.help && page_with_names_of_its_own(row));
+         EXPECT_EQ(row.c_format, c_format) << where(f, row) << ": the c-format mark";
       }
 }
 
@@ -353,6 +431,39 @@ TEST(msg_translations, rows_equal_to_english_stay_within_their_part_and_every_nu
       EXPECT_GE(equal, p->equal_at_least) << f.file;
       for (msg_enum msg : p->own_english)
          EXPECT_STRNE(p->text(msg), msg_text_en(msg)) << f.file << " " << msg;
+      // Label numbers the language answers itself, and only those.
+      std::vector<msg_enum> labels;
+      for (size_t i = 0; i < f.count; i++)
+         if (strcmp(msg_label_en(f.rows[i].msg), "null"))
+            labels.push_back(f.rows[i].msg);
+      if (!p->label_rows.empty())
+      {
+         EXPECT_EQ(labels, p->label_rows) << f.file;
+      }
+      for (msg_enum msg : p->label_rows)
+         EXPECT_STRNE(p->text(msg), msg_label_en(msg)) << f.file << " " << msg;
+   }
+}
+
+TEST(msg_translations, help_numbers_kept_in_english_are_as_many_as_expected)
+{
+   for (const msg_check_file &f : msg_check_files)
+   {
+      const expectations *p = part_of(f.language);
+      ASSERT_NE(p, nullptr);
+      if (!f.help || p->help_equal < 0)
+         continue;
+      // A number counts as English when every one of its rows is.
+      std::set<msg_enum> all, own;
+      for (size_t i = 0; i < f.count; i++)
+      {
+         const msg_check_row &row = f.rows[i];
+         const char *english = english_help(row);
+         all.insert(row.msg);
+         if (!english || strcmp(row.msgstr, english))
+            own.insert(row.msg);
+      }
+      EXPECT_EQ(all.size() - own.size(), (size_t)p->help_equal) << f.file;
    }
 }
 
@@ -397,21 +508,40 @@ TEST(msg_translations, each_language_keeps_its_writing_rules)
    }
 }
 
-TEST(msg_translations, every_troubleshooting_list_fits_its_scratch_text)
+TEST(msg_translations, every_text_that_passes_through_a_scratch_text_fits_it)
 {
    uint32_t saved = *msg_language_ptr();
    for (const expectations &p : parts)
    {
-      if (!p.help || !p.help->troubleshooting_list.format)
+      if (!p.help)
          continue;
       *msg_language_ptr() = p.number;
       const msg_help_page &list = p.help->troubleshooting_list;
-      const char *t[MSG_HELP_PAGE_NAMES_MAX] = {"", "", "", "", ""};
-      for (size_t i = 0; i < list.name_count; i++)
-         t[i] = msg_text_get(list.names[i]);
-      char s[4096];
-      int n = snprintf(s, sizeof(s), list.format, t[0], t[1], t[2], t[3], t[4]);
-      EXPECT_LE(n, 500) << p.language << ": " << s;
+      if (list.format)
+      {
+         const char *t[MSG_HELP_PAGE_NAMES_MAX] = {"", "", "", "", "", ""};
+         for (size_t i = 0; i < list.name_count; i++)
+            t[i] = msg_text_get(list.names[i]);
+         char s[4096];
+         int n = snprintf(s, sizeof(s), list.format, t[0], t[1], t[2], t[3], t[4], t[5]);
+         EXPECT_LE(n, 500) << p.language << ": " << s;
+      }
+      if (p.intro_in_scratch)
+      {
+         ASSERT_NE(p.help->troubleshooting_intro, nullptr) << p.language;
+         EXPECT_LE(strlen(p.help->troubleshooting_intro), 500u) << p.language;
+      }
+      // Two pieces of at most 500 bytes each, split after a line break.
+      for (msg_enum msg : p.rows_in_two_scratch_pieces)
+      {
+         const char *row = msg_rows_find(&p.help->rows, msg);
+         ASSERT_NE(row, nullptr) << p.language << " " << msg;
+         const std::string text = row;
+         bool fits = text.size() <= 500;
+         for (size_t at = text.find('\n'); !fits && at != std::string::npos; at = text.find('\n', at + 1))
+            fits = at + 1 <= 500 && text.size() - (at + 1) <= 500;
+         EXPECT_TRUE(fits) << p.language << " " << msg << " (" << text.size() << " bytes)";
+      }
    }
    *msg_language_ptr() = saved;
 }

@@ -524,7 +524,7 @@ TEST(screenshot_core, frame_60_of_the_test_core_through_the_null_driver)
 
    video_driver_deinit();
    video_driver_reset_state();
-   core_stop();
+   core_stop(NULL);
    runloop_msg_queue_deinit();
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }

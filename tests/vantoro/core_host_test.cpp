@@ -1,8 +1,11 @@
 #include "core.h"
 
 #include "configuration.h"
+#include "core_environment.h"
+#include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"
+#include "kelora-common/time/perf_counter.h"
 #include "paths.h"
 #include "runloop.h"
 
@@ -29,8 +32,12 @@ std::vector<std::string> read_call_log(const std::string &path, bool entry_point
    return lines;
 }
 
-const char *const test_core_settings[] = {"TEST_CORE_NO_GAME", "TEST_CORE_FULLPATH", "TEST_CORE_SUBSYSTEMS",
-                                          "TEST_CORE_SUBSYSTEM_ROMS"};
+const char *const test_core_callbacks[] = {"TEST_CORE_AUDIO_CALLBACK", "TEST_CORE_KEYBOARD", "TEST_CORE_FRAME_TIME",
+                                           "TEST_CORE_CAMERA", "TEST_CORE_PERF"};
+const char *const test_core_settings[] = {
+   "TEST_CORE_NO_GAME",        "TEST_CORE_FULLPATH",       "TEST_CORE_SUBSYSTEMS",
+   "TEST_CORE_SUBSYSTEM_ROMS", "TEST_CORE_AUDIO_CALLBACK", "TEST_CORE_KEYBOARD",
+   "TEST_CORE_FRAME_TIME",     "TEST_CORE_CAMERA",         "TEST_CORE_PERF"};
 
 class core_host : public ::testing::Test
 {
@@ -47,7 +54,7 @@ protected:
    }
    void TearDown() override
    {
-      core_stop();
+      core_stop(NULL);
       SetEnvironmentVariableA("TEST_CORE_LOG", nullptr);
       for (const char *name : test_core_settings)
          SetEnvironmentVariableA(name, nullptr);
@@ -75,7 +82,7 @@ TEST_F(core_host, start_and_stop_call_the_core_in_the_fixed_order)
    EXPECT_TRUE(table->core_started);
    EXPECT_TRUE(table->content_loaded);
    table->run();
-   core_stop();
+   core_stop(NULL);
 
    const std::vector<std::string> expected = {
       "kelo_get_system_info",
@@ -99,6 +106,75 @@ TEST_F(core_host, start_and_stop_call_the_core_in_the_fixed_order)
    EXPECT_EQ(all[2], "env 27 1");
    EXPECT_EQ(all[5], "env 10 1");
    EXPECT_FALSE(core_api_table_ptr()->entry_points_bound) << "the stop clears the table";
+}
+
+// What the teardown saw: it runs after the core's last call, with the
+// core's library still loaded and nothing of the core left to call.
+struct teardown_view
+{
+   static void look(void)
+   {
+      ran = true;
+      library_loaded = GetModuleHandleA("test_core.dll") != NULL;
+      calls = test_read_file(log_path);
+      kelo_keyboard_event_t *key = nullptr;
+      runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &key);
+      handed_over_left = core_environment_audio_callback_ptr()->callback ||
+                         core_environment_audio_callback_ptr()->set_state || (key && *key) ||
+                         runloop_frame_time.callback || perf_core_counter_count() != 0;
+   }
+   static bool ran;
+   static bool library_loaded;
+   static bool handed_over_left;
+   static std::string calls;
+   static std::string log_path;
+};
+bool teardown_view::ran;
+bool teardown_view::library_loaded;
+bool teardown_view::handed_over_left;
+std::string teardown_view::calls;
+std::string teardown_view::log_path;
+
+TEST_F(core_host, stop_forgets_what_the_core_handed_over_and_unloads_its_library_last)
+{
+   for (const char *name : test_core_callbacks)
+      SetEnvironmentVariableA(name, "1");
+   frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
+   ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, load_one_file));
+   ASSERT_TRUE(camera_driver_ctl(CAMERA_CTL_INIT, nullptr));
+   struct core_api_table *table = core_api_table_ptr();
+   kelo_keyboard_event_t *key = nullptr;
+   runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &key);
+   ASSERT_NE(key, nullptr);
+   EXPECT_NE(*key, nullptr);
+   EXPECT_NE(core_environment_audio_callback_ptr()->callback, nullptr);
+   EXPECT_NE(runloop_frame_time.callback, nullptr);
+   EXPECT_EQ(perf_core_counter_count(), 1u);
+   // A frame of the core's own memory, as the video front keeps the last one.
+   video_driver_cached_frame_set(table->get_memory_data(KELO_MEMORY_SAVE_RAM), 4, 4, 16);
+
+   teardown_view::log_path = log_path;
+   core_stop(teardown_view::look);
+
+   ASSERT_TRUE(teardown_view::ran);
+   EXPECT_TRUE(teardown_view::library_loaded) << "the library goes after the teardown";
+   EXPECT_FALSE(teardown_view::handed_over_left) << "the teardown can reach nothing of the core";
+   const std::string &calls = teardown_view::calls;
+   EXPECT_EQ(calls.substr(calls.size() - 12), "kelo_deinit\n") << "the core's last call comes before the teardown";
+   size_t camera_end = calls.find("camera deinitialized\n");
+   EXPECT_NE(camera_end, std::string::npos) << "the camera tells the core that it ends, before kelo_deinit";
+   EXPECT_EQ(calls.find("after deinit"), std::string::npos) << calls;
+
+   EXPECT_EQ(GetModuleHandleA("test_core.dll"), (HMODULE)NULL) << "the library is unloaded";
+   const void *frame = nullptr;
+   video_driver_cached_frame_get(&frame, nullptr, nullptr, nullptr);
+   EXPECT_EQ(frame, nullptr) << "the cached frame was the core's";
+   EXPECT_EQ(*key, nullptr);
+   EXPECT_EQ(core_environment_audio_callback_ptr()->callback, nullptr);
+   EXPECT_EQ(runloop_frame_time.callback, nullptr);
+   EXPECT_EQ(perf_core_counter_count(), 0u);
+   EXPECT_EQ(runloop_system_info_ptr()->info.core_name, nullptr) << "its texts lived in its library";
+   EXPECT_FALSE(core_api_table_ptr()->entry_points_bound);
 }
 
 struct frame_capture
@@ -181,7 +257,7 @@ TEST_F(core_host, a_core_of_another_api_version_is_not_started_after_its_content
    EXPECT_NE(output.find("Compiled against API: 1\n"), std::string::npos);
    EXPECT_NE(output.find("[WARN] is compiled against a different version of kelora than this kelora implementation.\n"),
              std::string::npos);
-   core_stop();
+   core_stop(NULL);
    const std::vector<std::string> expected = {
       "kelo_get_system_info", "kelo_set_environment", "kelo_init",   "kelo_load_game Z:\\roms\\game.bin 4",
       "kelo_api_version",     "kelo_unload_game",     "kelo_deinit",
@@ -194,7 +270,7 @@ TEST_F(core_host, a_core_that_refuses_its_content_is_deinitialised_without_an_un
    frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core_refuse.dll").c_str());
    EXPECT_FALSE(core_start(CORE_TYPE_PLAIN, load_one_file));
    EXPECT_FALSE(core_api_table_ptr()->content_loaded);
-   core_stop();
+   core_stop(NULL);
    const std::vector<std::string> expected = {
       "kelo_get_system_info", "kelo_set_environment", "kelo_init", "kelo_load_game Z:\\roms\\game.bin 4", "kelo_deinit",
    };
@@ -227,7 +303,7 @@ TEST_F(core_host, the_built_in_cores_start_without_a_library)
    EXPECT_FLOAT_EQ(runloop_av_info_ptr()->geometry.aspect, 4.0f / 3.0f);
    EXPECT_DOUBLE_EQ(runloop_av_info_ptr()->timing.audio_rate, 30000.0);
    EXPECT_FALSE(core_api_table_ptr()->load_game(nullptr));
-   core_stop();
+   core_stop(NULL);
    ASSERT_TRUE(core_start(CORE_TYPE_IMAGEVIEWER, nullptr));
    EXPECT_STREQ(runloop_system_info_ptr()->info.core_name, "image display");
 }

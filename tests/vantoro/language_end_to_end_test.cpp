@@ -34,6 +34,9 @@ struct language_case
    unsigned font_size;
    // A language whose message the screen must not pass for.
    uint32_t other;
+   // Whether the state is loaded again after the save, so that the window
+   // shows the load's message in place of the save's.
+   bool loads = false;
 };
 
 const char dejavu[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -44,82 +47,19 @@ const language_case cases[] = {
    {"French", MSG_LANGUAGE_FRENCH, true, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
    // Esperanto's row is the English one.
    {"Esperanto", MSG_LANGUAGE_ESPERANTO, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_GERMAN},
+   {"Spanish", MSG_LANGUAGE_SPANISH, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
+   {"Italian", MSG_LANGUAGE_ITALIAN, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH, true},
 };
 
 // The message as the program formats it for slot 0 in a language.
-std::string saved_state_message(uint32_t language)
+std::string state_message(uint32_t language, bool loaded)
 {
    uint32_t saved = *msg_language_ptr();
    *msg_language_ptr() = language;
    char text[256];
-   snprintf(text, sizeof(text), msg_text_get(MSG_SAVED_STATE_TO_SLOT), 0);
+   snprintf(text, sizeof(text), msg_text_get(loaded ? MSG_LOADED_STATE_FROM_SLOT : MSG_SAVED_STATE_TO_SLOT), 0);
    *msg_language_ptr() = saved;
    return text;
-}
-
-// The Linux path of a file, through Wine's own conversion.
-std::string unix_path(const std::string &path)
-{
-   typedef char *(CDECL * unix_name_fn)(const WCHAR *);
-   static unix_name_fn unix_name =
-      (unix_name_fn)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-   if (!unix_name)
-      return "";
-   std::wstring wide(path.begin(), path.end());
-   char *name = unix_name(wide.c_str());
-   if (!name)
-      return "";
-   std::string out = name;
-   HeapFree(GetProcessHeap(), 0, name);
-   return out;
-}
-
-// A shell script run on the Linux side: written into a folder as NAME.sh,
-// started, and its exit status read back from NAME.status, which it
-// writes last (Wine's start.exe neither waits for a Linux program nor
-// hands its status back).
-struct shell_run
-{
-   std::string status;
-};
-
-bool shell_start(const test_scratch_dir &folder, const std::string &name, const std::string &script, shell_run *run)
-{
-   std::string file = folder.file(name + ".sh");
-   run->status = folder.file(name + ".status");
-   DeleteFileA(run->status.c_str());
-   if (!test_write_file(file, "exec 2>'" + unix_path(folder.file(name + ".log")) + "'\n" + script + "\necho $? >'" +
-                                 unix_path(run->status) + "'\n"))
-      return false;
-   std::string command = "start.exe /unix /bin/sh \"" + unix_path(file) + "\"";
-   STARTUPINFOA startup = {};
-   startup.cb = sizeof(startup);
-   PROCESS_INFORMATION process = {};
-   if (!CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
-      return false;
-   WaitForSingleObject(process.hProcess, 60000);
-   CloseHandle(process.hThread);
-   CloseHandle(process.hProcess);
-   return true;
-}
-
-// The script's exit status, or -1 when it did not end within two minutes.
-int shell_wait(const shell_run &run)
-{
-   for (int i = 0; i < 2400; i++)
-   {
-      std::string code = test_read_file(run.status);
-      if (!code.empty() && code.back() == '\n')
-         return atoi(code.c_str());
-      Sleep(50);
-   }
-   return -1;
-}
-
-int shell_run_script(const test_scratch_dir &folder, const std::string &name, const std::string &script)
-{
-   shell_run run;
-   return shell_start(folder, name, script, &run) ? shell_wait(run) : -1;
 }
 
 class language_end_to_end : public ::testing::TestWithParam<language_case>
@@ -187,11 +127,11 @@ protected:
       std::string text_file = dir.file("text.txt"), out = dir.file("check.txt");
       if (!test_write_file(text_file, text))
          return -1;
-      std::string script = "/usr/bin/python3 '" + unix_path(checker()) + "' '" + c.font_unix + "' " +
-                           std::to_string(c.font_size) + " \"$(cat '" + unix_path(text_file) + "')\"";
+      std::string script = "/usr/bin/python3 '" + test_unix_path(checker()) + "' '" + c.font_unix + "' " +
+                           std::to_string(c.font_size) + " \"$(cat '" + test_unix_path(text_file) + "')\"";
       for (const std::string &shot : shots)
-         script += " '" + unix_path(shot) + "'";
-      int code = shell_run_script(dir, "check", script + " >'" + unix_path(out) + "' 2>&1");
+         script += " '" + test_unix_path(shot) + "'";
+      int code = test_shell_script(dir, "check", script + " >'" + test_unix_path(out) + "' 2>&1");
       *report = test_read_file(out);
       return code;
    }
@@ -207,28 +147,43 @@ protected:
 } // namespace
 
 // The save-state key saves slot 0; while its message shows, the window
-// reads as the language's row 238 and not as another language's.
-TEST_P(language_end_to_end, the_saved_state_message_shows_in_the_users_language)
+// reads as the language's row 238 and not as another language's. Where the
+// case loads, the load-state key then loads slot 0 back, and the window
+// reads as row 230.
+TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
 {
    const language_case &c = GetParam();
    // The finished task's title, as the task queue shows it.
-   const std::string expected = "100%: " + saved_state_message(c.language),
-                     other = "100%: " + saved_state_message(c.other);
+   const std::string expected = "100%: " + state_message(c.language, c.loads),
+                     other = "100%: " + state_message(c.other, c.loads);
    ASSERT_NE(expected, other);
+   if (c.loads)
+   {
+      ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(3) && program_keys_send(&run, "keyup F2"))
+         << run.error;
+      ASSERT_TRUE(wait_for_file(dir.file("game.state")));
+      // The save's message is gone before the load's is looked for.
+      ASSERT_TRUE(frames_pass(120)) << run.error;
+   }
 
    // The message shows for a second (60 frames): the window is captured
    // over and over, from just before the key until seconds after it.
    const int shots = 50;
    std::string capture = "w=$(xdotool search --onlyvisible --name ^Vantoro | head -n 1)\n"
                          "for i in $(seq 1 " +
-                         std::to_string(shots) + "); do import -window \"$w\" '" + unix_path(dir.file("shot")) +
+                         std::to_string(shots) + "); do import -window \"$w\" '" + test_unix_path(dir.file("shot")) +
                          "'$i.png; sleep 0.05; done";
-   shell_run capturing;
-   ASSERT_TRUE(shell_start(dir, "capture", capture, &capturing));
-   ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(3) && program_keys_send(&run, "keyup F2"))
+   test_shell_run capturing;
+   ASSERT_TRUE(test_shell_start(dir, "capture", capture, &capturing));
+   const char *key = c.loads ? "F4" : "F2";
+   ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(3) &&
+               program_keys_send(&run, std::string("keyup ") + key))
       << run.error;
-   ASSERT_TRUE(wait_for_file(dir.file("game.state")));
-   ASSERT_EQ(shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
+   if (!c.loads)
+   {
+      ASSERT_TRUE(wait_for_file(dir.file("game.state")));
+   }
+   ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
 
    std::vector<std::string> files;
    for (int i = 1; i <= shots; i++)

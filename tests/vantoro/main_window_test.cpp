@@ -12,15 +12,16 @@
 namespace
 {
 
-// The main window of a running vantoro.exe once its menu is attached (the
-// window exists a moment before), or NULL after a generous bound.
-HWND wait_for_main_window(const std::atomic<bool> &finished)
+// The main window of the running vantoro.exe with that process id (other
+// tests may run the program at the same time) once its menu is attached
+// (the window exists a moment before), or NULL after a generous bound.
+HWND wait_for_main_window(const std::atomic<bool> &finished, const std::atomic<unsigned long> &process)
 {
    const ULONGLONG deadline = GetTickCount64() + 120000;
    HWND window = NULL;
    while (!finished && GetTickCount64() < deadline)
    {
-      window = FindWindowW(L"Vantoro", NULL);
+      window = process ? (HWND)program_run_window(process) : NULL;
       if (window && GetMenu(window))
          return window;
       Sleep(20);
@@ -48,14 +49,15 @@ TEST(main_window, the_running_program_shows_its_window_with_the_menu)
    std::string log = dir.file("core.log");
 
    std::atomic<bool> finished{false};
+   std::atomic<unsigned long> process{0};
    program_run_result run;
    std::thread program([&] {
       run = program_run({"-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "600", content},
-                        {{"TEST_CORE_LOG", log}});
+                        {{"TEST_CORE_LOG", log}}, "", [&](void *, unsigned long id) { process = id; });
       finished = true;
    });
 
-   HWND window = wait_for_main_window(finished);
+   HWND window = wait_for_main_window(finished, process);
    wchar_t title[256] = L"";
    HMENU menu = NULL;
    RECT client = {};

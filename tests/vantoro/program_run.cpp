@@ -31,7 +31,8 @@ std::string text_lines(const std::string &bytes)
 } // namespace
 
 program_run_result program_run(const std::vector<std::string> &args,
-                               const std::vector<std::pair<std::string, std::string>> &env, const std::string &exe)
+                               const std::vector<std::pair<std::string, std::string>> &env, const std::string &exe,
+                               const std::function<void(void *process, unsigned long id)> &while_running)
 {
    program_run_result result;
    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
@@ -79,6 +80,8 @@ program_run_result program_run(const std::vector<std::string> &args,
          any = take_available(err_read, &result.err) || any;
          if (ended && !any)
             break;
+         if (!ended && while_running)
+            while_running(process.hProcess, process.dwProcessId);
          if (!any)
             Sleep(1);
       }
@@ -91,6 +94,35 @@ program_run_result program_run(const std::vector<std::string> &args,
    result.out = text_lines(result.out);
    result.err = text_lines(result.err);
    return result;
+}
+
+namespace
+{
+struct window_search
+{
+   DWORD process;
+   HWND found;
+};
+
+BOOL CALLBACK find_process_window(HWND window, LPARAM data)
+{
+   window_search *search = (window_search *)data;
+   DWORD process = 0;
+   GetWindowThreadProcessId(window, &process);
+   wchar_t name[16] = L"";
+   GetClassNameW(window, name, 16);
+   if (process != search->process || wcscmp(name, L"Vantoro") != 0)
+      return TRUE;
+   search->found = window;
+   return FALSE;
+}
+} // namespace
+
+void *program_run_window(unsigned long process)
+{
+   window_search search = {process, NULL};
+   EnumWindows(find_process_window, (LPARAM)&search);
+   return search.found;
 }
 
 void argument_vector::set(const std::string &config, const std::vector<std::string> &args)

@@ -1,6 +1,7 @@
 #ifndef VANTORO_TESTS_VANTORO_PROGRAM_RUN_H
 #define VANTORO_TESTS_VANTORO_PROGRAM_RUN_H
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +17,16 @@ struct program_run_result
 
 // Runs the built vantoro.exe (or the program at exe) with argv[0]
 // "vantoro" and the arguments (each quoted), with extra environment
-// variables, and waits for it.
+// variables, and waits for it; while it runs, while_running (when given)
+// is called with its process handle and id every millisecond or so.
 program_run_result program_run(const std::vector<std::string> &args,
                                const std::vector<std::pair<std::string, std::string>> &env = {},
-                               const std::string &exe = "");
+                               const std::string &exe = "",
+                               const std::function<void(void *process, unsigned long id)> &while_running = {});
+
+// The program's main window (class "Vantoro") of the process with that id,
+// as an HWND; NULL while it has none.
+void *program_run_window(unsigned long process);
 
 // The argument vector of an in-process start: "vantoro", "-c" and the
 // configuration file, then the words; argv ends with NULL.

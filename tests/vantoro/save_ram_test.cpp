@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -255,4 +256,42 @@ TEST(save_ram_program, the_second_run_starts_from_the_first_runs_save_file)
          EXPECT_EQ(count, 60u * run);
       }
    }
+}
+
+// The real program with both save folders set: the save RAM (autosaved
+// while it runs, then written at exit) and the state saved at exit land in
+// them, and nothing lands beside the content.
+TEST(save_ram_program, saves_and_states_land_in_the_configured_folders)
+{
+   test_scratch_dir dir;
+   const std::string saves = dir.file("saves"), states = dir.file("states"), games = dir.file("games");
+   for (const std::string &folder : {saves, states, games})
+      ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+   std::string config = dir.file("saves.cfg");
+   ASSERT_TRUE(test_write_file(config, "video_driver = \"null\"\n"
+                                       "audio_driver = \"null\"\n"
+                                       "input_driver = \"null\"\n"
+                                       "menu_driver = \"null\"\n"
+                                       "config_save_on_exit = \"false\"\n"
+                                       "autosave_interval = \"1\"\n"
+                                       "fastforward_ratio = \"1.0\"\n"
+                                       "savestate_auto_save = \"true\"\n"
+                                       "savefile_directory = \"" +
+                                          saves + "\"\nsavestate_directory = \"" + states + "\"\n"));
+   std::string content = games + "\\game.bin";
+   ASSERT_TRUE(test_write_file(content, "content"));
+
+   // Limited to the core's 60 frames a second, long enough for the
+   // autosave thread's second look, a second in.
+   program_run_result run =
+      program_run({"-v", "-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "150", content});
+   ASSERT_TRUE(run.started);
+   EXPECT_EQ(run.exit_code, 0u) << run.err;
+   EXPECT_NE(run.err.find("Autosaving SRAM to \"" + saves + "\\game.srm\""), std::string::npos) << run.err;
+   std::vector<std::string> saved = list_files(saves);
+   std::sort(saved.begin(), saved.end());
+   EXPECT_EQ(saved, std::vector<std::string>({"game.rtc", "game.srm"}));
+   EXPECT_EQ(list_files(states), std::vector<std::string>({"game.state.auto"}));
+   EXPECT_EQ(list_files(games), std::vector<std::string>({"game.bin"})) << run.err;
+   EXPECT_EQ(test_read_file(states + "\\game.state.auto").substr(0, 4), "TCST");
 }

@@ -80,6 +80,6 @@ TEST(save_state_core, a_state_saved_at_frame_30_brings_the_core_back_to_frame_30
 
    task_queue_deinit();
    state_undo_buffers_free();
-   core_stop();
+   core_stop(NULL);
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }

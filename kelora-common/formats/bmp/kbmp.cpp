@@ -80,6 +80,9 @@ uint8_t *bmp_load_from_memory(struct image_byte_reader *r, unsigned *width, unsi
    // before anything is sized from them.
    if (w <= 0 || h <= 0 || h > INT32_MAX || !image_size_is_valid((uint64_t)w, (uint64_t)h))
       return NULL;
+   uint64_t row_bytes_padded = ((uint64_t)w * bpp + 31) / 32 * 4;
+   if (!image_data_is_plausible(row_bytes_padded * (uint64_t)h, (size_t)(r->end - r->start)))
+      return NULL;
 
    uint32_t mr = 0, mg = 0, mb = 0, ma = 0;
    if (header_size != 12)

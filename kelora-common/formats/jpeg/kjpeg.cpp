@@ -66,6 +66,9 @@ struct jpeg_decoder
    int code_bits;
    uint8_t marker;
    bool nomore;
+   // The entropy-coded data reached the end of the file, where no marker
+   // can follow: the picture is bound to fail.
+   bool data_ended;
    int restart_interval;
    int todo;
    int eob_run;
@@ -161,6 +164,8 @@ static void jpeg_grow_buffer(struct jpeg_decoder *j)
       unsigned b = 0;
       if (!j->nomore)
       {
+         if (image_byte_reader_at_end(&j->r))
+            j->data_ended = true;
          b = image_byte_reader_get8(&j->r);
          if (b == 0xFF)
          {
@@ -592,7 +597,7 @@ static bool jpeg_parse_entropy_coded_data(struct jpeg_decoder *j)
                ok = j->spec_start == 0 ? jpeg_decode_block_prog_dc(j, block, c)
                                        : jpeg_decode_block_prog_ac(j, block, c->ha);
             }
-            if (!ok)
+            if (!ok || j->data_ended)
                return false;
             if (!jpeg_next_mcu(j))
                return true;
@@ -621,6 +626,10 @@ static bool jpeg_parse_entropy_coded_data(struct jpeg_decoder *j)
                      return false;
                }
          }
+         // Zero bits from past the end would decode the rest of a large
+         // picture for nothing: a scan that ran out of data fails.
+         if (j->data_ended)
+            return false;
          if (!jpeg_next_mcu(j))
             return true;
       }
@@ -823,6 +832,15 @@ static bool jpeg_process_frame_header(struct jpeg_decoder *j)
    for (int i = 0; i < c; i++)
       if (j->h_max % j->comp[i].h || j->v_max % j->comp[i].v)
          return false;
+
+   // Every block of every component takes at least one bit in the scan
+   // that gives it its DC term.
+   uint64_t blocks = 0;
+   for (int i = 0; i < c; i++)
+      blocks += (((uint64_t)j->width * j->comp[i].h + j->h_max - 1) / j->h_max + 7) / 8 *
+                ((((uint64_t)j->height * j->comp[i].v + j->v_max - 1) / j->v_max + 7) / 8);
+   if (!image_data_is_plausible(blocks / 8, (size_t)(j->r.end - j->r.start)))
+      return false;
 
    j->mcu_w = j->h_max * 8;
    j->mcu_h = j->v_max * 8;

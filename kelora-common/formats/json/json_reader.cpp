@@ -1137,7 +1137,9 @@ static bool feed(struct json_parser *parser, const unsigned char *data, size_t l
       size_t taken = 4 - parser->pending_length;
       if (taken > length)
          taken = length;
-      memcpy(parser->pending + parser->pending_length, data, taken);
+      // The final call may come without bytes (NULL).
+      if (taken)
+         memcpy(parser->pending + parser->pending_length, data, taken);
       parser->pending_length += taken;
       data += taken;
       length -= taken;

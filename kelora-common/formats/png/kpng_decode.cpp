@@ -374,6 +374,13 @@ static int png_process_start(struct png_decoder *png)
       expected *= 2;
    if (expected > UINT32_MAX)
       return -2;
+   // Deflate makes at most 1032 bytes of one byte of input: IDAT data that
+   // cannot fill the image would fail at its rows, so it fails here, before
+   // a header of a few bytes makes the buffer of a large picture.
+   uint64_t pitch = png_pitch(&png->ihdr);
+   uint64_t needed = png->ihdr.interlace != 0 ? (pitch ? pitch - 1 : 0) * png->ihdr.height : expected;
+   if (needed > (uint64_t)png->idat_size * 1032 + 1032)
+      return png->ihdr.interlace != 0 ? -1 : -2;
 
    struct png_process_state *ps = (struct png_process_state *)calloc(1, sizeof(*ps));
    if (!ps)

@@ -80,6 +80,11 @@ uint8_t *tga_load_from_memory(struct image_byte_reader *r, unsigned *width, unsi
 
    int comp = cmap_type ? (int)(cmap_bits / 8) : (int)(bits / 8);
    size_t count = (size_t)w * h;
+   // A run-length packet gives at most 128 pixels from one header byte and
+   // one value.
+   uint64_t least = rle ? (count + 127) / 128 * (1 + bits / 8) : (uint64_t)count * (bits / 8);
+   if (!image_data_is_plausible(least, (size_t)(r->end - r->start)))
+      return NULL;
    // Zeroed, so rows the data does not cover come out black.
    uint8_t *data = (uint8_t *)calloc(count, comp);
    if (!data)
