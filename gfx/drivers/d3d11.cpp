@@ -7,12 +7,12 @@
 
 #include "configuration.h"
 #include "core_environment.h"
-#include "paths.h"
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/dynamic/dylib.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
+#include "paths.h"
 
 #include <float.h>
 #include <math.h>

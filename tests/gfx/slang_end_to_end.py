@@ -132,9 +132,11 @@ def run_program(exe, config, shot, env):
 
 def config(name, keys):
     path = os.path.join(out, name + '.cfg')
+    # Other windows on the display may take the focus: the core runs on
+    # without it, so that every counted frame is one of the core's.
     base = {'video_driver': 'd3d11', 'audio_driver': 'null', 'input_driver': 'null', 'menu_driver': 'null',
             'video_smooth': 'false', 'video_scale_integer': 'true', 'config_save_on_exit': 'false',
-            'video_shader_enable': 'true'}
+            'video_shader_enable': 'true', 'pause_nonactive': 'false'}
     base.update(keys)
     with open(path, 'w') as f:
         for k, v in base.items():
