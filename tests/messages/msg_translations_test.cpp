@@ -81,9 +81,20 @@ struct expectations
    std::vector<msg_enum> label_rows = {};
    bool ascii_only = false;
    bool space_before_colon = false;
+   // Japanese: kana or kanji in every row but those in English, which hold
+   // none; no Hangul anywhere.
+   bool japanese_script = false;
+   // Korean: Hangul in every row, and nothing else outside ASCII (no
+   // ideograph, no full-width punctuation); no line break.
+   bool hangul_and_ascii = false;
    const msg_help_table *help = NULL;
    const char *help_numbers = "";
    std::vector<std::string> help_parts = {};
+   // Where set, the help rows that write English help's own text (numbers
+   // and ranges, and the template's pieces); every other help row has a
+   // text of its own.
+   const char *help_as_english = NULL;
+   std::vector<std::string> help_parts_as_english = {};
    // Help numbers whose every row is the English help: exactly this many
    // (-1: not counted).
    int help_equal = -1;
@@ -164,6 +175,34 @@ const expectations parts[] = {
     .help_parts = without(full_template, "2303 drm"),
     .help_equal = 66,
     .intro_in_scratch = true},
+   {.language = "ja",
+    .number = MSG_LANGUAGE_JAPANESE,
+    .text = msg_text_ja,
+    .texts = msg_expected_ja_texts,
+    .own_english = {89,   126,  144,  148,  528,  608,  745,  884,  886,  1053, 1056, 1059,
+                    1262, 1787, 1811, 1817, 1898, 1918, 2086, 2089, 2146, 2548, 2976},
+    .label_rows = {71, 72, 86, 89, 2976},
+    .japanese_script = true,
+    .help = &msg_help_ja_table,
+    .help_numbers = msg_expected_ja_help,
+    .help_parts = full_template,
+    // The hotkey texts but 36, 37 and 61, and the template but the udev
+    // text, are English help's.
+    .help_as_english = "389-408, 412-418, 421",
+    .help_parts_as_english = {"2297 sinc", "2297 cc", "2303 header", "2303 gl", "2303 sdl2", "2303 sdl1", "2303 d3d",
+                              "2303 exynos", "2303 drm", "2303 sunxi", "2306 linuxraw", "2306 generic", "3227 page",
+                              "3233 page", "3237 intro", "3237 list", "3241 page"}},
+   {.language = "ko",
+    .number = MSG_LANGUAGE_KOREAN,
+    .text = msg_text_ko,
+    .label_first = true,
+    .texts = msg_expected_ko_texts,
+    .hangul_and_ascii = true,
+    .help = &msg_help_ko_table,
+    .help_numbers = msg_expected_ko_help,
+    .help_parts = full_template,
+    .help_as_english = "391, 393-397, 419",
+    .help_parts_as_english = full_template},
 };
 
 const expectations *part_of(const char *language)
@@ -308,6 +347,53 @@ bool is_c_format(const char *s)
       any = true;
    }
    return any;
+}
+// The code points of a UTF-8 text (the build has checked its encoding).
+std::vector<uint32_t> code_points(const char *text)
+{
+   std::vector<uint32_t> out;
+   for (const unsigned char *s = (const unsigned char *)text; *s;)
+   {
+      int more = *s >= 0xF0 ? 3 : *s >= 0xE0 ? 2 : *s >= 0xC0 ? 1 : 0;
+      uint32_t c = *s++ & (0x7F >> more);
+      for (int k = 0; k < more && *s; k++)
+         c = c << 6 | (*s++ & 0x3F);
+      out.push_back(c);
+   }
+   return out;
+}
+
+bool is_hangul(uint32_t c)
+{
+   return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+
+// Kana, kanji and the Japanese marks (corner brackets, full stop).
+bool is_japanese(uint32_t c)
+{
+   return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF60);
+}
+
+void script_rules(const expectations &p, const std::string &at, msg_enum msg, const char *text)
+{
+   std::vector<uint32_t> cs = code_points(text);
+   if (p.hangul_and_ascii)
+   {
+      EXPECT_TRUE(std::any_of(cs.begin(), cs.end(), is_hangul)) << at << ": no Hangul: " << text;
+      for (uint32_t c : cs)
+      {
+         EXPECT_TRUE(c < 0x80 || is_hangul(c)) << at << ": U+" << std::hex << c << " in " << text;
+         EXPECT_NE(c, (uint32_t)'\n') << at << ": a line break";
+      }
+   }
+   if (p.japanese_script)
+   {
+      bool english = std::find(p.own_english.begin(), p.own_english.end(), msg) != p.own_english.end();
+      bool japanese = std::any_of(cs.begin(), cs.end(), [](uint32_t c) { return c >= 0x80 && is_japanese(c); });
+      EXPECT_NE(japanese, english) << at << (english ? ": Japanese in an English row" : ": no Japanese") << ": "
+                                   << text;
+      EXPECT_FALSE(std::any_of(cs.begin(), cs.end(), is_hangul)) << at << ": Hangul";
+   }
 }
 } // namespace
 
@@ -490,6 +576,8 @@ TEST(msg_translations, each_language_keeps_its_writing_rules)
       {
          const msg_check_row &row = f.rows[i];
          const unsigned char *s = (const unsigned char *)row.msgstr;
+         if (!f.help && (p->japanese_script || p->hangul_and_ascii))
+            script_rules(*p, where(f, row), row.msg, row.msgstr);
          for (size_t k = 0; s[k]; k++)
          {
             if (p->ascii_only)
@@ -504,6 +592,31 @@ TEST(msg_translations, each_language_keeps_its_writing_rules)
                EXPECT_TRUE(space) << where(f, row) << ": " << row.msgstr;
             }
          }
+      }
+   }
+}
+
+TEST(msg_translations, help_rows_are_english_helps_exactly_where_the_part_says)
+{
+   for (const msg_check_file &f : msg_check_files)
+   {
+      const expectations *p = part_of(f.language);
+      ASSERT_NE(p, nullptr);
+      if (!f.help || !p->help_as_english)
+         continue;
+      std::set<msg_enum> same = numbers(p->help_as_english);
+      for (size_t i = 0; i < f.count; i++)
+      {
+         const msg_check_row &row = f.rows[i];
+         const std::vector<std::string> &pieces = p->help_parts_as_english;
+         bool english =
+            row.part ? std::find(pieces.begin(), pieces.end(), key(row)) != pieces.end() : same.count(row.msg) > 0;
+         const char *text = english_help(row);
+         ASSERT_NE(text, nullptr) << where(f, row);
+         if (english)
+            EXPECT_STREQ(row.msgstr, text) << where(f, row);
+         else
+            EXPECT_STRNE(row.msgstr, text) << where(f, row) << ": a text of its own";
       }
    }
 }

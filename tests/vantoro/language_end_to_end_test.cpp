@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-// These run under an X server of their own (vantoro.language_on_screen):
+// These run under an X server of their own (vantoro.language_on_screen,
+// and vantoro.language_on_japanese_windows for the cases of a Japanese
+// Windows):
 // the running program shows the message of a saved state in the user's
 // language; the window, captured with ImageMagick's import, is compared
 // glyph by glyph with the same text drawn by HarfBuzz's hb-view from the
@@ -31,24 +33,48 @@ struct language_case
    // The font, as the program opens it and as hb-view does.
    const char *font;
    const char *font_unix;
+   // The face of a font collection, for hb-view (the program takes the first).
+   unsigned face;
    unsigned font_size;
    // A language whose message the screen must not pass for.
    uint32_t other;
    // Whether the state is loaded again after the save, so that the window
    // shows the load's message in place of the save's.
    bool loads = false;
+   // The Windows UI language the run is under (Wine takes it from the
+   // locale it starts in), and the first caption of the window menu that
+   // Windows then picks.
+   LANGID ui_language = LANG_ENGLISH;
+   const wchar_t *menu = L"File";
 };
 
 const char dejavu[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char dejavu_unix[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// A collection with CFF outlines, whose first face is Japanese.
+const char noto_cjk[] = "Z:/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char noto_cjk_unix[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
 const language_case cases[] = {
-   {"German", MSG_LANGUAGE_GERMAN, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
-   {"French", MSG_LANGUAGE_FRENCH, true, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
+   {"German", MSG_LANGUAGE_GERMAN, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {"French", MSG_LANGUAGE_FRENCH, true, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
    // Esperanto's row is the English one.
-   {"Esperanto", MSG_LANGUAGE_ESPERANTO, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_GERMAN},
-   {"Spanish", MSG_LANGUAGE_SPANISH, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH},
-   {"Italian", MSG_LANGUAGE_ITALIAN, false, dejavu, dejavu_unix, 36, MSG_LANGUAGE_ENGLISH, true},
+   {"Esperanto", MSG_LANGUAGE_ESPERANTO, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_GERMAN},
+   {"Spanish", MSG_LANGUAGE_SPANISH, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {"Italian", MSG_LANGUAGE_ITALIAN, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, true},
+   {"Japanese", MSG_LANGUAGE_JAPANESE, false, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_KOREAN},
+   {"Korean", MSG_LANGUAGE_KOREAN, true, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_JAPANESE},
+};
+
+// Under a Japanese Windows (vantoro.language_on_japanese_windows): the
+// menu is Japanese, the catalogue follows "user_language" alone.
+const wchar_t menu_file_ja[] = L"\u30d5\u30a1\u30a4\u30eb"; // "ファイル"
+
+const language_case japanese_windows_cases[] = {
+   {"English", MSG_LANGUAGE_ENGLISH, false, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_JAPANESE, false, LANG_JAPANESE,
+    menu_file_ja},
+   {"Japanese", MSG_LANGUAGE_JAPANESE, false, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_ENGLISH, false,
+    LANG_JAPANESE, menu_file_ja},
 };
 
 // The message as the program formats it for slot 0 in a language.
@@ -90,6 +116,9 @@ protected:
       std::string content = dir.file("game.bin");
       ASSERT_TRUE(test_write_file(content, "content"));
       args.insert(args.end(), {"-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content});
+      // The program inherits the Windows UI language of this run.
+      ASSERT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), c.ui_language)
+         << "this case runs under another Windows UI language (LANG)";
       ASSERT_TRUE(program_keys_start(&run, args, {{"TEST_CORE_BLACK", "1"}}, dir.file("core.log"))) << run.error;
    }
 
@@ -127,8 +156,9 @@ protected:
       std::string text_file = dir.file("text.txt"), out = dir.file("check.txt");
       if (!test_write_file(text_file, text))
          return -1;
-      std::string script = "/usr/bin/python3 '" + test_unix_path(checker()) + "' '" + c.font_unix + "' " +
-                           std::to_string(c.font_size) + " \"$(cat '" + test_unix_path(text_file) + "')\"";
+      std::string script = "/usr/bin/python3 '" + test_unix_path(checker()) + "' --face-index " +
+                           std::to_string(c.face) + " '" + c.font_unix + "' " + std::to_string(c.font_size) +
+                           " \"$(cat '" + test_unix_path(text_file) + "')\"";
       for (const std::string &shot : shots)
          script += " '" + test_unix_path(shot) + "'";
       int code = test_shell_script(dir, "check", script + " >'" + test_unix_path(out) + "' 2>&1");
@@ -146,8 +176,50 @@ protected:
 };
 } // namespace
 
+// The caption of the first item of the running window's menu. Wine keeps
+// a menu in the process that owns it, so a hook library
+// (tests/menu_caption_hook) reads it there, called through a window
+// message, and writes it into shared memory.
+static std::wstring running_menu_caption(HWND window)
+{
+   const size_t chars = 64;
+   HANDLE memory = CreateFileMappingW(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, chars * sizeof(wchar_t),
+                                      L"vantoro_test_menu_caption");
+   HMODULE library = LoadLibraryA(test_core_library_path("menu_caption_hook.dll").c_str());
+   HOOKPROC hook = library ? (HOOKPROC)(void *)GetProcAddress(library, "menu_caption_hook") : NULL;
+   HHOOK set = hook ? SetWindowsHookExW(WH_CALLWNDPROC, hook, library, GetWindowThreadProcessId(window, NULL)) : NULL;
+   wchar_t *caption = memory ? (wchar_t *)MapViewOfFile(memory, FILE_MAP_ALL_ACCESS, 0, 0, 0) : NULL;
+   std::wstring out = L"(not read)";
+   if (set && caption)
+   {
+      caption[0] = 0;
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(window, RegisterWindowMessageW(L"vantoro_test_menu_caption"), 0, 0, SMTO_ABORTIFHUNG, 10000,
+                          &answer);
+      out = std::wstring(caption, wcsnlen(caption, chars));
+   }
+   if (caption)
+      UnmapViewOfFile(caption);
+   if (set)
+      UnhookWindowsHookEx(set);
+   if (library)
+      FreeLibrary(library);
+   if (memory)
+      CloseHandle(memory);
+   return out;
+}
+
+// The window menu is the one Windows picks for its UI language, whatever
+// the catalogue's language.
+TEST_P(language_end_to_end, the_window_menu_follows_the_windows_ui_language)
+{
+   const language_case &c = GetParam();
+   EXPECT_EQ(running_menu_caption(run.window), c.menu) << c.name;
+}
+
 // The save-state key saves slot 0; while its message shows, the window
-// reads as the language's row 238 and not as another language's. Where the
+// reads as the language's row 238, neither as English's nor as another
+// language's. Where the
 // case loads, the load-state key then loads slot 0 back, and the window
 // reads as row 230.
 TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
@@ -155,8 +227,13 @@ TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
    const language_case &c = GetParam();
    // The finished task's title, as the task queue shows it.
    const std::string expected = "100%: " + state_message(c.language, c.loads),
-                     other = "100%: " + state_message(c.other, c.loads);
-   ASSERT_NE(expected, other);
+                     english = "100%: " + state_message(MSG_LANGUAGE_ENGLISH, c.loads);
+   std::vector<std::string> others = {"100%: " + state_message(c.other, c.loads)};
+   // English too, unless the language's row is English's (Esperanto's is).
+   if (c.other != MSG_LANGUAGE_ENGLISH && expected != english)
+      others.push_back(english);
+   for (const std::string &other : others)
+      ASSERT_NE(expected, other);
    if (c.loads)
    {
       ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(3) && program_keys_send(&run, "keyup F2"))
@@ -206,8 +283,14 @@ TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
    // The shot that shows the message does not pass for another language's.
    size_t at = (size_t)atoi(report.c_str() + report.find('#') + 1) - 1;
    ASSERT_LT(at, files.size()) << report;
-   EXPECT_EQ(check({files[at]}, other, &report), 1) << c.name << " passes for \"" << other << "\": " << report;
+   for (const std::string &other : others)
+      EXPECT_EQ(check({files[at]}, other, &report), 1) << c.name << " passes for \"" << other << "\": " << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(languages, language_end_to_end, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<language_case> &info) { return info.param.name; });
+static std::string case_name(const ::testing::TestParamInfo<language_case> &info)
+{
+   return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(languages, language_end_to_end, ::testing::ValuesIn(cases), case_name);
+INSTANTIATE_TEST_SUITE_P(japanese_windows, language_end_to_end, ::testing::ValuesIn(japanese_windows_cases), case_name);
