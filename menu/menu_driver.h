@@ -208,6 +208,9 @@ bool find_menu_driver(void);
 // Makes the menu when none exists, then re-creates the driver's graphics
 // objects; false when the driver has no context_reset.
 bool menu_driver_start(bool video_is_threaded);
+// The driver's context_reset on the menu there is; false without a menu or
+// the slot.
+bool menu_driver_context_reset(bool video_is_threaded);
 
 // Shows or hides the menu: alive and shown follow on, the core's keyboard
 // callback gives way to menu_key_event while shown.
