@@ -361,8 +361,7 @@ struct core_info_list *core_info_list_copy_content_match(const struct core_info_
       const struct core_info *from = &list->list[i];
       struct core_info *to = &copy->list[copy->count++];
       to->database_match_archive_member = from->database_match_archive_member;
-      ok = core_info_copy_list(from->supported_extensions, &to->supported_extensions,
-                               &to->supported_extensions_list) &&
+      ok = core_info_copy_list(from->supported_extensions, &to->supported_extensions, &to->supported_extensions_list) &&
            core_info_copy_list(from->databases, &to->databases, &to->databases_list);
    }
    if (ok && list->all_ext)

@@ -234,7 +234,8 @@ bool detect_disc_label(struct disc_stream *stream, char *label)
       int64_t run = 0;
       while (run < DISC_LABEL_BYTES && at + run < got && disc_label_char(area[at + run]))
          run++;
-      if (run == 4 && memcmp(area + at, "WBFS", 4) == 0)
+      // A WBFS container's own magic text is no label.
+      if (run == 4 && memcmp(area + at, "WBFS", 4) == 0 && (at + 4 == got || area[at + 4] == '\0'))
          continue;
       if (run >= 4 && run <= 8)
       {

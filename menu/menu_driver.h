@@ -170,6 +170,13 @@ struct menu_list_context
    unsigned action;
 };
 
+// Environment types of MENU_REQ_ENVIRONMENT.
+enum
+{
+   // A driver that shows a list of tabs rebuilds it (new playlists appear).
+   MENU_ENVIRON_RESET_HORIZONTAL_LIST = 1
+};
+
 struct menu_environment_request
 {
    unsigned type;

@@ -23,6 +23,6 @@ void menu_database_scan_done_cb(struct task_record *task, void *task_data, void 
          menu_driver_context_reset(video_driver_is_threaded());
    }
    db_scan_result_free(result);
-   struct menu_environment_request request = {1, NULL};
+   struct menu_environment_request request = {MENU_ENVIRON_RESET_HORIZONTAL_LIST, NULL};
    menu_driver_control(MENU_REQ_ENVIRONMENT, &request);
 }

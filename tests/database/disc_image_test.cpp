@@ -286,6 +286,7 @@ TEST(disc_image, serial_edge_cases)
       {"label", std::string(100, '\0') + "ABCDe" + std::string(20000, '\0'), detect_serial, "ABCD", false},
       {"WBFS passed over", "WBFS" + std::string(50, '\0') + "XYZ-1234" + std::string(20000, '\0'), detect_serial,
        "XYZ-1234", false},
+      {"WBFS within a longer text", "WBFSx" + std::string(20000, '\0'), detect_disc_label, "WBFS", true},
       {"a run too long for a label", std::string(20, '\0') + "ABCDEFGHIJKL" + std::string(20000, '\0'),
        detect_disc_label, "EFGHIJKL", true},
       {"PSP prefix at the scan's last offset", std::string(99999, '\0') + "NPJZ-12345" + std::string(100, '\0'),

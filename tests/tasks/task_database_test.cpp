@@ -136,3 +136,18 @@ TEST(task_database, a_cancelled_scan_ends_quietly)
    task_queue_wait(nullptr, nullptr);
    EXPECT_FALSE(has_message("Scanning of directory finished"));
 }
+
+// The list of cores may be built anew while the scan runs: the task keeps
+// what it took when it was queued.
+TEST(task_database, the_scan_keeps_the_cores_it_was_queued_with)
+{
+   test_scratch_dir dir;
+   scan_setup setup(false);
+   std::string playlists = dir.file("kept");
+   CreateDirectoryA(playlists.c_str(), nullptr);
+   ASSERT_TRUE(task_push_dbscan(playlists.c_str(), scan_fixture("databases").c_str(),
+                                scan_fixture("content\\Beta").c_str(), true, false));
+   core_info_deinit_list();
+   task_queue_wait(nullptr, nullptr);
+   expect_playlists(dir, playlists, "beta");
+}
