@@ -9,6 +9,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include <vector>
+
 #define DISC_MAGIC_SIZE 17
 
 static const struct
@@ -196,9 +198,9 @@ bool detect_ps1_serial(struct disc_stream *stream, enum disc_ps1_mode mode, char
 bool detect_psp_serial(struct disc_stream *stream, char *serial)
 {
    // One read of the whole scanned area gives what a read per offset would.
-   static const int64_t bytes = DISC_PSP_SCAN + DISC_PSP_SERIAL - 1;
-   uint8_t *area = new uint8_t[bytes];
-   int64_t got = disc_read_at(stream, 0, area, bytes);
+   std::vector<uint8_t> bytes(DISC_PSP_SCAN + DISC_PSP_SERIAL - 1);
+   const uint8_t *area = bytes.data();
+   int64_t got = disc_read_at(stream, 0, bytes.data(), (int64_t)bytes.size());
    bool found = false;
    for (int64_t at = 0; at < DISC_PSP_SCAN && at < got && !found; at++)
    {
@@ -214,7 +216,6 @@ bool detect_psp_serial(struct disc_stream *stream, char *serial)
             break;
          }
    }
-   delete[] area;
    return found;
 }
 
@@ -225,9 +226,9 @@ static bool disc_label_char(uint8_t c)
 
 bool detect_disc_label(struct disc_stream *stream, char *label)
 {
-   static const int64_t bytes = DISC_LABEL_SCAN + DISC_LABEL_BYTES - 1;
-   uint8_t *area = new uint8_t[bytes];
-   int64_t got = disc_read_at(stream, 0, area, bytes);
+   std::vector<uint8_t> bytes(DISC_LABEL_SCAN + DISC_LABEL_BYTES - 1);
+   const uint8_t *area = bytes.data();
+   int64_t got = disc_read_at(stream, 0, bytes.data(), (int64_t)bytes.size());
    bool found = false;
    for (int64_t at = 0; at < DISC_LABEL_SCAN && at < got && !found; at++)
    {
@@ -244,7 +245,6 @@ bool detect_disc_label(struct disc_stream *stream, char *label)
          found = true;
       }
    }
-   delete[] area;
    return found;
 }
 
