@@ -45,7 +45,12 @@ cd "$build"
 jobs=(-j"${VANTORO_JOBS:-$(nproc)}" --timeout 600)
 status=0
 mkdir -p Testing
-ctest --output-on-failure "${jobs[@]}" "$@" 2>&1 | tee Testing/ctest-output.txt || status=${PIPESTATUS[0]}
+# The whole output goes to the file; the screen gets one line per finished
+# test, without the padding. A reader that stops reading (a pager, a log
+# with a size limit) stops neither the run nor the file.
+screen() { sed -u -E '/^ +Start +[0-9]+: /d; s/ \.{3,} */ /'; }
+ctest --output-on-failure "${jobs[@]}" "$@" 2>&1 | tee -p Testing/ctest-output.txt | screen ||
+  status=${PIPESTATUS[0]}
 [ "$status" -eq 0 ] && exit 0
 
 # A failed test is run again only when Wine lost its process, which its
@@ -68,7 +73,7 @@ while read -r name; do
 done <<<"$lost"
 pattern="^($(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$lost" | paste -sd '|'))\$"
 retry=0
-ctest --output-on-failure "${jobs[@]}" -R "$pattern" || retry=$?
+ctest --output-on-failure "${jobs[@]}" -R "$pattern" 2>&1 | screen || retry=${PIPESTATUS[0]}
 still=$((failed - count))
 [ "$retry" -eq 0 ] || still=$((still + $(grep -c . "$failed_list")))
 echo
