@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_info.h"
+#include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "playlist.h"
 #include "tasks/task_database.h"
@@ -66,6 +67,17 @@ void expect_playlists(const test_scratch_dir &dir, const std::string &playlists,
                         test_unix_path(playlists) + "' '" + test_unix_path(scan_fixture("expected.json")) + "' " + key +
                         " '" + scan_fixture("") + "' >'" + test_unix_path(dir.file("check.txt")) + "'";
    EXPECT_EQ(test_shell_script(dir, "check", script), 0) << test_read_file(dir.file("check.txt"));
+}
+
+// The one playlist of a scan: its entries' paths and labels.
+std::vector<std::string> playlist_entries(const std::string &path)
+{
+   std::vector<std::string> out;
+   struct playlist *playlist = playlist_init(path.c_str(), 99999);
+   for (unsigned i = 0; playlist && i < playlist->size; i++)
+      out.push_back(std::string(playlist->entries[i].path) + " " + playlist->entries[i].label);
+   playlist_free(playlist);
+   return out;
 }
 } // namespace
 
@@ -150,4 +162,42 @@ TEST(task_database, the_scan_keeps_the_cores_it_was_queued_with)
    core_info_deinit_list();
    task_queue_wait(nullptr, nullptr);
    expect_playlists(dir, playlists, "beta");
+}
+
+// A member whose joined path does not fit is left out and logged; the
+// scan ends with the member that fits.
+TEST(task_database, an_archive_member_too_long_for_a_path_is_skipped)
+{
+   test_scratch_dir dir;
+   scan_setup setup(false);
+   std::string playlists = dir.file("long");
+   *log_verbosity_flag() = true;
+   test_stderr_capture capture(dir.file("stderr.txt"));
+   scan(playlists, scan_fixture("content\\long.zip"), false);
+   std::string log = capture.finish();
+   *log_verbosity_flag() = false;
+   EXPECT_NE(
+      log.find("Skipping archive member whose path is too long: " + scan_fixture("content\\long.zip") + "#long/nnnn"),
+      std::string::npos)
+      << log;
+   EXPECT_EQ(playlist_entries(playlists + "\\Alpha.lpl"),
+             std::vector<std::string>{scan_fixture("content\\long.zip") + "#ok.rom Short Member"});
+}
+
+// A core that finds games by their archive: members are looked up in its
+// database, and the entry names the archive, once.
+TEST(task_database, a_core_matching_archive_members_gets_the_archive)
+{
+   test_scratch_dir dir;
+   scan_setup setup(false);
+   std::string cores = dir.file("cores");
+   CreateDirectoryA(cores.c_str(), nullptr);
+   ASSERT_TRUE(test_write_file(cores + "\\arcade_core.dll", "x"));
+   ASSERT_TRUE(test_write_file(cores + "\\arcade_core.info", "supported_extensions = \"zip\"\ndatabase = \"Alpha\"\n"
+                                                             "database_match_archive_member = \"true\"\n"));
+   ASSERT_TRUE(core_info_init_list(cores.c_str(), cores.c_str(), "dll", false));
+   std::string playlists = dir.file("arcade");
+   scan(playlists, scan_fixture("content\\games.zip"), false);
+   EXPECT_EQ(playlist_entries(playlists + "\\Alpha.lpl"),
+             std::vector<std::string>{scan_fixture("content\\games.zip") + " Archived zgame1"});
 }
