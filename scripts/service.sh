@@ -13,20 +13,28 @@ pidfile="$dir/$service.pid"
 envfile="$dir/$service.env"
 
 start_display() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp </dev/null >"$dir/display.log" 2>&1 &
-    echo $! >"$pidfile"
-    for _ in $(seq 50); do
-      # The socket may be another server's that won the number: ours must live.
-      kill -0 "$(cat "$pidfile")" 2>/dev/null || break
-      [ -e "/tmp/.X11-unix/X$n" ] && sleep 0.2 && kill -0 "$(cat "$pidfile")" 2>/dev/null &&
-        { echo "export DISPLAY=:$n" >"$envfile"; return 0; }
-      sleep 0.1
-    done
+  local number="$dir/display.number" pid
+  rm -f "$number"
+  # Xvfb picks the display number itself: binding its socket is what
+  # claims a number, so servers started at once, or a lock file left by
+  # one that was killed, never make it fail. It writes the number once it
+  # accepts connections.
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$number" </dev/null >"$dir/display.log" 2>&1 &
+  pid=$!
+  echo "$pid" >"$pidfile"
+  for _ in $(seq 600); do
+    if grep -qx '[0-9][0-9]*' "$number" 2>/dev/null; then
+      echo "export DISPLAY=:$(cat "$number")" >"$envfile"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
-  echo "service: no display could be started" >&2
+  # A server that never became ready is not left running.
+  kill "$pid" 2>/dev/null || true
+  rm -f "$pidfile"
+  echo "service: no display could be started:" >&2
+  cat "$dir/display.log" >&2
   return 1
 }
 
