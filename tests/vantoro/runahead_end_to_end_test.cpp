@@ -32,7 +32,11 @@ protected:
       log = dir.file("core.log");
    }
 
-   // The program's arguments for a run with these settings added.
+   // The program's arguments for a run with these settings added. The
+   // frame limit counts the frames shown, and a program that loses the
+   // focus pauses and shows its last frame again: on the run's display
+   // another test's window may take the focus at any time, so this one
+   // never pauses and each frame shown is one the core ran.
    std::vector<std::string> arguments(const std::string &settings)
    {
       std::string config = dir.file("runahead.cfg");
@@ -42,7 +46,8 @@ protected:
                                           "menu_driver = \"null\"\n"
                                           "video_smooth = \"false\"\n"
                                           "video_scale_integer = \"true\"\n"
-                                          "config_save_on_exit = \"false\"\n" +
+                                          "config_save_on_exit = \"false\"\n"
+                                          "pause_nonactive = \"false\"\n" +
                                              settings));
       shot = dir.file("shot.png");
       DeleteFileA(shot.c_str());
