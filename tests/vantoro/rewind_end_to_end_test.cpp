@@ -158,7 +158,10 @@ TEST_F(rewind_keys_end_to_end, holding_the_key_steps_back_two_frames_a_frame)
       ASSERT_EQ(log.after[i], log.restored.back() + 1 + i) << "frame " << i << " after the release";
    EXPECT_GE(before, 200);
    EXPECT_GE(during, 0);
-   EXPECT_LT(during, before) << "the screen went back";
+   // Measured from where the rewinding began: the frames run between the
+   // first picture and the key press may outnumber the steps back before
+   // the second.
+   EXPECT_LT(during, (int)log.restored.front()) << "the screen went back";
 }
 
 // A ring of 10000 bytes keeps only a few states of 3012 bytes that change
