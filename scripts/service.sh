@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Starts or stops a service that tests need, recording what it started:
-# service.sh start|stop display|sound DIR
+# service.sh start|stop display|sound|desktop DIR [KEEPER]
 # "display" is an Xvfb server; "sound" a PulseAudio server with a null
-# sink named vsink. DIR/NAME.env carries the variables a test run needs,
+# sink named vsink; "desktop" the Wine desktop of the prefix beside DIR
+# (DIR is FOLDER/services of scripts/wine-run.sh FOLDER), kept in use by
+# the program KEEPER (tests/support/desktop_keeper.c) until the prefix's
+# server ends. DIR/NAME.env carries the variables a test run needs,
 # DIR/NAME.pid the process to stop.
 set -eu
-action=$1 service=$2 dir=$3
+action=$1 service=$2 dir=$3 keeper=${4:-}
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mkdir -p "$dir"
 # The sound server leaves its working folder: its paths must be absolute.
 dir=$(cd "$dir" && pwd)
@@ -51,6 +55,31 @@ start_sound() {
   done
   cp "$run/pulse/pid" "$pidfile"
   echo "export XDG_RUNTIME_DIR=$run PULSE_SERVER=unix:$run/pulse/native" >"$envfile"
+}
+
+# Wine closes a desktop that no program has used for a second, and the
+# next program that needs one starts the desktop's process again, handing
+# it its own standard error: CTest then waited for that test, and a test
+# for the program it ran, until the desktop closed again, minutes later.
+start_desktop() {
+  local log="$dir/desktop.log" pid
+  "$top/scripts/wine-run.sh" "$(dirname "$dir")" "$keeper" </dev/null >"$log" 2>&1 &
+  pid=$!
+  echo "$pid" >"$pidfile"
+  # Making the prefix, when it is new, comes first.
+  for _ in $(seq 1200); do
+    if grep -q '^ready' "$log"; then
+      : >"$envfile"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  rm -f "$pidfile"
+  echo "service: the Wine desktop could not be kept up:" >&2
+  cat "$log" >&2
+  return 1
 }
 
 case "$action" in
