@@ -63,6 +63,7 @@ start_sound() {
 # for the program it ran, until the desktop closed again, minutes later.
 start_desktop() {
   local log="$dir/desktop.log" pid
+  : >"$log"
   "$top/scripts/wine-run.sh" "$(dirname "$dir")" "$keeper" </dev/null >"$log" 2>&1 &
   pid=$!
   echo "$pid" >"$pidfile"
