@@ -16,30 +16,35 @@ dir=$(cd "$dir" && pwd)
 pidfile="$dir/$service.pid"
 envfile="$dir/$service.env"
 
+# Waits up to TENTHS tenths of a second until the service's process PID
+# is ready (the command READY... succeeds); one that ends first or never
+# becomes ready is not left running, and its log says why.
+await_ready() { # PID TENTHS LOG WHAT READY...
+  local pid=$1 tenths=$2 log=$3 what=$4
+  shift 4
+  echo "$pid" >"$pidfile"
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  rm -f "$pidfile"
+  echo "service: $what:" >&2
+  cat "$log" >&2
+  return 1
+}
+
 start_display() {
-  local number="$dir/display.number" pid
+  local number="$dir/display.number"
   rm -f "$number"
   # Xvfb picks the display number itself: binding its socket is what
   # claims a number, so servers started at once, or a lock file left by
   # one that was killed, never make it fail. It writes the number once it
   # accepts connections.
   Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$number" </dev/null >"$dir/display.log" 2>&1 &
-  pid=$!
-  echo "$pid" >"$pidfile"
-  for _ in $(seq 600); do
-    if grep -qx '[0-9][0-9]*' "$number" 2>/dev/null; then
-      echo "export DISPLAY=:$(cat "$number")" >"$envfile"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  # A server that never became ready is not left running.
-  kill "$pid" 2>/dev/null || true
-  rm -f "$pidfile"
-  echo "service: no display could be started:" >&2
-  cat "$dir/display.log" >&2
-  return 1
+  await_ready $! 600 "$dir/display.log" "no display could be started" grep -sqx '[0-9][0-9]*' "$number" || return 1
+  echo "export DISPLAY=:$(cat "$number")" >"$envfile"
 }
 
 start_sound() {
@@ -62,25 +67,11 @@ start_sound() {
 # it its own standard error: CTest then waited for that test, and a test
 # for the program it ran, until the desktop closed again, minutes later.
 start_desktop() {
-  local log="$dir/desktop.log" pid
-  : >"$log"
+  local log="$dir/desktop.log"
   "$top/scripts/wine-run.sh" "$(dirname "$dir")" "$keeper" </dev/null >"$log" 2>&1 &
-  pid=$!
-  echo "$pid" >"$pidfile"
   # Making the prefix, when it is new, comes first.
-  for _ in $(seq 1200); do
-    if grep -q '^ready' "$log"; then
-      : >"$envfile"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$pid" 2>/dev/null || true
-  rm -f "$pidfile"
-  echo "service: the Wine desktop could not be kept up:" >&2
-  cat "$log" >&2
-  return 1
+  await_ready $! 1200 "$log" "the Wine desktop could not be kept up" grep -sq '^ready' "$log" || return 1
+  : >"$envfile"
 }
 
 case "$action" in
