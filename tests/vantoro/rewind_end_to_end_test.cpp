@@ -86,10 +86,7 @@ protected:
    // Until the core has run the frame numbered at least frame.
    bool reach_frame(unsigned frame)
    {
-      return program_keys_wait_log(&run, [frame](const std::string &line) {
-         unsigned found = 0;
-         return sscanf(line.c_str(), "kelo_run %u", &found) == 1 && found >= frame;
-      });
+      return program_keys_wait_frame(&run, frame);
    }
 
    // Until the log shows count more lines starting with start.
@@ -108,11 +105,7 @@ protected:
       GetClientRect(run.window, &client);
       POINT middle = {client.right / 2, client.bottom / 2};
       ClientToScreen(run.window, &middle);
-      std::string shot = dir.file(name + ".png");
-      if (test_shell_script(dir, name, "import -window root '" + test_unix_path(shot) + "'") != 0)
-         return -1;
-      std::vector<int> blue = test_png_blue(dir, shot, middle.x, middle.y);
-      return blue.size() == 1 ? blue[0] : -1;
+      return test_screen_blue(dir, name, middle.x, middle.y);
    }
 
    // Ends the run with Escape.
@@ -158,9 +151,8 @@ TEST_F(rewind_keys_end_to_end, holding_the_key_steps_back_two_frames_a_frame)
       ASSERT_EQ(log.after[i], log.restored.back() + 1 + i) << "frame " << i << " after the release";
    EXPECT_GE(before, 200);
    EXPECT_GE(during, 0);
-   // Measured from where the rewinding began: the frames run between the
-   // first picture and the key press may outnumber the steps back before
-   // the second.
+   // The key may arrive some frames after the first picture was taken, so
+   // the screen is compared with where rewinding began.
    EXPECT_LT(during, (int)log.restored.front()) << "the screen went back";
 }
 

@@ -32,11 +32,7 @@ protected:
       log = dir.file("core.log");
    }
 
-   // The program's arguments for a run with these settings added. The
-   // frame limit counts the frames shown, and a program that loses the
-   // focus pauses and shows its last frame again: on the run's display
-   // another test's window may take the focus at any time, so this one
-   // never pauses and each frame shown is one the core ran.
+   // The program's arguments for a run with these settings added.
    std::vector<std::string> arguments(const std::string &settings)
    {
       std::string config = dir.file("runahead.cfg");
@@ -47,6 +43,8 @@ protected:
                                           "video_smooth = \"false\"\n"
                                           "video_scale_integer = \"true\"\n"
                                           "config_save_on_exit = \"false\"\n"
+                                          // Another window on the display may take the focus;
+                                          // paused, the loop would count frames the core never ran.
                                           "pause_nonactive = \"false\"\n" +
                                              settings));
       shot = dir.file("shot.png");
