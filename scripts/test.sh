@@ -27,7 +27,7 @@ server=$!
 stop() {
   wineserver -k 2>/dev/null || true
   wait "$server" 2>/dev/null || true
-  for service in display sound; do
+  for service in desktop display sound; do
     "$top/scripts/service.sh" stop "$service" "$services" || true
   done
 }
@@ -40,6 +40,8 @@ kill -0 "$server" 2>/dev/null || echo "test: a wineserver was already up for $WI
 # output open; started here, they hold no test's output (CTest would wait
 # for it to close), and the persistent server keeps them for the run.
 "$top/scripts/wine-run.sh" "$build" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
+# The desktop likewise, and it stays up until the server ends.
+"$top/scripts/service.sh" start desktop "$services" "$build/tests/desktop_keeper.exe"
 cd "$build"
 
 jobs=(-j"${VANTORO_JOBS:-$(nproc)}" --timeout 600)
