@@ -109,6 +109,11 @@ void cheat_manager_toggle_msg(const struct cheat_state *state, unsigned index)
 
 // The memory search comes with the cheat search; until then no search
 // runs, so there is no match to act on.
+int cheat_manager_search_init(unsigned, bool)
+{
+   return -1;
+}
+
 void cheat_manager_match_action(enum cheat_match_action_type, unsigned, unsigned *, unsigned *, unsigned *, unsigned *)
 {
 }

@@ -65,6 +65,8 @@ struct cheat_state
    bool search_big_endian;
    bool memory_ready;
    bool search_ready;
+   // The cheat being edited in the menu, apart from the list.
+   struct cheat_record working_cheat;
 };
 
 struct cheat_state *cheat_manager_get_state(void);
@@ -82,6 +84,10 @@ void cheat_manager_state_free(void);
 void cheat_manager_apply_cheats(void);
 // Shows and logs cheat index's state.
 void cheat_manager_toggle_msg(const struct cheat_state *state, unsigned index);
+
+// Starts a memory search (a new snapshot when initial_value is 0, big
+// endian as given); 0 when it started, -1 when there is nothing to search.
+int cheat_manager_search_init(unsigned initial_value, bool big_endian);
 
 enum cheat_match_action_type
 {
