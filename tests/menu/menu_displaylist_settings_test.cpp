@@ -411,3 +411,26 @@ TEST_F(displaylist_settings_test, a_setting_by_enum_answers_whether_it_added)
    EXPECT_FALSE(displaylist_add_setting_by_enum(nullptr));
 }
 } // namespace
+
+namespace
+{
+TEST_F(displaylist_settings_test, a_path_settings_ok_opens_the_browser_on_its_default_path_as_a_new_level)
+{
+   struct setting_record path = {};
+   path.type = SETTING_PATH;
+   path.name = "video_filter";
+   path.short_description = "Video Filter";
+   path.default_value.string = "C:\\filters";
+   displaylist_calls.clear();
+   EXPECT_EQ(setting_handle_menu_action(&path, 4, MENU_ACT_OK), -1) << "no ok handler";
+   EXPECT_EQ(displaylist_rows(menu_stack_list()), (rows{{"", "main_menu", 0}, {"C:\\filters", "video_filter", 4}}));
+   EXPECT_EQ(displaylist_calls, (std::vector<std::string>{"list_push 8", "cache 0 0", "navigation_clear 1"}));
+   EXPECT_TRUE(menu_entries_control(ENTRIES_REQ_NEEDS_REFRESH, nullptr));
+
+   // Any other action opens nothing.
+   displaylist_calls.clear();
+   EXPECT_EQ(setting_handle_menu_action(&path, 4, MENU_ACT_LEFT), -1);
+   EXPECT_EQ(menu_stack_size(), 2u);
+   EXPECT_TRUE(displaylist_calls.empty());
+}
+} // namespace
