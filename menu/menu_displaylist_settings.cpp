@@ -719,8 +719,8 @@ void add_names(struct displaylist_request *info, const char *const *names, size_
 void fill_cheat_details(struct displaylist_request *info)
 {
    struct cheat_state *cheats = cheat_manager_get_state();
-   if (!cheats->search_ready)
-      cheat_manager_search_init(0, true);
+   if (!cheats->memory_ready)
+      cheat_manager_search_init(false, true);
    set_max("cheat_address", memory_top(cheats));
    set_max("cheat_browse_memory", memory_top(cheats));
    set_max("cheat_address_bit_position", cheats->working_cheat.memory_search_size < 3 ? 255 : 0);

@@ -386,12 +386,16 @@ TEST_F(displaylist_settings_test, the_cheat_lists_without_a_search_show_zero_mat
 
    // A cheat the front end applies lists its memory settings instead.
    cheat_manager_get_state()->working_cheat.handler = CHEAT_HANDLER_FRONTEND;
+   // Memory found earlier: the list does not look for it again.
    cheat_manager_get_state()->total_memory_size = 4096;
+   cheat_manager_get_state()->memory_ready = true;
    EXPECT_TRUE(fill(DL_CHEAT_DETAILS));
    EXPECT_EQ(displaylist_rows(info.list)[0], (displaylist_row{"Memory Address", "cheat_address", 0}));
    EXPECT_EQ(displaylist_rows(info.list)[1], (displaylist_row{"Browse Address", "cheat_browse_memory", 0}));
    EXPECT_EQ(address->max, 4095.0);
    cheat_manager_get_state()->working_cheat.handler = CHEAT_HANDLER_CORE;
+   cheat_manager_get_state()->memory_ready = false;
+   cheat_manager_get_state()->total_memory_size = 0;
 }
 
 TEST_F(displaylist_settings_test, a_setting_by_enum_answers_whether_it_added)
