@@ -231,8 +231,7 @@ static void xmb_context_destroy(void *data)
    video_driver_texture_unload(&xmb->state_thumbnail_texture);
    xmb_unload_category_icons(xmb);
    video_driver_texture_unload(&xmb->wallpaper_texture);
-   uintptr_t white = menu_display_white_texture();
-   video_driver_texture_unload(&white);
+   menu_display_free_white_texture();
    xmb_free_fonts(xmb);
 }
 

@@ -256,16 +256,13 @@ bool xmb_load_image(void *userdata, struct texture_image *image, unsigned image_
    switch (image_kind)
    {
       case MENU_IMAGE_WALLPAPER:
-      {
-         // The white texture goes and comes back around the upload, as
-         // the backends expect of a new wallpaper.
-         uintptr_t white = menu_display_white_texture();
+         // The white texture is made again after the upload, as the
+         // backends expect of a new wallpaper.
+         menu_display_free_white_texture();
          video_driver_texture_unload(&xmb->wallpaper_texture);
-         video_driver_texture_unload(&white);
          video_driver_texture_load(image, 2, &xmb->wallpaper_texture);
          menu_display_make_white_texture();
          break;
-      }
       case MENU_IMAGE_THUMBNAIL:
          xmb_take_thumbnail(image, xmb->thumbnail_width, &xmb->thumbnail_height, &xmb->thumbnail_texture);
          break;
