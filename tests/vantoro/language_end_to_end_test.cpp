@@ -64,6 +64,11 @@ const language_case cases[] = {
    {"Italian", MSG_LANGUAGE_ITALIAN, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, true},
    {"Japanese", MSG_LANGUAGE_JAPANESE, false, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_KOREAN},
    {"Korean", MSG_LANGUAGE_KOREAN, true, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_JAPANESE},
+   // Each Chinese script must not pass for the other's message.
+   {"SimplifiedChinese", MSG_LANGUAGE_CHINESE_SIMPLIFIED, false, noto_cjk, noto_cjk_unix, 0, 36,
+    MSG_LANGUAGE_CHINESE_TRADITIONAL},
+   {"TraditionalChinese", MSG_LANGUAGE_CHINESE_TRADITIONAL, true, noto_cjk, noto_cjk_unix, 0, 36,
+    MSG_LANGUAGE_CHINESE_SIMPLIFIED},
 };
 
 // Under a Japanese Windows (vantoro.language_on_japanese_windows): the
