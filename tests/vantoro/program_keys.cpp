@@ -144,7 +144,7 @@ static bool program_keys_launch(program_keys_run *run, const std::vector<std::st
                                 const std::vector<std::pair<std::string, std::string>> &env)
 {
    run->thread = std::thread([run, args, env] {
-      run->result = program_run(args, env);
+      run->result = program_run(args, env, run->exe);
       run->finished = true;
    });
    bool shown = poll_until(

@@ -27,6 +27,7 @@ struct program_keys_run
    size_t dump_seen = 0;          // bytes of the dump already passed by a wait
    std::vector<std::string> held; // keys sent down and not yet up
    std::string error;             // what went wrong, for the test's message
+   std::string exe;               // the program to run; "" for the built vantoro.exe
 
    program_keys_run() = default;
    program_keys_run(const program_keys_run &) = delete;
