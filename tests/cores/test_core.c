@@ -15,6 +15,9 @@
  *                             frame where user 1's pad (ids 0-15) changed
  *   TEST_CORE_BLACK=1         draws a black picture, for tests that read the
  *                             front end's text off the screen
+ *   TEST_CORE_MESSAGE=text    shows text (UTF-8) on screen through SET_MESSAGE,
+ *                             sent on the first frame and every second after
+ *                             for two seconds, so it stays while the core runs
  * What it hands the front end, each logged when the front end calls it:
  *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
  *                             the audio thread, not in kelo_run)
@@ -81,6 +84,7 @@ static bool state_enabled = true;
 static bool sram_counter;
 static bool log_input;
 static bool black_picture;
+static char osd_message[1024];
 static uint32_t last_mask;
 
 static bool audio_by_callback;
@@ -125,6 +129,19 @@ static void call_log(const char *format, ...)
       fclose(file);
    }
    ReleaseSRWLockExclusive(&log_lock);
+}
+
+/* A text of any script: read as UTF-16 and handed on as UTF-8, which the
+ * ANSI form of the call would not keep. */
+static void env_utf8(const char *name, char *value, int size)
+{
+   wchar_t wide_name[64], wide[1024];
+   value[0] = '\0';
+   if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wide_name, 64))
+      return;
+   DWORD length = GetEnvironmentVariableW(wide_name, wide, 1024);
+   if (length == 0 || length >= 1024 || !WideCharToMultiByte(CP_UTF8, 0, wide, -1, value, size, NULL, NULL))
+      value[0] = '\0';
 }
 
 static unsigned env_number(const char *name, unsigned fallback)
@@ -277,6 +294,7 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    sram_counter = env_number("TEST_CORE_SRAM_COUNTER", 0) != 0;
    log_input = env_number("TEST_CORE_LOG_INPUT", 0) != 0;
    black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
+   env_utf8("TEST_CORE_MESSAGE", osd_message, sizeof(osd_message));
    hand_over_callbacks();
 }
 
@@ -420,6 +438,11 @@ KELO_API void kelo_run(void)
       call_log("input %u %x", frame_count, (unsigned)mask);
    last_mask = mask;
    draw_picture();
+   if (osd_message[0] && frame_count % 60 == 0)
+   {
+      struct kelo_osd_message message = {osd_message, 120};
+      send(KELO_ENVIRONMENT_SET_MESSAGE, &message);
+   }
    if (video_cb)
       video_cb(frame_buffer, WIDTH, HEIGHT, WIDTH * sizeof(uint32_t));
    if (!audio_by_callback)

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Whether a screenshot shows a text, glyph by glyph, as HarfBuzz draws it.
 
-    onscreen_text.py FONT.ttf SIZE TEXT SHOT.png... [--keep DIR]
+    onscreen_text.py [--direction ltr|rtl] FONT.ttf SIZE TEXT SHOT.png... [--keep DIR]
 
 The screenshot holds one line of yellow text (the program's on-screen
 message, in its default colour, over a black core picture); only its yellow
 counts, so that the darker drop shadow, the window's frame and menu bar are
 left out. hb-view draws TEXT from the same font at the same pixel size,
-with kerning and ligatures off. Both pictures are cut into the connected
+with kerning and ligatures off, in the direction HarfBuzz takes from the
+text's script unless --direction says another. Both pictures are cut into the connected
 marks that make up their glyphs (a letter, the dots of "ü", an accent);
 then the marks must agree in number and, in order, each aligned on its
 own, in size, height on the line and shape. Positions along
@@ -32,10 +33,16 @@ from PIL import Image
 INK = 128
 # Marks smaller than this are specks of edge smoothing, not glyph parts.
 SPECK = 4
+CENTRED = 2        # pixels two marks' middles may differ by and count as one above the other
 SIZE_SLACK = 2     # pixels a mark's width, height or height on the line may differ
 SHAPE_MATCH = 0.8  # share of ink two aligned marks must have in common (same marks: 0.88 and up)
 SMALL_MATCH = 0.7  # the same for marks of a few dozen pixels (".", "'")
 SMALL = 60
+# A mark of joined letters (an Arabic word) is drawn glyph by glyph at whole
+# pixels by the program and at fractions by hb-view, so its glyphs drift by
+# a pixel inside it: it still agrees when nearly all of each one's ink lies
+# within a pixel of the other's.
+NEAR_MATCH = 0.97
 
 
 def yellow_ink(picture):
@@ -93,8 +100,20 @@ def glyphs(ink):
     glyph beside the glyph's others), each as (box, pixels). The order
     holds however the renderer places whole glyphs, since a glyph's marks
     keep their places within it."""
-    found = [(box(m), m) for m in marks(ink)]
-    return sorted(found, key=lambda g: (g[0][0] + g[0][2], g[0][1]))
+    found = sorted(((box(m), m) for m in marks(ink)), key=lambda g: (g[0][0] + g[0][2], g[0][1]))
+    # Marks centred one above the other (the circumflex of "Â" over its
+    # letter) come top first, whichever middle the whole or fractional
+    # pixels put a pixel further along.
+    swapped = True
+    while swapped:
+        swapped = False
+        for i in range(len(found) - 1):
+            (a0, at, a1, _), _ = found[i]
+            (b0, bt, b1, _), _ = found[i + 1]
+            if abs((a0 + a1) - (b0 + b1)) <= 2 * CENTRED and bt < at:
+                found[i], found[i + 1] = found[i + 1], found[i]
+                swapped = True
+    return found
 
 
 def shape_match(a, b):
@@ -108,6 +127,24 @@ def shape_match(a, b):
         for dy in (-1, 0, 1):
             b0 = {(x - bx + dx, y - by + dy) for x, y in bp}
             best = max(best, len(a0 & b0) / len(a0 | b0))
+    return best
+
+
+def near_match(a, b):
+    """The best share of ink that lies within a pixel of the other mark's
+    (the smaller of the two ways), over shifts of a pixel either way."""
+    (ax, ay, _, _), ap = a
+    (bx, by, _, _), bp = b
+    a0 = {(x - ax, y - ay) for x, y in ap}
+
+    def within(p, q):
+        return sum(1 for x, y in p if any((x + i, y + j) in q for i in (-1, 0, 1) for j in (-1, 0, 1))) / len(p)
+
+    best = 0.0
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            b0 = {(x - bx + dx, y - by + dy) for x, y in bp}
+            best = max(best, min(within(a0, b0), within(b0, a0)))
     return best
 
 
@@ -132,17 +169,22 @@ def compare(shown, drawn, text):
             return "mark %d: width, height and top %s on screen, %s drawn" % (i + 1, sizes[0], sizes[1])
         match = shape_match(s, d)
         if match < (SMALL_MATCH if min(len(sp), len(dp)) < SMALL else SHAPE_MATCH):
-            return "mark %d: shapes share %.2f of their ink" % (i + 1, match)
+            near = near_match(s, d) if min(len(sp), len(dp)) >= SMALL else 0.0
+            if near < NEAR_MATCH:
+                return "mark %d: shapes share %.2f of their ink (%.2f within a pixel)" % (i + 1, match, near)
     return None
 
 
 def main():
     args = sys.argv[1:]
-    keep = None
-    if "--keep" in args:
-        at = args.index("--keep")
-        keep = args[at + 1]
-        del args[at : at + 2]
+    options = {}
+    for option in ("--keep", "--direction"):
+        if option in args:
+            at = args.index(option)
+            options[option] = args[at + 1]
+            del args[at : at + 2]
+    keep = options.get("--keep")
+    direction = ["--direction=%s" % options["--direction"]] if "--direction" in options else []
     if len(args) < 4:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
@@ -151,7 +193,8 @@ def main():
         reference = os.path.join(keep or tmp, "reference.png")
         r = subprocess.run(["hb-view", "--font-size=%s" % size, "--features=-kern,-liga,-clig",
                             "--background=000000", "--foreground=FFFFFF", "--margin=8", "--output-format=png",
-                            "--output-file=%s" % reference, font, text], capture_output=True, text=True)
+                            "--output-file=%s" % reference] + direction + [font, text],
+                           capture_output=True, text=True)
         if r.returncode != 0:
             print("hb-view failed: %s" % r.stderr.strip(), file=sys.stderr)
             return 2
