@@ -40,6 +40,7 @@
 #include "network/netplay/netplay.h"
 #include "paths.h"
 #include "playlist.h"
+#include "rewind.h"
 #include "runloop.h"
 #include "save_ram.h"
 #include "tasks/task_save.h"
@@ -893,6 +894,11 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_SET_FRAME_LIMIT:
          return runloop_ctl(RUNLOOP_CTL_SET_FRAME_LIMIT, NULL);
       case EVENT_CMD_LOAD_CORE:
+         // A running core (the dummy aside) keeps what it gave: its library
+         // is not called again and its information is not replaced, as
+         // every start of the menu sends this event.
+         if (core_api_table_ptr()->core_started && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+            return true;
          content_clear_subsystem();
          return command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
       case EVENT_CMD_LOAD_CORE_INFO:
@@ -930,13 +936,16 @@ bool command_event(enum event_command cmd, void *data)
          return true;
       }
       case EVENT_CMD_REWIND_DEINIT:
-         // No rewind buffer is ever made yet: nothing to free.
-         return !cheevos->hardcore_active;
+         if (cheevos->hardcore_active)
+            return false;
+         rewind_deinit();
+         return true;
       case EVENT_CMD_REWIND_INIT:
          if (cheevos->hardcore_active)
             return false;
-         // The rewind buffer is not built yet: a wanted one cannot be made.
-         return !(settings->bools.rewind_enable && !netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL));
+         if (settings->bools.rewind_enable && !netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL))
+            return rewind_init(settings->sizes.rewind_buffer_size);
+         return true;
       case EVENT_CMD_REWIND_TOGGLE:
          return command_event(settings->bools.rewind_enable ? EVENT_CMD_REWIND_INIT : EVENT_CMD_REWIND_DEINIT, NULL);
       case EVENT_CMD_AUTOSAVE_DEINIT:

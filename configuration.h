@@ -440,7 +440,8 @@ struct settings
       char streaming_title[4096]; // edited in the menu, never loaded or saved
    } paths;
 
-   bool modified; // unsaved changes exist
+   bool modified;        // unsaved changes exist
+   bool bundle_finished; // the asset bundle's extraction ended (never saved)
 
    struct settings_viewport
    {

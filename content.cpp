@@ -88,6 +88,11 @@ static bool content_extraction_root(const struct content_load_settings *load, ch
       strlcpy(out, load->cache_directory, size);
       return true;
    }
+   return content_temp_directory(out, size);
+}
+
+bool content_temp_directory(char *out, size_t size)
+{
    wchar_t temp[MAX_PATH + 1];
    DWORD length = GetTempPathW(MAX_PATH + 1, temp);
    if (length == 0 || length > MAX_PATH)

@@ -64,6 +64,9 @@ bool content_init(void);
 void content_deinit(void);
 // The content is loaded (content_init ran and has not been undone).
 bool content_is_inited(void);
+// "vantoro_temp" in the user's temporary folder, made when missing; false
+// when it cannot be had.
+bool content_temp_directory(char *out, size_t size);
 // CRC-32 of the first content file; 0 when unknown.
 uint32_t content_get_crc(void);
 

@@ -128,6 +128,11 @@ void core_stop(void (*teardown)(void));
 // kept as the table's content_loaded.
 bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count);
 
+// The copy of the last load's information that the core host keeps (none
+// after a subsystem load, or once the core stops): false without one;
+// *game is the first content, or NULL when the load had no content file.
+bool core_load_info(const struct kelo_game_info **game);
+
 // Loads the library only to read its system information (and, when
 // no_content is given, whether it runs without content), then unloads it.
 // The texts of info point into buffers of the core host that the next

@@ -18,6 +18,7 @@
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
+#include "runahead.h"
 #include "runloop.h"
 
 bool core_environment_ignore;
@@ -302,10 +303,14 @@ static bool environment_geometry(const struct kelo_game_geometry *geometry)
 static int environment_av_enable(void)
 {
    int value = 0;
-   if (audio_driver_active)
+   if (audio_driver_active && !audio_driver_state_get_ptr()->suspended)
       value |= KELO_AV_ENABLE_AUDIO;
    if (video_driver_is_active())
       value |= KELO_AV_ENABLE_VIDEO;
+   if (runahead_fast_state_requested())
+      value |= KELO_AV_ENABLE_FAST_SAVESTATES;
+   if (runahead_audio_hard_disabled())
+      value |= KELO_AV_ENABLE_HARD_DISABLE_AUDIO;
    if (netplay_driver_ctl(NETPLAY_CTL_IS_REPLAYING, NULL))
       value &= ~(KELO_AV_ENABLE_VIDEO | KELO_AV_ENABLE_AUDIO);
    if (netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL))

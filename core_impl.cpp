@@ -18,6 +18,8 @@
 #include "kelora-common/time/perf_counter.h"
 #include "network/cheevos/cheevos.h"
 #include "paths.h"
+#include "rewind.h"
+#include "runahead.h"
 
 static struct core_api_table current_core;
 static struct core_callbacks current_callbacks;
@@ -234,8 +236,55 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    return true;
 }
 
+// A deep copy of what the last load (not a subsystem's) handed the core,
+// for run-ahead's second instance.
+static struct
+{
+   bool kept;
+   bool has_content; // the first content path was not empty
+   struct kelo_game_info game;
+} core_load_copy;
+
+static void core_load_copy_free(void)
+{
+   free((char *)core_load_copy.game.file_path);
+   free((void *)core_load_copy.game.buffer);
+   free((char *)core_load_copy.game.meta_text);
+   memset(&core_load_copy, 0, sizeof(core_load_copy));
+}
+
+static bool core_load_copy_make(const struct kelo_game_info *info, size_t count)
+{
+   core_load_copy.kept = true;
+   if (count == 0 || !info || !info[0].file_path || !info[0].file_path[0])
+      return true;
+   struct kelo_game_info *game = &core_load_copy.game;
+   core_load_copy.has_content = true;
+   game->file_path = strdup(info[0].file_path);
+   game->meta_text = info[0].meta_text ? strdup(info[0].meta_text) : NULL;
+   game->buffer_size = info[0].buffer_size;
+   if (info[0].buffer)
+   {
+      void *buffer = malloc(info[0].buffer_size ? info[0].buffer_size : 1);
+      if (buffer)
+         memcpy(buffer, info[0].buffer, info[0].buffer_size);
+      game->buffer = buffer;
+   }
+   return game->file_path && (!info[0].meta_text || game->meta_text) && (!info[0].buffer || game->buffer);
+}
+
+bool core_load_info(const struct kelo_game_info **game)
+{
+   *game = core_load_copy.has_content ? &core_load_copy.game : NULL;
+   return core_load_copy.kept;
+}
+
 bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count)
 {
+   core_load_copy_free();
+   // Without the memory for a whole copy there is none.
+   if (!special && !core_load_copy_make(info, count))
+      core_load_copy_free();
    for (unsigned port = 0; port < CORE_MAX_PORTS; port++)
       port_device_last[port] = -1;
    *core_environment_save_state_in_background_ptr() = false;
@@ -280,6 +329,9 @@ static void core_forget_handed_over(void)
 
 void core_stop(void (*teardown)(void))
 {
+   // Both keep states of this core and run-ahead a second copy of it.
+   runahead_deinit();
+   rewind_deinit();
    // The achievement sets belong to the content of this core.
    cheevos_get_state()->loaded = false;
    log_info("Unloading game..\n");
@@ -306,6 +358,7 @@ void core_stop(void (*teardown)(void))
       dylib_close(core_library);
    core_library = NULL;
    memset(&current_core, 0, sizeof(current_core));
+   core_load_copy_free();
 }
 
 // The three texts of the information-only query; each call overwrites them.

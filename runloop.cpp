@@ -22,6 +22,7 @@
 #include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
 #include "paths.h"
+#include "runahead.h"
 #include "vantoro.h"
 
 struct kelo_frame_timer runloop_frame_time;
@@ -310,6 +311,8 @@ static bool runloop_get_variable(struct kelo_variable *var)
    if (!runloop_core_options || !var)
       return false;
    log_info("Environ GET_VARIABLE %s:\n", var->key ? var->key : "");
+   if (runloop_core_options->updated)
+      runahead_secondary_options_changed();
    runloop_core_options->updated = false;
    var->value = core_option_manager_find(runloop_core_options, var->key);
    log_info("\t%s\n", var->value ? var->value : msg_text_get(MSG_NOT_AVAILABLE));

@@ -31,6 +31,7 @@
 #include "menu/menu_animation.h"
 #include "menu/menu_display.h"
 #include "menu/menu_driver.h"
+#include "menu/menu_dump.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_input.h"
 #include "menu/menu_shader.h"
@@ -388,6 +389,7 @@ static enum runloop_check_result check_menu_pass(const struct settings *s, struc
    bool focus_ok = !(s->bools.pause_nonactive && !is_focused);
    check_menu_press_timing(action);
    check_menu_requests(action);
+   menu_dump_level();
 
    bool is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
    // Without "menu_pause_kelora" the core goes on running behind the menu.

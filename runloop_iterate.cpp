@@ -12,6 +12,7 @@
 #include "input/input_front.h"
 #include "kelora-common/time/perf_counter.h"
 #include "network/netplay/netplay.h"
+#include "runahead.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 
@@ -239,8 +240,13 @@ int runloop_iterate(unsigned *sleep_ms)
    if (frame_delay && !nonblock)
       runloop_clock_in_use->sleep_ms(frame_delay);
 
-   core_run();
-   runloop_runtime_tick();
+   if (s->bools.run_ahead_enabled && s->uints.run_ahead_frames && !netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL))
+      runahead_run((int)s->uints.run_ahead_frames, s->bools.run_ahead_secondary_instance);
+   else
+   {
+      core_run();
+      runloop_runtime_tick();
+   }
 
    runloop_analog_dpad_pop(s);
    if (autosave)

@@ -12,6 +12,7 @@
 #include "input/wifi_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
+#include "menu/menu_driver.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -98,9 +99,11 @@ struct string_list *string_list_new_special(enum special_list_type kind, const c
          filled = special_list_append_idents(list, video_drivers, info);
          break;
       case SPECIAL_LIST_MENU_DRIVERS:
+         filled = special_list_append_idents(list, menu_drivers, info);
+         break;
       case SPECIAL_LIST_RECORD_DRIVERS:
-         // These classes have no driver tables in this build yet; "null" is
-         // the one driver each will always keep last.
+         // The class has no driver tables in this build yet; "null" is the
+         // one driver it will always keep last.
          filled = special_list_append(list, "null", info);
          break;
       case SPECIAL_LIST_NONE:

@@ -392,12 +392,11 @@ void audio_driver_sample_rewind(int16_t left, int16_t right)
    st->rewind_buf[--st->rewind_ptr] = left;
 }
 
+// Frame by frame, so that the reversed sound keeps its channels.
 size_t audio_driver_sample_batch_rewind(const int16_t *data, size_t frames)
 {
-   struct audio_driver_state *st = &audio_driver_st;
-   size_t samples = frames * 2;
-   for (size_t i = 0; i < samples && st->rewind_ptr > 0 && st->rewind_buf; i++)
-      st->rewind_buf[--st->rewind_ptr] = data[i];
+   for (size_t i = 0; i < frames; i++)
+      audio_driver_sample_rewind(data[2 * i], data[2 * i + 1]);
    return frames;
 }
 

@@ -192,6 +192,11 @@ bool video_driver_is_active(void)
    return video_state.active && video_state.driver && video_state.driver != &video_null;
 }
 
+bool video_driver_get_active_flag(void)
+{
+   return video_state.active;
+}
+
 void video_driver_set_active(bool active)
 {
    video_state.active = active;
@@ -277,6 +282,15 @@ void video_driver_set_texture_enable(bool enable, bool fullscreen)
 {
    if (video_state.poke && video_state.poke->set_texture_enable)
       video_state.poke->set_texture_enable(video_state.instance, enable, fullscreen);
+}
+
+void video_driver_set_osd_msg(const char *msg, const struct font_params *params, void *font)
+{
+   if (!video_state.poke || !video_state.poke->set_osd_msg)
+      return;
+   struct video_frame_info info;
+   video_driver_build_frame_info(&info);
+   video_state.poke->set_osd_msg(video_state.instance, &info, msg, params, font);
 }
 
 void video_driver_apply_state_changes(void)

@@ -64,6 +64,8 @@ void video_driver_get_size(unsigned *width, unsigned *height);
 void video_driver_set_size(unsigned width, unsigned height);
 // The driver is active and its frame operation is not the null driver's.
 bool video_driver_is_active(void);
+// The active flag itself: frames reach the driver only while it is set.
+bool video_driver_get_active_flag(void);
 void video_driver_set_active(bool active);
 // The window the window layer published, and the display type.
 void video_driver_display_set(enum video_display_type type, void *window);
@@ -84,6 +86,9 @@ bool video_driver_texture_unload(uintptr_t *id);
 void video_driver_set_texture_frame(const void *frame, unsigned width, unsigned height);
 // Shows (or hides) the menu's texture over the core's frame.
 void video_driver_set_texture_enable(bool enable, bool fullscreen);
+// Draws one text with the font (a struct font_handle; NULL: the OSD
+// font) where params place it, with the current frame's information.
+void video_driver_set_osd_msg(const char *msg, const struct font_params *params, void *font);
 void video_driver_apply_state_changes(void);
 void video_driver_show_mouse(void);
 void video_driver_hide_mouse(void);

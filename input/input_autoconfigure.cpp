@@ -2,6 +2,8 @@
 
 #include "input/input_binds.h"
 
+bool input_autoconfigure_swap_override;
+
 void input_autoconfigure_reset(void)
 {
    for (unsigned port = 0; port < INPUT_MAX_USERS; port++)
@@ -11,4 +13,5 @@ void input_autoconfigure_reset(void)
          input_autoconf_binds[port][id].joyaxis = AXIS_NONE;
       }
    input_config_clear_device_name_indexes();
+   input_autoconfigure_swap_override = false;
 }

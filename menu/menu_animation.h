@@ -43,4 +43,20 @@ extern float menu_animation_delta_ms;
 
 void menu_animation_step(void);
 
+// Tweens are running (or the clock needs a redraw); some ticker field
+// scrolled in the frame last drawn. The menu keeps drawing while either
+// is set.
+extern bool menu_animation_active;
+extern bool menu_ticker_active;
+
+enum menu_animation_ctl
+{
+   MENU_ANIMATION_CTL_DEINIT = 1, // menu_animation_free
+   MENU_ANIMATION_CTL_CLEAR_ACTIVE = 2,
+   MENU_ANIMATION_CTL_SET_ACTIVE = 3
+};
+
+// Any other code does nothing; true.
+bool menu_animation_control(enum menu_animation_ctl request);
+
 #endif

@@ -9,9 +9,18 @@
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
+#include "kelora-common/log/log.h"
+#include "kelora-common/string/stdstring.h"
 #include "menu/menu_animation.h"
+#include "menu/menu_dialog.h"
+#include "menu/menu_display.h"
+#include "menu/menu_dump.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_shader.h"
+#include "playlist.h"
 #include "runloop.h"
+#include "string_list_special.h"
+#include "tasks/task_decompress.h"
 
 static_assert(sizeof(struct menu_driver) == 44 * sizeof(void *), "the menu driver table has 44 slots");
 
@@ -59,33 +68,87 @@ bool find_menu_driver(void)
 {
    const struct settings *settings = config_get_ptr();
    const char *name = settings ? settings->arrays.menu_driver : "null";
+   if (!menu_drivers[0])
+      runloop_fatal_error("find_menu_driver()");
    menu_driver_state.driver = menu_drivers[driver_find_index_or_first("menu_driver", "menu", name)];
    return true;
+}
+
+void menu_bundle_extract_done(struct task_record *, void *result, void *, const char *error)
+{
+   struct decompress_task_data *data = (struct decompress_task_data *)result;
+   if (data && !error)
+      command_event(EVENT_CMD_REINIT, NULL);
+   if (error)
+      log_error("%s", error);
+   if (data)
+      free(data->source_file);
+   free(data);
+
+   struct settings *settings = config_get_ptr();
+   if (!settings)
+      return;
+   settings->uints.bundle_assets_extract_last_version = settings->uints.bundle_assets_extract_version_current;
+   settings->bundle_finished = true;
+   settings->modified = true;
+   command_event(EVENT_CMD_SAVE_CONFIG, NULL);
+}
+
+// The asset bundle is extracted once per version, behind a help dialog
+// that waits for the extraction to end.
+static void menu_driver_extract_bundle(const struct settings *settings)
+{
+   if (!settings->bools.bundle_assets_extract_enable || str_is_empty(settings->arrays.bundle_assets_src_path) ||
+       str_is_empty(settings->arrays.bundle_assets_dst_path) ||
+       settings->uints.bundle_assets_extract_version_current == settings->uints.bundle_assets_extract_last_version)
+      return;
+   menu_help_set_pending(MENU_HELP_EXTRACT);
+   // Without a task nothing would ever end the dialog.
+   if (!task_push_decompress(settings->arrays.bundle_assets_src_path, settings->arrays.bundle_assets_dst_path, NULL,
+                             settings->arrays.bundle_assets_dst_path_subdir, NULL, menu_bundle_extract_done, NULL,
+                             NULL))
+      menu_help_pending_clear();
 }
 
 static void menu_driver_init(bool video_is_threaded)
 {
    struct menu_state *st = &menu_driver_state;
+   command_event(EVENT_CMD_CORE_INFO_INIT, NULL);
+   command_event(EVENT_CMD_LOAD_CORE, NULL);
    if (st->handle)
       return;
    if (!st->driver)
       find_menu_driver();
    if (st->driver->init)
       st->handle = st->driver->init(&st->userdata, video_is_threaded);
-   if (!st->handle)
+   if (!st->handle || !menu_entries_control(ENTRIES_REQ_INIT, NULL))
       runloop_fatal_error("init_menu()");
 
    struct settings *settings = config_get_ptr();
+   if (settings && settings->bools.kgui_show_start_screen)
+   {
+      menu_help_set_pending(MENU_HELP_WELCOME);
+      settings->bools.kgui_show_start_screen = false;
+      settings->modified = true;
+      if (settings->bools.config_save_on_exit)
+         command_event(EVENT_CMD_SAVE_CONFIG, NULL);
+   }
+   if (settings)
+      menu_driver_extract_bundle(settings);
+
+   menu_shader_setup();
+   menu_display_coords_reset();
+   menu_display_set_has_windowed(video_driver_has_windowed());
+
    if (settings)
       strlcpy(settings->arrays.menu_driver, st->driver->ident, sizeof(settings->arrays.menu_driver));
-
    if (st->driver->lists_init && !st->driver->lists_init(st->handle))
       runloop_fatal_error("init_menu()");
 }
 
 bool menu_driver_start(bool video_is_threaded)
 {
-   menu_animation_free();
+   menu_animation_control(MENU_ANIMATION_CTL_DEINIT);
    menu_driver_init(video_is_threaded);
    const struct menu_driver *driver = menu_driver_state.driver;
    if (!driver->context_reset)
@@ -123,6 +186,7 @@ void menu_set_visible(bool on)
    if (st->driver && st->driver->toggle)
       st->driver->toggle(st->userdata, on);
    st->alive = on;
+   menu_dump_visible(on);
 
    kelo_keyboard_event_t *core_key_event = NULL;
    kelo_keyboard_event_t *saved_key_event = NULL;
@@ -171,6 +235,28 @@ void menu_navigation_set(bool scroll)
       st->driver->navigation_set(st->userdata, scroll);
 }
 
+bool menu_list_cache(const struct menu_list_context *context)
+{
+   const struct menu_state *st = &menu_driver_state;
+   if (!context || !st->driver || !st->driver->list_cache)
+      return false;
+   st->driver->list_cache(st->userdata, context->type, context->action);
+   return true;
+}
+
+char *menu_thumbnail_system_set(char *s)
+{
+   const struct menu_state *st = &menu_driver_state;
+   if (st->driver && st->driver->set_thumbnail_system)
+      st->driver->set_thumbnail_system(st->userdata, s, 4096);
+   return s;
+}
+
+char *menu_driver_idents_joined(void)
+{
+   return string_list_special_joined(SPECIAL_LIST_MENU_DRIVERS);
+}
+
 void KELO_CALLCONV menu_key_event(bool down, unsigned keycode, uint32_t, uint16_t)
 {
    if (keycode == 0)
@@ -194,6 +280,9 @@ static void menu_driver_deinit(void)
       driver->context_destroy(st->userdata);
    if (st->owns_data)
       return;
+   playlist_free(st->playlist);
+   st->playlist = NULL;
+   menu_shader_free();
    if (st->handle)
    {
       st->scroll_accel = 0;
@@ -205,9 +294,15 @@ static void menu_driver_deinit(void)
          driver->free(st->userdata);
       free(st->userdata);
       st->userdata = NULL;
+      // The running core's system information is the run loop's: it clears
+      // it when the core goes, and its texts are never the menu's to free.
+      menu_display_coords_free();
       st->msg_force = false;
-      menu_animation_free();
+      menu_display_deinit();
+      menu_animation_control(MENU_ANIMATION_CTL_DEINIT);
+      menu_entries_control(ENTRIES_REQ_DEINIT, NULL);
       command_event(EVENT_CMD_HISTORY_DEINIT, NULL);
+      menu_help_pending_clear();
       free(st->handle->listing);
       free(st->handle);
    }

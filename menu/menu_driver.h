@@ -10,16 +10,20 @@
 
 struct displaylist_request;
 struct file_list;
+struct playlist;
 struct menu_entry_callbacks;
 struct menu_entry_view;
+struct task_record;
 struct texture_image;
 struct video_frame_info;
 
 // Bits of menu_handle.state: what the main loop does after the driver's
 // iterate (it clears the word after each pass).
-#define MENU_STATE_REDRAW     (UINT64_C(1) << 0)
-#define MENU_STATE_MESSAGEBOX (UINT64_C(1) << 1)
-#define MENU_STATE_RENDER     (UINT64_C(1) << 2)
+#define MENU_STATE_REDRAW       (UINT64_C(1) << 0)
+#define MENU_STATE_MESSAGEBOX   (UINT64_C(1) << 1)
+#define MENU_STATE_RENDER       (UINT64_C(1) << 2)
+#define MENU_STATE_POP          (UINT64_C(1) << 3) // the current level is to be left
+#define MENU_STATE_POINTER_PASS (UINT64_C(1) << 4) // mouse and touch run after the action
 
 // Made zeroed by the driver's init, freed by the menu core.
 struct menu_handle
@@ -110,6 +114,8 @@ struct menu_state
    bool alive;
    bool owns_data;
    bool msg_force;
+   // Owned by the menu, freed with it: the playlist the playlist lists show.
+   struct playlist *playlist;
 };
 
 struct menu_state *menu_state_get_ptr(void);
@@ -220,6 +226,24 @@ void menu_draw_frame(struct video_frame_info *video_info);
 
 // The driver's navigation_set after a selection change.
 void menu_navigation_set(bool scroll);
+
+// The driver's list_cache with the context's type and action; false
+// without the driver or the slot.
+bool menu_list_cache(const struct menu_list_context *context);
+
+// Hands s (a buffer of 4096 bytes) to the driver's set_thumbnail_system;
+// returns s.
+char *menu_thumbnail_system_set(char *s);
+
+// The idents of every menu driver joined by "|" (the option list of
+// "menu_driver"), newly allocated; NULL when memory runs out.
+char *menu_driver_idents_joined(void);
+
+// Completion of the asset bundle's extraction: the drivers start again
+// when it worked, the error is logged when not; either way the bundle's
+// version counts as extracted and the configuration is saved. result (a
+// struct decompress_task_data) may be NULL.
+void menu_bundle_extract_done(struct task_record *task, void *result, void *user_data, const char *error);
 
 // One byte per key code: bit 0 down now, bit 1 down on the previous pass.
 #define MENU_KEYBOARD_KEYS 324

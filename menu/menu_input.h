@@ -28,10 +28,25 @@ enum menu_action_code
 };
 
 struct input_bits;
+struct menu_entry_callbacks;
+struct menu_entry_view;
 
 // pressed: the binds held this frame; trigger: those newly pressed, to
-// which the held directions and L/R are added when they repeat.
+// which the held directions and L/R are added when they repeat. While the
+// on-screen keyboard is shown the binds move over it instead, and trigger
+// is cleared.
 enum menu_action_code menu_event_from_input(struct input_bits *pressed, struct input_bits *trigger);
+
+// The mouse's part of a pass for the selected entry (its callbacks and
+// view): clicks, wheel, the cursor's hiding; the result of a tap, else 0.
+int menu_mouse_step(struct menu_entry_callbacks *cbs, struct menu_entry_view *entry, enum menu_action_code action);
+// The touch screen's part: taps, long presses (start), drags, back; the
+// result of the action it ran, else 0; -1 without settings.
+int menu_touch_step(struct menu_entry_callbacks *cbs, struct menu_entry_view *entry, enum menu_action_code action);
+
+// The on-screen keyboard's key (0 to 43) at (x, y) of a width x height
+// screen, -1 for none.
+int menu_osk_ptr_at_pos(void *data, int x, int y, unsigned width, unsigned height);
 
 struct menu_pointer_state
 {

@@ -12,6 +12,7 @@ enum
    MSG_HELP_AUDIO_RESAMPLER = 2297,
    MSG_HELP_VIDEO_DRIVER = 2303,
    MSG_HELP_INPUT_DRIVER = 2306,
+   MSG_HELP_LOAD_CONTENT_PAGE = 1694,
    MSG_HELP_CORE_PAGE = 3227,
    MSG_HELP_GAMEPAD_PAGE = 3233,
    MSG_HELP_TROUBLESHOOTING_PAGE = 3237,
@@ -81,24 +82,26 @@ static void msg_help_no_information(char *s, size_t len)
 
 static void msg_help_format(const msg_help_page *page, char *s, size_t len)
 {
-   const char *t[MSG_HELP_PAGE_NAMES_MAX] = {"", "", "", "", ""};
+   const char *t[MSG_HELP_PAGE_NAMES_MAX] = {"", "", "", "", "", ""};
    for (size_t i = 0; i < page->name_count && i < MSG_HELP_PAGE_NAMES_MAX; i++)
       t[i] = msg_text_get(page->names[i]);
    // A format carries one "%s" per name (the build holds every language's
    // pages to it); spare arguments are ignored.
-   int n = snprintf(s, len, page->format, t[0], t[1], t[2], t[3], t[4]);
+   int n = snprintf(s, len, page->format, t[0], t[1], t[2], t[3], t[4], t[5]);
    if (n >= 0 && (size_t)n >= len && len)
       msg_help_keep_whole_characters(s);
 }
 
 static bool msg_help_page_write(const msg_help_table *table, msg_enum msg, char *s, size_t len)
 {
-   const msg_help_page *page = msg == MSG_HELP_CORE_PAGE       ? &table->core_page
-                               : msg == MSG_HELP_GAMEPAD_PAGE  ? &table->gamepad_page
-                               : msg == MSG_HELP_SCANNING_PAGE ? &table->scanning_page
-                                                               : NULL;
+   const msg_help_page *page = msg == MSG_HELP_CORE_PAGE           ? &table->core_page
+                               : msg == MSG_HELP_GAMEPAD_PAGE      ? &table->gamepad_page
+                               : msg == MSG_HELP_SCANNING_PAGE     ? &table->scanning_page
+                               : msg == MSG_HELP_LOAD_CONTENT_PAGE ? &table->load_content_page
+                                                                   : NULL;
    if (page)
    {
+      // Without a page of its own the number is a plain row, if any.
       if (!page->format)
          return false;
       msg_help_format(page, s, len);

@@ -1,14 +1,13 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// Italian rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_it_rows = {0, 0, NULL};
+// Written by the build from translations/it.po and it-help.po.
+#include "msg_help_it.inc"
+#include "msg_text_it.inc"
 
-// No Italian help yet: every number takes the default path.
-constinit const msg_help_table msg_help_it_table = {};
-
+// Italian has no label copy: its own row answers a label number too.
 const char *msg_text_it(msg_enum msg)
 {
    return msg_text_from_rows(NULL, &msg_text_it_rows, msg);

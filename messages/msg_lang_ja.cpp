@@ -1,14 +1,14 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// Japanese rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_ja_rows = {0, 0, NULL};
+// Written by the build from translations/ja.po and ja-help.po.
+#include "msg_help_ja.inc"
+#include "msg_text_ja.inc"
 
-// No Japanese help yet: every number takes the default path.
-constinit const msg_help_table msg_help_ja_table = {};
-
+// Japanese has no label copy: its own rows answer label numbers too, so
+// no identifier shows where it has a text.
 const char *msg_text_ja(msg_enum msg)
 {
    return msg_text_from_rows(NULL, &msg_text_ja_rows, msg);

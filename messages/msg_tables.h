@@ -79,7 +79,8 @@ struct msg_help_driver_list
 };
 
 // A composed page: its format, whose "%s" conversions take the catalogue
-// texts of names (at most five) in the user's language, in order.
+// texts of names (at most six) in the user's language, in order. The names
+// are the language's own choice.
 struct msg_help_page
 {
    const char *format = NULL;
@@ -89,7 +90,7 @@ struct msg_help_page
 
 enum
 {
-   MSG_HELP_PAGE_NAMES_MAX = 5
+   MSG_HELP_PAGE_NAMES_MAX = 6
 };
 
 // A language's help. Every piece is optional: a NULL text (or a zero count)
@@ -113,7 +114,9 @@ struct msg_help_table
    msg_help_driver_list video = {};
    // Composed pages, formatted with catalogue texts in the user's language.
    // The troubleshooting list is formatted into a scratch text of its own
-   // and appended to the fixed introduction.
+   // and appended to the fixed introduction. A language may compose the
+   // load-content help, a plain row in English.
+   msg_help_page load_content_page = {};
    msg_help_page core_page = {};
    msg_help_page gamepad_page = {};
    const char *troubleshooting_intro = NULL;

@@ -7,7 +7,8 @@ A file <lang>.po holds the text rows of one language, <lang>-help.po its
 help. Each entry is one row: msgctxt its message number (in a help file,
 followed by a part name for the special entries below), msgid the English
 answer it translates, msgstr the row. An empty msgstr is a row not written
-yet: English shows.
+yet: English shows. A row that is the empty text, as its English text is,
+says so with the comment "#. empty".
 
 For each text file DIR gets msg_text_<lang>.inc, for each help file
 msg_help_<lang>.inc, and for all of them together msg_translation_check.inc,
@@ -15,7 +16,8 @@ which the tests compare with the tables and the English catalogue.
 
 The build stops, naming file and line, on bad syntax or UTF-8, a carriage
 return or a tab, a number outside 0 to 3589 or given twice, an unknown token
-or part, and a page whose "%s" conversions differ from its names. A row whose
+or part, a page whose "%s" conversions differ from its names, and an empty
+row with text in its msgid or msgstr. A row whose
 printf conversions differ from its English text's is left out, so that
 English shows, and named in the output: callers format a row with the
 arguments of the English text.
@@ -37,13 +39,15 @@ HELP_PARTS = {
     (2306, "linuxraw"): "input_linuxraw",
     (2306, "generic"): "input_generic",
     (2303, "header"): "video_header",
+    (1694, "page"): "load_content_page",
     (3227, "page"): "core_page",
     (3233, "page"): "gamepad_page",
     (3237, "intro"): "troubleshooting_intro",
     (3237, "list"): "troubleshooting_list",
     (3241, "page"): "scanning_page",
 }
-PAGE_FIELDS = ("core_page", "gamepad_page", "troubleshooting_list", "scanning_page")
+PAGE_FIELDS = ("load_content_page", "core_page", "gamepad_page", "troubleshooting_list", "scanning_page")
+PAGE_NAMES_MAX = 6
 # Any other part of 2303 names a video driver ident.
 VIDEO_DRIVER = 2303
 IDENT_RE = re.compile(r"[a-z0-9_]+\Z")
@@ -283,6 +287,9 @@ def read_file(path, tokens, report):
         check_tokens(path, e.field_lines["msgid"], msgid, tokens)
         check_tokens(path, e.field_lines["msgstr"], msgstr, tokens)
 
+        empty = "empty" in e.comments
+        if empty and (msgid or msgstr or part):
+            raise DataError(path, line, "an empty row has an empty msgid and msgstr and no part")
         names = None
         for comment in e.comments:
             if comment.startswith("names:"):
@@ -296,17 +303,19 @@ def read_file(path, tokens, report):
         if field in PAGE_FIELDS:
             if names is None:
                 raise DataError(path, e.line, "a page lists its names (#. names: ...)")
-            if not 1 <= len(names) <= 5:
-                raise DataError(path, e.line, "a page takes one to five names")
-            for text, what, at in ((msgid, "msgid", e.field_lines["msgid"]), (msgstr, "msgstr", e.field_lines["msgstr"])):
-                found = conversions(text)
-                if text and (found != ["%s"] * len(found) or len(found) != len(names)):
-                    raise DataError(path, at, "the page's %s has %d conversions for %d names (each must be %%s)" % (what, len(found), len(names)))
+            if not 1 <= len(names) <= PAGE_NAMES_MAX:
+                raise DataError(path, e.line, "a page takes one to %d names" % PAGE_NAMES_MAX)
+            # The names are the language's own: a page may name more or
+            # other menu entries than the English page it translates.
+            found = conversions(msgstr)
+            if msgstr and (found != ["%s"] * len(found) or len(found) != len(names)):
+                raise DataError(path, e.field_lines["msgstr"], "the page has %d conversions for %d names (each must be %%s)"
+                                % (len(found), len(names)))
         elif names is not None:
             raise DataError(path, e.line, "only a page lists names")
 
         rows.append({"line": line, "number": number, "part": part, "field": field, "names": names,
-                     "msgid": msgid, "msgstr": msgstr, "flags": e.flags})
+                     "msgid": msgid, "msgstr": msgstr, "flags": e.flags, "empty": empty})
     return code, is_help, fields, rows
 
 
@@ -314,7 +323,7 @@ def keep_row(path, code, row, report):
     """Whether a written row may enter its table: its conversions must be
     those of its English text."""
     if not row["msgstr"]:
-        return False
+        return row["empty"]
     if row["field"] in PAGE_FIELDS:
         return True
     own, english = conversions(row["msgstr"]), conversions(row["msgid"])

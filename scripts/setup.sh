@@ -16,10 +16,18 @@ packages=(
   cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip glslang-tools
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
-  libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin
+  libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin locales
+  fonts-noto-cjk
 )
 
 deps_install setup "${packages[@]}"
+
+# The menu clock's test formats the time under a Japanese locale, and Wine
+# takes a Japanese Windows UI language from it (the window menu's test).
+if ! locale -a 2>/dev/null | grep -qx 'ja_JP.utf8'; then
+  echo "setup: generating the ja_JP.UTF-8 locale"
+  "${sudo_cmd[@]}" localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
+fi
 
 deps_enable_sources
 deps_build_all

@@ -176,7 +176,9 @@ static void *stb_unicode_init(const char *font_path, float font_size)
       goto error;
    {
       const unsigned char *bytes = (const unsigned char *)font->file;
-      int offset = length >= 12 ? stbtt_GetFontOffsetForIndex(bytes, 0) : -1;
+      // A collection (NotoSansCJK, say) draws with its first face; its
+      // header holds that face's offset in bytes 12 to 15.
+      int offset = length >= 16 ? stbtt_GetFontOffsetForIndex(bytes, 0) : -1;
       if (!stb_unicode_tables_inside(bytes, length, offset) || !stbtt_InitFont(&font->info, bytes, offset))
          goto error;
    }

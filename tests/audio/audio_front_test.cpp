@@ -423,7 +423,8 @@ TEST_F(audio_front, rewind_callbacks_fill_backwards)
    EXPECT_EQ(audio_driver_sample_batch_rewind(batch, 2), 2u);
    EXPECT_EQ(st->rewind_ptr, st->rewind_size - 6);
    const int16_t *tail = st->rewind_buf + st->rewind_ptr;
-   const int16_t expected[] = {4, 3, 2, 1, 10, 20};
+   // Each stereo frame keeps its left and right.
+   const int16_t expected[] = {3, 4, 1, 2, 10, 20};
    for (int i = 0; i < 6; i++)
       EXPECT_EQ(tail[i], expected[i]) << i;
    // A full buffer takes nothing more.

@@ -10,9 +10,15 @@
  *   TEST_CORE_SUBSYSTEM_ROMS=m ... of m content slots each (at most 16)
  *   TEST_CORE_SRAM_SIZE=n     bytes of save RAM (default 8192, at most 65536)
  *   TEST_CORE_STATE_SIZE=0    no serialisable state
+ *   TEST_CORE_STATE_PADDING=n n more bytes of state (at most 1048576), all of
+ *                             which change every frame
  *   TEST_CORE_SRAM_COUNTER=1  save RAM keeps a counter in place of the pattern
  *   TEST_CORE_LOG_INPUT=1     logs "input <frame> <mask>" (mask in hex) on each
  *                             frame where user 1's pad (ids 0-15) changed
+ *   TEST_CORE_LOG_QUERIES=1   asks QUERY_AV_ENABLE and QUERY_VARIABLES_CHANGED
+ *                             in each kelo_run and logs "queries run <frame>
+ *                             av <bits> changed <0|1>", and QUERY_AV_ENABLE in
+ *                             each (un)serialise: "queries save|load av <bits>"
  *   TEST_CORE_BLACK=1         draws a black picture, for tests that read the
  *                             front end's text off the screen
  *   TEST_CORE_MESSAGE=text    shows text (UTF-8) on screen through SET_MESSAGE,
@@ -41,7 +47,8 @@
  * (i + frame) & 0xFF after each frame; with the counter, its first four
  * bytes are a 32-bit little-endian count of all frames run on it, carried
  * over through the save file. State: "TCST", the frame count
- * (32-bit little-endian) and the sum of the joypad masks read so far.
+ * (32-bit little-endian) and the sum of the joypad masks read so far,
+ * then the padding, byte i holding (i + frame) & 0xFF.
  * With TEST_CORE_LOG_CRC=1, content handed over as data is logged with its
  * CRC-32 ("content crc") after the load's environment calls. */
 #define KELO_BUILDING_CORE
@@ -59,11 +66,12 @@
 #define TEST_CORE_API_VERSION KELO_API_VERSION
 #endif
 
-#define WIDTH          320
-#define HEIGHT         240
-#define AUDIO_RATE     48000
-#define FRAMES_PER_RUN 800
-#define STATE_SIZE     12
+#define WIDTH             320
+#define HEIGHT            240
+#define AUDIO_RATE        48000
+#define FRAMES_PER_RUN    800
+#define STATE_SIZE        12
+#define STATE_PADDING_MAX 1048576
 
 static kelo_environment_t environ_cb;
 static kelo_video_refresh_t video_cb;
@@ -81,8 +89,10 @@ static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
 static bool state_enabled = true;
+static size_t state_padding;
 static bool sram_counter;
 static bool log_input;
+static bool log_queries;
 static bool black_picture;
 static char osd_message[1024];
 static uint32_t last_mask;
@@ -291,8 +301,12 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    if (save_ram_size > 65536)
       save_ram_size = 65536;
    state_enabled = env_number("TEST_CORE_STATE_SIZE", STATE_SIZE) != 0;
+   state_padding = env_number("TEST_CORE_STATE_PADDING", 0);
+   if (state_padding > STATE_PADDING_MAX)
+      state_padding = STATE_PADDING_MAX;
    sram_counter = env_number("TEST_CORE_SRAM_COUNTER", 0) != 0;
    log_input = env_number("TEST_CORE_LOG_INPUT", 0) != 0;
+   log_queries = env_number("TEST_CORE_LOG_QUERIES", 0) != 0;
    black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
    env_utf8("TEST_CORE_MESSAGE", osd_message, sizeof(osd_message));
    hand_over_callbacks();
@@ -421,9 +435,23 @@ static uint32_t get32(const uint8_t *in)
    return (uint32_t)in[0] | (uint32_t)in[1] << 8 | (uint32_t)in[2] << 16 | (uint32_t)in[3] << 24;
 }
 
+static int av_enable(void)
+{
+   int bits = 0;
+   send(KELO_ENVIRONMENT_QUERY_AV_ENABLE, &bits);
+   return bits;
+}
+
 KELO_API void kelo_run(void)
 {
    call_log("kelo_run %u", frame_count);
+   if (log_queries)
+   {
+      int bits = av_enable();
+      bool changed = false;
+      send(KELO_ENVIRONMENT_QUERY_VARIABLES_CHANGED, &changed);
+      call_log("queries run %u av %d changed %d", frame_count, bits, changed ? 1 : 0);
+   }
    if (perf.perf_start)
       perf.perf_start(&run_counter);
    if (input_poll_cb)
@@ -460,28 +488,34 @@ KELO_API void kelo_run(void)
 KELO_API size_t kelo_serialize_size(void)
 {
    call_log("kelo_serialize_size");
-   return state_enabled ? STATE_SIZE : 0;
+   return state_enabled ? STATE_SIZE + state_padding : 0;
 }
 
 KELO_API bool kelo_serialize(void *data, size_t size)
 {
    call_log("kelo_serialize %u", (unsigned)size);
+   if (log_queries)
+      call_log("queries save av %d", av_enable());
    if (serialize_delay_ms)
       Sleep(serialize_delay_ms);
-   if (!state_enabled || size < STATE_SIZE)
+   if (!state_enabled || size < STATE_SIZE + state_padding)
       return false;
    uint8_t *out = (uint8_t *)data;
    memcpy(out, "TCST", 4);
    put32(out + 4, frame_count);
    put32(out + 8, input_sum);
+   for (size_t i = 0; i < state_padding; i++)
+      out[STATE_SIZE + i] = (uint8_t)(i + frame_count);
    return true;
 }
 
 KELO_API bool kelo_unserialize(const void *data, size_t size)
 {
    call_log("kelo_unserialize %u", (unsigned)size);
+   if (log_queries)
+      call_log("queries load av %d", av_enable());
    const uint8_t *in = (const uint8_t *)data;
-   if (!state_enabled || size < STATE_SIZE || memcmp(in, "TCST", 4) != 0)
+   if (!state_enabled || size < STATE_SIZE + state_padding || memcmp(in, "TCST", 4) != 0)
       return false;
    frame_count = get32(in + 4);
    input_sum = get32(in + 8);

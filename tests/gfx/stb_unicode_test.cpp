@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,6 +191,85 @@ TEST(stb_unicode_font, refuses_sizes_below_one_and_damaged_files)
    for (size_t keep : {(size_t)0, (size_t)11, (size_t)100, (size_t)4096, bytes.size() / 2})
    {
       std::string path = dir.file("cut.ttf");
+      ASSERT_TRUE(test_write_file(path, bytes.substr(0, keep)));
+      EXPECT_EQ(stb_unicode_font_renderer.init(path.c_str(), 16.0f), nullptr) << keep;
+   }
+}
+
+// NotoSansCJK: a collection of several faces with CFF outlines.
+const char noto_cjk[] = "Z:/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+// One face of a collection drawn by stb_truetype directly.
+struct reference_face
+{
+   std::string bytes;
+   stbtt_fontinfo info{};
+   float scale = 0.0f;
+
+   reference_face(const char *path, int face, float size) : bytes(test_read_file(path))
+   {
+      const unsigned char *data = (const unsigned char *)bytes.data();
+      int offset = bytes.size() > 16 ? stbtt_GetFontOffsetForIndex(data, face) : -1;
+      if (offset >= 0 && stbtt_InitFont(&info, data, offset))
+         scale = stbtt_ScaleForMappingEmToPixels(&info, size);
+   }
+   // The glyph's bitmap in a cell of the given size, as the driver makes it.
+   std::vector<uint8_t> cell(uint32_t code, unsigned size)
+   {
+      std::vector<uint8_t> out(size * size);
+      stbtt_MakeGlyphBitmap(&info, out.data(), (int)size, (int)size, (int)size, scale, scale,
+                            stbtt_FindGlyphIndex(&info, (int)code));
+      return out;
+   }
+};
+
+std::vector<uint8_t> atlas_cell(const stb_font_instance &font, const struct font_glyph *glyph)
+{
+   std::vector<uint8_t> out;
+   const struct font_atlas *atlas = font.atlas();
+   for (unsigned row = 0; row < glyph->height; row++)
+      for (unsigned column = 0; column < glyph->width; column++)
+         out.push_back(atlas->buffer[(glyph->atlas_offset_y + row) * atlas->width + glyph->atlas_offset_x + column]);
+   return out;
+}
+
+// Kana, kanji and Hangul come out as glyphs of the collection's first face
+// (Japanese): "骨" is drawn differently by its Simplified Chinese face.
+TEST(stb_unicode_font, a_cjk_collection_draws_kana_kanji_and_hangul_from_its_first_face)
+{
+   const unsigned size = 32;
+   reference_face first(noto_cjk, 0, (float)size), chinese(noto_cjk, 2, (float)size);
+   ASSERT_GT(first.scale, 0.0f) << "fonts-noto-cjk is not installed";
+   ASSERT_GT(chinese.scale, 0.0f);
+   ASSERT_NE(first.cell(0x9AA8, size), chinese.cell(0x9AA8, size));
+
+   stb_font_instance font(noto_cjk, (float)size);
+   ASSERT_NE(font.data, nullptr);
+   // ス, ロ, ッ, ト, に, 状, 態, 슬, 롯, 저, 장, and 骨.
+   for (uint32_t code :
+        {0x30B9u, 0x30EDu, 0x30C3u, 0x30C8u, 0x306Bu, 0x72B6u, 0x614Bu, 0xC2ACu, 0xB86Fu, 0xC800u, 0xC7A5u, 0x9AA8u})
+   {
+      const struct font_glyph *glyph = font.glyph(code);
+      ASSERT_NE(glyph, nullptr) << std::hex << code;
+      std::vector<uint8_t> pixels = atlas_cell(font, glyph);
+      EXPECT_EQ(pixels, first.cell(code, size)) << std::hex << code;
+      EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p > 128; }), 20) << code;
+      int advance = 0, bearing = 0;
+      stbtt_GetGlyphHMetrics(&first.info, stbtt_FindGlyphIndex(&first.info, (int)code), &advance, &bearing);
+      EXPECT_EQ(glyph->advance_x, (int32_t)((float)advance * first.scale)) << std::hex << code;
+   }
+}
+
+TEST(stb_unicode_font, refuses_a_cut_collection)
+{
+   std::string bytes = test_read_file(noto_cjk);
+   ASSERT_GT(bytes.size(), 1u << 20) << "fonts-noto-cjk is not installed";
+   test_scratch_dir dir;
+   // 14 bytes hold the collection's tag and face count but not the first
+   // face's offset; the others cut into the first face's tables.
+   for (size_t keep : {(size_t)4, (size_t)14, (size_t)64, (size_t)4096, bytes.size() / 8})
+   {
+      std::string path = dir.file("cut.ttc");
       ASSERT_TRUE(test_write_file(path, bytes.substr(0, keep)));
       EXPECT_EQ(stb_unicode_font_renderer.init(path.c_str(), 16.0f), nullptr) << keep;
    }

@@ -5,14 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "configuration.h"
+#include "configuration_file.h"
 #include "kelora-common/lists/file_list.h"
+#include "kelora-common/log/log.h"
+#include "kelora-common/queues/task_queue.h"
+#include "menu/menu_dialog.h"
+#include "menu/menu_display.h"
 #include "menu/menu_entries.h"
+#include "paths.h"
+#include "playlist.h"
 #include "runloop.h"
+#include "tasks/task_decompress.h"
+#include "tests/menu/menu_test_program.h"
+#include "tests/support/test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 namespace
 {
@@ -30,6 +47,16 @@ void record(const std::string &line)
 std::string text(const char *s)
 {
    return s ? s : "(null)";
+}
+
+void rec_list_cache(void *, unsigned type, unsigned action)
+{
+   record("list_cache " + std::to_string(type) + " " + std::to_string(action));
+}
+
+void rec_thumbnail_system(void *, char *s, size_t len)
+{
+   record("thumbnail_system " + text(s) + " " + std::to_string(len));
 }
 
 struct menu_handle *rec_init(void **userdata, bool threaded)
@@ -203,6 +230,8 @@ struct menu_driver recording_driver(void)
    d.update_savestate_thumbnail_image = rec_savestate_image;
    d.pointer_down = rec_down;
    d.pointer_up = rec_up;
+   d.list_cache = rec_list_cache;
+   d.set_thumbnail_system = rec_thumbnail_system;
    return d;
 }
 
@@ -635,5 +664,286 @@ TEST_F(menu_driver_test, key_events_keep_the_current_and_previous_state_of_each_
       EXPECT_EQ(menu_keyboard_key_state[282], step.f1_after) << step.code;
    }
    EXPECT_EQ(menu_keyboard_key_state[283], 1);
+}
+} // namespace
+
+namespace
+{
+// Rows in the selection list (the list stack made first).
+void add_rows(size_t n)
+{
+   ASSERT_TRUE(menu_entries_control(ENTRIES_REQ_INIT, nullptr));
+   for (size_t i = 0; i < n; i++)
+      menu_list_add_entry(menu_selection_list(), "row", "row", 0, 1, 0, 0);
+}
+
+TEST_F(menu_driver_test, navigation_steps_stop_or_wrap_at_the_ends)
+{
+   make_menu();
+   struct
+   {
+      size_t rows;
+      size_t from;
+      unsigned step;
+      bool wrap;
+      enum menu_driver_request request;
+      size_t to;
+      bool answer;
+   } cases[] = {
+      {5, 0, 1, false, MENU_REQ_NAV_INCREMENT, 1, true}, {5, 4, 1, false, MENU_REQ_NAV_INCREMENT, 4, false},
+      {5, 3, 4, false, MENU_REQ_NAV_INCREMENT, 4, true}, {5, 3, 4, true, MENU_REQ_NAV_INCREMENT, 0, true},
+      {5, 4, 1, true, MENU_REQ_NAV_INCREMENT, 0, true},  {5, 2, 4, true, MENU_REQ_NAV_DECREMENT, 4, true},
+      {5, 2, 4, false, MENU_REQ_NAV_DECREMENT, 0, true}, {5, 0, 1, false, MENU_REQ_NAV_DECREMENT, 0, false},
+      {5, 0, 1, true, MENU_REQ_NAV_DECREMENT, 4, true},  {5, 1, 0, false, MENU_REQ_NAV_SET_LAST, 4, true},
+      {0, 0, 1, false, MENU_REQ_NAV_INCREMENT, 0, true}, {0, 0, 1, true, MENU_REQ_NAV_INCREMENT, 0, true},
+      {0, 0, 4, true, MENU_REQ_NAV_DECREMENT, 0, true},  {0, 0, 0, false, MENU_REQ_NAV_SET_LAST, 0, true},
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.from << " by " << c.step << (c.wrap ? " wrap" : "")
+                                      << " request " << (int)c.request);
+      menu_entries_control(ENTRIES_REQ_DEINIT, nullptr);
+      add_rows(c.rows);
+      config_get_ptr()->bools.menu_navigation_wraparound_enable = c.wrap;
+      st->selection = c.from;
+      unsigned step = c.step;
+      EXPECT_EQ(menu_driver_control(c.request, &step), c.answer);
+      EXPECT_EQ(st->selection, c.to);
+   }
+}
+
+TEST_F(menu_driver_test, the_next_letter_is_the_first_index_past_the_selection)
+{
+   make_menu();
+   add_rows(12);
+   for (size_t index : {0, 3, 7, 9})
+      menu_driver_control(MENU_REQ_ADD_SCROLL_INDEX, &index);
+   const size_t next[][2] = {{0, 3}, {2, 3}, {3, 7}, {8, 9}, {9, 11}, {10, 10}, {11, 11}};
+   for (const auto &c : next)
+   {
+      st->selection = c[0];
+      EXPECT_TRUE(menu_driver_control(MENU_REQ_NAV_NEXT_LETTER, nullptr));
+      EXPECT_EQ(st->selection, c[1]) << c[0];
+   }
+   const size_t prev[][2] = {{2, 0}, {8, 7}, {10, 7}};
+   for (const auto &c : prev)
+   {
+      st->selection = c[0];
+      EXPECT_TRUE(menu_driver_control(MENU_REQ_NAV_PREV_LETTER, nullptr));
+      EXPECT_EQ(st->selection, c[1]) << c[0];
+   }
+}
+
+TEST_F(menu_driver_test, an_unknown_driver_is_logged_and_the_first_is_taken)
+{
+   test_scratch_dir dir;
+   strcpy(config_get_ptr()->arrays.menu_driver, "nosuch");
+   for (bool verbose : {true, false})
+   {
+      *log_verbosity_flag() = verbose;
+      st->driver = nullptr;
+      test_stderr_capture capture(dir.file(verbose ? "verbose.txt" : "quiet.txt"));
+      EXPECT_TRUE(menu_driver_control(MENU_REQ_FIND_DRIVER, nullptr));
+      std::string logged = capture.finish();
+      EXPECT_EQ(st->driver, menu_drivers[0]);
+      EXPECT_EQ(logged, verbose ? "[ERROR] Couldn't find any menu driver named \"nosuch\"\n"
+                                  "[INFO] Available menu drivers are:\n"
+                                  "[INFO] \tnull\n"
+                                  "[WARN] Going to default to first menu driver...\n"
+                                : "");
+   }
+   *log_verbosity_flag() = false;
+   char *idents = menu_driver_idents_joined();
+   EXPECT_STREQ(idents, "null");
+   free(idents);
+}
+
+TEST_F(menu_driver_test, the_start_makes_the_lists_shows_the_welcome_once_and_names_the_driver)
+{
+   struct settings *s = config_get_ptr();
+   s->bools.kgui_show_start_screen = true;
+   s->modified = false;
+   st->driver = &recorder;
+   EXPECT_TRUE(menu_driver_start(false));
+   EXPECT_TRUE(menu_help_is_pending());
+   EXPECT_EQ(menu_help_kind_get(), MENU_HELP_WELCOME);
+   EXPECT_FALSE(s->bools.kgui_show_start_screen);
+   EXPECT_TRUE(s->modified);
+   EXPECT_STREQ(s->arrays.menu_driver, "recorder");
+   ASSERT_NE(menu_stack_list(), nullptr);
+   ASSERT_NE(menu_selection_list(), nullptr);
+   struct setting_record *settings = nullptr;
+   menu_entries_control(ENTRIES_REQ_GET_SETTINGS, &settings);
+   EXPECT_NE(settings, nullptr);
+   const std::vector<std::string> expected = {"init 0", "lists_init handle", "context_reset 0"};
+   EXPECT_EQ(calls, expected);
+}
+
+TEST_F(menu_driver_test, a_bundle_that_cannot_be_extracted_leaves_no_dialog_waiting)
+{
+   test_scratch_dir dir;
+   struct settings *s = config_get_ptr();
+   s->bools.bundle_assets_extract_enable = true;
+   strcpy(s->arrays.bundle_assets_src_path, dir.file("missing.zip").c_str());
+   strcpy(s->arrays.bundle_assets_dst_path, dir.path.c_str());
+   s->uints.bundle_assets_extract_version_current = 2;
+   st->driver = &recorder;
+   menu_driver_start(false);
+   EXPECT_FALSE(menu_help_is_pending());
+   EXPECT_EQ(s->uints.bundle_assets_extract_last_version, 0u) << "tried again at the next start";
+}
+
+TEST_F(menu_driver_test, the_teardown_frees_the_menu_but_leaves_the_running_cores_information)
+{
+   test_scratch_dir dir;
+   st->driver = &recorder;
+   menu_driver_start(false);
+   menu_display_find_driver(false);
+   menu_display_set_width(320);
+   menu_display_set_height(240);
+   menu_display_set_header_height(22);
+   menu_display_set_has_windowed(true);
+   menu_help_set_pending(MENU_HELP_EXTRACT);
+   st->playlist = playlist_init(dir.file("shown.lpl").c_str(), 10);
+   struct kelo_system_info *info = &runloop_system_info_ptr()->info;
+   static const char name[] = "running core", version[] = "v9", extensions[] = "bin|rom";
+   info->core_name = name;
+   info->core_version = version;
+   info->extension_list = extensions;
+
+   EXPECT_TRUE(menu_driver_control(MENU_REQ_DEINIT, nullptr));
+   EXPECT_EQ(info->core_name, name);
+   EXPECT_EQ(info->core_version, version);
+   EXPECT_EQ(info->extension_list, extensions);
+   EXPECT_EQ(st->playlist, nullptr);
+   EXPECT_EQ(menu_display_get_driver(), nullptr);
+   unsigned width = 1, height = 1;
+   menu_display_get_fb_size(&width, &height);
+   EXPECT_EQ(width, 0u);
+   EXPECT_EQ(height, 0u);
+   EXPECT_EQ(menu_display_get_header_height(), 0u);
+   EXPECT_FALSE(menu_display_has_windowed());
+   EXPECT_FALSE(menu_help_is_pending());
+   EXPECT_EQ(menu_stack_list(), nullptr);
+   *info = {};
+}
+
+TEST_F(menu_driver_test, the_cache_and_thumbnail_requests_reach_the_driver)
+{
+   struct menu_list_context context = {nullptr, 0, 0, 5, 6};
+   EXPECT_FALSE(menu_list_cache(&context)) << "no driver";
+   make_menu();
+   EXPECT_TRUE(menu_list_cache(&context));
+   EXPECT_FALSE(menu_list_cache(nullptr));
+   char system[4096] = "Kelora System";
+   EXPECT_EQ(menu_thumbnail_system_set(system), system);
+   const std::vector<std::string> expected = {"list_cache 5 6", "thumbnail_system Kelora System 4096"};
+   EXPECT_EQ(calls, expected);
+}
+
+TEST_F(menu_driver_test, a_finished_extraction_counts_its_version_and_saves_even_after_an_error)
+{
+   test_scratch_dir dir;
+   std::string config = dir.file("vantoro.cfg");
+   frontend_path_set(FRONTEND_PATH_CONFIG, config.c_str());
+   struct settings *s = config_get_ptr();
+   s->uints.bundle_assets_extract_version_current = 7;
+   s->uints.bundle_assets_extract_last_version = 2;
+   *log_verbosity_flag() = true;
+   test_stderr_capture capture(dir.file("log.txt"));
+   menu_bundle_extract_done(nullptr, nullptr, nullptr, "Failed to deflate x.zip.\n");
+   std::string logged = capture.finish();
+   *log_verbosity_flag() = false;
+   EXPECT_NE(logged.find("[ERROR] Failed to deflate x.zip.\n"), std::string::npos) << logged;
+   EXPECT_EQ(s->uints.bundle_assets_extract_last_version, 7u);
+   EXPECT_TRUE(s->bundle_finished);
+   EXPECT_NE(test_read_file(config).find("bundle_assets_extract_last_version = \"7\""), std::string::npos);
+   frontend_path_clear(FRONTEND_PATH_CONFIG);
+}
+
+// The relative names of the files under folder.
+std::set<std::string> files_under(const std::filesystem::path &folder)
+{
+   std::set<std::string> names;
+   for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+      if (!entry.is_directory())
+         names.insert((const char *)std::filesystem::relative(entry.path(), folder).generic_u8string().c_str());
+   return names;
+}
+
+// Read through the wide path: the names are not all in the ANSI code page.
+std::string read_path(const std::filesystem::path &path)
+{
+   std::ifstream in(path, std::ios::binary);
+   std::ostringstream text;
+   text << in.rdbuf();
+   return in ? text.str() : "(unreadable)";
+}
+
+std::string tool_fixture(const std::string &name)
+{
+   return std::string(VANTORO_TEST_BINARY_DIR) + "/tool-fixtures/" + name;
+}
+
+bool bundle_finished(void)
+{
+   return config_get_ptr()->bundle_finished;
+}
+
+TEST(menu_bundle, the_asset_bundle_is_extracted_once_per_version)
+{
+   menu_test_program program;
+   program.start();
+   struct settings *s = config_get_ptr();
+   std::string bundle = program.dir.file("bundle");
+   std::string config = program.dir.file("vantoro.cfg");
+   frontend_path_set(FRONTEND_PATH_CONFIG, config.c_str());
+   s->bools.bundle_assets_extract_enable = true;
+   strcpy(s->arrays.bundle_assets_src_path, tool_fixture("deflated.zip").c_str());
+   strcpy(s->arrays.bundle_assets_dst_path, bundle.c_str());
+   s->uints.bundle_assets_extract_version_current = 3;
+   s->uints.bundle_assets_extract_last_version = 0;
+   program.start_menu();
+   EXPECT_TRUE(menu_help_is_pending());
+   EXPECT_EQ(menu_help_kind_get(), MENU_HELP_EXTRACT);
+   for (int i = 0; i < 20000 && !bundle_finished(); i++)
+   {
+      task_queue_check();
+      Sleep(1);
+   }
+   ASSERT_TRUE(bundle_finished());
+
+   // The files unzip -Z1 lists (its folders end in "/"), with the tool's
+   // own contents.
+   std::set<std::string> listed;
+   std::istringstream list(test_read_file(tool_fixture("deflated.list")));
+   for (std::string line; std::getline(list, line);)
+      if (!line.empty() && line.back() != '/')
+         listed.insert(line);
+   std::filesystem::path extracted = std::filesystem::u8path(bundle);
+   EXPECT_EQ(files_under(extracted), listed);
+   std::filesystem::path reference = std::filesystem::u8path(tool_fixture("deflated.x"));
+   for (const std::string &name : listed)
+   {
+      std::string expected = read_path(reference / std::filesystem::u8path(name));
+      EXPECT_NE(expected, "(unreadable)") << name;
+      EXPECT_EQ(read_path(extracted / std::filesystem::u8path(name)), expected) << name;
+   }
+   EXPECT_NE(test_read_file(config).find("bundle_assets_extract_last_version = \"3\""), std::string::npos);
+
+   // The next start reads that version and extracts nothing.
+   menu_driver_control(MENU_REQ_UNSET_OWN_DATA, nullptr);
+   menu_driver_control(MENU_REQ_DEINIT, nullptr);
+   s->uints.bundle_assets_extract_last_version = 0;
+   ASSERT_TRUE(config_load_file(config.c_str(), s));
+   EXPECT_EQ(s->uints.bundle_assets_extract_last_version, 3u);
+   std::filesystem::remove(extracted / "game.bin");
+   program.start_menu();
+   EXPECT_FALSE(menu_help_is_pending());
+   EXPECT_FALSE(task_queue_find(task_decompress_finder, s->arrays.bundle_assets_src_path));
+   for (int i = 0; i < 50; i++)
+      task_queue_check();
+   EXPECT_FALSE(std::filesystem::exists(extracted / "game.bin"));
+   frontend_path_clear(FRONTEND_PATH_CONFIG);
 }
 } // namespace

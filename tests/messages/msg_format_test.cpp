@@ -157,17 +157,30 @@ TEST(msg_format, help_formats_carry_exactly_the_texts_they_are_given)
       for (size_t i = 0; i < t->video.count; i++)
          EXPECT_EQ(strchr(t->video.texts[i].text, '%'), nullptr) << help.name;
 
-      // Each page takes its names in the same order in every language.
+      // Each page takes the English page's names in their order, or the
+      // language's own where it composes the page otherwise.
+      const bool spanish = !strcmp(help.name, "es");
       const struct
       {
          const msg_help_page *page;
          std::vector<msg_enum> names;
       } pages[] = {
+         {&t->load_content_page, spanish ? std::vector<msg_enum>{2785, 2670, 1400, 2643} : std::vector<msg_enum>{}},
          {&t->core_page, {2664, 2604, 2815}},
-         {&t->gamepad_page, {2670, 2872, 779}},
-         {&t->troubleshooting_list, {2670, 2842, 2670, 2842, 977}},
+         {&t->gamepad_page,
+          spanish ? std::vector<msg_enum>{2670, 2909, 2912, 779} : std::vector<msg_enum>{2670, 2872, 779}},
+         {&t->troubleshooting_list, spanish ? std::vector<msg_enum>{2670, 2842, 977, 2670, 2842, 959}
+                                            : std::vector<msg_enum>{2670, 2842, 2670, 2842, 977}},
          {&t->scanning_page, {1629, 1614, 1617, 1696, 2934}},
       };
+      for (const auto &p : pages)
+      {
+         // A language without names for a page has no such page.
+         if (p.names.empty())
+         {
+            EXPECT_EQ(p.page->format, nullptr) << help.name;
+         }
+      }
       for (const auto &p : pages)
          if (p.page->format)
          {

@@ -17,6 +17,8 @@ const msg_help_video_text test_video[] = {{"gdi", "GDI text"}};
 const msg_enum names3[] = {2664, 2604, 2815};
 const msg_enum names_gamepad[] = {2670, 2872, 779};
 const msg_enum names5[] = {2670, 2842, 2670, 2842, 977};
+const msg_enum names6[] = {2670, 2842, 977, 2670, 2842, 959};
+const msg_enum names_load_content[] = {2785, 2670, 1400, 2643};
 const msg_enum names_scanning[] = {1629, 1614, 1617, 1696, 2934};
 
 const msg_help_table test_full = {
@@ -28,10 +30,11 @@ const msg_help_table test_full = {
    .input_linuxraw = "linuxraw text",
    .input_generic = "generic input text",
    .video = {"current video text", test_video, 1},
+   .load_content_page = {"{%s|%s|%s|%s}", names_load_content, 4},
    .core_page = {"[%s|%s|%s]", names3, 3},
    .gamepad_page = {"<%s|%s|%s>", names_gamepad, 3},
    .troubleshooting_intro = "intro:",
-   .troubleshooting_list = {"%s,%s,%s,%s,%s", names5, 5},
+   .troubleshooting_list = {"%s,%s,%s,%s,%s,%s", names6, 6},
    .scanning_page = {"(%s|%s|%s|%s|%s)", names_scanning, 5},
 };
 
@@ -69,14 +72,16 @@ TEST(msg_help_from_table, a_full_table_answers_every_piece)
    EXPECT_EQ(r, 0);
    EXPECT_EQ(run(&test_full, 3227, &r), "[Online Updater|Core Updater|Core]");
    EXPECT_EQ(run(&test_full, 3233, &r), "<Settings|Onscreen Overlay|Hide Overlay In Menu>");
-   EXPECT_EQ(run(&test_full, 3237, &r), "intro:Settings,Video,Settings,Video,Estimated Screen Framerate");
+   EXPECT_EQ(run(&test_full, 3237, &r),
+             "intro:Settings,Video,Estimated Screen Framerate,Settings,Video,Threaded Video");
+   EXPECT_EQ(run(&test_full, 1694, &r, "old"), "{File Browser|Settings|Directory|Load Core}");
    EXPECT_EQ(run(&test_full, 3241, &r), "(Scan Content|Scan Directory|Scan File|Load Content|Collections)");
    EXPECT_EQ(r, 0);
 }
 
 TEST(msg_help_from_table, missing_pieces_take_the_default_path)
 {
-   static const msg_enum numbers[] = {386, 388, 2297, 2303, 2306, 3227, 3233, 3237, 3241};
+   static const msg_enum numbers[] = {386, 388, 1694, 2297, 2303, 2306, 3227, 3233, 3237, 3241};
    for (msg_enum msg : numbers)
    {
       int r = 1;

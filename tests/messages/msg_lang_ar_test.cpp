@@ -2,6 +2,7 @@
 
 #include <string.h>
 #include <string>
+#include <vector>
 
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
@@ -18,7 +19,7 @@ const char no_information_en[] = "No information is available.";
 
 msg_help_result help_ar(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   return msg_help_call(msg_help_ar, msg, start, len);
+   return msg_help_run(msg_help_ar, msg, start, len);
 }
 } // namespace
 
@@ -88,30 +89,18 @@ TEST_F(msg_arabic, arabic_rows_are_plain_letters_in_logical_order)
 
 TEST_F(msg_arabic, help_is_english_help_but_for_two_entries)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *text; // NULL: English help's text
-      int arabic;       // msg_help_ar's result
-      int dispatched;   // msg_help_get's result
-   } cases[] = {
-      {"hotkey 409, empty buffer", 409, "", no_information_en, 0, 0},
-      {"hotkey 409, filled buffer", 409, "kept", "kept", 0, 0},
-      {"hotkey 410", 410, "", "Netplay toggle play/spectate mode.", 0, 0},
-      {"hotkey 386", 386, "", NULL, 0, 0},
-      {"no Arabic row", 984, "", NULL, -1, 0},
-      {"no help anywhere", 0, "", no_information_en, -1, -1},
+   const std::string english_386 = msg_english_help(386), english_984 = msg_english_help(984);
+   const std::vector<msg_help_case> cases = {
+      {"hotkey 409, empty buffer", 409, "", NULL, NULL, 0, no_information_en, 0},
+      {"hotkey 409, filled buffer", 409, "kept", NULL, NULL, 0, "kept", 0},
+      {"hotkey 410", 410, "", NULL, NULL, 0, "Netplay toggle play/spectate mode.", 0},
+      {"hotkey 386", 386, "", NULL, NULL, 0, english_386.c_str(), 0},
+      {"resampler sinc", 2297, "", "audio_resampler", "sinc", 0, "Windowed SINC implementation.", 0},
+      {"video without a setting", 2303, "", NULL, NULL, 0, "Current Video driver.", 0},
+      {"no Arabic row", 984, "", NULL, NULL, -1, english_984.c_str(), 0},
+      {"no help anywhere", 0, "", NULL, NULL, -1, no_information_en, -1},
    };
-   for (const auto &c : cases)
-   {
-      std::string text = c.text ? c.text : msg_english_help(c.msg);
-      msg_help_result all = msg_help_call(msg_help_get, c.msg, c.start);
-      EXPECT_EQ(all.text, text) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-      EXPECT_EQ(help_ar(c.msg, c.start).result, c.arabic) << c.what;
-   }
+   msg_expect_help(msg_help_ar, no_information_en, cases);
    EXPECT_EQ(msg_english_help(409), "Toggles frames per second counter.");
 
    // 2235 opens on one line: English help's second paragraph follows at once.
@@ -123,8 +112,6 @@ TEST_F(msg_arabic, help_is_english_help_but_for_two_entries)
    msg_test_settings()["input_driver"] = "udev";
    EXPECT_EQ(help_ar(2306).text, msg_english_help(2306));
    EXPECT_EQ(help_ar(2306).text.find("without X"), std::string::npos);
-   msg_test_settings()["audio_resampler"] = "sinc";
-   EXPECT_EQ(help_ar(2297).text, "Windowed SINC implementation.");
 }
 
 TEST_F(msg_arabic, pages_put_the_arabic_names_between_englishs_quotes)

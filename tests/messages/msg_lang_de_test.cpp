@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
-#include <map>
+#include <vector>
 #include <string>
 
 #include "messages/msg_hash.h"
@@ -15,57 +15,13 @@
 
 namespace
 {
-std::map<std::string, std::string> test_settings;
-
-const char *test_settings_reader(const char *key)
-{
-   auto it = test_settings.find(key);
-   return it == test_settings.end() ? NULL : it->second.c_str();
-}
-
 const char no_information_de[] = "Keine Informationen verfügbar.";
 
-// German is the user's language, and the driver settings are the test's.
-struct msg_german : msg_in_language<MSG_LANGUAGE_GERMAN>
-{
-   msg_german()
-   {
-      msg_hash_set_settings_reader(test_settings_reader);
-   }
-   ~msg_german() override
-   {
-      msg_hash_set_settings_reader(NULL);
-      test_settings.clear();
-   }
-};
+using msg_german = msg_in_language_with_settings<MSG_LANGUAGE_GERMAN>;
 
-struct help_result
+msg_help_result help_de(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   std::string text;
-   int result;
-};
-
-help_result help_de(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   char s[4096];
-   strcpy(s, start);
-   int r = msg_help_de(msg, s, len);
-   return {s, r};
-}
-
-help_result help_get(msg_enum msg, const char *start = "", size_t len = 1024)
-{
-   char s[4096];
-   strcpy(s, start);
-   int r = msg_help_get(msg, s, len);
-   return {s, r};
-}
-
-std::string english_help(msg_enum msg)
-{
-   char s[4096] = "";
-   msg_help_en(msg, s, sizeof(s));
-   return s;
+   return msg_help_run(msg_help_de, msg, start, len);
 }
 } // namespace
 
@@ -113,65 +69,37 @@ TEST_F(msg_german, label_numbers_answer_the_english_identifiers_before_any_germa
 
 TEST_F(msg_german, help_follows_the_template_and_english_stands_behind_it)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *setting;
-      const char *value;
-      const char *text;
-      int german;     // msg_help_de's result
-      int dispatched; // msg_help_get's result
-   } cases[] = {
-      {"a plain row", 312, "", NULL, NULL, "Menü aufrufen und schließen.", 0, 0},
-      {"a hotkey with a German text", 386, "", NULL, NULL,
-       "Wechselt zwischen Schnellvorlauf und \nnormaler Geschwindigkeit.", 0, 0},
+   const std::vector<msg_help_case> cases = {
+      {"a plain row", 312, "", NULL, NULL, 0, "Menü aufrufen und schließen.", 0},
+      {"a hotkey with a German text", 386, "", NULL, NULL, 0,
+       "Wechselt zwischen Schnellvorlauf und \nnormaler Geschwindigkeit.", 0},
       // English has help for 388, but the hotkey block answers first.
-      {"a hotkey without a German text", 388, "", NULL, NULL, no_information_de, 0, 0},
-      {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, "kept", 0, 0},
-      {"resampler sinc", 2297, "", "audio_resampler", "sinc", "Windowed-SINC-Implementierung.", 0, 0},
-      {"resampler cc", 2297, "kept", "audio_resampler", "cc", "Convoluted-Kosinus-Implementierung.", 0, 0},
-      {"resampler nearest, empty", 2297, "", "audio_resampler", "nearest", no_information_de, 0, 0},
-      {"resampler nearest, filled", 2297, "kept", "audio_resampler", "nearest", "kept", 0, 0},
-      {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", "Aktueller Grafiktreiber", 0, 0},
-      {"video without a setting", 2303, "", NULL, NULL, "Aktueller Grafiktreiber", 0, 0},
-      {"input raw gives the generic text", 2306, "", "input_driver", "raw",
-       "Eingabetreiber.\n \nJe nach Grafiktreiber wird unter Umständen \nein anderer Eingabetreiber erzwungen.", 0, 0},
+      {"a hotkey without a German text", 388, "", NULL, NULL, 0, no_information_de, 0},
+      {"a hotkey without a text, filled buffer", 350, "kept", NULL, NULL, 0, "kept", 0},
+      {"resampler sinc", 2297, "", "audio_resampler", "sinc", 0, "Windowed-SINC-Implementierung.", 0},
+      {"resampler cc", 2297, "kept", "audio_resampler", "cc", 0, "Convoluted-Kosinus-Implementierung.", 0},
+      {"resampler nearest, empty", 2297, "", "audio_resampler", "nearest", 0, no_information_de, 0},
+      {"resampler nearest, filled", 2297, "kept", "audio_resampler", "nearest", 0, "kept", 0},
+      {"video d3d11 keeps the header", 2303, "", "video_driver", "d3d11", 0, "Aktueller Grafiktreiber", 0},
+      {"video without a setting", 2303, "", NULL, NULL, 0, "Aktueller Grafiktreiber", 0},
+      {"input raw gives the generic text", 2306, "", "input_driver", "raw", 0,
+       "Eingabetreiber.\n \nJe nach Grafiktreiber wird unter Umständen \nein anderer Eingabetreiber erzwungen.", 0},
       // Neither German nor English help: the German no-information text stays.
-      {"no help anywhere", 0, "", NULL, NULL, no_information_de, -1, -1},
-      {"no help anywhere, filled buffer", 0, "kept", NULL, NULL, "kept", -1, -1},
+      {"no help anywhere", 0, "", NULL, NULL, -1, no_information_de, -1},
+      {"no help anywhere, filled buffer", 0, "kept", NULL, NULL, -1, "kept", -1},
    };
-   for (const auto &c : cases)
-   {
-      test_settings.clear();
-      if (c.setting)
-         test_settings[c.setting] = c.value;
-      help_result de = help_de(c.msg, c.start);
-      EXPECT_EQ(de.text, c.text) << c.what;
-      EXPECT_EQ(de.result, c.german) << c.what;
-      help_result all = help_get(c.msg, c.start);
-      EXPECT_EQ(all.text, c.text) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-   }
+   msg_expect_help(msg_help_de, no_information_de, cases);
 
    // Only the exact ident picks a driver's own text, in the listed order.
-   static const char *const idents[] = {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"};
-   ASSERT_EQ(msg_help_de_table.video.count, 7u);
-   for (size_t i = 0; i < 7; i++)
-   {
-      EXPECT_STREQ(msg_help_de_table.video.texts[i].ident, idents[i]);
-      test_settings["video_driver"] = idents[i];
-      help_result r = help_de(2303);
-      EXPECT_EQ(r.text, msg_help_de_table.video.texts[i].text) << idents[i];
-      EXPECT_NE(r.text, english_help(2303)) << idents[i];
-      EXPECT_EQ(r.result, 0);
-   }
-   test_settings["video_driver"] = "d3d";
+   msg_expect_video_driver_texts(msg_help_de, &msg_help_de_table,
+                                 {"gl", "sdl2", "sdl1", "d3d", "exynos", "drm", "sunxi"});
+   for (size_t i = 0; i < msg_help_de_table.video.count; i++)
+      EXPECT_STRNE(msg_help_de_table.video.texts[i].text, msg_help_en_table.video.texts[i].text);
+   msg_test_settings()["video_driver"] = "d3d";
    EXPECT_EQ(help_de(2303).text.rfind("Direct3D-Grafiktreiber.", 0), 0u);
-   test_settings["input_driver"] = "udev";
+   msg_test_settings()["input_driver"] = "udev";
    EXPECT_EQ(help_de(2306).text.rfind("udev-Eingabetreiber.", 0), 0u);
-   test_settings["input_driver"] = "linuxraw";
+   msg_test_settings()["input_driver"] = "linuxraw";
    EXPECT_EQ(help_de(2306).text.rfind("linuxraw-Eingabetreiber.", 0), 0u);
 }
 
@@ -179,20 +107,20 @@ TEST_F(msg_german, a_number_only_english_helps_with_is_answered_in_english)
 {
    // German has no help for 810: it leaves its no-information text and -1,
    // and English help then writes its own.
-   help_result de = help_de(810);
+   msg_help_result de = help_de(810);
    EXPECT_EQ(de.text, no_information_de);
    EXPECT_EQ(de.result, -1);
-   help_result all = help_get(810);
-   EXPECT_EQ(all.text, english_help(810));
+   msg_help_result all = msg_help_run(msg_help_get, 810);
+   EXPECT_EQ(all.text, msg_english_help(810));
    EXPECT_EQ(all.result, 0);
    // The four texts German keeps in English.
    for (msg_enum msg : {403u, 404u, 405u, 759u})
-      EXPECT_EQ(help_de(msg).text, english_help(msg)) << msg;
+      EXPECT_EQ(help_de(msg).text, msg_english_help(msg)) << msg;
 }
 
 TEST_F(msg_german, pages_take_the_german_names_in_the_english_order)
 {
-   help_result core = help_de(3227);
+   msg_help_result core = help_de(3227);
    EXPECT_EQ(core.result, 0);
    size_t a = core.text.find("'Online-Aktualisierung' -> 'Core-Aktualisierung'");
    size_t b = core.text.find("in\n'Core'.");
@@ -200,11 +128,11 @@ TEST_F(msg_german, pages_take_the_german_names_in_the_english_order)
    EXPECT_NE(b, std::string::npos) << core.text;
    EXPECT_LT(a, b);
 
-   help_result gamepad = help_de(3233);
+   msg_help_result gamepad = help_de(3233);
    EXPECT_NE(gamepad.text.find("'Einstellungen' -> 'Bildschirm-Overlay'"), std::string::npos) << gamepad.text;
    EXPECT_NE(gamepad.text.find("'Overlay im Menü ausblenden'"), std::string::npos) << gamepad.text;
 
-   help_result scanning = help_de(3241);
+   msg_help_result scanning = help_de(3241);
    for (const char *name : {"'Inhalte durchsuchen'", "'Verzeichnis durchsuchen'", "'Datei durchsuchen'",
                             "'Inhalt laden' ->\n'Sammlungen'"})
       EXPECT_NE(scanning.text.find(name), std::string::npos) << name << "\n" << scanning.text;
@@ -212,14 +140,14 @@ TEST_F(msg_german, pages_take_the_german_names_in_the_english_order)
    // The troubleshooting page: the introduction, then the list formatted
    // apart; a small buffer cuts the list first, then the introduction.
    const std::string intro = msg_help_de_table.troubleshooting_intro;
-   help_result full = help_de(3237);
+   msg_help_result full = help_de(3237);
    const std::string list_start = "a) Gehe zu 'Einstellungen' -> 'Video'";
    EXPECT_EQ(full.text.substr(0, intro.size()), intro);
    EXPECT_EQ(full.text.substr(intro.size(), list_start.size()), list_start);
    EXPECT_NE(full.text.find("'Geschätzte Bildwiederholrate des Bildschirms'"), std::string::npos) << full.text;
-   help_result shorter = help_de(3237, "", intro.size() + 11);
+   msg_help_result shorter = help_de(3237, "", intro.size() + 11);
    EXPECT_EQ(shorter.text, intro + "a) Gehe zu");
-   help_result tiny = help_de(3237, "", 9);
+   msg_help_result tiny = help_de(3237, "", 9);
    EXPECT_EQ(tiny.text, intro.substr(0, 8));
    EXPECT_EQ(tiny.result, 0);
 }
@@ -244,18 +172,18 @@ TEST_F(msg_german, a_cut_never_leaves_part_of_a_character)
    };
    for (const auto &c : cuts)
    {
-      help_result r = help_de(312, "", c.len);
+      msg_help_result r = help_de(312, "", c.len);
       EXPECT_EQ(r.text, c.text) << c.len;
       EXPECT_EQ(r.result, 0) << c.len;
    }
    // A buffer of 0 bytes is not touched; 8 bytes of ASCII take 7 and the end.
-   help_result none = help_de(312, "kept", 0);
+   msg_help_result none = help_de(312, "kept", 0);
    EXPECT_EQ(none.text, "kept");
    EXPECT_EQ(none.result, 0);
-   help_result ascii = help_de(391, "", 8);
+   msg_help_result ascii = help_de(391, "", 8);
    EXPECT_EQ(ascii.text, "Speiche");
    // The no-information text and the driver texts are cut the same way.
    EXPECT_EQ(help_de(0, "", 26).text, "Keine Informationen verf");
-   test_settings["video_driver"] = "d3d11";
+   msg_test_settings()["video_driver"] = "d3d11";
    EXPECT_EQ(help_de(2303, "", 24).text, "Aktueller Grafiktreiber");
 }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 #include <string>
+#include <vector>
 
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
@@ -19,7 +20,7 @@ const char no_information_el[] = "Δεν υπάρχουν διαθέσιμες �
 
 msg_help_result help_el(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   return msg_help_call(msg_help_el, msg, start, len);
+   return msg_help_run(msg_help_el, msg, start, len);
 }
 } // namespace
 
@@ -63,44 +64,27 @@ TEST_F(msg_greek, rows_take_the_arguments_of_the_english_entry)
 
 TEST_F(msg_greek, help_has_its_own_rows_and_english_stands_behind_it)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *text; // NULL: English help's text
-      int greek;        // msg_help_el's result
-      int dispatched;   // msg_help_get's result
-   } cases[] = {
-      {"a hotkey of its own", 390, "", "Φορτώνει κατάσταση.", 0, 0},
+   const std::string english_984 = msg_english_help(984);
+   const std::vector<msg_help_case> cases = {
+      {"a hotkey of its own", 390, "", NULL, NULL, 0, "Φορτώνει κατάσταση.", 0},
       // English help explains 409; Greek does not, and English is not asked.
-      {"hotkey 409, empty buffer", 409, "", no_information_el, 0, 0},
-      {"hotkey 409, filled buffer", 409, "kept", "kept", 0, 0},
-      {"a row shared by three", 404, "", "Κωδικοί.", 0, 0},
-      {"a row shared by two", 1280, "", "Αρχείο Διαμόρφωσης.", 0, 0},
-      {"no Greek row", 984, "", NULL, -1, 0},
-      {"no help anywhere", 0, "", no_information_el, -1, -1},
+      {"hotkey 409, empty buffer", 409, "", NULL, NULL, 0, no_information_el, 0},
+      {"hotkey 409, filled buffer", 409, "kept", NULL, NULL, 0, "kept", 0},
+      {"a row shared by three", 404, "", NULL, NULL, 0, "Κωδικοί.", 0},
+      {"a row shared by two", 1280, "", NULL, NULL, 0, "Αρχείο Διαμόρφωσης.", 0},
+      {"no Greek row", 984, "", NULL, NULL, -1, english_984.c_str(), 0},
+      {"no help anywhere", 0, "", NULL, NULL, -1, no_information_el, -1},
+      {"no help anywhere, filled buffer", 0, "kept", NULL, NULL, -1, "kept", -1},
+      {"the OpenGL driver", 2303, "", "video_driver", "gl", 0, msg_help_en_table.video.texts[0].text, 0},
+      {"the udev driver", 2306, "", "input_driver", "udev", 0, msg_help_en_table.input_udev, 0},
    };
-   for (const auto &c : cases)
-   {
-      std::string text = c.text ? c.text : msg_english_help(c.msg);
-      msg_help_result all = msg_help_call(msg_help_get, c.msg, c.start);
-      EXPECT_EQ(all.text, text) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-      EXPECT_EQ(help_el(c.msg, c.start).result, c.greek) << c.what;
-   }
+   msg_expect_help(msg_help_el, no_information_el, cases);
    EXPECT_NE(msg_english_help(409), no_information_el);
 
    // The Greek sentence, then English help's second and third paragraphs.
    std::string english = msg_english_help(2584);
    EXPECT_EQ(help_el(2584).text,
              "Μερικοί πυρήνες μπορεί να έχουν \nλειτουργία απενεργοποίησης." + english.substr(english.find(" \n \n")));
-
-   // The settings-dependent rows and the pages are English help's.
-   msg_test_settings()["video_driver"] = "gl";
-   EXPECT_EQ(help_el(2303).text, msg_english_help(2303));
-   msg_test_settings()["input_driver"] = "udev";
-   EXPECT_EQ(help_el(2306).text, msg_english_help(2306));
 }
 
 TEST_F(msg_greek, rows_of_two_pieces_read_as_one_and_cut_as_one)

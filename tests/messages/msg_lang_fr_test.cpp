@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <vector>
 
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
@@ -13,27 +14,18 @@ using msg_french = msg_in_language<MSG_LANGUAGE_FRENCH>;
 
 TEST_F(msg_french, own_rows_answer_label_numbers_and_null_sends_the_rest_to_english)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *french; // msg_text_fr
-      const char *shown;  // msg_text_get
-   } cases[] = {
-      {0, "Inconnu", "Inconnu"},
-      {10, "Vous avez rejoint le jeu en tant que joueur %u", "Vous avez rejoint le jeu en tant que joueur %u"},
-      {657, "(Touche : %s)", "(Touche : %s)"},
-      {2583, "Activer la manette réseau pour l'utilisateur %d", "Activer la manette réseau pour l'utilisateur %d"},
-      {2976, "Renommer", "Renommer"},
-      {1015, "Afficher les mises à jour", "Afficher les mises à jour"},
+   const std::vector<msg_text_case> cases = {
+      {0, "Inconnu"},
+      {10, "Vous avez rejoint le jeu en tant que joueur %u"},
+      {657, "(Touche : %s)"},
+      {2583, "Activer la manette réseau pour l'utilisateur %d"},
+      {2976, "Renommer"},
+      {1015, "Afficher les mises à jour"},
       {2, "null", "Failed to set disk"},
-      {3474, "null", "null"},
-      {3589, "null", "null"},
+      {3474, "null"},
+      {3589, "null"},
    };
-   for (const auto &c : cases)
-   {
-      EXPECT_STREQ(msg_text_fr(c.msg), c.french) << c.msg;
-      EXPECT_STREQ(msg_text_get(c.msg), strcmp(c.shown, "null") ? c.shown : msg_text_en(c.msg)) << c.msg;
-   }
+   msg_expect_texts(msg_text_fr, cases);
    // English and German show the identifier where French has its row.
    EXPECT_STREQ(msg_text_en(2976), "rename_entry");
    EXPECT_STREQ(msg_text_de(2976), "rename_entry");

@@ -52,8 +52,8 @@ TEST_F(msg_polish, rows_take_the_arguments_of_the_english_entry)
 
 TEST_F(msg_polish, help_is_english_with_the_polish_no_information_text)
 {
-   msg_help_result none = msg_help_call(msg_help_get, 0);
+   msg_help_result none = msg_help_run(msg_help_get, 0);
    EXPECT_EQ(none.text, "Brak informacji.");
    EXPECT_EQ(none.result, -1);
-   EXPECT_EQ(msg_help_call(msg_help_get, 421).text, msg_english_help(421));
+   EXPECT_EQ(msg_help_run(msg_help_get, 421).text, msg_english_help(421));
 }

@@ -52,10 +52,10 @@ TEST_F(msg_russian, rows_take_the_arguments_of_the_english_entry)
 
 TEST_F(msg_russian, help_is_english_with_the_russian_no_information_text)
 {
-   msg_help_result none = msg_help_call(msg_help_get, 0);
+   msg_help_result none = msg_help_run(msg_help_get, 0);
    EXPECT_EQ(none.text, "Нет информации.");
    EXPECT_EQ(none.result, -1);
-   msg_help_result english = msg_help_call(msg_help_get, 312);
+   msg_help_result english = msg_help_run(msg_help_get, 312);
    EXPECT_EQ(english.text, msg_english_help(312));
    EXPECT_EQ(english.result, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
@@ -19,7 +20,7 @@ const char no_information_en[] = "No information is available.";
 
 msg_help_result help_vi(msg_enum msg, const char *start = "", size_t len = 1024)
 {
-   return msg_help_call(msg_help_vi, msg, start, len);
+   return msg_help_run(msg_help_vi, msg, start, len);
 }
 } // namespace
 
@@ -55,35 +56,23 @@ TEST_F(msg_vietnamese, own_rows_come_before_english_labels_and_the_rest_is_engli
 
 TEST_F(msg_vietnamese, help_follows_the_template_with_rows_of_its_own)
 {
-   static const struct
-   {
-      const char *what;
-      msg_enum msg;
-      const char *start;
-      const char *text; // NULL: English help's text
-      int vietnamese;   // msg_help_vi's result
-      int dispatched;   // msg_help_get's result
-   } cases[] = {
-      {"a Vietnamese hotkey", 390, "", "Tải state.", 0, 0},
-      {"a hotkey with English help's text", 394, "", NULL, 0, 0},
+   const std::string english_394 = msg_english_help(394), english_780 = msg_english_help(780);
+   const std::vector<msg_help_case> cases = {
+      {"a Vietnamese hotkey", 390, "", NULL, NULL, 0, "Tải state.", 0},
+      {"a hotkey with English help's text", 394, "", NULL, NULL, 0, english_394.c_str(), 0},
       // English help explains 388, but the hotkey block answers first.
-      {"hotkey 388, empty buffer", 388, "", no_information_en, 0, 0},
-      {"hotkey 388, filled buffer", 388, "kept", "kept", 0, 0},
-      {"the menu key", 312, "", "Bật/tắt menu.", 0, 0},
-      {"the menu hotkey", 421, "", "Bật/tắt menu.", 0, 0},
-      {"a mixed row", 2333, "", "Thumbnails thư mục. \n \nTo store thumbnail files.", 0, 0},
-      {"an English row of its own", 801, "", "Allow any KeloPad to control the menu.", 0, 0},
-      {"no Vietnamese row", 780, "", NULL, -1, 0},
-      {"no help anywhere", 1000, "", no_information_en, -1, -1},
+      {"hotkey 388, empty buffer", 388, "", NULL, NULL, 0, no_information_en, 0},
+      {"hotkey 388, filled buffer", 388, "kept", NULL, NULL, 0, "kept", 0},
+      {"the menu key", 312, "", NULL, NULL, 0, "Bật/tắt menu.", 0},
+      {"the menu hotkey", 421, "", NULL, NULL, 0, "Bật/tắt menu.", 0},
+      {"a mixed row", 2333, "", NULL, NULL, 0, "Thumbnails thư mục. \n \nTo store thumbnail files.", 0},
+      {"an English row of its own", 801, "", NULL, NULL, 0, "Allow any KeloPad to control the menu.", 0},
+      {"resampler sinc", 2297, "", "audio_resampler", "sinc", 0, "Windowed SINC implementation.", 0},
+      {"resampler nearest, filled", 2297, "kept", "audio_resampler", "nearest", 0, "kept", 0},
+      {"no Vietnamese row", 780, "", NULL, NULL, -1, english_780.c_str(), 0},
+      {"no help anywhere", 1000, "", NULL, NULL, -1, no_information_en, -1},
    };
-   for (const auto &c : cases)
-   {
-      std::string text = c.text ? c.text : msg_english_help(c.msg);
-      msg_help_result all = msg_help_call(msg_help_get, c.msg, c.start);
-      EXPECT_EQ(all.text, text) << c.what;
-      EXPECT_EQ(all.result, c.dispatched) << c.what;
-      EXPECT_EQ(help_vi(c.msg, c.start).result, c.vietnamese) << c.what;
-   }
+   msg_expect_help(msg_help_vi, no_information_en, cases);
    EXPECT_NE(msg_english_help(388), no_information_en);
    EXPECT_NE(help_vi(2235).text, msg_english_help(2235));
    EXPECT_EQ(help_vi(2235).text.rfind("Fastforward ratio. \nThe maximum rate", 0), 0u);
@@ -100,8 +89,6 @@ TEST_F(msg_vietnamese, the_udev_text_is_the_templates_and_the_others_are_english
       msg_test_settings()["input_driver"] = driver;
       EXPECT_EQ(help_vi(2306).text, msg_english_help(2306)) << driver;
    }
-   msg_test_settings()["audio_resampler"] = "sinc";
-   EXPECT_EQ(help_vi(2297).text, "Windowed SINC implementation.");
 }
 
 TEST_F(msg_vietnamese, the_core_page_has_a_format_of_its_own_and_vietnamese_names)

@@ -60,16 +60,16 @@ std::set<msg_enum> numbers(const char *list)
    return out;
 }
 
-struct code_range
-{
-   char32_t first, last;
-};
-
 std::vector<msg_enum> listed(const char *list)
 {
    std::set<msg_enum> set = numbers(list);
    return std::vector<msg_enum>(set.begin(), set.end());
 }
+
+struct code_range
+{
+   uint32_t first, last;
+};
 
 // What a language's Part asks of its files. A language joins with a row
 // of the table below.
@@ -88,8 +88,16 @@ struct expectations
    std::vector<msg_enum> own_english = {};
    // Rows for numbers English does not answer at all.
    std::vector<msg_enum> without_english = {};
+   // Rows for label numbers: the language's own text, never the identifier.
+   std::vector<msg_enum> label_rows = {};
    bool ascii_only = false;
    bool space_before_colon = false;
+   // Japanese: kana or kanji in every row but those in English, which hold
+   // none; no Hangul anywhere.
+   bool japanese_script = false;
+   // Korean: Hangul in every row, and nothing else outside ASCII (no
+   // ideograph, no full-width punctuation); no line break.
+   bool hangul_and_ascii = false;
    // The characters beyond ASCII that rows may hold (none listed: any).
    // Rows written in English hold ASCII alone, and with script_in_every_row
    // every other text row holds at least one of those characters, of the
@@ -100,10 +108,28 @@ struct expectations
    const msg_help_table *help = NULL;
    const char *help_numbers = "";
    std::vector<std::string> help_parts = {};
-   // With a script: the help rows written in it; every other help row (and
-   // every piece of the template not listed) is ASCII.
+   // With a script: the help numbers written in it; every other help row
+   // (and every piece of the template under another number) is ASCII.
    const char *help_script_rows = "";
+   // Where set, the help rows that write English help's own text (numbers
+   // and ranges, and the template's pieces); every other help row has a
+   // text of its own.
+   const char *help_as_english = NULL;
+   std::vector<std::string> help_parts_as_english = {};
+   // Help numbers whose every row is the English help: exactly this many
+   // (-1: not counted).
+   int help_equal = -1;
+   // Texts that pass through a scratch text of 500 bytes before they are
+   // written: the troubleshooting introduction, and plain rows written in
+   // two pieces (at a line break).
+   bool intro_in_scratch = false;
+   std::vector<msg_enum> rows_in_two_scratch_pieces = {};
 };
+
+const std::vector<std::string> full_template = {
+   "2297 sinc",    "2297 cc",     "2303 header", "2303 gl",    "2303 sdl2", "2303 sdl1",
+   "2303 d3d",     "2303 exynos", "2303 drm",    "2303 sunxi", "2306 udev", "2306 linuxraw",
+   "2306 generic", "3227 page",   "3233 page",   "3237 intro", "3237 list", "3241 page"};
 
 const std::vector<code_range> cyrillic = {{0x0400, 0x04FF}, {0x00AB, 0x00AB}, {0x00BB, 0x00BB}, {0x2014, 0x2014}};
 const std::vector<code_range> polish_letters = {{0x00D3, 0x00D3}, {0x00F3, 0x00F3}, {0x0104, 0x0107}, {0x0118, 0x0119},
@@ -119,10 +145,17 @@ const std::vector<code_range> vietnamese_letters = {
 // presentation forms.
 const std::vector<code_range> arabic_letters = {{0x0621, 0x064A}};
 
-const std::vector<std::string> full_template = {
-   "2297 sinc",    "2297 cc",     "2303 header", "2303 gl",    "2303 sdl2", "2303 sdl1",
-   "2303 d3d",     "2303 exynos", "2303 drm",    "2303 sunxi", "2306 udev", "2306 linuxraw",
-   "2306 generic", "3227 page",   "3233 page",   "3237 intro", "3237 list", "3241 page"};
+std::vector<std::string> with_load_content_page(std::vector<std::string> pieces)
+{
+   pieces.insert(pieces.begin(), "1694 page");
+   return pieces;
+}
+
+std::vector<std::string> without(std::vector<std::string> pieces, const std::string &piece)
+{
+   pieces.erase(std::find(pieces.begin(), pieces.end(), piece));
+   return pieces;
+}
 
 const expectations parts[] = {
    {.language = "de",
@@ -151,11 +184,66 @@ const expectations parts[] = {
     .own_english = {71,   72,   86,   89,   602,  740,  1015, 2976, 3149, 3152,
                     3155, 3158, 3161, 3164, 3167, 3170, 3173, 3176, 3179, 3182},
     .ascii_only = true},
+   // Spanish composes its load-content help and names more menu entries on
+   // two pages than English does.
+   {.language = "es",
+    .number = MSG_LANGUAGE_SPANISH,
+    .text = msg_text_es,
+    .texts = msg_expected_es_texts,
+    .equal_at_most = 118,
+    .label_rows = {2, 47, 71, 72, 86, 89},
+    .help = &msg_help_es_table,
+    .help_numbers = msg_expected_es_help,
+    .help_parts = with_load_content_page(full_template),
+    .help_equal = 0,
+    .rows_in_two_scratch_pieces = {975}},
+   // Italian keeps much of the help in English; it has no DRM text.
+   {.language = "it",
+    .number = MSG_LANGUAGE_ITALIAN,
+    .text = msg_text_it,
+    .texts = msg_expected_it_texts,
+    .equal_at_most = 149,
+    .own_english = {89},
+    .label_rows = {71, 72, 86, 89},
+    .help = &msg_help_it_table,
+    .help_numbers = msg_expected_it_help,
+    .help_parts = without(full_template, "2303 drm"),
+    .help_equal = 66,
+    .intro_in_scratch = true},
+   {.language = "ja",
+    .number = MSG_LANGUAGE_JAPANESE,
+    .text = msg_text_ja,
+    .texts = msg_expected_ja_texts,
+    .own_english = {89,   126,  144,  148,  528,  608,  745,  884,  886,  1053, 1056, 1059,
+                    1262, 1787, 1811, 1817, 1898, 1918, 2086, 2089, 2146, 2548, 2976},
+    .label_rows = {71, 72, 86, 89, 2976},
+    .japanese_script = true,
+    .help = &msg_help_ja_table,
+    .help_numbers = msg_expected_ja_help,
+    .help_parts = full_template,
+    // The hotkey texts but 36, 37 and 61, and the template but the udev
+    // text, are English help's.
+    .help_as_english = "389-408, 412-418, 421",
+    .help_parts_as_english = {"2297 sinc", "2297 cc", "2303 header", "2303 gl", "2303 sdl2", "2303 sdl1", "2303 d3d",
+                              "2303 exynos", "2303 drm", "2303 sunxi", "2306 linuxraw", "2306 generic", "3227 page",
+                              "3233 page", "3237 intro", "3237 list", "3241 page"}},
+   {.language = "ko",
+    .number = MSG_LANGUAGE_KOREAN,
+    .text = msg_text_ko,
+    .label_first = true,
+    .texts = msg_expected_ko_texts,
+    .hangul_and_ascii = true,
+    .help = &msg_help_ko_table,
+    .help_numbers = msg_expected_ko_help,
+    .help_parts = full_template,
+    .help_as_english = "391, 393-397, 419",
+    .help_parts_as_english = full_template},
    {.language = "ru",
     .number = MSG_LANGUAGE_RUSSIAN,
     .text = msg_text_ru,
     .texts = msg_expected_ru_texts,
     .own_english = {528, 886},
+    .label_rows = {71, 72, 86, 89, 2976},
     .script = cyrillic,
     .script_in_every_row = true},
    {.language = "pl",
@@ -163,7 +251,9 @@ const expectations parts[] = {
     .text = msg_text_pl,
     .texts = msg_expected_pl_texts,
     .own_english = {263, 479, 528, 2631},
+    .label_rows = {71, 72, 86, 89},
     .script = polish_letters},
+   // Greek help's settings-dependent rows and pages are English help's.
    {.language = "el",
     .number = MSG_LANGUAGE_GREEK,
     .text = msg_text_el,
@@ -175,19 +265,26 @@ const expectations parts[] = {
     .help = &msg_help_el_table,
     .help_numbers = msg_expected_el_help,
     .help_parts = full_template,
-    .help_script_rows = msg_expected_el_help},
+    .help_script_rows = msg_expected_el_help,
+    .help_as_english = "",
+    .help_parts_as_english = full_template},
+   // Vietnamese help keeps English help's text for two hotkeys and all the
+   // template but its udev text and core page.
    {.language = "vi",
     .number = MSG_LANGUAGE_VIETNAMESE,
     .text = msg_text_vi,
     .texts = msg_expected_vi_texts,
     .own_english = listed(msg_english_vi_texts),
+    .label_rows = {71, 72, 86, 89, 1015, 2976},
     .script = vietnamese_letters,
     .script_in_every_row = true,
     .help = &msg_help_vi_table,
     .help_numbers = msg_expected_vi_help,
     .help_parts = full_template,
-    .help_script_rows = msg_vietnamese_vi_help},
-   // Arabic help is English help's but for two entries.
+    .help_script_rows = msg_vietnamese_vi_help,
+    .help_as_english = "394-395",
+    .help_parts_as_english = without(without(full_template, "2306 udev"), "3227 page")},
+   // Arabic help is English help's but for 2235 (and 409, which it lacks).
    {.language = "ar",
     .number = MSG_LANGUAGE_ARABIC,
     .text = msg_text_ar,
@@ -200,7 +297,9 @@ const expectations parts[] = {
     .script_ascii = " .-",
     .help = &msg_help_ar_table,
     .help_numbers = msg_expected_ar_help,
-    .help_parts = full_template},
+    .help_parts = full_template,
+    .help_as_english = "386-408, 410-419, 421",
+    .help_parts_as_english = full_template},
 };
 
 const expectations *part_of(const char *language)
@@ -239,6 +338,8 @@ const char *english_help(const msg_check_row &row)
       {"2306 linuxraw", en->input_linuxraw},
       {"2306 generic", en->input_generic},
       {"2303 header", en->video.header},
+      // English's load-content help is a plain row.
+      {"1694 page", msg_rows_find(&en->rows, 1694)},
       {"3227 page", en->core_page.format},
       {"3233 page", en->gamepad_page.format},
       {"3237 intro", en->troubleshooting_intro},
@@ -274,6 +375,7 @@ const char *table_help(const msg_help_table *t, const msg_check_row &row, const 
       {"2306 linuxraw", t->input_linuxraw, NULL},
       {"2306 generic", t->input_generic, NULL},
       {"2303 header", t->video.header, NULL},
+      {"1694 page", t->load_content_page.format, &t->load_content_page},
       {"3227 page", t->core_page.format, &t->core_page},
       {"3233 page", t->gamepad_page.format, &t->gamepad_page},
       {"3237 intro", t->troubleshooting_intro, NULL},
@@ -290,6 +392,28 @@ const char *table_help(const msg_help_table *t, const msg_check_row &row, const 
       if (part == std::string("2303 ") + t->video.texts[i].ident)
          return t->video.texts[i].text;
    return NULL;
+}
+
+// Whether a page row takes other names than the English page: msgfmt cannot
+// hold its conversions to the English ones (the build holds them to its
+// names), so it carries no c-format mark.
+bool page_with_names_of_its_own(const msg_check_row &row)
+{
+   const msg_help_table *en = &msg_help_en_table;
+   const msg_help_page *english = NULL;
+   const std::string part = key(row);
+   if (part == "3227 page")
+      english = &en->core_page;
+   else if (part == "3233 page")
+      english = &en->gamepad_page;
+   else if (part == "3237 list")
+      english = &en->troubleshooting_list;
+   else if (part == "3241 page")
+      english = &en->scanning_page;
+   else
+      return part == "1694 page";
+   return std::vector<msg_enum>(english->names, english->names + english->name_count) !=
+          std::vector<msg_enum>(row.names, row.names + row.name_count);
 }
 
 // Whether a text is a printf format with conversions: what msgfmt is to
@@ -320,6 +444,61 @@ bool is_c_format(const char *s)
       any = true;
    }
    return any;
+}
+// The code points of a UTF-8 text (the build has checked its encoding).
+std::vector<uint32_t> code_points(const char *text)
+{
+   std::vector<uint32_t> out;
+   for (const unsigned char *s = (const unsigned char *)text; *s;)
+   {
+      int more = *s >= 0xF0 ? 3 : *s >= 0xE0 ? 2 : *s >= 0xC0 ? 1 : 0;
+      uint32_t c = *s++ & (0x7F >> more);
+      for (int k = 0; k < more && *s; k++)
+         c = c << 6 | (*s++ & 0x3F);
+      out.push_back(c);
+   }
+   return out;
+}
+
+bool in_script(const std::vector<code_range> &script, uint32_t c)
+{
+   for (const code_range &r : script)
+      if (c >= r.first && c <= r.last)
+         return true;
+   return false;
+}
+
+bool is_hangul(uint32_t c)
+{
+   return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+
+// Kana, kanji and the Japanese marks (corner brackets, full stop).
+bool is_japanese(uint32_t c)
+{
+   return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF60);
+}
+
+void script_rules(const expectations &p, const std::string &at, msg_enum msg, const char *text)
+{
+   std::vector<uint32_t> cs = code_points(text);
+   if (p.hangul_and_ascii)
+   {
+      EXPECT_TRUE(std::any_of(cs.begin(), cs.end(), is_hangul)) << at << ": no Hangul: " << text;
+      for (uint32_t c : cs)
+      {
+         EXPECT_TRUE(c < 0x80 || is_hangul(c)) << at << ": U+" << std::hex << c << " in " << text;
+         EXPECT_NE(c, (uint32_t)'\n') << at << ": a line break";
+      }
+   }
+   if (p.japanese_script)
+   {
+      bool english = std::find(p.own_english.begin(), p.own_english.end(), msg) != p.own_english.end();
+      bool japanese = std::any_of(cs.begin(), cs.end(), [](uint32_t c) { return c >= 0x80 && is_japanese(c); });
+      EXPECT_NE(japanese, english) << at << (english ? ": Japanese in an English row" : ": no Japanese") << ": "
+                                   << text;
+      EXPECT_FALSE(std::any_of(cs.begin(), cs.end(), is_hangul)) << at << ": Hangul";
+   }
 }
 } // namespace
 
@@ -357,7 +536,11 @@ TEST(msg_translations, each_file_holds_exactly_its_numbers_and_none_is_left_empt
          held.insert(row.msg);
          if (row.part)
             pieces.push_back(key(row));
-         EXPECT_STRNE(row.msgstr, "") << where(f, row) << ": not written";
+         // An empty row stands only where English is empty too.
+         if (f.help || strcmp(msg_text_en(row.msg), ""))
+         {
+            EXPECT_STRNE(row.msgstr, "") << where(f, row) << ": not written";
+         }
       }
       std::set<msg_enum> expected = numbers(f.help ? p->help_numbers : p->texts);
       if (f.help)
@@ -379,7 +562,7 @@ TEST(msg_translations, each_row_reaches_its_table_unchanged)
       for (size_t i = 0; i < f.count; i++)
       {
          const msg_check_row &row = f.rows[i];
-         if (!*row.msgstr)
+         if (!*row.msgstr && f.help)
             continue;
          if (!f.help)
          {
@@ -411,7 +594,8 @@ TEST(msg_translations, each_msgid_is_the_current_english_answer)
             english = "";
          EXPECT_STREQ(row.msgid, english ? english : "(no English)") << where(f, row);
          // msgfmt checks the conversions of the rows marked c-format.
-         EXPECT_EQ(row.c_format, is_c_format(row.msgid)) << where(f, row) << ": the c-format mark";
+         bool c_format = is_c_format(row.msgid) && !(f.help && page_with_names_of_its_own(row));
+         EXPECT_EQ(row.c_format, c_format) << where(f, row) << ": the c-format mark";
       }
 }
 
@@ -438,6 +622,39 @@ TEST(msg_translations, rows_equal_to_english_stay_within_their_part_and_every_nu
       EXPECT_GE(equal, p->equal_at_least) << f.file;
       for (msg_enum msg : p->own_english)
          EXPECT_STRNE(p->text(msg), msg_text_en(msg)) << f.file << " " << msg;
+      // Label numbers the language answers itself, and only those.
+      std::vector<msg_enum> labels;
+      for (size_t i = 0; i < f.count; i++)
+         if (strcmp(msg_label_en(f.rows[i].msg), "null"))
+            labels.push_back(f.rows[i].msg);
+      if (!p->label_rows.empty())
+      {
+         EXPECT_EQ(labels, p->label_rows) << f.file;
+      }
+      for (msg_enum msg : p->label_rows)
+         EXPECT_STRNE(p->text(msg), msg_label_en(msg)) << f.file << " " << msg;
+   }
+}
+
+TEST(msg_translations, help_numbers_kept_in_english_are_as_many_as_expected)
+{
+   for (const msg_check_file &f : msg_check_files)
+   {
+      const expectations *p = part_of(f.language);
+      ASSERT_NE(p, nullptr);
+      if (!f.help || p->help_equal < 0)
+         continue;
+      // A number counts as English when every one of its rows is.
+      std::set<msg_enum> all, own;
+      for (size_t i = 0; i < f.count; i++)
+      {
+         const msg_check_row &row = f.rows[i];
+         const char *english = english_help(row);
+         all.insert(row.msg);
+         if (!english || strcmp(row.msgstr, english))
+            own.insert(row.msg);
+      }
+      EXPECT_EQ(all.size() - own.size(), (size_t)p->help_equal) << f.file;
    }
 }
 
@@ -464,6 +681,8 @@ TEST(msg_translations, each_language_keeps_its_writing_rules)
       {
          const msg_check_row &row = f.rows[i];
          const unsigned char *s = (const unsigned char *)row.msgstr;
+         if (!f.help && (p->japanese_script || p->hangul_and_ascii))
+            script_rules(*p, where(f, row), row.msg, row.msgstr);
          for (size_t k = 0; s[k]; k++)
          {
             if (p->ascii_only)
@@ -482,28 +701,29 @@ TEST(msg_translations, each_language_keeps_its_writing_rules)
    }
 }
 
-// The code points of a UTF-8 text (the build has checked that it is one).
-static std::u32string code_points(const char *text)
+TEST(msg_translations, help_rows_are_english_helps_exactly_where_the_part_says)
 {
-   std::u32string out;
-   for (const unsigned char *s = (const unsigned char *)text; *s;)
+   for (const msg_check_file &f : msg_check_files)
    {
-      int extra = *s >= 0xF0 ? 3 : *s >= 0xE0 ? 2 : *s >= 0xC0 ? 1 : 0;
-      char32_t c = extra ? *s & (0x3F >> extra) : *s;
-      s++;
-      for (int i = 0; i < extra && *s; i++)
-         c = (c << 6) | (*s++ & 0x3F);
-      out += c;
+      const expectations *p = part_of(f.language);
+      ASSERT_NE(p, nullptr);
+      if (!f.help || !p->help_as_english)
+         continue;
+      std::set<msg_enum> same = numbers(p->help_as_english);
+      for (size_t i = 0; i < f.count; i++)
+      {
+         const msg_check_row &row = f.rows[i];
+         const std::vector<std::string> &pieces = p->help_parts_as_english;
+         bool english =
+            row.part ? std::find(pieces.begin(), pieces.end(), key(row)) != pieces.end() : same.count(row.msg) > 0;
+         const char *text = english_help(row);
+         ASSERT_NE(text, nullptr) << where(f, row);
+         if (english)
+            EXPECT_STREQ(row.msgstr, text) << where(f, row);
+         else
+            EXPECT_STRNE(row.msgstr, text) << where(f, row) << ": a text of its own";
+      }
    }
-   return out;
-}
-
-static bool in_script(const std::vector<code_range> &script, char32_t c)
-{
-   for (const code_range &r : script)
-      if (c >= r.first && c <= r.last)
-         return true;
-   return false;
 }
 
 TEST(msg_translations, each_language_writes_in_its_script)
@@ -522,7 +742,7 @@ TEST(msg_translations, each_language_writes_in_its_script)
          // Rows in English, and help rows not listed as in the script.
          bool ascii = f.help ? !help_script.count(row.msg) : english.count(row.msg) > 0;
          bool in_own_script = false;
-         for (char32_t c : code_points(row.msgstr))
+         for (uint32_t c : code_points(row.msgstr))
          {
             if (c < 0x80)
             {
@@ -534,8 +754,7 @@ TEST(msg_translations, each_language_writes_in_its_script)
                continue;
             }
             EXPECT_FALSE(ascii) << where(f, row) << ": not ASCII: " << row.msgstr;
-            EXPECT_TRUE(in_script(p->script, c))
-               << where(f, row) << ": U+" << std::hex << (unsigned)c << " in " << row.msgstr;
+            EXPECT_TRUE(in_script(p->script, c)) << where(f, row) << ": U+" << std::hex << c << " in " << row.msgstr;
             in_own_script = true;
          }
          if (!ascii && (f.help || p->script_in_every_row))
@@ -546,21 +765,40 @@ TEST(msg_translations, each_language_writes_in_its_script)
    }
 }
 
-TEST(msg_translations, every_troubleshooting_list_fits_its_scratch_text)
+TEST(msg_translations, every_text_that_passes_through_a_scratch_text_fits_it)
 {
    uint32_t saved = *msg_language_ptr();
    for (const expectations &p : parts)
    {
-      if (!p.help || !p.help->troubleshooting_list.format)
+      if (!p.help)
          continue;
       *msg_language_ptr() = p.number;
       const msg_help_page &list = p.help->troubleshooting_list;
-      const char *t[MSG_HELP_PAGE_NAMES_MAX] = {"", "", "", "", ""};
-      for (size_t i = 0; i < list.name_count; i++)
-         t[i] = msg_text_get(list.names[i]);
-      char s[4096];
-      int n = snprintf(s, sizeof(s), list.format, t[0], t[1], t[2], t[3], t[4]);
-      EXPECT_LE(n, 500) << p.language << ": " << s;
+      if (list.format)
+      {
+         const char *t[MSG_HELP_PAGE_NAMES_MAX] = {"", "", "", "", "", ""};
+         for (size_t i = 0; i < list.name_count; i++)
+            t[i] = msg_text_get(list.names[i]);
+         char s[4096];
+         int n = snprintf(s, sizeof(s), list.format, t[0], t[1], t[2], t[3], t[4], t[5]);
+         EXPECT_LE(n, 500) << p.language << ": " << s;
+      }
+      if (p.intro_in_scratch)
+      {
+         ASSERT_NE(p.help->troubleshooting_intro, nullptr) << p.language;
+         EXPECT_LE(strlen(p.help->troubleshooting_intro), 500u) << p.language;
+      }
+      // Two pieces of at most 500 bytes each, split after a line break.
+      for (msg_enum msg : p.rows_in_two_scratch_pieces)
+      {
+         const char *row = msg_rows_find(&p.help->rows, msg);
+         ASSERT_NE(row, nullptr) << p.language << " " << msg;
+         const std::string text = row;
+         bool fits = text.size() <= 500;
+         for (size_t at = text.find('\n'); !fits && at != std::string::npos; at = text.find('\n', at + 1))
+            fits = at + 1 <= 500 && text.size() - (at + 1) <= 500;
+         EXPECT_TRUE(fits) << p.language << " " << msg << " (" << text.size() << " bytes)";
+      }
    }
    *msg_language_ptr() = saved;
 }

@@ -67,7 +67,10 @@ class Generator(unittest.TestCase):
             ("unknown part", 'msgctxt "2297 linear"\nmsgid "a"\nmsgstr "b"\n', 7, "no help entry"),
             ("page without names", 'msgctxt "3227 page"\nmsgid "%s %s %s"\nmsgstr "%s %s %s"\n', 7, "names"),
             ("page with a name too few", '#. names: 2664 2604\nmsgctxt "3227 page"\nmsgid "%s %s %s"\n'
-             'msgstr "%s %s %s"\n', 9, "3 conversions for 2 names"),
+             'msgstr "%s %s %s"\n', 10, "3 conversions for 2 names"),
+            ("page with seven names", '#. names: 1 2 3 4 5 6 7\nmsgctxt "3233 page"\nmsgid "a"\n'
+             'msgstr "%s%s%s%s%s%s%s"\n', 7, "one to 6 names"),
+            ("empty row with a text", '#. empty\nmsgctxt "2011"\nmsgid ""\nmsgstr "b"\n', 8, "an empty row"),
             ("page with another conversion", '#. names: 2664 2604 2815\nmsgctxt "3227 page"\nmsgid "%s %s %s"\n'
              'msgstr "%s %d %s"\n', 10, "each must be %s"),
         ]
@@ -99,14 +102,21 @@ class Generator(unittest.TestCase):
         r, out = self.run_on({
             "xx.po": HEADER + 'msgctxt "1426"\nmsgid "{MSG_ACHIEVEMENTS_SERVICE_NAME}"\n'
                      'msgstr "Konto bei {MSG_ACHIEVEMENTS_SERVICE_NAME}"\n\n'
+                     '#. empty\nmsgctxt "2011"\nmsgid ""\nmsgstr ""\n\n'
+                     'msgctxt "2020"\nmsgid ""\nmsgstr ""\n\n'
                      'msgctxt "5"\nmsgid "a"\nmsgstr ""\n"Zeile \\"eins\\"\\n"\n"Zeile \\\\zwei"\n',
             "xx-help.po": HEADER.replace('"Content-Transfer', '"X-Hotkey-Block: yes\\n"\n"Content-Transfer') +
                           'msgctxt "386"\nmsgid "a"\nmsgstr "Vorspulen"\n\n'
                           'msgctxt "2303 header"\nmsgid "a"\nmsgstr "Treiber"\n\n'
                           'msgctxt "2303 gl"\nmsgid "a"\nmsgstr "GL"\n\n'
                           'msgctxt "2303 d3d"\nmsgid "a"\nmsgstr "D3D"\n\n'
+                          '#. names: 2785 2670 1400 2643\nmsgctxt "1694 page"\nmsgid "plain"\n'
+                          'msgstr "%s%s%s%s"\n\n'
                           '#. names: 2664 2604 2815\n#, c-format\nmsgctxt "3227 page"\nmsgid "%s%s%s"\n'
-                          'msgstr "[%s|%s|%s]"\n',
+                          'msgstr "[%s|%s|%s]"\n\n'
+                          '#. names: 2670 2842 977 2670 2842 959\n#, no-c-format\nmsgctxt "3237 list"\n'
+                          'msgid "%s%s%s%s%s"\nmsgstr "%s%s%s%s%s%s"\n\n'
+                          'msgctxt "3237 intro"\nmsgid "a"\nmsgstr "Einleitung"\n',
         })
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(os.path.join(out, "msg_text_xx.inc"), encoding="utf-8") as f:
@@ -114,13 +124,21 @@ class Generator(unittest.TestCase):
         self.assertIn('{5, "Zeile \\"eins\\"\\n"\n', text)
         self.assertIn('"Zeile \\\\zwei"}', text)
         self.assertIn('"Konto bei " MSG_ACHIEVEMENTS_SERVICE_NAME}', text)
-        self.assertIn("msg_rows_dense<0, 1427>", text)
+        self.assertIn("msg_rows_dense<0, 2012>", text)
+        # An empty row said to be so is the empty text; an unmarked one is
+        # not written yet.
+        self.assertIn('{2011, ""}', text)
+        self.assertNotIn("{2020,", text)
         with open(os.path.join(out, "msg_help_xx.inc"), encoding="utf-8") as f:
             help_text = f.read()
         self.assertIn(".hotkey_block = true", help_text)
         self.assertIn('{"gl", "GL"},\n   {"d3d", "D3D"},', help_text)
         self.assertIn("msg_help_xx_core_page_names[] = {2664, 2604, 2815}", help_text)
         self.assertIn('.core_page = {"[%s|%s|%s]"', help_text)
+        # A language's pages take names of their own, up to six.
+        self.assertIn("msg_help_xx_load_content_page_names[] = {2785, 2670, 1400, 2643}", help_text)
+        self.assertIn("msg_help_xx_troubleshooting_list_names[] = {2670, 2842, 977, 2670, 2842, 959}", help_text)
+        self.assertLess(help_text.index(".load_content_page"), help_text.index(".core_page"))
         with open(os.path.join(out, "msg_translation_check.inc"), encoding="utf-8") as f:
             check = f.read()
         self.assertIn('{"xx", "xx-help.po", true,', check)

@@ -1,19 +1,21 @@
 #!/usr/bin/python3
 """Whether a screenshot shows a text, glyph by glyph, as HarfBuzz draws it.
 
-    onscreen_text.py [--direction ltr|rtl] FONT.ttf SIZE TEXT SHOT.png... [--keep DIR]
+    onscreen_text.py FONT.ttf SIZE TEXT SHOT.png... [--face-index N] [--direction ltr|rtl] [--keep DIR]
 
 The screenshot holds one line of yellow text (the program's on-screen
 message, in its default colour, over a black core picture); only its yellow
 counts, so that the darker drop shadow, the window's frame and menu bar are
 left out. hb-view draws TEXT from the same font at the same pixel size,
-with kerning and ligatures off, in the direction HarfBuzz takes from the
-text's script unless --direction says another. Both pictures are cut into the connected
-marks that make up their glyphs (a letter, the dots of "ü", an accent);
-then the marks must agree in number and, in order, each aligned on its
-own, in size, height on the line and shape. Positions along
-the line are not compared: the program places glyphs at whole pixels,
-hb-view at fractions.
+with kerning and ligatures off, from face N of a font collection (the
+first, as the program takes it, by default), in the direction HarfBuzz
+takes from the text's script unless --direction says another. Both
+pictures are cut into the connected marks that make up their glyphs (a
+letter, the dots of "ü", an accent, the strokes of a kanji, a joined
+Arabic word); then the marks must agree in number and, in order, each
+aligned on its own, in size, height on the line and shape. Positions
+along the line are not compared: the program places glyphs at whole
+pixels, hb-view at fractions.
 
 Of several screenshots (a window captured over and over) one must show
 the text. Exit status 0 when one does (the first line then begins with
@@ -33,7 +35,6 @@ from PIL import Image
 INK = 128
 # Marks smaller than this are specks of edge smoothing, not glyph parts.
 SPECK = 4
-CENTRED = 2        # pixels two marks' middles may differ by and count as one above the other
 SIZE_SLACK = 2     # pixels a mark's width, height or height on the line may differ
 SHAPE_MATCH = 0.8  # share of ink two aligned marks must have in common (same marks: 0.88 and up)
 SMALL_MATCH = 0.7  # the same for marks of a few dozen pixels (".", "'")
@@ -43,6 +44,10 @@ SMALL = 60
 # a pixel inside it: it still agrees when nearly all of each one's ink lies
 # within a pixel of the other's.
 NEAR_MATCH = 0.97
+# Marks thinner than this (box extent in pixels, less one) are bars.
+THIN = 4
+# Marks whose middles lie this close (in half pixels) count as one column.
+NEAR = 4
 
 
 def yellow_ink(picture):
@@ -100,20 +105,8 @@ def glyphs(ink):
     glyph beside the glyph's others), each as (box, pixels). The order
     holds however the renderer places whole glyphs, since a glyph's marks
     keep their places within it."""
-    found = sorted(((box(m), m) for m in marks(ink)), key=lambda g: (g[0][0] + g[0][2], g[0][1]))
-    # Marks centred one above the other (the circumflex of "Â" over its
-    # letter) come top first, whichever middle the whole or fractional
-    # pixels put a pixel further along.
-    swapped = True
-    while swapped:
-        swapped = False
-        for i in range(len(found) - 1):
-            (a0, at, a1, _), _ = found[i]
-            (b0, bt, b1, _), _ = found[i + 1]
-            if abs((a0 + a1) - (b0 + b1)) <= 2 * CENTRED and bt < at:
-                found[i], found[i + 1] = found[i + 1], found[i]
-                swapped = True
-    return found
+    found = [(box(m), m) for m in marks(ink)]
+    return sorted(found, key=lambda g: (g[0][0] + g[0][2], g[0][1]))
 
 
 def shape_match(a, b):
@@ -128,6 +121,12 @@ def shape_match(a, b):
             b0 = {(x - bx + dx, y - by + dy) for x, y in bp}
             best = max(best, len(a0 & b0) / len(a0 | b0))
     return best
+
+
+def line_bottom(found):
+    """The line's baseline, as the bottom most marks share."""
+    bottoms = sorted(b[3] for b, _ in found)
+    return bottoms[len(bottoms) // 2]
 
 
 def near_match(a, b):
@@ -148,10 +147,29 @@ def near_match(a, b):
     return best
 
 
-def line_bottom(found):
-    """The line's baseline, as the bottom most marks share."""
-    bottoms = sorted(b[3] for b, _ in found)
-    return bottoms[len(bottoms) // 2]
+def mark_fault(s, shown_base, d, drawn_base):
+    """None when two marks agree, else how they differ."""
+    (sx0, sy0, sx1, sy1), sp = s
+    (dx0, dy0, dx1, dy1), dp = d
+    sizes = (sx1 - sx0, sy1 - sy0, sy0 - shown_base), (dx1 - dx0, dy1 - dy0, dy0 - drawn_base)
+    if any(abs(p - q) > SIZE_SLACK for p, q in zip(*sizes)):
+        return "width, height and top %s on screen, %s drawn" % (sizes[0], sizes[1])
+    # A bar a few pixels thick (the strokes of Hangul) is its box: its ink
+    # is mostly edge smoothing, which whole and fractional placing share
+    # out differently.
+    if min(sizes[0][:2] + sizes[1][:2]) < THIN:
+        return None
+    match = shape_match(s, d)
+    if match < (SMALL_MATCH if min(len(sp), len(dp)) < SMALL else SHAPE_MATCH):
+        near = near_match(s, d) if min(len(sp), len(dp)) >= SMALL else 0.0
+        if near < NEAR_MATCH:
+            return "shapes share %.2f of their ink (%.2f within a pixel)" % (match, near)
+    return None
+
+
+def centre(mark):
+    (x0, _, x1, _), _ = mark
+    return x0 + x1
 
 
 def compare(shown, drawn, text):
@@ -161,30 +179,32 @@ def compare(shown, drawn, text):
     if len(shown) != len(drawn):
         return "the screenshot shows %d marks, %r has %d" % (len(shown), text, len(drawn))
     shown_base, drawn_base = line_bottom(shown), line_bottom(drawn)
-    for i, (s, d) in enumerate(zip(shown, drawn)):
-        (sx0, sy0, sx1, sy1), sp = s
-        (dx0, dy0, dx1, dy1), dp = d
-        sizes = (sx1 - sx0, sy1 - sy0, sy0 - shown_base), (dx1 - dx0, dy1 - dy0, dy0 - drawn_base)
-        if any(abs(p - q) > SIZE_SLACK for p, q in zip(*sizes)):
-            return "mark %d: width, height and top %s on screen, %s drawn" % (i + 1, sizes[0], sizes[1])
-        match = shape_match(s, d)
-        if match < (SMALL_MATCH if min(len(sp), len(dp)) < SMALL else SHAPE_MATCH):
-            near = near_match(s, d) if min(len(sp), len(dp)) >= SMALL else 0.0
-            if near < NEAR_MATCH:
-                return "mark %d: shapes share %.2f of their ink (%.2f within a pixel)" % (i + 1, match, near)
+    drawn = list(drawn)
+    for i, s in enumerate(shown):
+        fault = mark_fault(s, shown_base, drawn[i], drawn_base)
+        # Two marks of one glyph stacked in one column (the strokes of a
+        # kana, say) have nearly the same middle, and whole and fractional
+        # placing may order them either way: they may trade places.
+        if fault and i + 1 < len(shown):
+            near = abs(centre(s) - centre(shown[i + 1])) <= NEAR and abs(centre(drawn[i]) - centre(drawn[i + 1])) <= NEAR
+            if near and not mark_fault(s, shown_base, drawn[i + 1], drawn_base):
+                drawn[i], drawn[i + 1] = drawn[i + 1], drawn[i]
+                fault = None
+        if fault:
+            return "mark %d: %s" % (i + 1, fault)
     return None
 
 
 def main():
     args = sys.argv[1:]
-    options = {}
-    for option in ("--keep", "--direction"):
-        if option in args:
-            at = args.index(option)
-            options[option] = args[at + 1]
+    options = {"--keep": None, "--face-index": "0", "--direction": None}
+    for name in options:
+        if name in args:
+            at = args.index(name)
+            options[name] = args[at + 1]
             del args[at : at + 2]
-    keep = options.get("--keep")
-    direction = ["--direction=%s" % options["--direction"]] if "--direction" in options else []
+    keep, face = options["--keep"], options["--face-index"]
+    direction = ["--direction=%s" % options["--direction"]] if options["--direction"] else []
     if len(args) < 4:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
@@ -192,7 +212,8 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         reference = os.path.join(keep or tmp, "reference.png")
         r = subprocess.run(["hb-view", "--font-size=%s" % size, "--features=-kern,-liga,-clig",
-                            "--background=000000", "--foreground=FFFFFF", "--margin=8", "--output-format=png",
+                            "--face-index=%s" % face, "--background=000000", "--foreground=FFFFFF", "--margin=8",
+                            "--output-format=png",
                             "--output-file=%s" % reference] + direction + [font, text],
                            capture_output=True, text=True)
         if r.returncode != 0:

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,4 +133,76 @@ struct kelo_system_av_info test_av_info_default(void)
    av.timing.frame_rate = 60.0;
    av.timing.audio_rate = 48000.0;
    return av;
+}
+
+std::string test_unix_path(const std::string &path)
+{
+   typedef char *(CDECL * unix_name_fn)(const WCHAR *);
+   static unix_name_fn unix_name =
+      (unix_name_fn)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+   if (!unix_name)
+      return "";
+   std::wstring wide(path.begin(), path.end());
+   char *name = unix_name(wide.c_str());
+   if (!name)
+      return "";
+   std::string out = name;
+   HeapFree(GetProcessHeap(), 0, name);
+   return out;
+}
+
+bool test_shell_start(const test_scratch_dir &folder, const std::string &name, const std::string &script,
+                      test_shell_run *run)
+{
+   std::string file = folder.file(name + ".sh");
+   run->status = folder.file(name + ".status");
+   DeleteFileA(run->status.c_str());
+   if (!test_write_file(file, "exec 2>'" + test_unix_path(folder.file(name + ".log")) + "'\n" + script +
+                                 "\necho $? >'" + test_unix_path(run->status) + "'\n"))
+      return false;
+   std::string command = "start.exe /unix /bin/sh \"" + test_unix_path(file) + "\"";
+   STARTUPINFOA startup = {};
+   startup.cb = sizeof(startup);
+   PROCESS_INFORMATION process = {};
+   if (!CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+      return false;
+   WaitForSingleObject(process.hProcess, 60000);
+   CloseHandle(process.hThread);
+   CloseHandle(process.hProcess);
+   return true;
+}
+
+int test_shell_wait(const test_shell_run &run)
+{
+   for (int i = 0; i < 2400; i++)
+   {
+      std::string code = test_read_file(run.status);
+      if (!code.empty() && code.back() == '\n')
+         return atoi(code.c_str());
+      Sleep(50);
+   }
+   return -1;
+}
+
+int test_shell_script(const test_scratch_dir &folder, const std::string &name, const std::string &script)
+{
+   test_shell_run run;
+   return test_shell_start(folder, name, script, &run) ? test_shell_wait(run) : -1;
+}
+
+std::vector<int> test_png_blue(const test_scratch_dir &folder, const std::string &picture, int x, int y)
+{
+   std::string out = folder.file("blue.txt");
+   std::string script = "/usr/bin/python3 '" + test_unix_path(test_fixture_path("../support/png_blue.py")) + "' '" +
+                        test_unix_path(picture) + "' '" + test_unix_path(out) + "'";
+   if (x >= 0)
+      script += " " + std::to_string(x) + " " + std::to_string(y);
+   std::vector<int> values;
+   if (test_shell_script(folder, "blue", script) != 0)
+      return values;
+   std::istringstream in(test_read_file(out));
+   int value;
+   while (in >> value)
+      values.push_back(value);
+   return values;
 }

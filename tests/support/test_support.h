@@ -2,6 +2,7 @@
 #define VANTORO_TESTS_SUPPORT_TEST_SUPPORT_H
 
 #include <string>
+#include <vector>
 
 #include "kelora.h"
 
@@ -60,5 +61,29 @@ struct kelo_system_av_info test_av_info_default(void);
 // example "keydown z") to its end, bounded so that a search or a --sync
 // that never comes true fails; true when it succeeded.
 bool test_xdotool(const std::string &args);
+
+// The Linux path of a file, through Wine's own conversion; empty when
+// there is none.
+std::string test_unix_path(const std::string &path);
+
+// A shell script run on the Linux side: written into a folder as NAME.sh
+// (its standard error goes to NAME.log), started, and its exit status
+// read back from NAME.status, which it writes last (Wine's start.exe
+// neither waits for a Linux program nor hands its status back).
+struct test_shell_run
+{
+   std::string status;
+};
+bool test_shell_start(const test_scratch_dir &folder, const std::string &name, const std::string &script,
+                      test_shell_run *run);
+// The script's exit status, or -1 when it did not end within two minutes.
+int test_shell_wait(const test_shell_run &run);
+// Both: the exit status of the script run to its end.
+int test_shell_script(const test_scratch_dir &folder, const std::string &name, const std::string &script);
+
+// The blue values of a picture as PIL decodes it (tests/support/png_blue.py):
+// the one at x, y, or (x < 0) every value it holds, each once in ascending
+// order; empty when it cannot be read. Its files go into folder.
+std::vector<int> test_png_blue(const test_scratch_dir &folder, const std::string &picture, int x = -1, int y = -1);
 
 #endif

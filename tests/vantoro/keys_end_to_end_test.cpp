@@ -155,3 +155,50 @@ TEST_F(keys_end_to_end, a_key_released_behind_another_window_is_not_held)
    ASSERT_TRUE(program_keys_focus(&run)) << report();
    ASSERT_TRUE(wait_exact(0)) << report();
 }
+
+// The program started without content: the menu shows at once and takes
+// the keys; its dump tells what it did.
+namespace
+{
+class menu_keys_end_to_end : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      if (const char *why = program_keys_unavailable())
+         GTEST_SKIP() << why;
+      std::string config = dir.file("keys.cfg");
+      ASSERT_TRUE(test_write_file(config, program_keys_config()));
+      ASSERT_TRUE(program_keys_start_without_content(&run, {"-c", config}, {}, dir.file("menu.jsonl"))) << report();
+   }
+
+   void TearDown() override
+   {
+      if (run.thread.joinable())
+         program_keys_finish(&run);
+   }
+
+   std::string report()
+   {
+      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
+   }
+
+   test_scratch_dir dir;
+   program_keys_run run;
+};
+
+TEST_F(menu_keys_end_to_end, a_key_is_a_menu_action_and_escape_ends_the_run)
+{
+   ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
+   ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &line) {
+      return line.rfind("{\"event\":\"action\",\"action\":2,", 0) == 0;
+   })) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keyup Down")) << report();
+   // Held until the program has seen it: a tap may fall between two polls.
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+   EXPECT_TRUE(program_keys_wait_dump(&run, [](const std::string &line) { return line == "{\"event\":\"hidden\"}"; }))
+      << report();
+}
+} // namespace

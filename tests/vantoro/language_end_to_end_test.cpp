@@ -14,46 +14,90 @@
 #include <string>
 #include <vector>
 
-// These run under an X server of their own (vantoro.language_on_screen):
-// the running program shows a message in the user's language, from a key
-// (a saved state, the sound muted) or from the core; the window, captured
-// with ImageMagick's import, is compared glyph by glyph with the same text
-// drawn by HarfBuzz's hb-view from the same font at the same size
-// (tests/support/onscreen_text.py). A language joins by a row of a table
-// below.
+// These run under an X server of their own (vantoro.language_on_screen,
+// and vantoro.language_on_japanese_windows for the cases of a Japanese
+// Windows): the running program shows a message in the user's language,
+// from a key (a saved or loaded state, the sound muted) or from the core;
+// the window, captured with ImageMagick's import, is compared glyph by
+// glyph with the same text drawn by HarfBuzz's hb-view from the same font
+// at the same size (tests/support/onscreen_text.py). A language joins by a
+// row of a table below.
 namespace
 {
-const char dejavu[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char dejavu_unix[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-// The size the messages are drawn at, in pixels.
-const unsigned message_size = 36;
-
-// The key that saves the state (slot 0), and the one that mutes the sound.
-const char save_state_key[] = "F2";
-const char mute_key[] = "F9";
-
 struct language_case
 {
    const char *name;
    uint32_t language;
    // Set in the configuration file, or in a file given with --appendconfig.
    bool appended;
-   // The key pressed, and the message it shows.
-   const char *key;
-   msg_enum message;
+   // The font, as the program opens it and as hb-view does.
+   const char *font;
+   const char *font_unix;
+   // The face of a font collection, for hb-view (the program takes the first).
+   unsigned face;
+   unsigned font_size;
    // A language whose message the screen must not pass for.
    uint32_t other;
+   // Whether the state is loaded again after the save, so that the window
+   // shows the load's message in place of the save's.
+   bool loads = false;
+   // The Windows UI language the run is under (Wine takes it from the
+   // locale it starts in), and the first caption of the window menu that
+   // Windows then picks.
+   LANGID ui_language = LANG_ENGLISH;
+   const wchar_t *menu = L"File";
+   // Whether the mute key is pressed in place of the save-state key, so
+   // that the window shows the sound muted.
+   bool mutes = false;
 };
 
+const char dejavu[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char dejavu_unix[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A collection with CFF outlines, whose first face is Japanese.
+const char noto_cjk[] = "Z:/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char noto_cjk_unix[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
 const language_case cases[] = {
-   {"German", MSG_LANGUAGE_GERMAN, false, save_state_key, MSG_SAVED_STATE_TO_SLOT, MSG_LANGUAGE_ENGLISH},
-   {"French", MSG_LANGUAGE_FRENCH, true, save_state_key, MSG_SAVED_STATE_TO_SLOT, MSG_LANGUAGE_ENGLISH},
+   {"German", MSG_LANGUAGE_GERMAN, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {"French", MSG_LANGUAGE_FRENCH, true, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
    // Esperanto's row is the English one.
-   {"Esperanto", MSG_LANGUAGE_ESPERANTO, false, save_state_key, MSG_SAVED_STATE_TO_SLOT, MSG_LANGUAGE_GERMAN},
-   {"Russian", MSG_LANGUAGE_RUSSIAN, false, save_state_key, MSG_SAVED_STATE_TO_SLOT, MSG_LANGUAGE_ENGLISH},
-   {"Polish", MSG_LANGUAGE_POLISH, true, save_state_key, MSG_SAVED_STATE_TO_SLOT, MSG_LANGUAGE_ENGLISH},
-   {"Greek", MSG_LANGUAGE_GREEK, false, mute_key, MSG_AUDIO_MUTED, MSG_LANGUAGE_ENGLISH},
-   {"Vietnamese", MSG_LANGUAGE_VIETNAMESE, false, mute_key, MSG_AUDIO_MUTED, MSG_LANGUAGE_ENGLISH},
+   {"Esperanto", MSG_LANGUAGE_ESPERANTO, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_GERMAN},
+   {"Spanish", MSG_LANGUAGE_SPANISH, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {"Italian", MSG_LANGUAGE_ITALIAN, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, true},
+   {"Japanese", MSG_LANGUAGE_JAPANESE, false, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_KOREAN},
+   {"Korean", MSG_LANGUAGE_KOREAN, true, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_JAPANESE},
+   {"Russian", MSG_LANGUAGE_RUSSIAN, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {"Polish", MSG_LANGUAGE_POLISH, true, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {.name = "Greek",
+    .language = MSG_LANGUAGE_GREEK,
+    .appended = false,
+    .font = dejavu,
+    .font_unix = dejavu_unix,
+    .face = 0,
+    .font_size = 36,
+    .other = MSG_LANGUAGE_ENGLISH,
+    .mutes = true},
+   {.name = "Vietnamese",
+    .language = MSG_LANGUAGE_VIETNAMESE,
+    .appended = false,
+    .font = dejavu,
+    .font_unix = dejavu_unix,
+    .face = 0,
+    .font_size = 36,
+    .other = MSG_LANGUAGE_ENGLISH,
+    .mutes = true},
+};
+
+// Under a Japanese Windows (vantoro.language_on_japanese_windows): the
+// menu is Japanese, the catalogue follows "user_language" alone.
+const wchar_t menu_file_ja[] = L"\u30d5\u30a1\u30a4\u30eb"; // "ファイル"
+
+const language_case japanese_windows_cases[] = {
+   {"English", MSG_LANGUAGE_ENGLISH, false, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_JAPANESE, false, LANG_JAPANESE,
+    menu_file_ja},
+   {"Japanese", MSG_LANGUAGE_JAPANESE, false, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_ENGLISH, false,
+    LANG_JAPANESE, menu_file_ja},
 };
 
 // Arabic texts that the core shows (the program has no Arabic message of
@@ -71,7 +115,7 @@ struct core_message_case
 
 const core_message_case core_cases[] = {
    {"ArabicQuickMenu", MSG_LANGUAGE_ARABIC, 1370, 48},
-   {"ArabicDriversDescription", MSG_LANGUAGE_ARABIC, 2838, message_size},
+   {"ArabicDriversDescription", MSG_LANGUAGE_ARABIC, 2838, 36},
 };
 
 // The test core's name and version, as the window title shows them.
@@ -89,16 +133,17 @@ std::string message_text(uint32_t language, msg_enum msg)
    return text;
 }
 
-// The message a key shows: a saved state shows as its finished task's
-// title.
+// The message a case's key shows in a language: a saved or loaded state
+// shows as its finished task's title.
 std::string key_message(const language_case &c, uint32_t language)
 {
-   std::string text = message_text(language, c.message);
-   return c.message == MSG_SAVED_STATE_TO_SLOT ? "100%: " + text : text;
+   if (c.mutes)
+      return message_text(language, MSG_AUDIO_MUTED);
+   return "100%: " + message_text(language, c.loads ? MSG_LOADED_STATE_FROM_SLOT : MSG_SAVED_STATE_TO_SLOT);
 }
 
-// The same letters with a zero-width non-joiner after each one but the
-// last: drawn apart, each in its isolated form.
+// The same letters with a zero-width non-joiner between each two: drawn
+// apart, each in its isolated form.
 std::string unjoined(const std::string &text)
 {
    std::string out;
@@ -112,141 +157,118 @@ std::string unjoined(const std::string &text)
    return out;
 }
 
-// The Linux path of a file, through Wine's own conversion.
-std::string unix_path(const std::string &path)
-{
-   typedef char *(CDECL * unix_name_fn)(const WCHAR *);
-   static unix_name_fn unix_name =
-      (unix_name_fn)(void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-   if (!unix_name)
-      return "";
-   std::wstring wide(path.begin(), path.end());
-   char *name = unix_name(wide.c_str());
-   if (!name)
-      return "";
-   std::string out = name;
-   HeapFree(GetProcessHeap(), 0, name);
-   return out;
-}
+// The program's main window on the X server, whatever its title's script.
+const char window_search[] = "xdotool search --onlyvisible --classname '^vantoro\\.exe$' | head -n 1";
 
-// A shell script run on the Linux side: written into a folder as NAME.sh,
-// started, and its exit status read back from NAME.status, which it
-// writes last (Wine's start.exe neither waits for a Linux program nor
-// hands its status back).
-struct shell_run
+// Writes the configuration of a run in a language with a font and returns
+// the program's arguments; false when a file could not be written.
+bool language_run_args(const test_scratch_dir &dir, uint32_t language, bool appended, const char *font,
+                       unsigned font_size, std::vector<std::string> *args)
 {
-   std::string status;
-};
-
-bool shell_start(const test_scratch_dir &folder, const std::string &name, const std::string &script, shell_run *run)
-{
-   std::string file = folder.file(name + ".sh");
-   run->status = folder.file(name + ".status");
-   DeleteFileA(run->status.c_str());
-   if (!test_write_file(file, "exec 2>'" + unix_path(folder.file(name + ".log")) + "'\n" + script + "\necho $? >'" +
-                                 unix_path(run->status) + "'\n"))
+   std::string setting = "user_language = \"" + std::to_string(language) + "\"\n";
+   std::string config = dir.file("language.cfg"), content = dir.file("game.bin");
+   if (!test_write_file(config, program_keys_config() + "savestate_directory = \"" + dir.file("") +
+                                   "\"\n"
+                                   "video_scale = \"3.000000\"\n"
+                                   "video_font_path = \"" +
+                                   font + "\"\nvideo_font_size = \"" + std::to_string(font_size) +
+                                   ".000000\"\n"
+                                   "video_message_pos_x = \"0.010000\"\n" +
+                                   (appended ? "" : setting)) ||
+       !test_write_file(content, "content"))
       return false;
-   std::string command = "start.exe /unix /bin/sh \"" + unix_path(file) + "\"";
-   STARTUPINFOA startup = {};
-   startup.cb = sizeof(startup);
-   PROCESS_INFORMATION process = {};
-   if (!CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
-      return false;
-   WaitForSingleObject(process.hProcess, 60000);
-   CloseHandle(process.hThread);
-   CloseHandle(process.hProcess);
+   *args = {"-c", config};
+   if (appended)
+   {
+      std::string more = dir.file("language-more.cfg");
+      if (!test_write_file(more, setting))
+         return false;
+      args->insert(args->end(), {"--appendconfig", more});
+   }
+   args->insert(args->end(), {"-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content});
    return true;
 }
 
-// The script's exit status, or -1 when it did not end within two minutes.
-int shell_wait(const shell_run &run)
+bool frames_pass(program_keys_run *run, unsigned count)
 {
-   for (int i = 0; i < 2400; i++)
-   {
-      std::string code = test_read_file(run.status);
-      if (!code.empty() && code.back() == '\n')
-         return atoi(code.c_str());
-      Sleep(50);
-   }
-   return -1;
+   for (unsigned i = 0; i < count; i++)
+      if (!program_keys_wait_log(run, [](const std::string &l) { return l.rfind("kelo_run ", 0) == 0; }))
+         return false;
+   return true;
 }
 
-int shell_run_script(const test_scratch_dir &folder, const std::string &name, const std::string &script)
+// Starts capturing the window count times, 50 ms apart, on the Linux side;
+// test_shell_wait tells when it is done. The shots are listed in files.
+bool capture_start(const test_scratch_dir &dir, int count, test_shell_run *capturing, std::vector<std::string> *files)
 {
-   shell_run run;
-   return shell_start(folder, name, script, &run) ? shell_wait(run) : -1;
+   std::string capture = std::string("w=$(") + window_search + ")\n" + "for i in $(seq 1 " + std::to_string(count) +
+                         "); do import -window \"$w\" '" + test_unix_path(dir.file("shot")) +
+                         "'$i.png; sleep 0.05; done";
+   files->clear();
+   for (int i = 1; i <= count; i++)
+      files->push_back(dir.file("shot" + std::to_string(i) + ".png"));
+   return test_shell_start(dir, "capture", capture, capturing);
 }
 
-// The program running on its own display in a language, showing the test
-// core's black picture (and with core_message set, that text on screen).
-class language_run
+// The checker's answer: 0 when one of the screenshots shows text (the
+// first that does is named on report's first line), 1 when none does; its
+// words go to report. direction is hb-view's ("" lets it choose).
+int screen_check(const test_scratch_dir &dir, const char *font_unix, unsigned face, unsigned font_size,
+                 const std::vector<std::string> &shots, const std::string &text, std::string *report,
+                 const std::string &direction = "")
 {
-public:
-   const char *unavailable() const
+   std::string text_file = dir.file("text.txt"), out = dir.file("check.txt");
+   if (!test_write_file(text_file, text))
+      return -1;
+   std::string script = "/usr/bin/python3 '" + test_unix_path(test_fixture_path("../support/onscreen_text.py")) +
+                        "' --face-index " + std::to_string(face) +
+                        (direction.empty() ? "" : " --direction " + direction) + " '" + font_unix + "' " +
+                        std::to_string(font_size) + " \"$(cat '" + test_unix_path(text_file) + "')\"";
+   for (const std::string &shot : shots)
+      script += " '" + test_unix_path(shot) + "'";
+   int code = test_shell_script(dir, "check", script + " >'" + test_unix_path(out) + "' 2>&1");
+   *report = test_read_file(out);
+   return code;
+}
+
+// The shot that the checker's report names first, or one past the end.
+size_t shown_at(const std::string &report, const std::vector<std::string> &files)
+{
+   size_t hash = report.find('#');
+   return hash == std::string::npos ? files.size() : (size_t)atoi(report.c_str() + hash + 1) - 1;
+}
+
+// Keeps some of the shots for a look at what the window showed, and says
+// where.
+std::string keep_shots(const std::vector<std::string> &files, const std::string &name)
+{
+   std::string kept = std::string(VANTORO_TEST_BINARY_DIR) + "/language-screen";
+   CreateDirectoryA(kept.c_str(), NULL);
+   for (size_t i = 0; i < files.size(); i += 5)
+      CopyFileA(files[i].c_str(), (kept + "/" + name + std::to_string(i + 1) + ".png").c_str(), FALSE);
+   return "(some screenshots are kept in " + kept + ")";
+}
+
+class language_end_to_end : public ::testing::TestWithParam<language_case>
+{
+protected:
+   void SetUp() override
    {
-      return program_keys_unavailable();
+      if (const char *why = program_keys_unavailable())
+         GTEST_SKIP() << why;
+      const language_case &c = GetParam();
+      std::vector<std::string> args;
+      ASSERT_TRUE(language_run_args(dir, c.language, c.appended, c.font, c.font_size, &args));
+      // The program inherits the Windows UI language of this run.
+      ASSERT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), c.ui_language)
+         << "this case runs under another Windows UI language (LANG)";
+      ASSERT_TRUE(program_keys_start(&run, args, {{"TEST_CORE_BLACK", "1"}}, dir.file("core.log"))) << run.error;
    }
 
-   // Starts the program; false (with the reason in error) when it did not
-   // come up.
-   bool start(uint32_t language, bool appended, unsigned size, const std::string &core_message, std::string *error)
-   {
-      font_size = size;
-      std::string setting = "user_language = \"" + std::to_string(language) + "\"\n";
-      std::string config = dir.file("language.cfg");
-      if (!test_write_file(config, program_keys_config() + "savestate_directory = \"" + dir.file("") +
-                                      "\"\n"
-                                      "video_scale = \"3.000000\"\n"
-                                      "video_font_path = \"" +
-                                      dejavu + "\"\nvideo_font_size = \"" + std::to_string(font_size) +
-                                      ".000000\"\n"
-                                      "video_message_pos_x = \"0.010000\"\n" +
-                                      (appended ? "" : setting)))
-      {
-         *error = "cannot write the configuration";
-         return false;
-      }
-      std::vector<std::string> args = {"-c", config};
-      if (appended)
-      {
-         std::string more = dir.file("language-more.cfg");
-         if (!test_write_file(more, setting))
-         {
-            *error = "cannot write the appended configuration";
-            return false;
-         }
-         args.insert(args.end(), {"--appendconfig", more});
-      }
-      std::string content = dir.file("game.bin");
-      if (!test_write_file(content, "content"))
-      {
-         *error = "cannot write the content";
-         return false;
-      }
-      args.insert(args.end(), {"-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content});
-      std::vector<std::pair<std::string, std::string>> env = {{"TEST_CORE_BLACK", "1"}};
-      if (!core_message.empty())
-         env.emplace_back("TEST_CORE_MESSAGE", core_message);
-      if (!program_keys_start(&run, args, env, dir.file("core.log")))
-      {
-         *error = run.error;
-         return false;
-      }
-      return true;
-   }
-
-   ~language_run()
+   void TearDown() override
    {
       if (run.thread.joinable())
          program_keys_finish(&run);
-   }
-
-   bool frames_pass(unsigned count)
-   {
-      for (unsigned i = 0; i < count; i++)
-         if (!program_keys_wait_log(&run, [](const std::string &l) { return l.rfind("kelo_run ", 0) == 0; }))
-            return false;
-      return true;
    }
 
    bool wait_for_file(const std::string &path)
@@ -260,105 +282,14 @@ public:
       return false;
    }
 
-   // Starts capturing the window count times, 50 ms apart, on the Linux
-   // side; shell_wait tells when it is done.
-   bool capture_start(int count, shell_run *capturing)
+   int check(const std::vector<std::string> &shots, const std::string &text, std::string *report)
    {
-      std::string capture = "w=$(" + window_search() +
-                            ")\n"
-                            "for i in $(seq 1 " +
-                            std::to_string(count) + "); do import -window \"$w\" '" + unix_path(dir.file("shot")) +
-                            "'$i.png; sleep 0.05; done";
-      return shell_start(dir, "capture", capture, capturing);
-   }
-
-   std::vector<std::string> shots(int count) const
-   {
-      std::vector<std::string> files;
-      for (int i = 1; i <= count; i++)
-         files.push_back(dir.file("shot" + std::to_string(i) + ".png"));
-      return files;
-   }
-
-   // The checker's answer: 0 when one of the screenshots shows text (the
-   // first that does is named on report's first line), 1 when none does;
-   // its words go to report. direction is hb-view's ("" lets it choose).
-   int check(const std::vector<std::string> &shots, const std::string &text, std::string *report,
-             const std::string &direction = "")
-   {
-      std::string text_file = dir.file("text.txt"), out = dir.file("check.txt");
-      if (!test_write_file(text_file, text))
-         return -1;
-      std::string script = "/usr/bin/python3 '" + unix_path(checker()) + "' " +
-                           (direction.empty() ? "" : "--direction " + direction + " ") + "'" + dejavu_unix + "' " +
-                           std::to_string(font_size) + " \"$(cat '" + unix_path(text_file) + "')\"";
-      for (const std::string &shot : shots)
-         script += " '" + unix_path(shot) + "'";
-      int code = shell_run_script(dir, "check", script + " >'" + unix_path(out) + "' 2>&1");
-      *report = test_read_file(out);
-      return code;
-   }
-
-   // The shot that the checker's report names first.
-   static size_t shown_at(const std::string &report)
-   {
-      size_t hash = report.find('#');
-      return hash == std::string::npos ? (size_t)-1 : (size_t)atoi(report.c_str() + hash + 1) - 1;
-   }
-
-   // Keeps some of the shots for a look at what the window showed, and
-   // says where.
-   std::string keep(const std::vector<std::string> &files, const std::string &name)
-   {
-      std::string kept = std::string(VANTORO_TEST_BINARY_DIR) + "/language-screen";
-      CreateDirectoryA(kept.c_str(), NULL);
-      for (size_t i = 0; i < files.size(); i += 5)
-         CopyFileA(files[i].c_str(), (kept + "/" + name + std::to_string(i + 1) + ".png").c_str(), FALSE);
-      return "(some screenshots are kept in " + kept + ")";
-   }
-
-   // The title of the program's window, as the X server holds it.
-   std::string window_name()
-   {
-      std::string out = dir.file("name.txt");
-      if (shell_run_script(dir, "name",
-                           "xdotool getwindowname \"$(" + window_search() + ")\" >'" + unix_path(out) + "'") != 0)
-         return "(no window)";
-      std::string name = test_read_file(out);
-      if (!name.empty() && name.back() == '\n')
-         name.pop_back();
-      return name;
-   }
-
-   static std::string checker()
-   {
-      return test_fixture_path("../support/onscreen_text.py");
-   }
-
-   // The program's main window on the X server, whatever its title's script.
-   static std::string window_search()
-   {
-      return "xdotool search --onlyvisible --classname '^vantoro\\.exe$' | head -n 1";
+      const language_case &c = GetParam();
+      return screen_check(dir, c.font_unix, c.face, c.font_size, shots, text, report);
    }
 
    test_scratch_dir dir;
    program_keys_run run;
-   unsigned font_size = message_size;
-};
-
-class language_end_to_end : public ::testing::TestWithParam<language_case>
-{
-protected:
-   void SetUp() override
-   {
-      if (const char *why = program.unavailable())
-         GTEST_SKIP() << why;
-      const language_case &c = GetParam();
-      std::string error;
-      ASSERT_TRUE(program.start(c.language, c.appended, message_size, "", &error)) << error;
-   }
-
-   language_run program;
 };
 
 class core_message_end_to_end : public ::testing::TestWithParam<core_message_case>
@@ -366,50 +297,133 @@ class core_message_end_to_end : public ::testing::TestWithParam<core_message_cas
 protected:
    void SetUp() override
    {
-      if (const char *why = program.unavailable())
+      if (const char *why = program_keys_unavailable())
          GTEST_SKIP() << why;
       const core_message_case &c = GetParam();
-      std::string error;
-      ASSERT_TRUE(program.start(c.language, false, c.font_size, message_text(c.language, c.message), &error)) << error;
+      std::vector<std::string> args;
+      ASSERT_TRUE(language_run_args(dir, c.language, false, dejavu, c.font_size, &args));
+      ASSERT_TRUE(program_keys_start(
+         &run, args, {{"TEST_CORE_BLACK", "1"}, {"TEST_CORE_MESSAGE", message_text(c.language, c.message)}},
+         dir.file("core.log")))
+         << run.error;
    }
 
-   language_run program;
+   void TearDown() override
+   {
+      if (run.thread.joinable())
+         program_keys_finish(&run);
+   }
+
+   // The title of the program's window, as the X server holds it.
+   std::string window_name()
+   {
+      std::string out = dir.file("name.txt");
+      if (test_shell_script(dir, "name",
+                            std::string("xdotool getwindowname \"$(") + window_search + ")\" >'" + test_unix_path(out) +
+                               "'") != 0)
+         return "(no window)";
+      std::string name = test_read_file(out);
+      if (!name.empty() && name.back() == '\n')
+         name.pop_back();
+      return name;
+   }
+
+   test_scratch_dir dir;
+   program_keys_run run;
 };
 } // namespace
 
-// The key shows its message; while it shows, the window reads as the
-// language's row and not as another language's.
+// The caption of the first item of the running window's menu. Wine keeps
+// a menu in the process that owns it, so a hook library
+// (tests/menu_caption_hook) reads it there, called through a window
+// message, and writes it into shared memory.
+static std::wstring running_menu_caption(HWND window)
+{
+   const size_t chars = 64;
+   HANDLE memory = CreateFileMappingW(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, chars * sizeof(wchar_t),
+                                      L"vantoro_test_menu_caption");
+   HMODULE library = LoadLibraryA(test_core_library_path("menu_caption_hook.dll").c_str());
+   HOOKPROC hook = library ? (HOOKPROC)(void *)GetProcAddress(library, "menu_caption_hook") : NULL;
+   HHOOK set = hook ? SetWindowsHookExW(WH_CALLWNDPROC, hook, library, GetWindowThreadProcessId(window, NULL)) : NULL;
+   wchar_t *caption = memory ? (wchar_t *)MapViewOfFile(memory, FILE_MAP_ALL_ACCESS, 0, 0, 0) : NULL;
+   std::wstring out = L"(not read)";
+   if (set && caption)
+   {
+      caption[0] = 0;
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(window, RegisterWindowMessageW(L"vantoro_test_menu_caption"), 0, 0, SMTO_ABORTIFHUNG, 10000,
+                          &answer);
+      out = std::wstring(caption, wcsnlen(caption, chars));
+   }
+   if (caption)
+      UnmapViewOfFile(caption);
+   if (set)
+      UnhookWindowsHookEx(set);
+   if (library)
+      FreeLibrary(library);
+   if (memory)
+      CloseHandle(memory);
+   return out;
+}
+
+// The window menu is the one Windows picks for its UI language, whatever
+// the catalogue's language.
+TEST_P(language_end_to_end, the_window_menu_follows_the_windows_ui_language)
+{
+   const language_case &c = GetParam();
+   EXPECT_EQ(running_menu_caption(run.window), c.menu) << c.name;
+}
+
+// The key shows its message: the save-state key saves slot 0 (row 238),
+// the load-state key loads it back where the case loads (row 230), the
+// mute key mutes the sound where the case mutes (row 245). While the
+// message shows, the window reads as the language's row, neither as
+// English's nor as another language's.
 TEST_P(language_end_to_end, the_key_message_shows_in_the_users_language)
 {
    const language_case &c = GetParam();
-   const std::string expected = key_message(c, c.language), other = key_message(c, c.other);
-   ASSERT_NE(expected, other);
+   const std::string expected = key_message(c, c.language), english = key_message(c, MSG_LANGUAGE_ENGLISH);
+   std::vector<std::string> others = {key_message(c, c.other)};
+   // English too, unless the language's row is English's (Esperanto's is).
+   if (c.other != MSG_LANGUAGE_ENGLISH && expected != english)
+      others.push_back(english);
+   for (const std::string &other : others)
+      ASSERT_NE(expected, other);
+   if (c.loads)
+   {
+      ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(&run, 3) && program_keys_send(&run, "keyup F2"))
+         << run.error;
+      ASSERT_TRUE(wait_for_file(dir.file("game.state")));
+      // The save's message is gone before the load's is looked for.
+      ASSERT_TRUE(frames_pass(&run, 120)) << run.error;
+   }
 
    // The message shows for a second or more: the window is captured over
    // and over, from just before the key until seconds after it.
-   const int count = 50;
-   shell_run capturing;
-   ASSERT_TRUE(program.capture_start(count, &capturing));
-   ASSERT_TRUE(program_keys_send(&program.run, std::string("keydown ") + c.key) && program.frames_pass(3) &&
-               program_keys_send(&program.run, std::string("keyup ") + c.key))
-      << program.run.error;
-   if (c.message == MSG_SAVED_STATE_TO_SLOT)
+   std::vector<std::string> files;
+   test_shell_run capturing;
+   ASSERT_TRUE(capture_start(dir, 50, &capturing, &files));
+   const char *key = c.mutes ? "F9" : c.loads ? "F4" : "F2";
+   ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(&run, 3) &&
+               program_keys_send(&run, std::string("keyup ") + key))
+      << run.error;
+   if (!c.loads && !c.mutes)
    {
-      ASSERT_TRUE(program.wait_for_file(program.dir.file("game.state")));
+      ASSERT_TRUE(wait_for_file(dir.file("game.state")));
    }
-   ASSERT_EQ(shell_wait(capturing), 0) << test_read_file(program.dir.file("capture.log"));
+   ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
 
-   std::vector<std::string> files = program.shots(count);
    std::string report;
-   int code = program.check(files, expected, &report);
+   int code = check(files, expected, &report);
    ASSERT_NE(code, 2) << report;
    if (code != 0)
-      report += program.keep(files, c.name);
+      report += keep_shots(files, c.name);
    ASSERT_EQ(code, 0) << c.name << ": " << report;
    // The shot that shows the message does not pass for another language's.
-   size_t at = language_run::shown_at(report);
+   size_t at = shown_at(report, files);
    ASSERT_LT(at, files.size()) << report;
-   EXPECT_EQ(program.check({files[at]}, other, &report), 1) << c.name << " passes for \"" << other << "\": " << report;
+   for (const std::string &other : others)
+      EXPECT_EQ(check({files[at]}, other, &report), 1) << c.name << " passes for \"" << other << "\": " << report;
 }
 
 // The core's message in Arabic is drawn with its letters joined, from right
@@ -422,28 +436,34 @@ TEST_P(core_message_end_to_end, is_drawn_joined_from_right_to_left_under_its_tit
    const std::string text = message_text(c.language, c.message);
    ASSERT_NE(text, message_text(MSG_LANGUAGE_ENGLISH, c.message));
 
-   EXPECT_EQ(program.window_name(), message_text(c.language, MSG_PROGRAM) + " " + test_core_title);
+   EXPECT_EQ(window_name(), message_text(c.language, MSG_PROGRAM) + " " + test_core_title);
 
    // The core sends its message again every second: any shot shows it.
-   const int count = 10;
-   shell_run capturing;
-   ASSERT_TRUE(program.frames_pass(3) && program.capture_start(count, &capturing)) << program.run.error;
-   ASSERT_EQ(shell_wait(capturing), 0) << test_read_file(program.dir.file("capture.log"));
-   std::vector<std::string> files = program.shots(count);
+   std::vector<std::string> files;
+   test_shell_run capturing;
+   ASSERT_TRUE(frames_pass(&run, 3) && capture_start(dir, 10, &capturing, &files)) << run.error;
+   ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
    std::string report;
-   int code = program.check(files, text, &report);
+   int code = screen_check(dir, dejavu_unix, 0, c.font_size, files, text, &report);
    ASSERT_NE(code, 2) << report;
    if (code != 0)
-      report += program.keep(files, c.name);
+      report += keep_shots(files, c.name);
    ASSERT_EQ(code, 0) << c.name << ": " << report;
 
-   size_t at = language_run::shown_at(report);
+   size_t at = shown_at(report, files);
    ASSERT_LT(at, files.size()) << report;
-   EXPECT_EQ(program.check({files[at]}, unjoined(text), &report), 1) << c.name << " passes unjoined: " << report;
-   EXPECT_EQ(program.check({files[at]}, text, &report, "ltr"), 1) << c.name << " passes left to right: " << report;
+   EXPECT_EQ(screen_check(dir, dejavu_unix, 0, c.font_size, {files[at]}, unjoined(text), &report), 1)
+      << c.name << " passes unjoined: " << report;
+   EXPECT_EQ(screen_check(dir, dejavu_unix, 0, c.font_size, {files[at]}, text, &report, "ltr"), 1)
+      << c.name << " passes left to right: " << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(languages, language_end_to_end, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<language_case> &info) { return info.param.name; });
+static std::string case_name(const ::testing::TestParamInfo<language_case> &info)
+{
+   return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(languages, language_end_to_end, ::testing::ValuesIn(cases), case_name);
+INSTANTIATE_TEST_SUITE_P(japanese_windows, language_end_to_end, ::testing::ValuesIn(japanese_windows_cases), case_name);
 INSTANTIATE_TEST_SUITE_P(languages, core_message_end_to_end, ::testing::ValuesIn(core_cases),
                          [](const ::testing::TestParamInfo<core_message_case> &info) { return info.param.name; });

@@ -122,18 +122,15 @@ std::string program_keys_config(void)
           "config_save_on_exit = \"false\"\n";
 }
 
-bool program_keys_start(program_keys_run *run, const std::vector<std::string> &args,
-                        const std::vector<std::pair<std::string, std::string>> &env, const std::string &log)
+// Starts the program on its thread and waits for its main window (the
+// window exists a moment before its menu is attached).
+static bool program_keys_launch(program_keys_run *run, const std::vector<std::string> &args,
+                                const std::vector<std::pair<std::string, std::string>> &env)
 {
-   run->log = log;
-   std::vector<std::pair<std::string, std::string>> all = env;
-   all.emplace_back("TEST_CORE_LOG", log);
-   run->thread = std::thread([run, args, all] {
-      run->result = program_run(args, all);
+   run->thread = std::thread([run, args, env] {
+      run->result = program_run(args, env);
       run->finished = true;
    });
-
-   // The window exists a moment before its menu is attached.
    bool shown = poll_until(
       [run] {
          run->window = FindWindowW(L"Vantoro", NULL);
@@ -145,6 +142,17 @@ bool program_keys_start(program_keys_run *run, const std::vector<std::string> &a
       run->error = "no main window appeared";
       return false;
    }
+   return true;
+}
+
+bool program_keys_start(program_keys_run *run, const std::vector<std::string> &args,
+                        const std::vector<std::pair<std::string, std::string>> &env, const std::string &log)
+{
+   run->log = log;
+   std::vector<std::pair<std::string, std::string>> all = env;
+   all.emplace_back("TEST_CORE_LOG", log);
+   if (!program_keys_launch(run, args, all))
+      return false;
    if (!program_keys_wait_log(
           run, [](const std::string &line) { return line.rfind("kelo_run ", 0) == 0; }, window_ms))
    {
@@ -154,6 +162,24 @@ bool program_keys_start(program_keys_run *run, const std::vector<std::string> &a
    // The program makes its window the foreground one itself; the X focus
    // is set all the same, so that keys do not depend on where Wine or the
    // pointer left it.
+   return focus_window(run);
+}
+
+bool program_keys_start_without_content(program_keys_run *run, const std::vector<std::string> &args,
+                                        const std::vector<std::pair<std::string, std::string>> &env,
+                                        const std::string &dump)
+{
+   run->dump = dump;
+   std::vector<std::pair<std::string, std::string>> all = env;
+   all.emplace_back("VANTORO_MENU_DUMP", dump);
+   if (!program_keys_launch(run, args, all))
+      return false;
+   if (!program_keys_wait_dump(
+          run, [](const std::string &line) { return line == "{\"event\":\"shown\"}"; }, window_ms))
+   {
+      run->error = "the menu did not show";
+      return false;
+   }
    return focus_window(run);
 }
 
@@ -175,8 +201,12 @@ bool program_keys_send(program_keys_run *run, const std::string &args)
    return true;
 }
 
-bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const std::string &)> &match, DWORD ms,
-                           std::string *line)
+// Waits until a whole line that the file at path gained past *seen
+// answers match true, or until ms pass; the lines up to the match count as
+// seen.
+static bool wait_lines(program_keys_run *run, const std::string &path, size_t *seen,
+                       const std::function<bool(const std::string &)> &match, DWORD ms, std::string *line,
+                       const char *what)
 {
    const ULONGLONG deadline = GetTickCount64() + ms;
    for (;;)
@@ -184,7 +214,7 @@ bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const
       // Read before looking at finished, so that what the program wrote
       // before it ended is always looked at.
       bool ended = run->finished;
-      std::string text = read_from(run->log, run->log_seen);
+      std::string text = read_from(path, *seen);
       size_t start = 0, end;
       while ((end = text.find('\n', start)) != std::string::npos)
       {
@@ -194,7 +224,7 @@ bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const
          start = end + 1;
          if (match(found))
          {
-            run->log_seen += start;
+            *seen += start;
             if (line)
                *line = found;
             return true;
@@ -202,11 +232,24 @@ bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const
       }
       if (ended || GetTickCount64() >= deadline)
       {
-         run->error = ended ? "the program ended before the log showed the line" : "the log did not show the line";
+         run->error = std::string(ended ? "the program ended before the " : "the ") + what +
+                      (ended ? " showed the line" : " did not show the line");
          return false;
       }
       Sleep(20);
    }
+}
+
+bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const std::string &)> &match, DWORD ms,
+                           std::string *line)
+{
+   return wait_lines(run, run->log, &run->log_seen, match, ms, line, "log");
+}
+
+bool program_keys_wait_dump(program_keys_run *run, const std::function<bool(const std::string &)> &match, DWORD ms,
+                            std::string *line)
+{
+   return wait_lines(run, run->dump, &run->dump_seen, match, ms, line, "menu dump");
 }
 
 bool program_keys_wait_exit(program_keys_run *run, DWORD ms)

@@ -23,6 +23,8 @@ struct program_keys_run
    HWND window = NULL;
    std::string log;               // the test core's log (TEST_CORE_LOG)
    size_t log_seen = 0;           // bytes of the log already passed by a wait
+   std::string dump;              // the menu's dump (VANTORO_MENU_DUMP), when asked for
+   size_t dump_seen = 0;          // bytes of the dump already passed by a wait
    std::vector<std::string> held; // keys sent down and not yet up
    std::string error;             // what went wrong, for the test's message
 
@@ -48,6 +50,15 @@ std::string program_keys_config(void);
 bool program_keys_start(program_keys_run *run, const std::vector<std::string> &args,
                         const std::vector<std::pair<std::string, std::string>> &env, const std::string &log);
 
+// Starts vantoro.exe without content (the dummy core runs and the menu
+// shows at once) with the arguments and the extra environment, and with
+// VANTORO_MENU_DUMP naming dump; waits for the main window and for the
+// dump's line of the menu shown, then focuses the window. false (error
+// says why) as program_keys_start.
+bool program_keys_start_without_content(program_keys_run *run, const std::vector<std::string> &args,
+                                        const std::vector<std::pair<std::string, std::string>> &env,
+                                        const std::string &dump);
+
 // Gives the keyboard focus to the program's main window, if it lost it,
 // and waits until Wine makes the window the foreground one.
 bool program_keys_focus(program_keys_run *run);
@@ -62,6 +73,10 @@ bool program_keys_send(program_keys_run *run, const std::string &args);
 // and including the match count as seen; line (when given) receives it.
 bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const std::string &)> &match,
                            DWORD ms = 60000, std::string *line = nullptr);
+
+// The same for the lines of the menu's dump.
+bool program_keys_wait_dump(program_keys_run *run, const std::function<bool(const std::string &)> &match,
+                            DWORD ms = 60000, std::string *line = nullptr);
 
 // Waits until the program ends by itself (an exit key, "--max-frames"),
 // for ms at the most; true when it did.

@@ -5,6 +5,8 @@
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
+#include "network/netplay/netplay.h"
+#include "runahead.h"
 #include "runloop.h"
 
 #include <gtest/gtest.h>
@@ -252,5 +254,67 @@ TEST_F(runloop_pass, the_run_time_advances_by_one_frame_of_the_core_per_frame)
    runloop_av_info_ptr()->timing.frame_rate = 0.0;
    runloop_iterate(&sleep_ms);
    EXPECT_EQ(content_runtime_usec, 4u * 16666u) << "no rate, no run time";
+}
+
+size_t fake_state_size(void)
+{
+   return 4;
+}
+
+bool fake_serialize(void *, size_t)
+{
+   return true;
+}
+
+bool fake_unserialize(const void *, size_t)
+{
+   return true;
+}
+
+void fake_set_input_poll(kelo_input_poll_t)
+{
+}
+
+void fake_set_input_state(kelo_input_state_t)
+{
+}
+
+// Run-ahead runs the frame when it is on, asks for frames and netplay is
+// not on: n + 1 core runs per pass with one instance, and the run time
+// advances only on the plain path.
+TEST_F(runloop_pass, run_ahead_runs_the_frame_when_it_is_on_and_netplay_is_not)
+{
+   struct core_api_table *core = core_api_table_ptr();
+   core->serialize_size = fake_state_size;
+   core->serialize = fake_serialize;
+   core->unserialize = fake_unserialize;
+   core->set_input_poll = fake_set_input_poll;
+   core->set_input_state = fake_set_input_state;
+   const struct
+   {
+      bool enabled;
+      unsigned frames;
+      bool netplay;
+      unsigned runs;
+   } cases[] = {
+      {false, 2, false, 1}, {true, 0, false, 1}, {true, 1, false, 2}, {true, 2, false, 3}, {true, 2, true, 1},
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(::testing::Message() << c.enabled << " " << c.frames << " " << c.netplay);
+      s->bools.run_ahead_enabled = c.enabled;
+      s->uints.run_ahead_frames = c.frames;
+      if (c.netplay)
+         netplay_driver_ctl(NETPLAY_CTL_ENABLE_SERVER, nullptr);
+      core_runs = 0;
+      content_runtime_usec = 0;
+      unsigned sleep_ms = 0;
+      runloop_iterate(&sleep_ms);
+      runloop_iterate(&sleep_ms);
+      EXPECT_EQ(core_runs, 2 * c.runs);
+      EXPECT_EQ(content_runtime_usec, c.runs == 1 ? 2u * 16666u : 0u);
+      netplay_deinit();
+      runahead_deinit();
+   }
 }
 } // namespace

@@ -1,0 +1,170 @@
+#include "menu/menu_dump.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "kelora-common/compat/fopen_utf8.h"
+#include "kelora-common/encodings/utf.h"
+#include "kelora-common/lists/file_list.h"
+#include "kelora-common/time/perf_counter.h"
+#include "menu/cbs/menu_cbs.h"
+#include "menu/menu_driver.h"
+#include "menu/menu_entries.h"
+#include "menu/menu_setting.h"
+
+static struct
+{
+   FILE *file;
+   std::string path;
+   std::string last_level; // what the last level line said
+} menu_dump;
+
+static void menu_dump_write(const std::string &line)
+{
+   if (!menu_dump.file)
+      return;
+   fputs(line.c_str(), menu_dump.file);
+   fputc('\n', menu_dump.file);
+   fflush(menu_dump.file);
+}
+
+// A JSON string; NULL is null.
+static void menu_dump_text(std::string *out, const char *text)
+{
+   if (!text)
+   {
+      *out += "null";
+      return;
+   }
+   *out += '"';
+   for (const unsigned char *c = (const unsigned char *)text; *c; c++)
+   {
+      if (*c == '"' || *c == '\\')
+      {
+         *out += '\\';
+         *out += (char)*c;
+      }
+      else if (*c < 0x20)
+      {
+         char escape[8];
+         snprintf(escape, sizeof(escape), "\\u%04x", *c);
+         *out += escape;
+      }
+      else
+         *out += (char)*c;
+   }
+   *out += '"';
+}
+
+static void menu_dump_member(std::string *out, const char *name, const char *text)
+{
+   *out += ",\"";
+   *out += name;
+   *out += "\":";
+   menu_dump_text(out, text);
+}
+
+static void menu_dump_number(std::string *out, const char *name, uint64_t value)
+{
+   *out += ",\"";
+   *out += name;
+   *out += "\":";
+   *out += std::to_string(value);
+}
+
+void menu_dump_visible(bool shown)
+{
+   if (shown)
+   {
+      // In UTF-8 whatever the ANSI code page.
+      const wchar_t *variable = _wgetenv(L"VANTORO_MENU_DUMP");
+      char *path = variable ? wide_to_utf8_alloc(variable) : NULL;
+      std::string wanted = path ? path : "";
+      free(path);
+      if (wanted != menu_dump.path)
+      {
+         if (menu_dump.file)
+            fclose(menu_dump.file);
+         menu_dump.file = wanted.empty() ? NULL : fopen_utf8(wanted.c_str(), "ab");
+         menu_dump.path = wanted;
+      }
+      // Every showing tells its level again.
+      menu_dump.last_level.clear();
+   }
+   menu_dump_write(shown ? "{\"event\":\"shown\"}" : "{\"event\":\"hidden\"}");
+}
+
+void menu_dump_action(enum menu_action_code action, unsigned accel)
+{
+   if (!menu_dump.file)
+      return;
+   std::string line = "{\"event\":\"action\"";
+   menu_dump_number(&line, "action", (uint64_t)action);
+   menu_dump_number(&line, "usec", perf_monotonic_usec());
+   menu_dump_number(&line, "accel", accel);
+   line += '}';
+   menu_dump_write(line);
+}
+
+// A row as a driver draws it, with its setting's name and printed value.
+static void menu_dump_row(std::string *out, size_t i)
+{
+   struct menu_entry_view entry = {};
+   menu_entry_fill(&entry, i, NULL, true);
+   char value[256];
+   menu_entry_copy_value(&entry, value, sizeof(value));
+   *out += "{\"type\":" + std::to_string(entry.type);
+   menu_dump_member(out, "path", entry.path);
+   menu_dump_member(out, "label", entry.label);
+   menu_dump_member(out, "value", value);
+   menu_dump_member(out, "sublabel", entry.sublabel);
+   menu_dump_member(out, "rich_label", entry.rich_label);
+   *out += entry.checked ? ",\"checked\":true" : ",\"checked\":false";
+
+   const struct file_list *list = menu_selection_list();
+   const struct menu_entry_callbacks *cbs = (const struct menu_entry_callbacks *)list->entries[i].action_data;
+   struct setting_record *setting = cbs ? cbs->setting : NULL;
+   char printed[256] = "";
+   if (setting && setting->get_string_representation)
+      setting->get_string_representation(setting, printed, sizeof(printed));
+   if (setting && *printed && setting_name_is_secret(setting->name))
+      snprintf(printed, sizeof(printed), "%s", SETTING_SECRET_TEXT);
+   menu_dump_member(out, "setting", setting ? setting->name : NULL);
+   menu_dump_member(out, "printed", setting ? printed : NULL);
+   *out += '}';
+   menu_entry_release(&entry);
+}
+
+void menu_dump_level(void)
+{
+   if (!menu_dump.file)
+      return;
+   const struct file_list *stack = menu_stack_list();
+   const struct file_list_entry *top = stack && stack->size ? &stack->entries[stack->size - 1] : NULL;
+   const struct menu_state *st = menu_state_get_ptr();
+   const struct menu_handle *handle = st->handle;
+   bool message = handle && (handle->state & MENU_STATE_MESSAGEBOX);
+
+   std::string line = "{\"event\":\"level\"";
+   menu_dump_number(&line, "depth", menu_stack_size());
+   menu_dump_member(&line, "label", top ? top->label : NULL);
+   menu_dump_member(&line, "path", top ? top->path : NULL);
+   menu_dump_number(&line, "type", top ? top->type : 0);
+   menu_dump_number(&line, "selection", st->selection);
+   menu_dump_member(&line, "message", message ? handle->menu_state_msg : "");
+   line += ",\"rows\":[";
+   size_t count = menu_selection_count();
+   for (size_t i = 0; i < count; i++)
+   {
+      if (i)
+         line += ',';
+      menu_dump_row(&line, i);
+   }
+   line += "]}";
+   if (line == menu_dump.last_level)
+      return;
+   menu_dump.last_level = line;
+   menu_dump_write(line);
+}

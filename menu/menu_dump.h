@@ -1,0 +1,22 @@
+#ifndef MENU_MENU_DUMP_H
+#define MENU_MENU_DUMP_H
+
+#include <stdbool.h>
+
+#include "menu/menu_input.h"
+
+// A test hook: while the environment variable VANTORO_MENU_DUMP names a
+// file when the menu is shown, the menu appends one JSON object a line to
+// it: the menu shown or hidden, each action with its time and the scroll
+// acceleration, and the current level (with every row as a driver would
+// draw it, secrets hidden) whenever it changed. It only observes.
+
+// {"event":"shown"} or {"event":"hidden"}; showing reads the variable.
+void menu_dump_visible(bool shown);
+// {"event":"action","action":N,"usec":T,"accel":A}
+void menu_dump_action(enum menu_action_code action, unsigned accel);
+// {"event":"level",...} when the level differs from the one written last;
+// once a pass, after the driver's iterate.
+void menu_dump_level(void);
+
+#endif
