@@ -25,39 +25,33 @@ msg_help_result help_ar(msg_enum msg, const char *start = "", size_t len = 1024)
 
 TEST_F(msg_arabic, the_label_copy_answers_first_and_the_rest_is_english)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *text;
-   } cases[] = {
-      {71, "failed_to_start_audio_driver"},
-      {72, "found_last_state_slot"},
-      {86, "disconnect_device_from_a_valid_port"},
-      {89, "bringing_up_command_interface_at_port"},
-      {3209, "عربى"},
-      {3202, "Russian"},
-      // English has no text for 2709.
-      {2709, "Menu Shader Parameters"},
-      {2625, "إنهاء البرنامج"},
-      {1370, "القائمة السريعة"},
-      {1693, "القائمة السريعة"},
-      {2838, "تغيير أنظمة التشغيل المستخدمة من قبل البرنامج."},
-      {2296, "نظام تشغيل الواي-فاي"},
-      {19, "WARNING: A netlpay peer is running a different version of the core. If problems occur, use the same "
-           "version."},
-      {3212, no_information_en},
-   };
-   for (const auto &c : cases)
-      EXPECT_STREQ(msg_text_get(c.msg), c.text) << c.msg;
+   msg_expect_texts(msg_text_ar,
+                    {
+                       {71, "failed_to_start_audio_driver"},
+                       {72, "found_last_state_slot"},
+                       {86, "disconnect_device_from_a_valid_port"},
+                       {89, "bringing_up_command_interface_at_port"},
+                       {3209, "عربى"},
+                       {3202, "null", "Russian"},
+                       // English has no text for 2709.
+                       {2709, "Menu Shader Parameters"},
+                       {2625, "إنهاء البرنامج"},
+                       {1370, "القائمة السريعة"},
+                       {1693, "القائمة السريعة"},
+                       {2838, "تغيير أنظمة التشغيل المستخدمة من قبل البرنامج."},
+                       {2296, "نظام تشغيل الواي-فاي"},
+                       {19, "WARNING: A netlpay peer is running a different version of the core. If problems occur, "
+                            "use the same version."},
+                       {3212, "null", no_information_en},
+                       // The same answer as English where the Arabic row would
+                       // equal it, and past the table.
+                       {1, "null", "null"},
+                       {3474, "null", "null"},
+                    });
    EXPECT_STREQ(msg_text_en(2709), "null");
    // Alef maksura ends the language's name: four letters, eight bytes.
    EXPECT_EQ(strlen(msg_text_get(3209)), 8u);
    EXPECT_STREQ(msg_text_get(3209) + 6, "\xD9\x89");
-   // The same answer as English where the Arabic row would equal it, and
-   // past the table.
-   EXPECT_STREQ(msg_text_get(1), msg_text_en(1));
-   EXPECT_STREQ(msg_text_get(3474), msg_text_en(3474));
-   EXPECT_STREQ(msg_text_ar(3474), "null");
    EXPECT_EQ(msg_formatted(msg_text_get(740), 2u), "Input User 2 Binds");
 }
 

@@ -26,30 +26,22 @@ msg_help_result help_el(msg_enum msg, const char *start = "", size_t len = 1024)
 
 TEST_F(msg_greek, the_label_copy_answers_first_and_the_rest_is_english)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *text;
-   } cases[] = {
-      {47, "configured in port"},
-      {2, "Failed to set disk"},
-      {71, "failed_to_start_audio_driver"},
-      {350, "input_hotkey_binds_0"},
-      {424, "input_hotkey_binds_74"},
-      {3193, "English"},
-      {3210, "Ελληνικά"},
-      {3212, no_information_el},
-      {3547, "ΧΧΧΧ-ΜΜ-ΗΗ ΩΩ:ΛΛ:ΔΔ"},
-      {3554, "ΩΩ:ΛΛ:ΔΔ (ΠΜ/ΜΜ)"},
-      {2583, "User %d Remote Enable"},
-      {1484, "Τι Είναι Ο Πυρήνας;"},
-   };
-   for (const auto &c : cases)
-      EXPECT_STREQ(msg_text_get(c.msg), c.text) << c.msg;
-   // Past the date formats the table has no row.
-   EXPECT_STREQ(msg_text_el(3555), "null");
-   EXPECT_STREQ(msg_text_el(3193), "null");
-   EXPECT_STREQ(msg_text_get(3555), msg_text_en(3555));
+   msg_expect_texts(msg_text_el, {
+                                    {47, "configured in port"},
+                                    {2, "Failed to set disk"},
+                                    {71, "failed_to_start_audio_driver"},
+                                    {350, "input_hotkey_binds_0"},
+                                    {424, "input_hotkey_binds_74"},
+                                    {3193, "null", "English"},
+                                    {3210, "Ελληνικά"},
+                                    {3212, no_information_el},
+                                    {3547, "ΧΧΧΧ-ΜΜ-ΗΗ ΩΩ:ΛΛ:ΔΔ"},
+                                    {3554, "ΩΩ:ΛΛ:ΔΔ (ΠΜ/ΜΜ)"},
+                                    // Past the date formats the table has no row.
+                                    {3555, "null", "null"},
+                                    {2583, "User %d Remote Enable"},
+                                    {1484, "Τι Είναι Ο Πυρήνας;"},
+                                 });
    EXPECT_STRNE(msg_text_get(2583), msg_text_en(2583));
    // The formats' letters are Greek capitals, not Latin look-alikes.
    for (const char *s = msg_text_el(3549); *s; s++)

@@ -11,30 +11,23 @@ using msg_polish = msg_in_language<MSG_LANGUAGE_POLISH>;
 
 TEST_F(msg_polish, own_rows_come_before_english_labels_and_the_rest_is_english)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *text;
-   } cases[] = {
-      {71, "Nie można uruchomić sterownika audio. Będzie kontynuowany bez dźwięku."},
-      {89, "Wprowadzanie interfejsu poleceń na porcie"},
-      // No Polish row: the English label identifier shows.
-      {1099, "xmb_layout"},
-      {2, "Failed to set disk"},
-      {38, "Do you want to allow connection from user:"},
-      {3474, "Emulator"},
-      {263, "Index"},
-      {2510, "Włącz"},
-      {2513, "Wyłącz"},
-      {3210, "Greek"},
-      {3209, "arabski"},
-      {1426, "Osiągnięcia"},
-      {1470, "Osiągniecia"},
-      {3469, "Ustaw głośność wyjściową (%)."},
-   };
-   for (const auto &c : cases)
-      EXPECT_STREQ(msg_text_get(c.msg), c.text) << c.msg;
-   EXPECT_STREQ(msg_text_pl(3474), "null");
+   msg_expect_texts(msg_text_pl, {
+                                    {71, "Nie można uruchomić sterownika audio. Będzie kontynuowany bez dźwięku."},
+                                    {89, "Wprowadzanie interfejsu poleceń na porcie"},
+                                    // No Polish row: the English label identifier shows.
+                                    {1099, "null", "xmb_layout"},
+                                    {2, "null", "Failed to set disk"},
+                                    {38, "null", "Do you want to allow connection from user:"},
+                                    {3474, "null", "Emulator"},
+                                    {263, "Index"},
+                                    {2510, "Włącz"},
+                                    {2513, "Wyłącz"},
+                                    {3210, "null", "Greek"},
+                                    {3209, "arabski"},
+                                    {1426, "Osiągnięcia"},
+                                    {1470, "Osiągniecia"},
+                                    {3469, "Ustaw głośność wyjściową (%)."},
+                                 });
    // "ę" is the two bytes C4 99.
    EXPECT_STREQ(msg_text_get(3000), "J\xC4\x99zyk");
    // The pad and the keyboard of the core API in two words.

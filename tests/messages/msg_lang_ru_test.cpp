@@ -12,33 +12,25 @@ using msg_russian = msg_in_language<MSG_LANGUAGE_RUSSIAN>;
 
 TEST_F(msg_russian, own_rows_come_before_english_labels_and_the_rest_is_english)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *text;
-   } cases[] = {
-      {71, "Не удалось запустить звуковой драйвер. Будет продолжено без звука."},
-      {72, "Найдено последний слот состояния"},
-      {2976, "Переименовать"},
-      // A database filter stands on its display entry; the identifier entry
-      // beside it keeps English's identifier.
-      {3151, "База данных - фильтр: по происхождению"},
-      {3149, "database_cursor_list_entry_origin"},
-      {3184, "База данных - фильтр: Вышедшие по годам"},
-      {3182, "database_cursor_list_releasedate_by_year"},
-      {2, "Failed to set disk"},
-      {3209, "Arabic"},
-      {3210, "Greek"},
-      {3202, "Русский"},
-      {528, "NVIDIA Shield"},
-      {2510, "ВКЛ"},
-      {3212, "Нет информации."},
-      {3474, "Emulator"},
-   };
-   for (const auto &c : cases)
-      EXPECT_STREQ(msg_text_get(c.msg), c.text) << c.msg;
-   EXPECT_STREQ(msg_text_ru(3474), "null");
-   EXPECT_STREQ(msg_text_ru(3149), "null");
+   msg_expect_texts(msg_text_ru, {
+                                    {71, "Не удалось запустить звуковой драйвер. Будет продолжено без звука."},
+                                    {72, "Найдено последний слот состояния"},
+                                    {2976, "Переименовать"},
+                                    // A database filter stands on its display entry; the
+                                    // identifier entry beside it keeps English's identifier.
+                                    {3151, "База данных - фильтр: по происхождению"},
+                                    {3149, "null", "database_cursor_list_entry_origin"},
+                                    {3184, "База данных - фильтр: Вышедшие по годам"},
+                                    {3182, "null", "database_cursor_list_releasedate_by_year"},
+                                    {2, "null", "Failed to set disk"},
+                                    {3209, "null", "Arabic"},
+                                    {3210, "null", "Greek"},
+                                    {3202, "Русский"},
+                                    {528, "NVIDIA Shield"},
+                                    {2510, "ВКЛ"},
+                                    {3212, "Нет информации."},
+                                    {3474, "null", "Emulator"},
+                                 });
    // Row 886 is English of its own, not English's wording.
    EXPECT_STRNE(msg_text_get(886), msg_text_en(886));
 }

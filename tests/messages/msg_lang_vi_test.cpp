@@ -26,30 +26,23 @@ msg_help_result help_vi(msg_enum msg, const char *start = "", size_t len = 1024)
 
 TEST_F(msg_vietnamese, own_rows_come_before_english_labels_and_the_rest_is_english)
 {
-   static const struct
-   {
-      msg_enum msg;
-      const char *text;
-   } cases[] = {
-      {1015, "Show Online Updater"},
-      {2976, "Rename"},
-      {71, "Bị lỗi khi chạy chương trình điều khiển âm thanh. Sẽ tiếp tục chạy và bỏ âm thanh."},
-      {3212, no_information_en},
-      {2510, "ON"},
-      {2815, "Core Danh mục"},
-      {2604, "Cập nhật cho Core"},
-      {3207, "Polish"},
-      {3209, "Arabic"},
-      {3210, "Greek"},
-      {3208, "Tiếng Việt"},
-      {1770, "OptionsTùy chọn"},
-      {245, "Âm thanh muted."},
-      {3474, "Emulator"},
-   };
-   for (const auto &c : cases)
-      EXPECT_STREQ(msg_text_get(c.msg), c.text) << c.msg;
-   EXPECT_STREQ(msg_text_vi(3212), "null");
-   EXPECT_STREQ(msg_text_vi(3474), "null");
+   msg_expect_texts(msg_text_vi,
+                    {
+                       {1015, "Show Online Updater"},
+                       {2976, "Rename"},
+                       {71, "Bị lỗi khi chạy chương trình điều khiển âm thanh. Sẽ tiếp tục chạy và bỏ âm thanh."},
+                       {3212, "null", no_information_en},
+                       {2510, "null", "ON"},
+                       {2815, "Core Danh mục"},
+                       {2604, "Cập nhật cho Core"},
+                       {3207, "null", "Polish"},
+                       {3209, "null", "Arabic"},
+                       {3210, "null", "Greek"},
+                       {3208, "Tiếng Việt"},
+                       {1770, "OptionsTùy chọn"},
+                       {245, "Âm thanh muted."},
+                       {3474, "null", "Emulator"},
+                    });
    EXPECT_EQ(msg_formatted(msg_text_get(740), 4u), "Input User 4 Binds");
    EXPECT_EQ(msg_formatted(msg_text_get(2583), 2), "User 2 Remote Enable");
 }
