@@ -235,7 +235,22 @@ std::string keep_shots(const std::vector<std::string> &files, const std::string 
    return "(some screenshots are kept in " + kept + ")";
 }
 
-class language_end_to_end : public ::testing::TestWithParam<language_case>
+// The program on the display, started by a fixture's SetUp, ended after
+// each test.
+template <typename Case> class program_on_screen : public ::testing::TestWithParam<Case>
+{
+protected:
+   void TearDown() override
+   {
+      if (run.thread.joinable())
+         program_keys_finish(&run);
+   }
+
+   test_scratch_dir dir;
+   program_keys_run run;
+};
+
+class language_end_to_end : public program_on_screen<language_case>
 {
 protected:
    void SetUp() override
@@ -249,12 +264,6 @@ protected:
       ASSERT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), c.ui_language)
          << "this case runs under another Windows UI language (LANG)";
       ASSERT_TRUE(program_keys_start(&run, args, {{"TEST_CORE_BLACK", "1"}}, dir.file("core.log"))) << run.error;
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
    }
 
    bool wait_for_file(const std::string &path)
@@ -273,12 +282,9 @@ protected:
       const language_case &c = GetParam();
       return screen_check(dir, c.font_unix, c.face, c.font_size, shots, text, report);
    }
-
-   test_scratch_dir dir;
-   program_keys_run run;
 };
 
-class core_message_end_to_end : public ::testing::TestWithParam<core_message_case>
+class core_message_end_to_end : public program_on_screen<core_message_case>
 {
 protected:
    void SetUp() override
@@ -294,12 +300,6 @@ protected:
          << run.error;
    }
 
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
-   }
-
    // The title of the program's window, as the X server holds it.
    std::string window_name()
    {
@@ -313,9 +313,6 @@ protected:
          name.pop_back();
       return name;
    }
-
-   test_scratch_dir dir;
-   program_keys_run run;
 };
 } // namespace
 
