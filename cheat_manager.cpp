@@ -106,3 +106,9 @@ void cheat_manager_toggle_msg(const struct cheat_state *state, unsigned index)
    runloop_msg_queue_push(text, 1, 180, true);
    log_info("%s\n", text);
 }
+
+// The memory search comes with the cheat search; until then no search
+// runs, so there is no match to act on.
+void cheat_manager_match_action(enum cheat_match_action_type, unsigned, unsigned *, unsigned *, unsigned *, unsigned *)
+{
+}

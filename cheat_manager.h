@@ -61,6 +61,7 @@ struct cheat_state
    unsigned eqplus_value;
    unsigned eqminus_value;
    unsigned match_count;
+   unsigned match_index; // the match the copy and delete settings act on
    bool search_big_endian;
    bool memory_ready;
    bool search_ready;
@@ -81,5 +82,20 @@ void cheat_manager_state_free(void);
 void cheat_manager_apply_cheats(void);
 // Shows and logs cheat index's state.
 void cheat_manager_toggle_msg(const struct cheat_state *state, unsigned index);
+
+enum cheat_match_action_type
+{
+   CHEAT_MATCH_ACTION_TYPE_VIEW = 0,
+   CHEAT_MATCH_ACTION_TYPE_DELETE = 1,
+   CHEAT_MATCH_ACTION_TYPE_COPY = 2,
+   CHEAT_MATCH_ACTION_TYPE_BROWSE = 3
+};
+
+// One action on match match_index of the running search: view gives its
+// address and mask; browse reads the value at *address now and in the
+// search's snapshot. Outputs stay as they were where there is nothing to
+// read or act on.
+void cheat_manager_match_action(enum cheat_match_action_type action, unsigned match_index, unsigned *address,
+                                unsigned *address_mask, unsigned *prev_value, unsigned *curr_value);
 
 #endif

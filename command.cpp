@@ -387,7 +387,6 @@ static bool command_event_volume_step(bool mixer, float step)
 static bool command_event_audio_reinit(void)
 {
    core_info_deinit_list();
-   core_info_current_free();
    audio_driver_deinit();
    audio_driver_state_get_ptr()->driver_data = NULL;
    drivers_init(DRIVER_AUDIO_MASK);
@@ -896,9 +895,13 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_LOAD_CORE:
          // A running core (the dummy aside) keeps what it gave: its library
          // is not called again and its information is not replaced, as
-         // every start of the menu sends this event.
+         // every start of the menu sends this event. Its record is copied
+         // again all the same: the menu's start has just built the list anew.
          if (core_api_table_ptr()->core_started && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+         {
+            core_info_current_find(frontend_path_get(FRONTEND_PATH_CORE));
             return true;
+         }
          content_clear_subsystem();
          return command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
       case EVENT_CMD_LOAD_CORE_INFO:
@@ -998,7 +1001,6 @@ bool command_event(enum event_command cmd, void *data)
          return content_history_init();
       case EVENT_CMD_CORE_INFO_DEINIT:
          core_info_deinit_list();
-         core_info_current_free();
          return true;
       case EVENT_CMD_CORE_INFO_INIT:
          return command_event_core_info_init(settings);

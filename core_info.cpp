@@ -12,11 +12,16 @@
 #include "kelora-common/string/stdstring.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
 
-static struct core_info_list *core_info_current;
+// Beyond this many entries a "firmware_count" is taken for a broken file:
+// every entry costs an allocation and three key lookups at each build.
+#define CORE_INFO_FIRMWARE_MAX 1024
+
+static struct core_info_list *core_info_global;
 
 // An empty text counts as absent.
 static char *core_info_read_text(const struct config_file *config, const char *key)
@@ -40,7 +45,7 @@ static void core_info_read_list(const struct config_file *config, const char *ke
       *list = string_split(*raw, "|");
 }
 
-static void core_info_read_file(struct core_info *info, struct config_file *config)
+static void core_info_read_file(struct core_info *info, struct config_file *config, const char *info_path)
 {
    info->config = config;
    info->display_name = core_info_read_text(config, "display_name");
@@ -52,6 +57,12 @@ static void core_info_read_file(struct core_info *info, struct config_file *conf
    unsigned count = 0;
    if (config_file_get_uint(config, "firmware_count", &count))
       info->firmware_count = count;
+   if (info->firmware_count > CORE_INFO_FIRMWARE_MAX)
+   {
+      log_warn("[Core info] %s: \"firmware_count\" %u is too large; reading the first %u entries.\n", info_path,
+               info->firmware_count, CORE_INFO_FIRMWARE_MAX);
+      info->firmware_count = CORE_INFO_FIRMWARE_MAX;
+   }
    core_info_read_list(config, "supported_extensions", &info->supported_extensions, &info->supported_extensions_list);
    core_info_read_list(config, "authors", &info->authors, &info->authors_list);
    core_info_read_list(config, "permissions", &info->permissions, &info->permissions_list);
@@ -133,7 +144,7 @@ struct core_info_list *core_info_list_new(const char *cores_dir, const char *inf
       {
          struct config_file *config = config_file_load(info_path, 0, NULL);
          if (config)
-            core_info_read_file(info, config);
+            core_info_read_file(info, config, info_path);
       }
       if (*core_path)
          info->path = strdup(core_path);
@@ -195,22 +206,90 @@ void core_info_list_free(struct core_info_list *list)
 bool core_info_init_list(const char *cores_dir, const char *info_dir, const char *exts, bool show_hidden)
 {
    core_info_deinit_list();
-   core_info_current = core_info_list_new(cores_dir, info_dir, exts, show_hidden);
-   return core_info_current != NULL;
+   core_info_global = core_info_list_new(cores_dir, info_dir, exts, show_hidden);
+   return core_info_global != NULL;
 }
 
 void core_info_deinit_list(void)
 {
-   core_info_list_free(core_info_current);
-   core_info_current = NULL;
+   // The current record's texts are the list's: it goes first.
+   core_info_current_free();
+   core_info_list_free(core_info_global);
+   core_info_global = NULL;
 }
 
 bool core_info_get_list(struct core_info_list **out)
 {
    if (!out)
       return false;
-   *out = core_info_current;
+   *out = core_info_global;
    return true;
+}
+
+struct core_info *core_info_list_find_by_path(struct core_info_list *list, const char *core_path)
+{
+   if (!list || !core_path)
+      return NULL;
+   for (size_t i = 0; i < list->count; i++)
+      if (str_equal(list->list[i].path, core_path))
+         return &list->list[i];
+   return NULL;
+}
+
+bool core_info_get_display_name(const struct core_info_list *list, const char *core_path, char *out, size_t size)
+{
+   if (!list || !core_path)
+      return false;
+   const char *name = path_basename(core_path);
+   for (size_t i = 0; i < list->count; i++)
+   {
+      const struct core_info *info = &list->list[i];
+      if (!info->path || !str_equal(path_basename(info->path), name))
+         continue;
+      if (!info->display_name)
+         return false;
+      strlcpy(out, info->display_name, size);
+      return true;
+   }
+   return false;
+}
+
+void core_info_read_corename(const char *core_path, char *out, size_t size, const char *info_dir, const char *cores_dir,
+                             const char *exts, bool show_hidden)
+{
+   if (str_is_empty(core_path))
+      return;
+   struct string_list *files = dir_list_new(cores_dir, exts, false, show_hidden, false, false);
+   if (!files)
+      return;
+   bool found = false;
+   for (unsigned i = 0; i < files->size && !found; i++)
+      found = str_equal(files->elems[i].data, core_path);
+   string_list_free(files);
+   if (!found)
+      return;
+   char base[PATH_MAX_LENGTH];
+   char info_path[PATH_MAX_LENGTH];
+   path_copy_basename_noext(base, core_path, sizeof(base));
+   path_join(info_path, info_dir, base, sizeof(info_path));
+   strlcat(info_path, ".info", sizeof(info_path));
+   if (!file_stream_exists(info_path))
+      return;
+   struct config_file *config = config_file_load(info_path, 0, NULL);
+   char *name = config ? core_info_read_text(config, "corename") : NULL;
+   if (name)
+      strlcpy(out, name, size);
+   free(name);
+   config_file_free(config);
+}
+
+size_t core_info_list_count_info_files(const struct core_info_list *list)
+{
+   size_t count = 0;
+   for (size_t i = 0; list && i < list->count; i++)
+      if (list->list[i].config)
+         count++;
+   return count;
 }
 
 // True when the record lists one of the extensions.
@@ -221,6 +300,31 @@ static bool core_info_supports(const struct core_info *info, const std::vector<c
    for (const char *extension : extensions)
       if (string_list_find_ext(info->supported_extensions_list, extension))
          return true;
+   return false;
+}
+
+bool core_info_supports_any_file(const struct core_info *info, const struct string_list *files)
+{
+   if (!info || !files)
+      return false;
+   std::vector<const char *> extensions;
+   for (unsigned i = 0; i < files->size; i++)
+      extensions.push_back(path_get_extension(files->elems[i].data));
+   return core_info_supports(info, extensions);
+}
+
+bool core_info_database_match_archive_member(const char *database_path)
+{
+   if (!core_info_global || str_is_empty(database_path))
+      return false;
+   char name[PATH_MAX_LENGTH];
+   path_copy_basename_noext(name, database_path, sizeof(name));
+   for (size_t i = 0; i < core_info_global->count; i++)
+   {
+      const struct core_info *info = &core_info_global->list[i];
+      if (info->database_match_archive_member && string_list_find(info->databases_list, name))
+         return true;
+   }
    return false;
 }
 
@@ -252,14 +356,29 @@ void core_info_list_get_supported_cores(struct core_info_list *list, const char 
    *count = supported;
 }
 
+// A firmware path from a file names a file under the system folder: a
+// drive, a root or a ".." element would let it name any file at all.
+static bool core_info_firmware_path_is_inside(const char *path)
+{
+   if (path[0] == '/' || path[0] == '\\' || strchr(path, ':'))
+      return false;
+   for (const char *element = path; *element;)
+   {
+      size_t length = strcspn(element, "/\\");
+      if (length == 2 && element[0] == '.' && element[1] == '.')
+         return false;
+      element += length;
+      if (*element)
+         element++;
+   }
+   return true;
+}
+
 bool core_info_list_update_missing_firmware(const char *core_path, const char *system_dir, bool *missing_required)
 {
-   if (!core_info_current || str_is_empty(core_path))
+   if (!core_info_global || str_is_empty(core_path))
       return false;
-   struct core_info *info = NULL;
-   for (size_t i = 0; i < core_info_current->count && !info; i++)
-      if (str_equal(core_info_current->list[i].path, core_path))
-         info = &core_info_current->list[i];
+   struct core_info *info = core_info_list_find_by_path(core_info_global, core_path);
    if (!info)
       return false;
    for (unsigned n = 0; info->firmware && n < info->firmware_count; n++)
@@ -269,7 +388,7 @@ bool core_info_list_update_missing_firmware(const char *core_path, const char *s
          continue;
       char path[PATH_MAX_LENGTH];
       path_join(path, system_dir, firmware->path, sizeof(path));
-      firmware->missing = !file_stream_exists(path);
+      firmware->missing = !core_info_firmware_path_is_inside(firmware->path) || !file_stream_exists(path);
       if (firmware->missing && !firmware->optional)
       {
          *missing_required = true;

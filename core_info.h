@@ -59,11 +59,33 @@ struct core_info_list *core_info_list_new(const char *cores_dir, const char *inf
                                           bool show_hidden);
 void core_info_list_free(struct core_info_list *list);
 
-// The process-wide list: built by init (replacing any earlier one), freed by deinit.
+// The process-wide list: built by init (replacing any earlier one), freed
+// by deinit together with the current record, whose texts are its own.
 bool core_info_init_list(const char *cores_dir, const char *info_dir, const char *exts, bool show_hidden);
 void core_info_deinit_list(void);
 // *out receives the list, NULL while none is built; false only for a NULL out.
 bool core_info_get_list(struct core_info_list **out);
+
+// The record whose core path is exactly core_path, or NULL.
+struct core_info *core_info_list_find_by_path(struct core_info_list *list, const char *core_path);
+// Copies into out the display name of the first record whose core file
+// has the base name of core_path (after the archive "#" or the last
+// separator; exact comparison); false when none has or it has no name.
+bool core_info_get_display_name(const struct core_info_list *list, const char *core_path, char *out, size_t size);
+// Lists cores_dir again and, for the file that is exactly core_path, copies
+// the "corename" of its information file into out; out stays unchanged
+// without such a core, file or key.
+void core_info_read_corename(const char *core_path, char *out, size_t size, const char *info_dir, const char *cores_dir,
+                             const char *exts, bool show_hidden);
+// The number of records whose information file was found and read.
+size_t core_info_list_count_info_files(const struct core_info_list *list);
+// True when the record loads the extension of any element of files
+// (any case, with or without a leading dot in the record's list).
+bool core_info_supports_any_file(const struct core_info *info, const struct string_list *files);
+// True when a core of the process-wide list that matches archive members
+// names the database of database_path (its base name without extension,
+// any case) among its databases.
+bool core_info_database_match_archive_member(const char *database_path);
 
 // Sorts list so that the cores that can load content_path come first (by
 // display name within each part); *infos is the array and *count the
@@ -76,8 +98,9 @@ void core_info_list_get_supported_cores(struct core_info_list *list, const char 
 // optional. False without a process-wide list or a record for core_path.
 bool core_info_list_update_missing_firmware(const char *core_path, const char *system_dir, bool *missing_required);
 
-// The current core's information: a copy of its list entry (the texts
-// stay the list's), zeroed while none is known.
+// The current core's information: a plain copy of its list entry (the
+// texts stay the list's, so it is never freed as a list record), zeroed
+// while none is known, NULL once the list is freed.
 struct core_info *core_info_current_get(void);
 // A new zeroed record replaces the current one.
 void core_info_current_reset(void);

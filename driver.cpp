@@ -460,7 +460,6 @@ void drivers_init(int flags)
 void driver_uninit(void)
 {
    core_info_deinit_list();
-   core_info_current_free();
 
    menu_driver_control(MENU_REQ_DEINIT, NULL);
    menu_animation_free();

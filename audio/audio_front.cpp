@@ -243,12 +243,22 @@ void audio_driver_dsp_filter_init(const char *plugin)
       log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", plugin);
 }
 
+// English answers this message with its label identifier; the log then
+// gives the sentence.
+static const char *audio_driver_start_failed_text(void)
+{
+   const char *text = msg_text_get(MSG_FAILED_TO_START_AUDIO_DRIVER);
+   if (str_equal(text, msg_label_en(MSG_FAILED_TO_START_AUDIO_DRIVER)))
+      return "Failed to start audio driver. Will continue without audio.";
+   return text;
+}
+
 bool audio_driver_start(bool is_shutdown)
 {
    struct audio_driver_state *st = &audio_driver_st;
    if (!st->driver || !st->driver->start || !st->driver_data || !st->driver->start(st->driver_data, is_shutdown))
    {
-      log_error("%s\n", msg_text_get(MSG_FAILED_TO_START_AUDIO_DRIVER));
+      log_error("%s\n", audio_driver_start_failed_text());
       audio_driver_active = false;
       return false;
    }

@@ -34,12 +34,15 @@ function(vantoro_folder_tests folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINK} vantoro_test_support GTest::gmock GTest::gtest_main)
   set(fixtures ${ARG_FIXTURES})
+  # Parameterised tests are named by their generators (NO_PRETTY_VALUES):
+  # a printed parameter would put bytes, pointers among them, in the name.
   # Windows on one display take the keyboard focus from one another, and
   # every sound played goes into the one null sink's recording.
   set(locks "${ARG_NEEDS}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
+    NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 300 RESOURCE_LOCK "${locks}"
     EXTRA_ARGS --gtest_color=no)
   # Discovery flattens a list given in PROPERTIES, so the fixtures are set

@@ -148,6 +148,11 @@ void input_config_reset(void)
    }
 }
 
+unsigned input_config_default_key(unsigned user, unsigned id)
+{
+   return user == 0 && id < INPUT_BIND_COUNT ? input_config_default_keys[id] : 0;
+}
+
 // NULL for an empty text or a port out of range.
 static const char *input_config_slot_text(unsigned port, const char *text)
 {

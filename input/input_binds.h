@@ -140,6 +140,8 @@ extern const struct input_bind *input_config_user_binds[INPUT_MAX_USERS];
 // The built-in defaults: user 1 all 74 binds, users 2-16 the 36 core
 // binds; every port's device name and ids cleared.
 void input_config_reset(void);
+// The built-in default key of bind id for user (from 0); 0 for none.
+unsigned input_config_default_key(unsigned user, unsigned id);
 
 // The device in each port (16). Texts are NULL when empty; setters copy at
 // most 63 characters and ignore NULL or empty texts.

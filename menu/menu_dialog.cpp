@@ -1,5 +1,9 @@
 #include "menu/menu_dialog.h"
 
+#include "input/input_front.h"
+#include "kelora-common/compat/compat_strl.h"
+#include "menu/menu_driver.h"
+
 static struct
 {
    bool pending;
@@ -80,7 +84,28 @@ bool menu_line_input_is_open(void)
    return menu_line_input.open;
 }
 
-// The line input opens with the dialogs' keyboard line; until then a
+bool menu_line_input_start(const struct menu_line_input_request *request)
+{
+   struct menu_handle *handle = NULL;
+   if (!request || !menu_driver_control(MENU_REQ_GET_HANDLE, &handle) || !handle)
+      return false;
+   // The new line replaces the old one and blocks the keyboard mapping.
+   if (!input_keyboard_start_line(handle, request->cb))
+      return false;
+   menu_line_input.open = true;
+   strlcpy(menu_line_input.title, request->title ? request->title : "", sizeof(menu_line_input.title));
+   strlcpy(menu_line_input.setting, request->setting ? request->setting : "", sizeof(menu_line_input.setting));
+   menu_line_input.index = request->index;
+   return true;
+}
+
+void menu_line_input_close(void)
+{
+   menu_line_input = {};
+   input_driver_flushing_input = true;
+}
+
+// The search comes with the dialogs' search completion; until then a
 // search cannot start.
 bool menu_line_input_start_search(void)
 {
@@ -95,6 +120,13 @@ struct menu_osk_state *menu_osk_get_ptr(void)
 const char *const *menu_osk_page_keys(unsigned page)
 {
    return menu_osk_pages[page >= 1 && page <= MENU_OSK_PAGES ? page - 1 : 0];
+}
+
+// The key-bind dialog comes with the dialogs' port snapshots; until then
+// none starts.
+bool menu_keybind_start(enum menu_keybind_mode, struct setting_record *)
+{
+   return false;
 }
 
 // Typing needs the open line input, which the dialogs bring.

@@ -3,6 +3,10 @@
 
 #include <stdbool.h>
 
+#include "input/input_keyboard.h"
+
+struct setting_record;
+
 // The widgets the drivers show over a list: the pending help dialog, the
 // line input and its on-screen keyboard.
 
@@ -32,6 +36,23 @@ struct menu_line_input_state
 
 struct menu_line_input_state *menu_line_input_get_ptr(void);
 bool menu_line_input_is_open(void);
+
+// What a line input is opened with; cb receives the typed line.
+struct menu_line_input_request
+{
+   const char *title;
+   const char *setting;
+   unsigned type;
+   unsigned index;
+   input_keyboard_line_complete_t cb;
+};
+
+// Opens the line input: a new keyboard line (the menu handle its user
+// data) takes the keys. false without a menu.
+bool menu_line_input_start(const struct menu_line_input_request *request);
+// What every completion does last: the line input is cleared and the
+// menu takes no input until every button is up.
+void menu_line_input_close(void);
 // Opens the line input for a search of the selection list; false while
 // the line input cannot open.
 bool menu_line_input_start_search(void);
@@ -52,5 +73,15 @@ struct menu_osk_state *menu_osk_get_ptr(void);
 const char *const *menu_osk_page_keys(unsigned page);
 // Types key k of the current grid into the line input; nothing for k < 0.
 void menu_osk_key_press(int k);
+
+// The key-bind dialog: one bind of a setting, or all binds of its user.
+enum menu_keybind_mode
+{
+   MENU_KEYBIND_ONE = 1,
+   MENU_KEYBIND_ALL = 2
+};
+
+// Starts the key-bind dialog on setting; false when it did not start.
+bool menu_keybind_start(enum menu_keybind_mode mode, struct setting_record *setting);
 
 #endif

@@ -13,6 +13,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
+#include "menu/menu_setting_print.h"
 
 static struct
 {
@@ -74,22 +75,35 @@ static void menu_dump_number(std::string *out, const char *name, uint64_t value)
    *out += std::to_string(value);
 }
 
+// A number of the record's range, exact as written.
+static void menu_dump_real(std::string *out, const char *name, double value, int digits)
+{
+   char text[32];
+   snprintf(text, sizeof(text), ",\"%s\":%.*g", name, digits, value);
+   *out += text;
+}
+
+// The file the variable names now, opened when it is another than before.
+static void menu_dump_open(void)
+{
+   // In UTF-8 whatever the ANSI code page.
+   const wchar_t *variable = _wgetenv(L"VANTORO_MENU_DUMP");
+   char *path = variable ? wide_to_utf8_alloc(variable) : NULL;
+   std::string wanted = path ? path : "";
+   free(path);
+   if (wanted == menu_dump.path)
+      return;
+   if (menu_dump.file)
+      fclose(menu_dump.file);
+   menu_dump.file = wanted.empty() ? NULL : fopen_utf8(wanted.c_str(), "ab");
+   menu_dump.path = wanted;
+}
+
 void menu_dump_visible(bool shown)
 {
    if (shown)
    {
-      // In UTF-8 whatever the ANSI code page.
-      const wchar_t *variable = _wgetenv(L"VANTORO_MENU_DUMP");
-      char *path = variable ? wide_to_utf8_alloc(variable) : NULL;
-      std::string wanted = path ? path : "";
-      free(path);
-      if (wanted != menu_dump.path)
-      {
-         if (menu_dump.file)
-            fclose(menu_dump.file);
-         menu_dump.file = wanted.empty() ? NULL : fopen_utf8(wanted.c_str(), "ab");
-         menu_dump.path = wanted;
-      }
+      menu_dump_open();
       // Every showing tells its level again.
       menu_dump.last_level.clear();
    }
@@ -166,5 +180,48 @@ void menu_dump_level(void)
    if (line == menu_dump.last_level)
       return;
    menu_dump.last_level = line;
+   menu_dump_write(line);
+}
+
+// Printers that do more than print: the measured refresh rate keeps the
+// menu redrawing and the memory browser runs a cheat search action.
+static bool menu_dump_printer_has_effects(setting_print_t printer)
+{
+   return printer == setting_print_refresh_rate_auto || printer == setting_print_browse_memory;
+}
+
+void menu_dump_settings(struct setting_record *list)
+{
+   menu_dump_open();
+   if (!menu_dump.file || !list)
+      return;
+   std::string line = "{\"event\":\"settings\",\"records\":[";
+   for (struct setting_record *setting = list;; setting++)
+   {
+      if (setting != list)
+         line += ',';
+      line += "{\"type\":" + std::to_string(setting->type);
+      menu_dump_member(&line, "group", setting->group);
+      menu_dump_member(&line, "subgroup", setting->subgroup);
+      menu_dump_member(&line, "name", setting->name);
+      menu_dump_member(&line, "short", setting->short_description);
+      menu_dump_number(&line, "flags", setting->flags);
+      menu_dump_real(&line, "min", setting->min, 17);
+      menu_dump_real(&line, "max", setting->max, 17);
+      menu_dump_real(&line, "step", setting->step, 9);
+      menu_dump_number(&line, "command", setting->cmd_trigger_idx);
+      setting_print_t printer = setting->get_string_representation;
+      char printed[256] = "";
+      bool shown = printer && !menu_dump_printer_has_effects(printer);
+      if (shown)
+         printer(setting, printed, sizeof(printed));
+      if (*printed && setting_name_is_secret(setting->name))
+         snprintf(printed, sizeof(printed), "%s", SETTING_SECRET_TEXT);
+      menu_dump_member(&line, "printed", shown ? printed : NULL);
+      line += '}';
+      if (setting->type == SETTING_NONE)
+         break;
+   }
+   line += "]}";
    menu_dump_write(line);
 }

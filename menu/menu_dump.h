@@ -8,8 +8,11 @@
 // A test hook: while the environment variable VANTORO_MENU_DUMP names a
 // file when the menu is shown, the menu appends one JSON object a line to
 // it: the menu shown or hidden, each action with its time and the scroll
-// acceleration, and the current level (with every row as a driver would
-// draw it, secrets hidden) whenever it changed. It only observes.
+// acceleration, the current level (with every row as a driver would draw
+// it, secrets hidden) whenever it changed, and the settings list after
+// each build. It only observes.
+
+struct setting_record;
 
 // {"event":"shown"} or {"event":"hidden"}; showing reads the variable.
 void menu_dump_visible(bool shown);
@@ -18,5 +21,9 @@ void menu_dump_action(enum menu_action_code action, unsigned accel);
 // {"event":"level",...} when the level differs from the one written last;
 // once a pass, after the driver's iterate.
 void menu_dump_level(void);
+// {"event":"settings","records":[...]}: every record up to and with the
+// terminator, with its printed value (null for printers with effects,
+// which are not run; secrets hidden). Reads the variable.
+void menu_dump_settings(struct setting_record *list);
 
 #endif

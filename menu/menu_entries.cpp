@@ -12,6 +12,7 @@
 #include "menu/cbs/menu_cbs.h"
 #include "menu/menu_dialog.h"
 #include "menu/menu_driver.h"
+#include "menu/menu_dump.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
@@ -141,6 +142,7 @@ bool menu_entries_control(enum menu_entries_request request, void *data)
       case ENTRIES_REQ_INIT_SETTINGS:
          menu_entries_free_settings();
          setting_list_init(&menu_entries_state.settings);
+         menu_dump_settings(menu_entries_state.settings);
          return menu_entries_state.settings != NULL;
       case ENTRIES_REQ_SET_REFRESH:
       case ENTRIES_REQ_UNSET_REFRESH:

@@ -7,6 +7,8 @@
 set -eu
 action=$1 service=$2 dir=$3
 mkdir -p "$dir"
+# The sound server leaves its working folder: its paths must be absolute.
+dir=$(cd "$dir" && pwd)
 pidfile="$dir/$service.pid"
 envfile="$dir/$service.env"
 

@@ -4,6 +4,7 @@
 #define COBJMACROS
 
 #include <windows.h>
+#include <mmdeviceapi.h>
 #include <mmreg.h>
 #include <xaudio2.h>
 
@@ -22,6 +23,16 @@
 // Windows 10 (NTDDI_WIN10_RS4): the version the engine is asked to behave as.
 #define XAUDIO2_NTDDI_VERSION 0x0A000005
 #define XAUDIO2_FRAME_BYTES   8 // stereo float
+// Silence queued ahead of the first sound: Wine's engine and sound server
+// settle in their first few tens of milliseconds, and a voice fed from an
+// empty queue there loses a buffer of the first sound.
+#define XAUDIO2_PREROLL_MS 64
+
+// The device enumerator's class and interface (not in mingw's uuid library).
+static const GUID xaudio2_clsid_device_enumerator = {
+   0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
+static const GUID xaudio2_iid_device_enumerator = {
+   0xA95664D2, 0x9614, 0x4F35, {0xA7, 0x46, 0xDE, 0x8D, 0xB6, 0x36, 0x17, 0xE6}};
 
 typedef HRESULT(WINAPI *xaudio2_create_fn)(IXAudio2 **engine, UINT32 flags, XAUDIO2_PROCESSOR processor);
 typedef HRESULT(WINAPI *xaudio2_create_with_version_fn)(IXAudio2 **engine, UINT32 flags, XAUDIO2_PROCESSOR processor,
@@ -36,6 +47,7 @@ struct xaudio2_voice_state
 {
    IXAudio2VoiceCallback callback; // first: the engine hands it back as the state
    uint8_t *buf;
+   uint8_t *preroll; // zeroed; also the context that tells its end apart
    IXAudio2 *engine;
    IXAudio2MasteringVoice *master_voice;
    IXAudio2SourceVoice *source_voice;
@@ -70,10 +82,13 @@ static void STDMETHODCALLTYPE xaudio2_on_voice_error(IXAudio2VoiceCallback *, vo
 {
 }
 
-// On the engine thread: one buffer is done, a writer may be waiting.
-static void STDMETHODCALLTYPE xaudio2_on_buffer_end(IXAudio2VoiceCallback *handle, void *)
+// On the engine thread: one buffer is done, a writer may be waiting. The
+// silence ahead of the ring was never counted among its buffers.
+static void STDMETHODCALLTYPE xaudio2_on_buffer_end(IXAudio2VoiceCallback *handle, void *context)
 {
    struct xaudio2_voice_state *xa = (struct xaudio2_voice_state *)handle;
+   if (context && context == xa->preroll)
+      return;
    InterlockedDecrement(&xa->buffers);
    SetEvent(xa->event);
 }
@@ -103,6 +118,30 @@ static bool xaudio2_load(void)
    return xaudio2_create_with_version || xaudio2_create;
 }
 
+// Windows refuses a mastering voice when there is no output device; Wine's
+// XAudio2 reads through a null device instead and crashes the program. The
+// default endpoint the voice would play on is looked up first.
+static bool xaudio2_output_device_present(void)
+{
+   IMMDeviceEnumerator *enumerator = NULL;
+   HRESULT com = CoInitializeEx(NULL, COINIT_MULTITHREADED);
+   HRESULT hr = CoCreateInstance(xaudio2_clsid_device_enumerator, NULL, CLSCTX_ALL, xaudio2_iid_device_enumerator,
+                                 (void **)&enumerator);
+   if (SUCCEEDED(hr))
+   {
+      IMMDevice *device = NULL;
+      hr = IMMDeviceEnumerator_GetDefaultAudioEndpoint(enumerator, eRender, eConsole, &device);
+      if (SUCCEEDED(hr))
+         IMMDevice_Release(device);
+      IMMDeviceEnumerator_Release(enumerator);
+   }
+   if (SUCCEEDED(com))
+      CoUninitialize();
+   if (FAILED(hr))
+      log_error("XAudio2: No audio output device (error 0x%.8lX).\n", (unsigned long)hr);
+   return SUCCEEDED(hr);
+}
+
 static void xaudio2_free(struct xaudio2_voice_state *xa)
 {
    if (!xa)
@@ -119,7 +158,22 @@ static void xaudio2_free(struct xaudio2_voice_state *xa)
    if (xa->event)
       CloseHandle(xa->event);
    free(xa->buf);
+   free(xa->preroll);
    free(xa);
+}
+
+static bool xaudio2_queue_preroll(struct xaudio2_voice_state *xa, unsigned samplerate, unsigned block_align)
+{
+   const unsigned bytes = (unsigned)((uint64_t)samplerate * XAUDIO2_PREROLL_MS / 1000) * block_align;
+   xa->preroll = (uint8_t *)calloc(1, bytes);
+   if (!xa->preroll)
+      return false;
+   XAUDIO2_BUFFER buffer;
+   memset(&buffer, 0, sizeof(buffer));
+   buffer.AudioBytes = bytes;
+   buffer.pAudioData = xa->preroll;
+   buffer.pContext = xa->preroll;
+   return SUCCEEDED(IXAudio2SourceVoice_SubmitSourceBuffer(xa->source_voice, &buffer, NULL));
 }
 
 static struct xaudio2_voice_state *xaudio2_new(unsigned samplerate, unsigned channels, size_t size, unsigned device)
@@ -130,7 +184,7 @@ static struct xaudio2_voice_state *xaudio2_new(unsigned samplerate, unsigned cha
       return NULL;
    xa->callback.lpVtbl = &xaudio2_callback_table;
 
-   if (!xaudio2_load())
+   if (!xaudio2_load() || !xaudio2_output_device_present())
       goto error;
    if (xaudio2_create_with_version)
    {
@@ -172,6 +226,8 @@ static struct xaudio2_voice_state *xaudio2_new(unsigned samplerate, unsigned cha
    if (!xa->buf)
       goto error;
 
+   if (!xaudio2_queue_preroll(xa, samplerate, wfx.nBlockAlign))
+      goto error;
    if (FAILED(IXAudio2SourceVoice_Start(xa->source_voice, 0, XAUDIO2_COMMIT_NOW)))
       goto error;
    return xa;

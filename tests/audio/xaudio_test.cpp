@@ -131,7 +131,7 @@ static void xaudio_front_settings(void)
    s->bools.audio_sync = true;
    s->bools.audio_rate_control = true;
    s->uints.audio_out_rate = env_unsigned("VANTORO_TONE_RATE", 48000);
-   s->uints.audio_latency = 256;
+   s->uints.audio_latency = env_unsigned("VANTORO_TONE_LATENCY", 256);
    s->uints.audio_resampler_quality = 3;
    s->floats.slowmotion_ratio = 1.0f;
    strcpy(s->arrays.audio_driver, "xaudio");
@@ -199,7 +199,7 @@ static bool xaudio_test_core_load_content(void)
    return core_load_game(nullptr, &info, 1);
 }
 
-// The project's test core, run by the core host for 150 frames: its
+// The project's test core, run by the core host for 180 frames: its
 // 440 Hz tone at 48 kHz (the same in both channels) goes through the
 // core's batch callback into the front.
 TEST(audio_xaudio, core_tone_through_the_front)
@@ -211,7 +211,7 @@ TEST(audio_xaudio, core_tone_through_the_front)
    audio_driver_state_get_ptr()->input_rate = (float)runloop_av_info_ptr()->timing.audio_rate;
    ASSERT_TRUE(audio_driver_init_internal(false));
    ASSERT_TRUE(audio_driver_active);
-   for (int frame = 0; frame < 150; frame++)
+   for (int frame = 0; frame < 180; frame++)
       core_api_table_ptr()->run();
    EXPECT_TRUE(audio_driver_active);
    Sleep(400);
@@ -250,6 +250,24 @@ TEST(audio_xaudio, recorded_tone_is_right)
          last = i;
       }
    ASSERT_LT(first, last) << "the recording is silent";
+
+   // Once the tone has started nothing of it is lost: near zero a sine at
+   // this level stays below a tenth of it for a few samples only.
+   const size_t longest_gap = (size_t)(0.003 * rate);
+   size_t quiet = 0;
+   for (size_t i = first; i <= last + 1; i++)
+   {
+      if (i <= last && abs(pcm[2 * i]) < 1000)
+      {
+         quiet++;
+         continue;
+      }
+      if (quiet > longest_gap)
+         ADD_FAILURE() << "a gap of " << (double)quiet * 1000.0 / rate << " ms at "
+                       << (double)(i - quiet - first) / rate << " s into the tone";
+      quiet = 0;
+   }
+
    // The edges hold the start-up and the cut of the voice.
    first += (size_t)(0.25 * rate);
    last -= (size_t)(0.25 * rate);
@@ -282,10 +300,7 @@ TEST(audio_xaudio, recorded_tone_is_right)
          freqs.push_back(fine);
          amplitudes.push_back(fit.amplitude);
       }
-      // A busy machine starves Wine's mixer now and then (seen: gaps of 3
-      // to 40 ms at a load of 12); each gap spoils a window, so only half
-      // a second of clean tone in all is asked for.
-      ASSERT_GE(clean, 5u) << clean << " of " << windows << " windows hold a clean tone";
+      ASSERT_EQ(clean, windows) << clean << " of " << windows << " windows hold a clean tone";
       std::sort(freqs.begin(), freqs.end());
       std::sort(amplitudes.begin(), amplitudes.end());
       double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];

@@ -82,10 +82,12 @@ TEST(menu_dump, without_content_the_menu_shows_at_once_and_a_held_down_repeats)
    ASSERT_TRUE(program.start_dummy_core());
    ASSERT_TRUE(program.pass_until(menu_shown, 2));
    program.pass();
+   // The settings list built at the menu's start comes first.
    std::vector<std::string> lines = program.dump_lines();
-   ASSERT_GE(lines.size(), 2u) << all(lines);
-   EXPECT_EQ(lines[0], "{\"event\":\"shown\"}");
-   EXPECT_EQ(lines[1].rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0), 0u) << lines[1];
+   ASSERT_GE(lines.size(), 3u) << all(lines);
+   EXPECT_EQ(lines[0].rfind("{\"event\":\"settings\",", 0), 0u);
+   EXPECT_EQ(lines[1], "{\"event\":\"shown\"}");
+   EXPECT_EQ(lines[2].rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0), 0u) << lines[2];
 
    // Down held for a second, the passes as the main loop paces them.
    program.hold({TEST_KEY_DOWN});

@@ -146,7 +146,8 @@ TEST_F(menu_entries_test, the_list_stack_and_the_settings_live_from_init_to_dein
    EXPECT_FALSE(menu_entries_control(ENTRIES_REQ_GET_SETTINGS, nullptr));
    ASSERT_TRUE(menu_entries_control(ENTRIES_REQ_GET_SETTINGS, &settings));
    ASSERT_NE(settings, nullptr);
-   EXPECT_EQ(settings[0].type, (uint32_t)SETTING_NONE);
+   EXPECT_EQ(settings[0].type, (uint32_t)SETTING_GROUP);
+   EXPECT_STREQ(settings[0].name, "main_menu");
    EXPECT_EQ(setting_lookup_by_name("video_driver"), nullptr);
    EXPECT_EQ(setting_lookup_by_enum(0), nullptr);
 
@@ -212,7 +213,9 @@ TEST_F(menu_entries_test, rows_get_bound_only_under_a_labelled_level)
    EXPECT_EQ(row->entry_index, 9u);
    ASSERT_NE(row_cbs(0), nullptr);
    EXPECT_EQ(row_cbs(0)->enum_idx, (msg_enum)MSG_MAIN_MENU);
-   EXPECT_EQ(row_cbs(0)->setting, nullptr);
+   // Its setting is found by the label enum: the main menu's group.
+   ASSERT_NE(row_cbs(0)->setting, nullptr);
+   EXPECT_EQ(row_cbs(0)->setting->type, (uint32_t)SETTING_GROUP);
 
    push_level("main_menu", "C:\\games");
    menu_list_add_entry(menu_selection_list(), "second", "second_label", 0, 2, 0, 0);

@@ -9,6 +9,8 @@ static struct
 {
    DWORD thread; // 0 while not armed
    size_t fail_size;
+   size_t fail_nth;
+   size_t requests;
    void *blocks[8192];
    size_t count;
    size_t foreign_frees;
@@ -22,7 +24,12 @@ static bool alloc_armed(void)
 
 static bool alloc_fails(size_t size)
 {
-   if (!alloc_armed() || !alloc_state.fail_size || size != alloc_state.fail_size)
+   if (!alloc_armed())
+      return false;
+   alloc_state.requests++;
+   bool by_size = alloc_state.fail_size && size == alloc_state.fail_size;
+   bool by_count = alloc_state.fail_nth && alloc_state.requests == alloc_state.fail_nth;
+   if (!by_size && !by_count)
       return false;
    alloc_state.failures++;
    return true;
@@ -98,7 +105,14 @@ menu_test_alloc_scope::menu_test_alloc_scope(size_t fail_size)
    alloc_state.foreign_frees = 0;
    alloc_state.failures = 0;
    alloc_state.fail_size = fail_size;
+   alloc_state.fail_nth = 0;
+   alloc_state.requests = 0;
    alloc_state.thread = GetCurrentThreadId();
+}
+
+void menu_test_alloc_scope::fail_request(size_t n)
+{
+   alloc_state.fail_nth = n ? alloc_state.requests + n : 0;
 }
 
 menu_test_alloc_scope::~menu_test_alloc_scope()

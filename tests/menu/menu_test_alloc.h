@@ -5,12 +5,14 @@
 
 // The menu tests link with malloc, calloc, realloc and free wrapped (see
 // tests/CMakeLists.txt): while armed on the thread that armed it, the
-// allocator fails requests of one size, and counts what is allocated and
-// freed.
+// allocator fails requests of one size or the n-th request, and counts
+// what is allocated and freed.
 struct menu_test_alloc_scope
 {
    // Requests of fail_size bytes fail (0: none).
    explicit menu_test_alloc_scope(size_t fail_size = 0);
+   // The n-th request from now on fails (1: the next one; 0: none).
+   void fail_request(size_t n);
    ~menu_test_alloc_scope();
    menu_test_alloc_scope(const menu_test_alloc_scope &) = delete;
    menu_test_alloc_scope &operator=(const menu_test_alloc_scope &) = delete;

@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // These run under an X server of their own (vantoro.keys_under_a_display):
 // keys sent with xdotool to the running program's main window travel
@@ -169,7 +171,9 @@ protected:
          GTEST_SKIP() << why;
       std::string config = dir.file("keys.cfg");
       ASSERT_TRUE(test_write_file(config, program_keys_config()));
-      ASSERT_TRUE(program_keys_start_without_content(&run, {"-c", config}, {}, dir.file("menu.jsonl"))) << report();
+      // Verbose: the log tells when the video driver starts again.
+      ASSERT_TRUE(program_keys_start_without_content(&run, {"-c", config, "-v"}, {}, dir.file("menu.jsonl")))
+         << report();
    }
 
    void TearDown() override
@@ -183,22 +187,90 @@ protected:
       return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
    }
 
+   // Down is a menu action; Escape ends the run, with 0.
+   void down_then_escape(void)
+   {
+      ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
+      ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &line) {
+         return line.rfind("{\"event\":\"action\",\"action\":2,", 0) == 0;
+      })) << report();
+      ASSERT_TRUE(program_keys_send(&run, "keyup Down")) << report();
+      // Held until the program has seen it: a tap may fall between two polls.
+      ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+      ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+      EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+   }
+
    test_scratch_dir dir;
    program_keys_run run;
 };
 
 TEST_F(menu_keys_end_to_end, a_key_is_a_menu_action_and_escape_ends_the_run)
 {
-   ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
-   ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &line) {
-      return line.rfind("{\"event\":\"action\",\"action\":2,", 0) == 0;
-   })) << report();
-   ASSERT_TRUE(program_keys_send(&run, "keyup Down")) << report();
-   // Held until the program has seen it: a tap may fall between two polls.
-   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
-   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
-   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+   ASSERT_NO_FATAL_FAILURE(down_then_escape());
    EXPECT_TRUE(program_keys_wait_dump(&run, [](const std::string &line) { return line == "{\"event\":\"hidden\"}"; }))
       << report();
+}
+
+// The settings records in the dump's settings lines: one text a record,
+// its type and name.
+std::vector<std::vector<std::string>> settings_records(const std::string &dump)
+{
+   static const std::regex record("\\{\"type\":(\\d+),\"group\":(?:null|\"(?:[^\"\\\\]|\\\\.)*\"),\"subgroup\":"
+                                  "(?:null|\"(?:[^\"\\\\]|\\\\.)*\"),\"name\":(null|\"(?:[^\"\\\\]|\\\\.)*\")");
+   std::vector<std::vector<std::string>> lists;
+   std::istringstream lines(dump);
+   std::string line;
+   while (std::getline(lines, line))
+   {
+      if (line.rfind("{\"event\":\"settings\",", 0) != 0)
+         continue;
+      std::vector<std::string> records;
+      for (std::sregex_iterator it(line.begin(), line.end(), record), end; it != end; ++it)
+         records.push_back((*it)[1].str() + " " + (*it)[2].str());
+      lists.push_back(records);
+   }
+   return lists;
+}
+
+TEST_F(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_through_a_fullscreen_toggle)
+{
+   // Written as the menu started: the group frames in order, no cheat
+   // groups without a cheat list, the terminator last.
+   std::vector<std::vector<std::string>> lists = settings_records(test_read_file(run.dump));
+   ASSERT_EQ(lists.size(), 1u) << report();
+   std::vector<std::string> groups;
+   for (const std::string &r : lists[0])
+      if (r.rfind("13 ", 0) == 0)
+         groups.push_back(r.substr(3));
+   ASSERT_EQ(groups.size(), 35u) << report();
+   EXPECT_EQ(groups.front(), "\"main_menu\"");
+   EXPECT_EQ(groups[1], "\"Drivers\"");
+   EXPECT_EQ(groups[6], "\"Rewind\"");
+   EXPECT_EQ(groups[7], "\"Cheat Settings\"");
+   EXPECT_EQ(groups.back(), "\"MIDI\"");
+   EXPECT_EQ(lists[0].back(), "0 null");
+
+   // The fullscreen hotkey restarts every driver, the window with them
+   // (the keys then follow the new one).
+   HWND before = run.window;
+   ASSERT_TRUE(program_keys_send(&run, "keydown f")) << report();
+   const ULONGLONG deadline = GetTickCount64() + 60000;
+   while (!run.finished && IsWindow(before) && GetTickCount64() < deadline)
+      Sleep(50);
+   ASSERT_FALSE(IsWindow(before)) << "the window of the first start is still there\n" << report();
+   ASSERT_TRUE(program_keys_send(&run, "keyup f")) << report();
+
+   // The menu still shows and takes the keys; Escape ends the run.
+   ASSERT_NO_FATAL_FAILURE(down_then_escape());
+   EXPECT_NE(run.result.err.find("[Video]: Video @ fullscreen"), std::string::npos) << report();
+
+   // Hidden only when the run ended; any list built again is the same list.
+   std::string dump = test_read_file(run.dump);
+   size_t hidden = dump.find("{\"event\":\"hidden\"}");
+   EXPECT_NE(hidden, std::string::npos);
+   EXPECT_GT(hidden, dump.rfind("{\"event\":\"action\",")) << report();
+   for (const std::vector<std::string> &list : settings_records(dump))
+      EXPECT_EQ(list, lists[0]);
 }
 } // namespace

@@ -82,6 +82,23 @@ void note_keys(const std::string &args, std::vector<std::string> *held)
          held->erase(found);
    }
 }
+
+// Content loaded from the window menu starts the drivers anew: the main
+// window is destroyed and a new one made a moment later. False when the
+// program ended or made none in a generous time.
+bool follow_window(program_keys_run *run)
+{
+   if (run->window && IsWindow(run->window))
+      return true;
+   return poll_until(
+             [run] {
+                run->window = FindWindowW(L"Vantoro", NULL);
+                return run->finished || run->window;
+             },
+             window_ms) &&
+          run->window;
+}
+
 // The X server sends keys to its focus window; Wine hands a key that
 // reaches any of its windows to the foreground window, and Raw Input
 // delivers it only to the foreground process. Without a window manager
@@ -185,6 +202,11 @@ bool program_keys_start_without_content(program_keys_run *run, const std::vector
 
 bool program_keys_focus(program_keys_run *run)
 {
+   if (!follow_window(run))
+   {
+      run->error = "the program has no main window";
+      return false;
+   }
    return GetForegroundWindow() == run->window || focus_window(run);
 }
 
@@ -274,8 +296,7 @@ const program_run_result &program_keys_finish(program_keys_run *run)
       test_xdotool(up);
       run->held.clear();
    }
-   if (!run->window)
-      run->window = FindWindowW(L"Vantoro", NULL);
+   follow_window(run);
    if (run->window)
    {
       DWORD process_id = 0;

@@ -59,8 +59,9 @@ bool program_keys_start_without_content(program_keys_run *run, const std::vector
                                         const std::vector<std::pair<std::string, std::string>> &env,
                                         const std::string &dump);
 
-// Gives the keyboard focus to the program's main window, if it lost it,
-// and waits until Wine makes the window the foreground one.
+// Gives the keyboard focus to the program's main window (a new one after
+// the program has started its drivers anew), if it lost it, and waits
+// until Wine makes the window the foreground one.
 bool program_keys_focus(program_keys_run *run);
 
 // Runs xdotool with the words of args (for example "keydown z" or

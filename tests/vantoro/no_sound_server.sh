@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs vantoro.exe where no sound server answers and no sound card is known,
+# twice: with the test core and content on XAudio2, and as a new user starts
+# it (no arguments, no configuration of its own, every default driver, on
+# the run's display). Both runs end cleanly, go on without sound and say so.
+#   no_sound_server.sh BUILD_DIR
+set -u -o pipefail
+build=$(cd "$1" && pwd)
+dir=$(mktemp -d "$build/no-sound.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+win() { echo "Z:${1//\//\\}"; }
+# The run's sound server is not handed on (scripts/wine-run.sh would).
+run() {
+  env -u XDG_RUNTIME_DIR PULSE_SERVER=unix:/nonexistent/vantoro/native ALSA_CONFIG_PATH=/dev/null \
+    WINEPREFIX="$build/wineprefix" WINEDEBUG=-all wine "$@" </dev/null 2>&1 | tr -d '\r'
+}
+failed=0
+expect() { # LOG TEXT
+  grep -qxF -- "$2" "$1" || { echo "no_sound_server: missing in $(basename "$1"): $2"; failed=1; }
+}
+finished() { # LOG STATUS
+  [ "$2" -eq 0 ] || { echo "no_sound_server: $(basename "$1") ended with $2"; failed=1; }
+  ! grep -q 'Unhandled page fault\|Unhandled exception' "$1" || { echo "no_sound_server: $(basename "$1") crashed"; failed=1; }
+}
+
+cat >"$dir/xaudio.cfg" <<'CFG'
+video_driver = "null"
+audio_driver = "xaudio"
+input_driver = "null"
+menu_driver = "null"
+config_save_on_exit = "false"
+CFG
+echo content >"$dir/game.bin"
+TEST_CORE_LOG=$(win "$dir/core.log") run "$build/vantoro.exe" -c "$(win "$dir/xaudio.cfg")" \
+  -L "$(win "$build/tests/test_core.dll")" --max-frames 60 -v "$(win "$dir/game.bin")" >"$dir/content.log" 2>&1
+finished "$dir/content.log" $?
+expect "$dir/content.log" "[ERROR] Failed to initialize audio driver. Will continue without audio."
+# Leaving the start-up for the core's frames starts the driver it never made.
+expect "$dir/content.log" "[ERROR] Failed to start audio driver. Will continue without audio."
+[ "$(grep -c '^kelo_run ' "$dir/core.log")" -eq 60 ] || { echo "no_sound_server: the core did not run 60 frames"; failed=1; }
+grep -q '^kelo_deinit$' "$dir/core.log" || { echo "no_sound_server: the core was not stopped"; failed=1; }
+
+# A first run: the program alone in a folder, its settings made anew.
+mkdir -p "$dir/bin" "$dir/appdata"
+cp "$build/vantoro.exe" "$dir/bin/"
+APPDATA=$(win "$dir/appdata") run "$dir/bin/vantoro.exe" --max-frames 30 -v >"$dir/first.log" 2>&1
+finished "$dir/first.log" $?
+expect "$dir/first.log" "[ERROR] Failed to initialize audio driver. Will continue without audio."
+expect "$dir/first.log" "[INFO] Unloading core.."
+
+[ "$failed" -eq 0 ] || { cat "$dir"/*.log; exit 1; }
+echo "no_sound_server: both runs went on without sound and ended cleanly"
