@@ -19,12 +19,15 @@ start_display() {
     Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp </dev/null >"$dir/display.log" 2>&1 &
     echo $! >"$pidfile"
     for _ in $(seq 50); do
-      # The socket may be another server's that won the number: ours must live.
+      # The socket may be another server's that won the number (ours, slow
+      # to start under load, has not failed yet): the display is ours once
+      # its lock file names our server.
       kill -0 "$(cat "$pidfile")" 2>/dev/null || break
-      [ -e "/tmp/.X11-unix/X$n" ] && sleep 0.2 && kill -0 "$(cat "$pidfile")" 2>/dev/null &&
+      [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$(cat "$pidfile")" ] &&
         { echo "export DISPLAY=:$n" >"$envfile"; return 0; }
       sleep 0.1
     done
+    kill "$(cat "$pidfile")" 2>/dev/null
   done
   echo "service: no display could be started" >&2
   return 1
