@@ -22,8 +22,9 @@
  *   TEST_CORE_BLACK=1         draws a black picture, for tests that read the
  *                             front end's text off the screen
  *   TEST_CORE_MESSAGE=text    shows text (UTF-8) on screen through SET_MESSAGE,
- *                             sent on the first frame and every second after
- *                             for two seconds, so it stays while the core runs
+ *                             sent on the first frame and every second after,
+ *                             each for two seconds, so it stays while the core
+ *                             runs
  * What it hands the front end, each logged when the front end calls it:
  *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
  *                             the audio thread, not in kelo_run)
