@@ -158,7 +158,9 @@ TEST_F(rewind_keys_end_to_end, holding_the_key_steps_back_two_frames_a_frame)
       ASSERT_EQ(log.after[i], log.restored.back() + 1 + i) << "frame " << i << " after the release";
    EXPECT_GE(before, 200);
    EXPECT_GE(during, 0);
-   EXPECT_LT(during, before) << "the screen went back";
+   // The key may arrive some frames after the first picture was taken, so
+   // the screen is compared with where rewinding began.
+   EXPECT_LT(during, (int)log.restored.front()) << "the screen went back";
 }
 
 // A ring of 10000 bytes keeps only a few states of 3012 bytes that change
