@@ -41,6 +41,7 @@ struct cheat_record
    uint32_t repeat_count;
    uint32_t repeat_add_to_value;
    uint32_t repeat_add_to_address;
+   bool skip_logged; // a write outside the core's memory was skipped and told
 };
 
 struct cheat_state
@@ -73,11 +74,28 @@ struct cheat_state *cheat_manager_get_state(void);
 extern bool cheats_active;
 extern bool cheats_used;
 
+// The number of cheats in the list.
+unsigned cheat_manager_get_size(void);
 // A list of n disabled cheats without texts (none when the allocation
 // fails), replacing the old one.
 void cheat_manager_alloc(unsigned n);
+// Resizes the list (making one when there is none), keeping the cheats
+// below new_count; new ones get the given handler. On failure the list
+// is gone and the answer is false.
+bool cheat_manager_realloc(unsigned new_count, unsigned handler);
 // Frees the list and the search memory; the search settings stay.
 void cheat_manager_state_free(void);
+// Reads a ".cht" file into the list, or after it (append); false when the
+// file cannot be read, holds no cheats, or more than the list may hold.
+bool cheat_manager_load(const char *path, bool append);
+// Writes the list to path, or to cheat_folder + path + ".cht" when a
+// folder is given, with its keys sorted; the file's other keys stay unless
+// overwrite. False without cheats or when the file cannot be written.
+bool cheat_manager_save(const char *path, const char *cheat_folder, bool overwrite);
+// The content's cheat file (4096 bytes): "cheat_database_path", the
+// core's name, the content's cheat file name; the folder is made. False
+// when one of them is missing.
+bool cheat_manager_path(char *out);
 // Hands the enabled core cheats to the core, numbered in list order.
 void cheat_manager_apply_cheats(void);
 // Shows and logs cheat index's state.
@@ -97,5 +115,41 @@ enum cheat_match_action_type
 // read or act on.
 void cheat_manager_match_action(enum cheat_match_action_type action, unsigned match_index, unsigned *address,
                                 unsigned *address_mask, unsigned *prev_value, unsigned *curr_value);
+
+// The front end's own cheats, once per frame after the core's frame.
+void cheat_manager_frame_step(void);
+
+// Finds the core's searchable memory (its system memory blocks, laid end
+// to end); with start_search also takes the snapshot a search compares
+// with, every item matching. The menu is refreshed unless keep_menu.
+void cheat_manager_search_init(bool start_search, bool keep_menu);
+
+// One search pass: keeps the matches whose value now compares by mode
+// with the snapshot's (0 equal to exact_value, 1 less, 2 less or equal,
+// 3 greater, 4 greater or equal, 5 equal, 6 different, 7 equal to the
+// old + eqplus_value, 8 equal to the old - eqminus_value), then takes a
+// new snapshot.
+void cheat_manager_search(unsigned mode);
+
+// Every match becomes a front-end cheat, unless the list would then hold
+// more than 100.
+void cheat_manager_add_matches(void);
+// Appends a front-end cheat setting the item at address to value.
+bool cheat_manager_append_code(unsigned size, unsigned address, unsigned mask, bool big_endian, unsigned value);
+
+// The ok actions of the search settings: one pass each, and the copy and
+// delete of the match at match_index.
+struct setting_record;
+int cheat_search_exact(struct setting_record *setting, bool wraparound);
+int cheat_search_lt(struct setting_record *setting, bool wraparound);
+int cheat_search_lte(struct setting_record *setting, bool wraparound);
+int cheat_search_gt(struct setting_record *setting, bool wraparound);
+int cheat_search_gte(struct setting_record *setting, bool wraparound);
+int cheat_search_eq(struct setting_record *setting, bool wraparound);
+int cheat_search_neq(struct setting_record *setting, bool wraparound);
+int cheat_search_eqplus(struct setting_record *setting, bool wraparound);
+int cheat_search_eqminus(struct setting_record *setting, bool wraparound);
+int cheat_create_option(struct setting_record *setting, bool wraparound);
+int cheat_delete_option(struct setting_record *setting, bool wraparound);
 
 #endif

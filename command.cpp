@@ -35,6 +35,7 @@
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "movie.h"
 #include "network/cheevos/cheevos.h"
 #include "network/net_socket.h"
 #include "network/netplay/netplay.h"
@@ -270,6 +271,9 @@ static bool command_event_state(enum event_command cmd)
    struct cheevos_state *cheevos = cheevos_get_state();
    if ((cmd == EVENT_CMD_LOAD_STATE || cmd == EVENT_CMD_SAVE_STATE) && cheevos->hardcore_active)
       return false;
+   // A loaded state would break the movie's query-by-query replay.
+   if (cmd == EVENT_CMD_LOAD_STATE && movie_ctl(MOVIE_CTL_IS_ACTIVE, NULL))
+      return false;
    if (cmd == EVENT_CMD_SAVE_STATE && settings->bools.savestate_auto_index)
    {
       command_settings_modified(settings);
@@ -333,6 +337,22 @@ static bool command_event_autosave_state(void)
    log_info("%s \"%s\" %s.\n", msg_text_get(MSG_AUTO_SAVE_STATE_TO), path,
             msg_text_get(saved ? MSG_SUCCEEDED : MSG_FAILED));
    return true;
+}
+
+// The content's own cheats, unless netplay or a movie needs the run to be
+// the same on every side.
+static void command_event_cheats_init(const struct settings *settings)
+{
+   if (netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL) || movie_ctl(MOVIE_CTL_IS_ACTIVE, NULL))
+      return;
+   if (!cheat_manager_get_state()->cheats)
+      cheat_manager_alloc(0);
+   char path[PATH_MAX_LENGTH];
+   if (!cheat_manager_path(path) || !file_stream_exists(path))
+      return;
+   cheat_manager_load(path, false);
+   if (settings->bools.apply_cheats_after_load)
+      command_event(EVENT_CMD_CHEATS_APPLY, NULL);
 }
 
 // --- Audio ----------------------------------------------------------------
@@ -1134,13 +1154,22 @@ bool command_event(enum event_command cmd, void *data)
          cheat_manager_apply_cheats();
          return true;
       case EVENT_CMD_CHEATS_INIT:
+         command_event(EVENT_CMD_CHEATS_DEINIT, NULL);
+         command_event_cheats_init(settings);
+         return true;
       case EVENT_CMD_CHEATS_DEINIT:
+         cheat_manager_state_free();
+         return true;
       case EVENT_CMD_MOVIE_INIT:
+         command_event(EVENT_CMD_MOVIE_DEINIT, NULL);
+         return event_init_movie();
       case EVENT_CMD_MOVIE_DEINIT:
+         movie_deinit();
+         return true;
       case EVENT_CMD_COMMAND_INIT:
       case EVENT_CMD_COMMAND_DEINIT:
-         // Cheats, movies and the command interface are
-         // not built yet: there is nothing of theirs to start or free.
+         // The command interface is not built yet: there is nothing of
+         // its own to start or free.
          return true;
       case EVENT_CMD_RESTORE_REMAPS:
          if (runloop_ctl(RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, NULL) ||

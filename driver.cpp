@@ -462,7 +462,7 @@ void driver_uninit(void)
    core_info_deinit_list();
 
    menu_driver_control(MENU_REQ_DEINIT, NULL);
-   menu_animation_free();
+   menu_animation_control(MENU_ANIMATION_CTL_DEINIT);
 
    if (!location_driver_ctl(LOCATION_CTL_OWNS_DRIVER, NULL))
       location_driver_ctl(LOCATION_CTL_DEINIT, NULL);

@@ -4,8 +4,10 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-// Input movies: what the command line asked for and what the running
-// movie has reached, and the movie hotkey.
+// Input movies: every answer the front end gives to the core's input
+// queries, after a snapshot of the core's state, in a BSV file ("BSV1",
+// reserved word, content CRC-32, state size, the state, then one signed
+// 16-bit little-endian value per query). At most one movie is active.
 
 enum movie_ctl_state
 {
@@ -38,6 +40,33 @@ struct movie_request
    char movie_path[4096]; // from the command line
 };
 struct movie_request *movie_request_ptr(void);
+
+// Starts the movie the command line asked for: a playback that cannot
+// start is a fatal start-up error, a recording that cannot start is
+// reported and leaves no movie. True also when nothing was asked for.
+bool event_init_movie(void);
+
+// Opens path for recording (from the current state of the core) or for
+// playback (its state is loaded into the core) and makes it the active
+// movie; false, with nothing active, when it cannot.
+bool movie_open(const char *path, bool record);
+
+// Closes the active movie (a recording ends at its write position);
+// nothing without one.
+void movie_deinit(void);
+
+// The next recorded value of a movie that plays back; false at the end
+// of the file and without such a movie.
+bool movie_read_value(int16_t *value);
+
+// The main loop's steps around each core frame: the position where the
+// frame's values begin, kept for stepping back; then the next frame.
+void movie_ring_store_position(void);
+void movie_ring_advance(void);
+
+// Records to the movie base name (with the state slot when above 0) +
+// ".bsv"; false, with a message, when it cannot.
+bool movie_start_hotkey_recording(void);
 
 // The movie record hotkey's press: toggles the recorder, then starts a
 // recording, stops it, or ends a finished playback.

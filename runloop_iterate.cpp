@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "autosave.h"
+#include "cheat_manager.h"
 #include "command.h"
 #include "configuration.h"
 #include "core.h"
@@ -11,6 +12,7 @@
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "kelora-common/time/perf_counter.h"
+#include "movie.h"
 #include "network/netplay/netplay.h"
 #include "runahead.h"
 #include "runloop.h"
@@ -236,6 +238,7 @@ int runloop_iterate(unsigned *sleep_ms)
    bool autosave = runloop_autosave;
    if (autosave)
       autosave_lock_all();
+   movie_ring_store_position();
    runloop_analog_dpad_push(s);
    if (frame_delay && !nonblock)
       runloop_clock_in_use->sleep_ms(frame_delay);
@@ -248,7 +251,9 @@ int runloop_iterate(unsigned *sleep_ms)
       runloop_runtime_tick();
    }
 
+   cheat_manager_frame_step();
    runloop_analog_dpad_pop(s);
+   movie_ring_advance();
    if (autosave)
       autosave_unlock_all();
 

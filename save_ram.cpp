@@ -6,8 +6,10 @@
 #include <time.h>
 #include <windows.h>
 
+#include "cheat_manager.h"
 #include "core.h"
 #include "kelora-common/encodings/utf.h"
+#include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
@@ -80,6 +82,10 @@ bool sram_save_recovery(const void *data, size_t size, unsigned id)
 
 bool sram_save_all(void)
 {
+   // The content's cheats are kept as its save RAM is, and first.
+   char cheat_path[PATH_MAX_LENGTH];
+   if (cheat_manager_path(cheat_path))
+      cheat_manager_save(cheat_path, NULL, true);
    struct string_list *files = frontend_savefile_list();
    if (!files || !runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL))
       return true;

@@ -13,8 +13,9 @@
 // block's size when larger); nothing when loading is disabled.
 void sram_load_all(void);
 
-// Writes every block that has a size while save RAM is used; false when
-// any block could not be written to its file (a recovery dump was tried).
+// Writes the content's cheat file first, then every block that has a size
+// while save RAM is used; false when any block could not be written to its
+// file (a recovery dump was tried).
 bool sram_save_all(void);
 
 // Writes the block to APPDATA "/Vantoro-recovery-<id><local time>".

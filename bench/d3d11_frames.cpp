@@ -1,7 +1,11 @@
 // Frames per second of a 320x240 XRGB8888 core shown in a 1280x960 window
 // through the d3d11 driver (vsync off), against a bare Direct3D 11 loop
 // that uploads the same texture through a staging copy and draws it over
-// the whole window. Needs a display: run with DISPLAY set under Wine.
+// the whole window; then the driver with a two-pass slang preset (the
+// first pass at half the frame's size, the second at the output's) beside
+// its stock program. Needs a display: run with DISPLAY set under Wine;
+// the preset needs an HLSL compiler that takes SPIRV-Cross's output
+// (bench/slang.sh gives it the tests' one).
 #include "gfx/common/d3d11_common.h"
 #include "gfx/common/d3d_common.h"
 #include "gfx/common/win32_common.h"
@@ -9,6 +13,7 @@
 
 #include "configuration.h"
 #include "kelora-common/time/perf_counter.h"
+#include "tests/gfx/slang_test_support.h"
 #include "tests/gfx/video_test_support.h"
 
 #include <windows.h>
@@ -16,6 +21,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 static const unsigned core_w = 320, core_h = 240, window_w = 1280, window_h = 960;
@@ -28,7 +34,8 @@ static void core_picture(std::vector<uint32_t> &pixels, unsigned frame)
          pixels[y * core_w + x] = (x & 0xFF) << 16 | (y & 0xFF) << 8 | (frame & 0xFF);
 }
 
-static double driver_fps(void)
+// With a preset path: 0 when the preset does not load.
+static double driver_fps(const char *preset)
 {
    struct video_info info = {};
    info.width = window_w;
@@ -41,6 +48,11 @@ static double driver_fps(void)
    void *d3d = video_d3d11.init(&info, &input, &input_data);
    if (!d3d)
       return 0.0;
+   if (preset && !video_d3d11.set_shader(d3d, VIDEO_SHADER_SLANG, preset))
+   {
+      video_d3d11.free(d3d);
+      return 0.0;
+   }
    struct video_frame_info frame_info = {};
    frame_info.width = window_w;
    frame_info.height = window_h;
@@ -48,7 +60,7 @@ static double driver_fps(void)
    uint64_t start = 0;
    for (unsigned i = 0; i < frames + 10; i++)
    {
-      if (i == 10) // the first frames make the textures
+      if (i == 10) // the first frames make the textures and pass targets
          start = perf_monotonic_usec();
       core_picture(pixels, i);
       video_d3d11.frame(d3d, pixels.data(), core_w, core_h, i, core_w * 4, "", &frame_info);
@@ -206,24 +218,45 @@ static double bare_fps(void)
    return frames / seconds;
 }
 
+// Each measured twice, alternately with the others, and the better run
+// kept: the first window of a process pays for warming up the software
+// renderer.
+static void keep_best(double *best, double fps)
+{
+   if (fps > *best)
+      *best = fps;
+}
+
 int main(void)
 {
    config_settings_alloc();
    video_test_d3d11_settings();
+   test_scratch_dir dir;
+   test_write_file(dir.file("half.slang"),
+                   slang_test_pass("", "void main() { FragColor = texture(Source, vTexCoord); }\n"));
+   test_write_file(
+      dir.file("invert.slang"),
+      slang_test_pass("", "void main() { FragColor = vec4(1.0 - texture(Source, vTexCoord).rgb, 1.0); }\n"));
+   std::string preset = dir.file("two.slangp");
+   test_write_file(preset, "shaders = 2\n"
+                           "shader0 = half.slang\nscale_type0 = source\nscale0 = 0.5\nfilter_linear0 = false\n"
+                           "shader1 = invert.slang\nscale_type1 = viewport\nscale1 = 1.0\nfilter_linear1 = true\n");
 
-   // Each measured twice, alternately, and the better run kept: the first
-   // window of a process pays for warming up the software renderer.
-   double bare = 0.0, driver = 0.0;
+   double bare = 0.0, driver = 0.0, shaded = 0.0;
    for (int round = 0; round < 2; round++)
    {
-      double b = bare_fps();
-      double d = driver_fps();
-      bare = b > bare ? b : bare;
-      driver = d > driver ? d : driver;
+      keep_best(&bare, bare_fps());
+      keep_best(&driver, driver_fps(NULL));
+      keep_best(&shaded, driver_fps(preset.c_str()));
    }
    printf("d3d11 driver: %.1f frames/s (320x240 core, 1280x960 window, vsync off, %u frames)\n", driver, frames);
    printf("bare Direct3D 11 loop: %.1f frames/s (same upload and window)\n", bare);
    if (bare > 0.0)
       printf("driver / bare: %.2f\n", driver / bare);
+   if (shaded > 0.0 && driver > 0.0)
+      printf("two-pass slang preset: %.3f ms a frame, stock program %.3f ms (preset / stock %.2f)\n", 1e3 / shaded,
+             1e3 / driver, driver / shaded);
+   else
+      printf("two-pass slang preset: did not load (the HLSL compiler refused it?)\n");
    return driver > 0.0 && bare > 0.0 ? 0 : 1;
 }

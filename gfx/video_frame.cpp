@@ -68,9 +68,12 @@ bool video_driver_redraw_cached_frame(void)
 {
    const struct video_front_state *video = video_front_state_ptr();
    kelo_video_refresh_t refresh = core_callbacks_ptr()->frame_cb;
-   const void *frame = video->cached_frame == VIDEO_HW_FRAME_MARKER ? NULL : video->cached_frame;
+   // No pixels: the driver shows its last frame again. The cached pixels
+   // handed over once more would be a new frame to it (uploaded again, a
+   // shader preset's history moved on) and, when the front converted them,
+   // would be converted a second time.
    if (refresh)
-      refresh(frame, video->cached_width, video->cached_height, video->cached_pitch);
+      refresh(NULL, video->cached_width, video->cached_height, video->cached_pitch);
    return true;
 }
 

@@ -9,6 +9,7 @@
 #include "input/input_driver.h"
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"
+#include "movie.h"
 
 unsigned input_max_users = 5;
 float input_axis_threshold = 0.5f;
@@ -165,7 +166,7 @@ static int16_t input_front_turbo(const struct settings *settings, unsigned port,
    return answer;
 }
 
-int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
+static int16_t input_state_live(unsigned port, unsigned device, unsigned index, unsigned id)
 {
    const struct settings *settings = config_get_ptr();
    void *data = NULL;
@@ -190,6 +191,26 @@ int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
       answer = input_front_driver_state(drv, data, settings, port, device, index, id);
    if (device == INPUT_DEVICE_JOYPAD)
       answer = input_front_turbo(settings, port, id, answer);
+   return answer;
+}
+
+// A movie that plays back answers every query itself, one recorded value
+// each; one that records keeps every answer, those of blocked input too,
+// so that both see the same queries.
+int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
+{
+   const struct movie_request *movie = movie_request_ptr();
+   bool movie_active = movie_ctl(MOVIE_CTL_IS_ACTIVE, NULL);
+   if (movie_active && movie->playback_active)
+   {
+      int16_t value = 0;
+      if (movie_read_value(&value))
+         return value;
+      movie_ctl(MOVIE_CTL_SET_END, NULL);
+   }
+   int16_t answer = input_state_live(port, device, index, id);
+   if (movie_active && !movie->playback_active)
+      movie_ctl(MOVIE_CTL_WRITE, &answer);
    return answer;
 }
 

@@ -135,7 +135,7 @@ struct font_handle *menu_display_load_font(unsigned font_kind, float font_size)
    if (font_kind >= 1 && font_kind <= 13)
       path_application_special_dir(path, sizeof(path), (enum application_special_dir)(font_kind - 1));
    struct font_handle *font = NULL;
-   if (!driver->font_init_first(&font, video_driver_get_ptr(false), path, font_size, video_driver_is_threaded()))
+   if (!driver->font_init_first(&font, video_driver_get_ptr(false), path, video_driver_is_threaded(), font_size))
       return NULL;
    return font;
 }
@@ -146,7 +146,7 @@ bool menu_animation_running(void)
 }
 
 // Every draw goes through here: a height of 0 is drawn 1 high.
-static void menu_display_draw(struct menu_display_draw_record *draw, struct video_frame_info *video_info)
+static void menu_display_draw(struct menu_display_draw_call *draw, struct video_frame_info *video_info)
 {
    const struct menu_display_driver *driver = menu_display.driver;
    if (!driver || !driver->draw || !draw)
@@ -156,7 +156,7 @@ static void menu_display_draw(struct menu_display_draw_record *draw, struct vide
    driver->draw(draw, video_info);
 }
 
-void menu_display_draw_prepare(struct menu_display_draw_record *draw, struct video_frame_info *video_info, bool force,
+void menu_display_draw_prepare(struct menu_display_draw_call *draw, struct video_frame_info *video_info, bool force,
                                float alpha)
 {
    const struct menu_display_driver *driver = menu_display.driver;
@@ -174,6 +174,7 @@ void menu_display_draw_prepare(struct menu_display_draw_record *draw, struct vid
    coords->color = given ? given->color : NULL;
    coords->vertices = given ? given->vertices : 4;
    draw->coords = coords;
+   draw->rotation = 0.0f;
    draw->scale_factor = 1.0f;
    draw->pipeline_id = 0;
    if ((draw->texture || force) && coords->color)
@@ -189,7 +190,7 @@ void menu_display_draw_prepare(struct menu_display_draw_record *draw, struct vid
    draw->matrix_data = driver->get_default_mvp ? driver->get_default_mvp(video_info) : NULL;
 }
 
-void menu_display_draw_backdrop(struct menu_display_draw_record *draw, struct video_frame_info *video_info)
+void menu_display_draw_backdrop(struct menu_display_draw_call *draw, struct video_frame_info *video_info)
 {
    if (!draw)
       return;
@@ -216,7 +217,7 @@ static void menu_display_draw_quad(struct video_frame_info *video_info, float x,
    struct video_coords coords = {};
    coords.color = colors;
    coords.vertices = 4;
-   struct menu_display_draw_record draw = {};
+   struct menu_display_draw_call draw = {};
    draw.x = x;
    draw.y = y;
    draw.width = width;
@@ -255,7 +256,7 @@ static void menu_display_matrix_multiply(float *out, const float *a, const float
 void menu_display_rotate_matrix(struct menu_display_rotate_request *request, struct video_frame_info *video_info)
 {
    const struct menu_display_driver *driver = menu_display.driver;
-   if (!request || !driver || !driver->get_default_mvp || driver->applies_own_matrix)
+   if (!request || !driver || !driver->get_default_mvp || driver->handles_transform)
       return;
    const float *mvp = driver->get_default_mvp(video_info);
    if (!mvp)
@@ -310,7 +311,7 @@ void menu_display_draw_nine_slice(struct video_frame_info *video_info, int x, in
          coords.lut_tex_coord = tex_coord;
          coords.color = colors;
          coords.vertices = 4;
-         struct menu_display_draw_record draw = {};
+         struct menu_display_draw_call draw = {};
          draw.width = screen_width;
          draw.height = screen_height;
          draw.coords = &coords;

@@ -41,28 +41,30 @@ enum menu_display_prim_type
 
 // One draw: a rectangle in pixels counted from the bottom-left corner
 // (a height of 0 draws 1 high). A 4x4 matrix is 16 floats, column-major.
-struct menu_display_draw_record
+// The menu drivers and the display functions below fill it; the backend
+// draws it.
+struct menu_display_draw_call
 {
    float x;
    float y;
    unsigned width;
    unsigned height;
-   uintptr_t texture; // the video driver's texture id
-   struct video_coords *coords;
+   uintptr_t texture;           // the video driver's texture id
+   struct video_coords *coords; // a quad's corners: bottom-left, bottom-right, top-left, top-right
    const float *matrix_data;
    enum menu_display_prim_type prim_type;
-   unsigned pipeline_id; // 0 for an ordinary draw
+   unsigned pipeline_id; // 0 for an ordinary draw, 19 to 24 a menu background
    const void *pipeline_data;
-   float rotation; // radians
-   float scale_factor;
+   float rotation;     // radians
+   float scale_factor; // 0 counts as 1
 };
 
 // A backend; every slot may be empty and is tested before a call.
 struct menu_display_driver
 {
-   void (*draw)(struct menu_display_draw_record *draw, struct video_frame_info *video_info);
-   void (*draw_pipeline)(struct menu_display_draw_record *draw, struct video_frame_info *video_info);
-   void (*viewport)(struct menu_display_draw_record *draw, struct video_frame_info *video_info);
+   void (*draw)(struct menu_display_draw_call *draw, struct video_frame_info *video_info);
+   void (*draw_pipeline)(struct menu_display_draw_call *draw, struct video_frame_info *video_info);
+   void (*viewport)(struct menu_display_draw_call *draw, struct video_frame_info *video_info);
    void (*blend_begin)(struct video_frame_info *video_info);
    void (*blend_end)(struct video_frame_info *video_info);
    void (*restore_clear_color)(void);
@@ -70,11 +72,12 @@ struct menu_display_driver
    const float *(*get_default_mvp)(struct video_frame_info *video_info);
    const float *(*get_default_vertices)(void);   // four (x, y) pairs
    const float *(*get_default_tex_coords)(void); // four (u, v) pairs
-   bool (*font_init_first)(struct font_handle **font, void *video_data, const char *font_path, float font_size,
-                           bool is_threaded);
+   // The menu font, made by the video driver's font renderer on its data.
+   bool (*font_init_first)(struct font_handle **font, void *video_data, const char *font_path, bool is_threaded,
+                           float font_size);
    enum menu_display_driver_type type;
    const char *ident;
-   bool applies_own_matrix; // the backend rotates and scales by itself
+   bool handles_transform; // the backend places, rotates and scales by itself
    void (*scissor_begin)(struct video_frame_info *video_info, int x, int y, unsigned width, unsigned height);
    void (*scissor_end)(struct video_frame_info *video_info);
 };
@@ -121,10 +124,10 @@ bool menu_animation_running(void);
 
 // Completes a draw from the backend's defaults, with force (or a texture)
 // putting alpha on its four corners.
-void menu_display_draw_prepare(struct menu_display_draw_record *draw, struct video_frame_info *video_info, bool force,
+void menu_display_draw_prepare(struct menu_display_draw_call *draw, struct video_frame_info *video_info, bool force,
                                float alpha);
 // The draw at (0, 0) without texture, with the wallpaper's opacity.
-void menu_display_draw_backdrop(struct menu_display_draw_record *draw, struct video_frame_info *video_info);
+void menu_display_draw_backdrop(struct menu_display_draw_call *draw, struct video_frame_info *video_info);
 // A flat quad from the top-left corner; colors: 16 floats (four corners).
 void menu_display_fill_rect(struct video_frame_info *video_info, int x, int y, unsigned width, unsigned height,
                             unsigned screen_width, unsigned screen_height, const float *colors);

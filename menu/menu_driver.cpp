@@ -119,6 +119,9 @@ static void menu_driver_init(bool video_is_threaded)
       return;
    if (!st->driver)
       find_menu_driver();
+   // Emptied before the driver's init, which may append its background
+   // mesh to it.
+   menu_display_coords_reset();
    if (st->driver->init)
       st->handle = st->driver->init(&st->userdata, video_is_threaded);
    if (!st->handle || !menu_entries_control(ENTRIES_REQ_INIT, NULL))
@@ -137,7 +140,6 @@ static void menu_driver_init(bool video_is_threaded)
       menu_driver_extract_bundle(settings);
 
    menu_shader_setup();
-   menu_display_coords_reset();
    menu_display_set_has_windowed(video_driver_has_windowed());
 
    if (settings)

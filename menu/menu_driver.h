@@ -114,6 +114,7 @@ struct menu_state
    bool alive;
    bool owns_data;
    bool msg_force;
+   bool binding; // the current level is a key-bind dialog
    // Owned by the menu, freed with it: the playlist the playlist lists show.
    struct playlist *playlist;
 };

@@ -159,3 +159,35 @@ deps_build_wine() {
   cp "$v/include/vkd3d_shader.h" "$v/include/vkd3d_types.h" "$prefix/include/"
   rm -rf "$obj" "$gen"
 }
+
+# glslang: GLSL to SPIR-V for slang shader passes, as static libraries with
+# their headers. Its default resource limits come with the stand-alone
+# compiler, which is not built; their one source file is compiled here
+# into a library of its own.
+deps_list+=(glslang)
+deps_build_glslang() {
+  local src=$1 prefix=$2 build=$2/build
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$deps_root/cmake/toolchain-mingw64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DENABLE_OPT=OFF -DENABLE_GLSLANG_BINARIES=OFF -DENABLE_HLSL=OFF -DBUILD_TESTING=OFF -DENABLE_CTEST=OFF >/dev/null
+  cmake --build "$build" -j "${VANTORO_JOBS:-$(nproc)}" >/dev/null
+  cmake --install "$build" >/dev/null
+  x86_64-w64-mingw32-g++-posix -O2 -I"$src" -c "$src/StandAlone/ResourceLimits.cpp" -o "$build/ResourceLimits.o"
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libglslang-default-resource-limits.a" "$build/ResourceLimits.o"
+  cp "$src/glslang/Public/ResourceLimits.h" "$prefix/include/glslang/Public/"
+  rm -rf "$build"
+}
+
+# SPIRV-Cross: reflection of the passes' SPIR-V and its translation to
+# HLSL, as static libraries with their headers.
+deps_list+=(spirv-cross)
+deps_build_spirv-cross() {
+  local src=$1 prefix=$2 build=$2/build
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$deps_root/cmake/toolchain-mingw64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DSPIRV_CROSS_CLI=OFF -DSPIRV_CROSS_ENABLE_TESTS=OFF -DSPIRV_CROSS_SHARED=OFF \
+    -DSPIRV_CROSS_ENABLE_MSL=OFF -DSPIRV_CROSS_ENABLE_CPP=OFF >/dev/null
+  cmake --build "$build" -j "${VANTORO_JOBS:-$(nproc)}" >/dev/null
+  cmake --install "$build" >/dev/null
+  rm -rf "$build"
+}

@@ -7,6 +7,7 @@
 #include <d3d11.h>
 #include <dxgi.h>
 
+#include "gfx/drivers_shader/slang_process.h"
 #include "gfx/video_driver.h"
 #include "kelora.h"
 
@@ -27,8 +28,11 @@ enum
    D3D11_SHADER_BOKEH = 20,
    D3D11_SHADER_SNOWFLAKE = 19,
    D3D11_FRAME_HISTORY = 129,
+   D3D11_MAX_PASSES = 26,
+   D3D11_MAX_LUTS = 8,
    D3D11_SPRITE_CAPACITY = 4096
 };
+static_assert(D3D11_FRAME_HISTORY == SLANG_MAX_HISTORY + 1, "the current frame and every earlier one a pass may name");
 
 struct d3d11_texture
 {
@@ -47,6 +51,18 @@ struct d3d11_shader
    ID3D11PixelShader *ps;
    ID3D11GeometryShader *gs;
    ID3D11InputLayout *layout;
+};
+
+// One pass of a slang preset.
+struct d3d11_pass
+{
+   struct d3d11_shader shader;
+   ID3D11Buffer *buffers[2];      // constant buffers: the uniform block, the push constants
+   struct d3d11_texture target;   // no texture: the pass draws into the back buffer
+   struct d3d11_texture feedback; // what target held one frame ago
+   D3D11_VIEWPORT viewport;
+   struct slang_pass_semantics semantics;
+   uint32_t frame_count;
 };
 
 struct d3d11_uniforms
@@ -150,7 +166,9 @@ struct d3d11_video_state
       float output_size[4];
    } frame;
 
+   struct d3d11_pass passes[D3D11_MAX_PASSES];
    struct video_shader *shader_preset;
+   struct d3d11_texture luts[D3D11_MAX_LUTS];
 };
 
 // Releases a COM object when there is one and clears the pointer.
@@ -193,6 +211,18 @@ void d3d11_sprites_draw(struct d3d11_video_state *d3d, unsigned count, unsigned 
 
 // The overlay textures and buffer.
 void d3d11_overlays_free(struct d3d11_video_state *d3d);
+
+// Slang presets: set_shader of the driver's table (NULL path: none), the
+// preset's release, and the frame's steps: before the upload (frame
+// size, history), the pass targets, and the passes' drawing, which leaves
+// the picture the stock program is to show (NULL when the last pass drew
+// into the back buffer with its program still bound).
+bool d3d11_gfx_set_shader(void *data, enum video_shader_kind kind, const char *path);
+void d3d11_preset_free(struct d3d11_video_state *d3d);
+void d3d11_preset_frame_start(struct d3d11_video_state *d3d, unsigned width, unsigned height);
+void d3d11_history_init(struct d3d11_video_state *d3d, unsigned width, unsigned height);
+void d3d11_pass_targets_init(struct d3d11_video_state *d3d, unsigned width, unsigned height);
+struct d3d11_texture *d3d11_passes_draw(struct d3d11_video_state *d3d, uint64_t frame_count);
 
 extern const struct video_poke_interface d3d11_poke_interface;
 extern const struct video_overlay_interface d3d11_overlay_interface;

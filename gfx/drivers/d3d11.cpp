@@ -9,8 +9,10 @@
 #include "core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/dynamic/dylib.h"
+#include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
+#include "paths.h"
 
 #include <float.h>
 #include <math.h>
@@ -337,6 +339,11 @@ static void *d3d11_gfx_init(const struct video_info *video, const struct input_d
 
    font_driver_init_osd(d3d, video, video->is_threaded, RENDER_API_D3D11);
 
+   // The preset in force; one that does not load leaves the stock picture.
+   const char *preset = runloop_get_shader_preset();
+   if (settings->bools.video_shader_enable && preset && !strncmp(path_get_extension(preset), "slang", 5))
+      d3d11_gfx_set_shader(d3d, VIDEO_SHADER_SLANG, preset);
+
    const struct kelo_hw_render_callback *hw_render = core_environment_hw_render_ptr();
    if (hw_render->context_type == KELO_HW_CONTEXT_DIRECTX && hw_render->version_major == 11)
    {
@@ -355,8 +362,8 @@ static void *d3d11_gfx_init(const struct video_info *video, const struct input_d
    return d3d;
 }
 
-static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsigned height, uint64_t, unsigned pitch,
-                            const char *msg, struct video_frame_info *info)
+static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsigned height, uint64_t frame_count,
+                            unsigned pitch, const char *msg, struct video_frame_info *info)
 {
    struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
    ID3D11DeviceContext *context = d3d->context;
@@ -377,6 +384,9 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
    }
 
    video_viewport_compute(&d3d->vp, d3d->keep_aspect);
+   if (d3d->shader_preset &&
+       ((float)d3d->vp.width != d3d->frame.output_size[0] || (float)d3d->vp.height != d3d->frame.output_size[1]))
+      d3d->targets_stale = true;
    d3d->frame.viewport.TopLeftX = (float)d3d->vp.x;
    d3d->frame.viewport.TopLeftY = (float)d3d->vp.y;
    d3d->frame.viewport.Width = (float)d3d->vp.width;
@@ -399,6 +409,8 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
    struct d3d11_texture *frame = &d3d->frame.texture[0];
    if (pixels && width && height)
    {
+      if (d3d->shader_preset)
+         d3d11_preset_frame_start(d3d, width, height);
       if (frame->desc.Width != width || frame->desc.Height != height)
       {
          frame->desc.Width = width;
@@ -406,6 +418,8 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
          frame->desc.Format = d3d->format;
          d3d11_texture_init(d3d->device, frame);
       }
+      if (d3d->shader_preset && d3d->targets_stale)
+         d3d11_pass_targets_init(d3d, width, height);
       if (pixels != VIDEO_HW_FRAME_MARKER)
          d3d11_texture_upload(context, width, height, pitch, d3d->format, pixels, frame);
    }
@@ -413,20 +427,25 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
    UINT stride = sizeof(struct d3d11_quad_vertex), offset = 0;
    context->IASetVertexBuffers(0, 1, &d3d->frame.vbo, &stride, &offset);
    context->OMSetBlendState(d3d->blend_off, NULL, 0xFFFFFFFF);
-   context->OMSetRenderTargets(1, &d3d->back_buffer_view, NULL);
 
-   d3d11_set_shader(context, &d3d->shaders[D3D11_SHADER_STOCK]);
-   if (!d3d->hw.active)
-      context->PSSetShaderResources(0, 1, &frame->view);
-   context->PSSetSamplers(0, 1, &d3d->samplers[0][0]);
-   context->VSSetConstantBuffers(0, 1, &d3d->frame.uniform_buffer);
+   struct d3d11_texture *source = d3d->shader_preset ? d3d11_passes_draw(d3d, frame_count) : frame;
+   context->OMSetRenderTargets(1, &d3d->back_buffer_view, NULL);
+   if (source)
+   {
+      d3d11_set_shader(context, &d3d->shaders[D3D11_SHADER_STOCK]);
+      if (!d3d->hw.active || d3d->shader_preset)
+         context->PSSetShaderResources(0, 1, &source->view);
+      context->PSSetSamplers(0, 1, &d3d->samplers[0][0]);
+      context->VSSetConstantBuffers(0, 1, &d3d->frame.uniform_buffer);
+   }
 
    context->ClearRenderTargetView(d3d->back_buffer_view, d3d->clear_color);
    context->RSSetViewports(1, &d3d->frame.viewport);
    D3D11_RECT scissor = {0, 0, (LONG)info->width, (LONG)info->height};
    context->RSSetScissorRects(1, &scissor);
-   // A texture that could not be made is skipped rather than drawn empty.
-   if (frame->view || d3d->hw.active)
+   // A texture that could not be made is skipped rather than drawn empty;
+   // without a source the last pass draws here with its own program.
+   if (!source || source->view || d3d->hw.active)
       context->Draw(4, 0);
 
    context->OMSetBlendState(d3d->blend_alpha, NULL, 0xFFFFFFFF);
@@ -517,18 +536,13 @@ static bool d3d11_gfx_focus(void *)
    return window && window->focused ? window->focused(main_window) : GetForegroundWindow() == main_window;
 }
 
-// Shader presets are not part of this driver yet: removing them succeeds.
-static bool d3d11_gfx_set_shader(void *, enum video_shader_kind, const char *path)
-{
-   return path == NULL;
-}
-
 static void d3d11_gfx_free(void *data)
 {
    struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
    if (!d3d)
       return;
    d3d11_overlays_free(d3d);
+   d3d11_preset_free(d3d);
    d3d11_texture_release(&d3d->frame.texture[0]);
    d3d11_release(&d3d->frame.uniform_buffer);
    d3d11_release(&d3d->frame.vbo);

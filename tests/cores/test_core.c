@@ -25,6 +25,16 @@
  *                             sent on the first frame and every second after,
  *                             each for two seconds, so it stays while the core
  *                             runs
+ *   TEST_CORE_RAM_ROW=1       draws a band of 20 cells, 16 pixels square, over
+ *                             the picture's top: cells 0-15 hold system RAM
+ *                             bytes 0-15, cells 16-19 the sum of the pad masks
+ *                             (little-endian), each as the blue of its cell,
+ *                             and logs "ram <frame> <bytes 0-15 in hex>"
+ *   TEST_CORE_RAM_RESET=1     sets system RAM byte 0 back to 0 once the frame
+ *                             is drawn, so a value written between frames
+ *                             shows only while something writes it again
+ *   TEST_CORE_MEMORY_MAP=1    declares a memory map of two system-memory
+ *                             blocks of odd length: RAM bytes 0-4 and 8-10
  * What it hands the front end, each logged when the front end calls it:
  *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
  *                             the audio thread, not in kelo_run)
@@ -45,7 +55,8 @@
  * Picture: 320x240 XRGB8888, pixel (x, y) = 0x00RRGGBB with RR = x & 0xFF,
  * GG = y & 0xFF, BB = frame & 0xFF. Tone: 800 stereo frames per kelo_run
  * of a 440 Hz sine at amplitude 10000, 48000 Hz. Save RAM: byte i holds
- * (i + frame) & 0xFF after each frame; with the counter, its first four
+ * (i + frame) & 0xFF after each frame; system RAM (256 bytes, memory id 2)
+ * starts zeroed and only the front end writes it; with the counter, its first four
  * bytes are a 32-bit little-endian count of all frames run on it, carried
  * over through the save file. State: "TCST", the frame count
  * (32-bit little-endian) and the sum of the joypad masks read so far,
@@ -73,6 +84,9 @@
 #define FRAMES_PER_RUN    800
 #define STATE_SIZE        12
 #define STATE_PADDING_MAX 1048576
+#define SYSTEM_RAM_SIZE   256
+#define RAM_ROW_CELLS     20
+#define RAM_ROW_CELL      16
 
 static kelo_environment_t environ_cb;
 static kelo_video_refresh_t video_cb;
@@ -86,6 +100,7 @@ static int16_t audio_buffer[FRAMES_PER_RUN * 2];
 static uint8_t *save_ram;
 static size_t save_ram_size = 8192;
 static uint8_t rtc[16];
+static uint8_t system_ram[SYSTEM_RAM_SIZE];
 static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
@@ -96,6 +111,9 @@ static bool log_input;
 static bool log_queries;
 static bool black_picture;
 static char osd_message[1024];
+static bool ram_row;
+static bool ram_reset;
+static bool memory_map;
 static uint32_t last_mask;
 
 static bool audio_by_callback;
@@ -310,6 +328,9 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    log_queries = env_number("TEST_CORE_LOG_QUERIES", 0) != 0;
    black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
    env_utf8("TEST_CORE_MESSAGE", osd_message, sizeof(osd_message));
+   ram_row = env_number("TEST_CORE_RAM_ROW", 0) != 0;
+   ram_reset = env_number("TEST_CORE_RAM_RESET", 0) != 0;
+   memory_map = env_number("TEST_CORE_MEMORY_MAP", 0) != 0;
    hand_over_callbacks();
 }
 
@@ -350,6 +371,7 @@ KELO_API void kelo_init(void)
    if (perf.perf_register)
       perf.perf_register(&run_counter);
    save_ram = (uint8_t *)calloc(save_ram_size ? save_ram_size : 1, 1);
+   memset(system_ram, 0, sizeof(system_ram));
    frame_count = 0;
    input_sum = 0;
    last_mask = 0;
@@ -403,6 +425,23 @@ KELO_API void kelo_reset(void)
    frame_count = 0;
 }
 
+/* The value of cell c of the RAM band. */
+static uint8_t ram_row_cell(unsigned c)
+{
+   return c < 16 ? system_ram[c] : (uint8_t)(input_sum >> (8 * (c - 16)));
+}
+
+static void draw_ram_row(void)
+{
+   char hex[2 * 16 + 1];
+   for (unsigned i = 0; i < 16; i++)
+      snprintf(hex + 2 * i, 3, "%02x", system_ram[i]);
+   call_log("ram %u %s", frame_count, hex);
+   for (unsigned y = 0; y < RAM_ROW_CELL; y++)
+      for (unsigned x = 0; x < RAM_ROW_CELLS * RAM_ROW_CELL; x++)
+         frame_buffer[y * WIDTH + x] = ram_row_cell(x / RAM_ROW_CELL);
+}
+
 static void draw_picture(void)
 {
    if (black_picture)
@@ -410,6 +449,8 @@ static void draw_picture(void)
    for (unsigned y = 0; y < HEIGHT; y++)
       for (unsigned x = 0; x < WIDTH; x++)
          frame_buffer[y * WIDTH + x] = ((x & 0xFFu) << 16) | ((y & 0xFFu) << 8) | (frame_count & 0xFFu);
+   if (ram_row)
+      draw_ram_row();
 }
 
 static void play_tone(void)
@@ -472,6 +513,8 @@ KELO_API void kelo_run(void)
       struct kelo_osd_message message = {osd_message, 120};
       send(KELO_ENVIRONMENT_SET_MESSAGE, &message);
    }
+   if (ram_reset)
+      system_ram[0] = 0;
    if (video_cb)
       video_cb(frame_buffer, WIDTH, HEIGHT, WIDTH * sizeof(uint32_t));
    if (!audio_by_callback)
@@ -560,6 +603,20 @@ KELO_API bool kelo_load_game(const struct kelo_game_info *game)
       bool yes = true;
       send(KELO_ENVIRONMENT_SET_SAVE_STATE_IN_BACKGROUND, &yes);
    }
+   if (memory_map)
+   {
+      static struct kelo_memory_descriptor blocks[2];
+      memset(blocks, 0, sizeof(blocks));
+      blocks[0].flags = KELO_MEMDESC_SYSTEM_RAM;
+      blocks[0].ptr = system_ram;
+      blocks[0].len = 5;
+      blocks[1].flags = KELO_MEMDESC_SYSTEM_RAM;
+      blocks[1].ptr = system_ram + 8;
+      blocks[1].start = 0x100;
+      blocks[1].len = 3;
+      struct kelo_memory_map map = {blocks, 2};
+      send(KELO_ENVIRONMENT_SET_MEMORY_MAPS, &map);
+   }
    if (game && game->buffer && env_number("TEST_CORE_LOG_CRC", 0))
       call_log("content crc %08x", (unsigned)data_crc32((const uint8_t *)game->buffer, game->buffer_size));
 #ifdef TEST_CORE_REFUSE_CONTENT
@@ -594,6 +651,8 @@ KELO_API void *kelo_get_memory_data(unsigned id)
       return save_ram;
    if (id == KELO_MEMORY_RTC)
       return rtc;
+   if (id == KELO_MEMORY_SYSTEM_RAM)
+      return system_ram;
    return NULL;
 }
 
@@ -605,6 +664,8 @@ KELO_API size_t kelo_get_memory_size(unsigned id)
       return save_ram ? save_ram_size : 0;
    if (id == KELO_MEMORY_RTC)
       return sizeof(rtc);
+   if (id == KELO_MEMORY_SYSTEM_RAM)
+      return sizeof(system_ram);
    return 0;
 }
 #endif

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "configuration.h"
+#include "core.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/log/log.h"
 #include "runloop.h"
@@ -192,6 +193,33 @@ TEST_F(video_frame_test, a_0rgb1555_frame_is_converted_to_rgb565)
    EXPECT_EQ(out[0], 0xF800);
    EXPECT_EQ(out[1], 0x07E0);
    EXPECT_EQ(out[2], 0x001F);
+   EXPECT_EQ(out[3], 0xFFFF);
+}
+
+// A redraw hands the driver no pixels: the cached ones, once converted,
+// would be converted again, and to the driver they would be a new frame.
+TEST_F(video_frame_test, a_redraw_shows_the_last_frame_again_without_its_pixels)
+{
+   video_driver_deinit();
+   video_driver_set_pixel_format(KELO_PIXEL_FORMAT_0RGB1555);
+   bool threaded = false;
+   init_video(&threaded);
+   video_front_state_ptr()->driver = &driver;
+   video_front_state_ptr()->active = true;
+   struct core_callbacks *callbacks = core_callbacks_ptr();
+   kelo_video_refresh_t saved = callbacks->frame_cb;
+   callbacks->frame_cb = video_driver_frame;
+   uint16_t in[4] = {0x7C00, 0x03E0, 0x801F, 0xFFFF};
+   frames(1, in, 4, 1, 8, 1000);
+   EXPECT_TRUE(video_driver_redraw_cached_frame());
+   callbacks->frame_cb = saved;
+   ASSERT_EQ(frame_calls.size(), 2u);
+   EXPECT_EQ(frame_calls[1].frame, nullptr);
+   EXPECT_EQ(frame_calls[1].width, 4u);
+   EXPECT_EQ(frame_calls[1].height, 1u);
+   EXPECT_EQ(frame_calls[1].pitch, 8u);
+   const uint16_t *out = (const uint16_t *)frame_calls[0].frame;
+   EXPECT_EQ(out[0], 0xF800) << "the converted frame is left as it was";
    EXPECT_EQ(out[3], 0xFFFF);
 }
 

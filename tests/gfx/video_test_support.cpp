@@ -1,6 +1,9 @@
 #include "tests/gfx/video_test_support.h"
 
+#include <string.h>
+
 #include "configuration.h"
+#include "core_environment.h"
 #include "gfx/video_front.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -30,6 +33,21 @@ void video_test_d3d11_settings(void)
    s->uints.video_window_opacity = 100;
    s->floats.video_refresh_rate = 60.0f;
    s->uints.video_swap_interval = 1;
+}
+
+bool video_test_start_d3d11(void)
+{
+   struct settings *s = config_get_ptr();
+   video_test_d3d11_settings();
+   strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
+   s->floats.video_scale = 1.0f;
+   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
+   video_driver_set_pixel_format(KELO_PIXEL_FORMAT_XRGB8888);
+   bool threaded = false;
+   if (!init_video(&threaded) || strcmp(video_driver_get_ident(), "d3d11") != 0)
+      return false;
+   video_driver_set_active(true);
+   return true;
 }
 
 void video_test_teardown(void)

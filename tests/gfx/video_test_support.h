@@ -13,4 +13,10 @@ void video_test_teardown(void);
 // interval 1.
 void video_test_d3d11_settings(void);
 
+// The d3d11 driver started through the video front at the core's size
+// (scale 1, 32-bit frames, no hardware context), active; false when it
+// did not start. Settings read at start (the menu driver among them) are
+// set before.
+bool video_test_start_d3d11(void);
+
 #endif

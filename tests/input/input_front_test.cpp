@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
 #include "input/input_keyboard.h"
+#include "movie.h"
 #include "tests/input/input_test_driver.h"
+#include "tests/support/test_support.h"
 
 namespace
 {
@@ -334,7 +338,8 @@ TEST_F(input_front_test, user_pad_state_and_forwarders)
    uint64_t caps = 0;
    EXPECT_TRUE(input_driver_get_capabilities(&caps));
    EXPECT_EQ(caps, 2u);
-   EXPECT_FALSE(input_driver_set_rumble_state(0, KELO_RUMBLE_STRONG, 100));
+   EXPECT_TRUE(input_driver_set_rumble_state(0, KELO_RUMBLE_STRONG, 100));
+   EXPECT_EQ(input_test.rumble[0][KELO_RUMBLE_STRONG], 100);
    EXPECT_FALSE(input_driver_set_sensor_state(0, 0, 0));
    EXPECT_EQ(input_driver_get_sensor_input(0, 0), 0.0f);
    EXPECT_FALSE(input_driver_grab_mouse(true));
@@ -342,4 +347,42 @@ TEST_F(input_front_test, user_pad_state_and_forwarders)
    EXPECT_TRUE(input_test.mapping_blocked);
    EXPECT_EQ(*input_get_max_users_ptr(), 5u);
    EXPECT_EQ(*input_get_axis_threshold_ptr(), 0.5f);
+}
+
+// A movie that plays back answers every query with its next value, even
+// queries the live input would refuse; at its end the live input answers
+// again. A recording keeps every answer, the refused ones too, so both
+// see the same sequence of queries.
+TEST_F(input_front_test, a_movie_answers_the_queries_or_keeps_their_answers)
+{
+   test_scratch_dir dir;
+   std::string path = dir.file("movie.bsv");
+   // Header without a state, then 7, -2 (0xFFFE) and one byte short of a third.
+   ASSERT_TRUE(
+      test_write_file(path, std::string("BSV1", 4) + std::string(12, '\0') + std::string("\x07\x00\xFE\xFF\x01", 5)));
+   *movie_request_ptr() = {};
+   ASSERT_TRUE(movie_open(path.c_str(), false));
+   movie_request_ptr()->playback_active = true;
+   input_config_binds[0][8].joykey = 3;
+   input_test.buttons[0][3] = true;
+   input_driver_poll();
+   input_driver_flushing_input = true;
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 8), 7);
+   input_driver_flushing_input = false;
+   EXPECT_EQ(input_state(9, 99, 0, 1000), -2);
+   EXPECT_FALSE(movie_request_ptr()->end_reached);
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 8), 1) << "the live pad, at the end";
+   EXPECT_TRUE(movie_request_ptr()->end_reached);
+   movie_deinit();
+   *movie_request_ptr() = {};
+
+   ASSERT_TRUE(movie_open(path.c_str(), true));
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 8), 1);
+   input_driver_block_core_input = true;
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 8), 0);
+   input_driver_block_core_input = false;
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 0), 0);
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 8), 1);
+   movie_deinit();
+   EXPECT_EQ(test_read_file(path).substr(16), std::string("\x01\x00\x00\x00\x00\x00\x01\x00", 8));
 }

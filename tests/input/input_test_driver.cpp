@@ -98,6 +98,15 @@ static void test_free(void *)
 {
 }
 
+static bool test_set_rumble(void *, unsigned port, unsigned effect, uint16_t strength)
+{
+   if (port >= 16 || effect > 1)
+      return false;
+   input_test.rumble[port][effect] = strength;
+   input_test.rumble_sets++;
+   return true;
+}
+
 static uint64_t test_capabilities(void *)
 {
    return 1u << INPUT_DEVICE_JOYPAD;
@@ -125,6 +134,7 @@ const struct input_driver input_test_driver = {
    .free = test_free,
    .get_capabilities = test_capabilities,
    .ident = "test",
+   .set_rumble = test_set_rumble,
    .get_joypad_driver = test_get_joypad,
    .keyboard_mapping_is_blocked = test_mapping_is_blocked,
    .keyboard_mapping_set_block = test_mapping_set_block,

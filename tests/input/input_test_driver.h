@@ -16,6 +16,8 @@ struct input_test_state
    bool mapping_blocked;
    unsigned polls;
    unsigned queries;
+   uint16_t rumble[16][2]; // the strength last set, by port and effect
+   unsigned rumble_sets;
 };
 
 extern struct input_test_state input_test;

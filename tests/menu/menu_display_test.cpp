@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "configuration.h"
-#include "core_environment.h"
 #include "gfx/common/d3d11_common.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
@@ -40,7 +39,7 @@ struct drawn
 std::vector<drawn> draws;
 std::vector<std::string> backend_calls;
 
-void rec_draw(struct menu_display_draw_record *draw, struct video_frame_info *)
+void rec_draw(struct menu_display_draw_call *draw, struct video_frame_info *)
 {
    drawn d = {draw->x, draw->y, draw->width, draw->height, draw->texture, {}, {}, {}, {}};
    const struct video_coords *coords = draw->coords;
@@ -84,7 +83,7 @@ const float *rec_tex_coords(void)
    return unit_tex;
 }
 
-bool rec_font(struct font_handle **font, void *, const char *path, float size, bool)
+bool rec_font(struct font_handle **font, void *, const char *path, bool, float size)
 {
    backend_calls.push_back("font " + std::string(path) + " " + std::to_string((int)size));
    *font = NULL;
@@ -154,7 +153,7 @@ TEST_F(menu_display_test, the_backend_fits_the_video_driver)
    EXPECT_FALSE(menu_display_driver_matches(MENU_VIDEO_DRIVER_GDI, false));
    EXPECT_FALSE(menu_display_driver_matches((enum menu_display_driver_type)18, false));
    EXPECT_EQ(menu_display_ctx_d3d11.type, MENU_VIDEO_DRIVER_DIRECT3D11);
-   EXPECT_TRUE(menu_display_ctx_d3d11.applies_own_matrix);
+   EXPECT_TRUE(menu_display_ctx_d3d11.handles_transform);
    EXPECT_EQ(menu_display_drivers[0], &menu_display_ctx_d3d11);
    EXPECT_EQ(menu_display_drivers[1], &menu_display_ctx_null);
    EXPECT_EQ(menu_display_drivers[2], nullptr);
@@ -211,7 +210,7 @@ TEST_F(menu_display_test, a_prepared_draw_takes_the_defaults_and_its_alpha_on_a_
    struct video_coords coords = {};
    coords.color = colors;
    coords.vertices = 4;
-   struct menu_display_draw_record draw = {};
+   struct menu_display_draw_call draw = {};
    draw.coords = &coords;
    draw.pipeline_id = 21;
    draw.scale_factor = 3.0f;
@@ -254,7 +253,7 @@ TEST_F(menu_display_test, the_rotation_matrix_is_built_only_for_backends_that_wa
    EXPECT_EQ(rotate.matrix[15], 1.0f);
 
    struct menu_display_driver own = recording_backend;
-   own.applies_own_matrix = true;
+   own.handles_transform = true;
    menu_display_set_driver(&own);
    struct menu_display_rotate_request untouched = {};
    untouched.matrix[0] = 42.0f;
@@ -357,7 +356,7 @@ TEST_F(menu_display_test, fonts_come_from_the_special_folders_by_kind)
    EXPECT_EQ(menu_display_load_font(0, 12.0f), nullptr);
    EXPECT_EQ(backend_calls, (std::vector<std::string>{"font " + std::string(path) + " 24", "font  12"}));
    menu_display_set_driver(&menu_display_ctx_null);
-   EXPECT_EQ(menu_display_load_font(9, 24.0f), nullptr) << "no font slot";
+   EXPECT_EQ(menu_display_load_font(9, 24.0f), nullptr) << "the null backend makes no font";
 }
 
 TEST_F(menu_display_test, the_menu_keeps_drawing_while_something_moves)
@@ -457,17 +456,8 @@ protected:
    void SetUp() override
    {
       video_test_setup();
-      struct settings *s = config_get_ptr();
-      video_test_d3d11_settings();
-      strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
-      s->floats.video_scale = 1.0f;
-      s->floats.video_font_size = 16.0f;
-      memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
-      video_driver_set_pixel_format(KELO_PIXEL_FORMAT_XRGB8888);
-      bool threaded = false;
-      ASSERT_TRUE(init_video(&threaded));
-      ASSERT_STREQ(video_driver_get_ident(), "d3d11");
-      video_driver_set_active(true);
+      config_get_ptr()->floats.video_font_size = 16.0f;
+      ASSERT_TRUE(video_test_start_d3d11());
    }
    void TearDown() override
    {

@@ -13,6 +13,7 @@
 
 #include "configuration.h"
 #include "configuration_file.h"
+#include "gfx/video_front.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
@@ -566,6 +567,37 @@ TEST_F(menu_driver_test, start_makes_the_menu_once_and_resets_the_context_each_t
    EXPECT_TRUE(menu_driver_start(false));
    const std::vector<std::string> expected = {"init 1", "lists_init handle", "context_reset 1", "context_reset 0"};
    EXPECT_EQ(calls, expected);
+}
+
+// A driver that appends its background mesh at init, as xmb does.
+struct menu_handle *mesh_init(void **userdata, bool)
+{
+   static const float vertex[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+   struct video_coords mesh = {};
+   mesh.vertex = vertex;
+   mesh.vertices = 4;
+   video_coord_array_append(menu_display_coords_array(), &mesh, 4);
+   *userdata = calloc(1, 16);
+   return (struct menu_handle *)calloc(1, sizeof(struct menu_handle));
+}
+
+TEST_F(menu_driver_test, the_mesh_a_driver_makes_at_init_outlives_the_start)
+{
+   struct menu_driver mesh_driver = {};
+   mesh_driver.init = mesh_init;
+   mesh_driver.ident = "mesh";
+   st->driver = &mesh_driver;
+   // A mesh left over from an earlier menu is not kept.
+   struct video_coords stale = {};
+   static const float old_vertex[2] = {5, 5};
+   stale.vertex = old_vertex;
+   stale.vertices = 1;
+   video_coord_array_append(menu_display_coords_array(), &stale, 1);
+   menu_driver_start(false);
+   EXPECT_EQ(menu_display_coords_array()->coords.vertices, 4u);
+   EXPECT_EQ(menu_display_coords_array()->coords.vertex[0], -1.0f);
+   menu_driver_control(MENU_REQ_DEINIT, nullptr);
+   *st = {};
 }
 
 TEST_F(menu_driver_test, the_null_driver_makes_a_zeroed_handle_but_does_not_start)

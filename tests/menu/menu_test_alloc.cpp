@@ -15,6 +15,7 @@ static struct
    size_t count;
    size_t foreign_frees;
    size_t failures;
+   size_t last_request;
 } alloc_state;
 
 static bool alloc_armed(void)
@@ -26,6 +27,7 @@ static bool alloc_fails(size_t size)
 {
    if (!alloc_armed())
       return false;
+   alloc_state.last_request = size;
    alloc_state.requests++;
    bool by_size = alloc_state.fail_size && size == alloc_state.fail_size;
    bool by_count = alloc_state.fail_nth && alloc_state.requests == alloc_state.fail_nth;
@@ -104,6 +106,7 @@ menu_test_alloc_scope::menu_test_alloc_scope(size_t fail_size)
    alloc_state.count = 0;
    alloc_state.foreign_frees = 0;
    alloc_state.failures = 0;
+   alloc_state.last_request = 0;
    alloc_state.fail_size = fail_size;
    alloc_state.fail_nth = 0;
    alloc_state.requests = 0;
@@ -133,4 +136,9 @@ size_t menu_test_alloc_scope::foreign_frees(void) const
 size_t menu_test_alloc_scope::failures(void) const
 {
    return alloc_state.failures;
+}
+
+size_t menu_test_alloc_scope::last_request(void) const
+{
+   return alloc_state.last_request;
 }

@@ -24,6 +24,8 @@ struct menu_test_alloc_scope
    size_t foreign_frees(void) const;
    // Requests the scope made fail.
    size_t failures(void) const;
+   // The size in bytes of the last request in the scope.
+   size_t last_request(void) const;
 };
 
 #endif

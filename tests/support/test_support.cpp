@@ -190,6 +190,18 @@ int test_shell_script(const test_scratch_dir &folder, const std::string &name, c
    return test_shell_start(folder, name, script, &run) ? test_shell_wait(run) : -1;
 }
 
+uint32_t test_crc32(const std::string &data)
+{
+   uint32_t crc = 0xFFFFFFFFu;
+   for (unsigned char c : data)
+   {
+      crc ^= c;
+      for (int bit = 0; bit < 8; bit++)
+         crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+   }
+   return ~crc;
+}
+
 std::vector<int> test_png_blue(const test_scratch_dir &folder, const std::string &picture, int x, int y)
 {
    std::string out = folder.file("blue.txt");
@@ -205,4 +217,13 @@ std::vector<int> test_png_blue(const test_scratch_dir &folder, const std::string
    while (in >> value)
       values.push_back(value);
    return values;
+}
+
+int test_screen_blue(const test_scratch_dir &folder, const std::string &name, int x, int y)
+{
+   std::string shot = folder.file(name + ".png");
+   if (test_shell_script(folder, name, "import -window root '" + test_unix_path(shot) + "'") != 0)
+      return -1;
+   std::vector<int> blue = test_png_blue(folder, shot, x, y);
+   return blue.size() == 1 ? blue[0] : -1;
 }

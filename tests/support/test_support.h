@@ -1,6 +1,8 @@
 #ifndef VANTORO_TESTS_SUPPORT_TEST_SUPPORT_H
 #define VANTORO_TESTS_SUPPORT_TEST_SUPPORT_H
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
@@ -81,9 +83,16 @@ int test_shell_wait(const test_shell_run &run);
 // Both: the exit status of the script run to its end.
 int test_shell_script(const test_scratch_dir &folder, const std::string &name, const std::string &script);
 
+// An independent bitwise CRC-32 (the zip polynomial), so the front end's
+// zlib routine is checked against something it does not share.
+uint32_t test_crc32(const std::string &data);
+
 // The blue values of a picture as PIL decodes it (tests/support/png_blue.py):
 // the one at x, y, or (x < 0) every value it holds, each once in ascending
 // order; empty when it cannot be read. Its files go into folder.
 std::vector<int> test_png_blue(const test_scratch_dir &folder, const std::string &picture, int x = -1, int y = -1);
+// The blue of the X screen at x, y, taken with "import -window root" into
+// folder as NAME.png; -1 when it cannot be read.
+int test_screen_blue(const test_scratch_dir &folder, const std::string &name, int x, int y);
 
 #endif

@@ -26,20 +26,6 @@ std::string tool_fixture(const std::string &name)
    return std::string(VANTORO_TEST_BINARY_DIR) + "/tool-fixtures/" + name;
 }
 
-// An independent bitwise CRC-32, so the front end's zlib routine is checked
-// against something it does not share.
-uint32_t reference_crc32(const std::string &data)
-{
-   uint32_t crc = 0xFFFFFFFFu;
-   for (unsigned char c : data)
-   {
-      crc ^= c;
-      for (int bit = 0; bit < 8; bit++)
-         crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-   }
-   return ~crc;
-}
-
 std::string hex(uint32_t value)
 {
    char text[16];
@@ -74,7 +60,7 @@ std::string stored_zip(const std::vector<std::pair<std::string, std::string>> &m
    for (const auto &[name, data] : members)
    {
       uint32_t offset = (uint32_t)local.size();
-      uint32_t crc = reference_crc32(data);
+      uint32_t crc = test_crc32(data);
       local += "PK\x03\x04" + le16(20) + le16(0) + le16(0) + le16(0) + le16(0) + le32(crc) +
                le32((uint32_t)data.size()) + le32((uint32_t)data.size()) + le16((uint32_t)name.size()) + le16(0) +
                name + data;
@@ -132,8 +118,8 @@ std::string ups_patch(const std::string &source, const std::string &target)
    for (size_t i = first; i <= last; i++)
       p += (char)(source[i] ^ target[i]);
    p += '\0';
-   p += le32(reference_crc32(source)) + le32(reference_crc32(target));
-   return p + le32(reference_crc32(p));
+   p += le32(test_crc32(source)) + le32(test_crc32(target));
+   return p + le32(test_crc32(p));
 }
 
 // BPS: the whole target as one target-read action.
@@ -141,8 +127,8 @@ std::string bps_patch(const std::string &source, const std::string &target)
 {
    std::string p = "BPS1" + varint(source.size()) + varint(target.size()) + varint(0);
    p += varint(((uint64_t)(target.size() - 1) << 2) | 1) + target;
-   p += le32(reference_crc32(source)) + le32(reference_crc32(target));
-   return p + le32(reference_crc32(p));
+   p += le32(test_crc32(source)) + le32(test_crc32(target));
+   return p + le32(test_crc32(p));
 }
 
 std::vector<std::string> read_lines(const std::string &path)
@@ -227,7 +213,7 @@ TEST_F(content_loading, a_file_reaches_the_core_with_its_crc_logged)
    ASSERT_TRUE(test_write_file(path, data));
 
    std::string log = start(path);
-   uint32_t crc = reference_crc32(data);
+   uint32_t crc = test_crc32(data);
    EXPECT_EQ(content_get_crc(), crc);
    EXPECT_NE(log.find("[INFO] CRC32: 0x" + hex(crc) + " .\n"), std::string::npos) << log;
    EXPECT_NE(log.find("Loading content file: " + path + ".\n"), std::string::npos) << log;
@@ -258,7 +244,7 @@ TEST_F(content_loading, archive_members_are_extracted_to_a_folder_of_the_program
                   break;
                }
             }
-         uint32_t crc = reference_crc32(test_read_file(tool_fixture("src/" + name)));
+         uint32_t crc = test_crc32(test_read_file(tool_fixture("src/" + name)));
          // A file of the user's named like the member, beside the archive:
          // extraction must neither replace nor remove it.
          std::string folder = scratch.file(archive + "-dir");
@@ -332,7 +318,7 @@ TEST_F(content_loading, a_fullpath_core_gets_the_extracted_member_and_its_crc)
    EXPECT_EQ(extracted.rfind(cache + "\\", 0), 0u) << extracted;
    EXPECT_EQ(test_read_file(extracted), member);
    EXPECT_NE(log.find("Content loading skipped. Implementation will load it on its own.\n"), std::string::npos);
-   EXPECT_EQ(content_get_crc(), reference_crc32(member));
+   EXPECT_EQ(content_get_crc(), test_crc32(member));
    command_event(EVENT_CMD_CORE_DEINIT, nullptr);
    EXPECT_FALSE(file_exists(extracted));
 }
@@ -364,7 +350,7 @@ TEST_F(content_loading, soft_patches_change_the_data_before_the_crc)
       ASSERT_TRUE(test_write_file(dir.file(std::string("game") + c.ext), c.patch));
       DeleteFileA(call_log.c_str());
       std::string log = start(rom);
-      uint32_t crc = reference_crc32(target);
+      uint32_t crc = test_crc32(target);
       EXPECT_EQ(content_get_crc(), crc);
       EXPECT_NE(log.find("CRC32: 0x" + hex(crc) + " .\n"), std::string::npos) << log;
       std::vector<std::string> lines = load_lines();
@@ -538,7 +524,7 @@ TEST(content_program, sixty_frames_of_the_core_in_the_start_order)
       "kelo_set_environment",
       "kelo_init",
       "kelo_load_game " + content + " 3000",
-      "content crc " + hex8(reference_crc32(std::string(3000, 'x'))),
+      "content crc " + hex8(test_crc32(std::string(3000, 'x'))),
       "kelo_api_version",
       "kelo_set_video_refresh",
       "kelo_set_audio_sample",
@@ -562,7 +548,7 @@ TEST(content_program, the_logged_crc_is_that_of_the_data_the_core_received)
    ASSERT_TRUE(test_write_file(content, data));
    content_run r = run_program(dir, {"-v", content, "--max-frames", "30"});
    EXPECT_EQ(r.run.exit_code, 0u) << r.run.err;
-   uint32_t crc = reference_crc32(data);
+   uint32_t crc = test_crc32(data);
    EXPECT_NE(r.run.err.find("[INFO] CRC32: 0x" + hex(crc) + " .\n"), std::string::npos) << r.run.err;
    EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "content crc " + hex8(crc)), r.calls.end());
    EXPECT_EQ(count_runs(r.calls), 30u);
@@ -578,8 +564,7 @@ TEST(content_program, archive_members_reach_the_core)
       test_scratch_dir dir;
       content_run r = run_program(dir, {"-v", tool_fixture(archive), "--max-frames", "5"});
       EXPECT_EQ(r.run.exit_code, 0u) << r.run.err;
-      EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "content crc " + hex8(reference_crc32(member))),
-                r.calls.end())
+      EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "content crc " + hex8(test_crc32(member))), r.calls.end())
          << r.run.err;
       EXPECT_NE(r.run.err.find("Removing temporary content file"), std::string::npos) << r.run.err;
    }
@@ -612,7 +597,7 @@ TEST(content_program, patches_named_on_the_command_line_change_the_content)
       ASSERT_TRUE(test_write_file(patch, c.patch));
       content_run r = run_program(dir, {"-v", c.option, patch, content, "--max-frames", "2"});
       EXPECT_EQ(r.run.exit_code, 0u) << r.run.err;
-      uint32_t crc = reference_crc32(target);
+      uint32_t crc = test_crc32(target);
       EXPECT_NE(r.run.err.find("CRC32: 0x" + hex(crc) + " .\n"), std::string::npos) << r.run.err;
       EXPECT_NE(std::find(r.calls.begin(), r.calls.end(), "content crc " + hex8(crc)), r.calls.end());
       EXPECT_EQ(test_read_file(content), source);

@@ -235,19 +235,22 @@ std::vector<std::vector<std::string>> settings_records(const std::string &dump)
 
 TEST_F(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_through_a_fullscreen_toggle)
 {
-   // Written as the menu started: the group frames in order, no cheat
-   // groups without a cheat list, the terminator last.
+   // Written as the menu started: the group frames in order, the
+   // terminator last. The start gave the cheat manager its empty list, so
+   // the two groups of the cheat list stand before the cheat settings.
    std::vector<std::vector<std::string>> lists = settings_records(test_read_file(run.dump));
    ASSERT_EQ(lists.size(), 1u) << report();
    std::vector<std::string> groups;
    for (const std::string &r : lists[0])
       if (r.rfind("13 ", 0) == 0)
          groups.push_back(r.substr(3));
-   ASSERT_EQ(groups.size(), 35u) << report();
+   ASSERT_EQ(groups.size(), 37u) << report();
    EXPECT_EQ(groups.front(), "\"main_menu\"");
    EXPECT_EQ(groups[1], "\"Drivers\"");
    EXPECT_EQ(groups[6], "\"Rewind\"");
-   EXPECT_EQ(groups[7], "\"Cheat Settings\"");
+   EXPECT_EQ(groups[7], "\"Cheat Details\"");
+   EXPECT_EQ(groups[8], "\"Start or Continue Cheat Search\"");
+   EXPECT_EQ(groups[9], "\"Cheat Settings\"");
    EXPECT_EQ(groups.back(), "\"MIDI\"");
    EXPECT_EQ(lists[0].back(), "0 null");
 

@@ -268,6 +268,17 @@ bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const
    return wait_lines(run, run->log, &run->log_seen, match, ms, line, "log");
 }
 
+bool program_keys_wait_frame(program_keys_run *run, unsigned frame, DWORD ms)
+{
+   return program_keys_wait_log(
+      run,
+      [frame](const std::string &line) {
+         unsigned found = 0;
+         return sscanf(line.c_str(), "kelo_run %u", &found) == 1 && found >= frame;
+      },
+      ms);
+}
+
 bool program_keys_wait_dump(program_keys_run *run, const std::function<bool(const std::string &)> &match, DWORD ms,
                             std::string *line)
 {

@@ -75,6 +75,10 @@ bool program_keys_send(program_keys_run *run, const std::string &args);
 bool program_keys_wait_log(program_keys_run *run, const std::function<bool(const std::string &)> &match,
                            DWORD ms = 60000, std::string *line = nullptr);
 
+// Waits until the core has run the frame numbered frame or a later one
+// (its "kelo_run N" line), as program_keys_wait_log.
+bool program_keys_wait_frame(program_keys_run *run, unsigned frame, DWORD ms = 60000);
+
 // The same for the lines of the menu's dump.
 bool program_keys_wait_dump(program_keys_run *run, const std::function<bool(const std::string &)> &match,
                             DWORD ms = 60000, std::string *line = nullptr);

@@ -86,10 +86,7 @@ protected:
    // Until the core has run the frame numbered at least frame.
    bool reach_frame(unsigned frame)
    {
-      return program_keys_wait_log(&run, [frame](const std::string &line) {
-         unsigned found = 0;
-         return sscanf(line.c_str(), "kelo_run %u", &found) == 1 && found >= frame;
-      });
+      return program_keys_wait_frame(&run, frame);
    }
 
    // Until the log shows count more lines starting with start.
@@ -108,11 +105,7 @@ protected:
       GetClientRect(run.window, &client);
       POINT middle = {client.right / 2, client.bottom / 2};
       ClientToScreen(run.window, &middle);
-      std::string shot = dir.file(name + ".png");
-      if (test_shell_script(dir, name, "import -window root '" + test_unix_path(shot) + "'") != 0)
-         return -1;
-      std::vector<int> blue = test_png_blue(dir, shot, middle.x, middle.y);
-      return blue.size() == 1 ? blue[0] : -1;
+      return test_screen_blue(dir, name, middle.x, middle.y);
    }
 
    // Ends the run with Escape.

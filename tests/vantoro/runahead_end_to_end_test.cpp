@@ -42,7 +42,10 @@ protected:
                                           "menu_driver = \"null\"\n"
                                           "video_smooth = \"false\"\n"
                                           "video_scale_integer = \"true\"\n"
-                                          "config_save_on_exit = \"false\"\n" +
+                                          "config_save_on_exit = \"false\"\n"
+                                          // Another window on the display may take the focus;
+                                          // paused, the loop would count frames the core never ran.
+                                          "pause_nonactive = \"false\"\n" +
                                              settings));
       shot = dir.file("shot.png");
       DeleteFileA(shot.c_str());

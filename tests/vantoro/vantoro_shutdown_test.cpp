@@ -62,6 +62,8 @@ struct shutdown_case
    bool callbacks; // the core hands over its callbacks, keys are sent
 };
 
+// Other tests' windows on the display may take the focus: the core runs
+// on without it, so that the run reaches its last frame.
 const char drivers[] = "video_driver = \"d3d11\"\n"
                        "video_threaded = \"true\"\n"
                        "audio_driver = \"xaudio\"\n"
@@ -69,7 +71,8 @@ const char drivers[] = "video_driver = \"d3d11\"\n"
                        "menu_driver = \"null\"\n"
                        "config_save_on_exit = \"false\"\n"
                        "savestate_auto_save = \"true\"\n"
-                       "autosave_interval = \"1\"\n";
+                       "autosave_interval = \"1\"\n"
+                       "pause_nonactive = \"false\"\n";
 
 // Every start and end of the case, runs times: each ends with 0, its core
 // stopped in order with nothing after kelo_deinit, and the state saved at

@@ -1,0 +1,412 @@
+#include "gfx/common/d3d11_common.h"
+#include "gfx/common/d3d_common.h"
+#include "gfx/drivers_shader/slang_process.h"
+#include "gfx/video_shader_parse.h"
+
+#include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/compat/posix_string.h"
+#include "kelora-common/file/config_file.h"
+#include "kelora-common/file/file_path.h"
+#include "kelora-common/formats/image.h"
+#include "kelora-common/log/log.h"
+#include "kelora-common/streams/file_stream.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+// Slang shader presets on the d3d11 driver: every pass compiled to HLSL by
+// the slang processor and then to Direct3D 11 shaders; each frame the
+// core's picture runs through the passes, with lookup textures, earlier
+// frames and each pass's previous output, before the stock program shows
+// the result.
+
+static const D3D11_INPUT_ELEMENT_DESC d3d11_pass_layout[] = {
+   {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d11_quad_vertex, position),
+    D3D11_INPUT_PER_VERTEX_DATA, 0},
+   {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d11_quad_vertex, texcoord),
+    D3D11_INPUT_PER_VERTEX_DATA, 0},
+};
+
+void d3d11_preset_free(struct d3d11_video_state *d3d)
+{
+   struct video_shader *preset = d3d->shader_preset;
+   if (!preset)
+      return;
+   for (unsigned i = 0; i < D3D11_MAX_PASSES; i++)
+   {
+      struct d3d11_pass *pass = &d3d->passes[i];
+      free(preset->pass[i].vertex_hlsl);
+      free(preset->pass[i].pixel_hlsl);
+      slang_pass_semantics_free(&pass->semantics);
+      d3d11_shader_release(&pass->shader);
+      d3d11_texture_release(&pass->target);
+      d3d11_texture_release(&pass->feedback);
+      d3d11_release(&pass->buffers[0]);
+      d3d11_release(&pass->buffers[1]);
+      memset(pass, 0, sizeof(*pass));
+   }
+   for (unsigned k = 1; k <= preset->history_size && k < D3D11_FRAME_HISTORY; k++)
+   {
+      d3d11_texture_release(&d3d->frame.texture[k]);
+      memset(&d3d->frame.texture[k], 0, sizeof(d3d->frame.texture[k]));
+   }
+   for (struct d3d11_texture &lut : d3d->luts)
+   {
+      d3d11_texture_release(&lut);
+      memset(&lut, 0, sizeof(lut));
+   }
+   free(preset);
+   d3d->shader_preset = NULL;
+   d3d->history_stale = false;
+   d3d->targets_stale = false;
+}
+
+static struct slang_texture_semantic_map d3d11_elements(struct d3d11_texture *first, size_t stride)
+{
+   return {&first->view, stride, first->size, stride};
+}
+
+static void d3d11_semantics_map(struct d3d11_video_state *d3d, unsigned i, struct slang_semantics_map *map)
+{
+   struct d3d11_texture *frame = &d3d->frame.texture[0];
+   map->textures[SLANG_TEXTURE_SEMANTIC_ORIGINAL] = d3d11_elements(frame, 0);
+   map->textures[SLANG_TEXTURE_SEMANTIC_SOURCE] = d3d11_elements(i ? &d3d->passes[i - 1].target : frame, 0);
+   map->textures[SLANG_TEXTURE_SEMANTIC_ORIGINAL_HISTORY] = d3d11_elements(frame, sizeof(struct d3d11_texture));
+   map->textures[SLANG_TEXTURE_SEMANTIC_PASS_OUTPUT] =
+      d3d11_elements(&d3d->passes[0].target, sizeof(struct d3d11_pass));
+   map->textures[SLANG_TEXTURE_SEMANTIC_PASS_FEEDBACK] =
+      d3d11_elements(&d3d->passes[0].feedback, sizeof(struct d3d11_pass));
+   map->textures[SLANG_TEXTURE_SEMANTIC_USER] = d3d11_elements(&d3d->luts[0], sizeof(struct d3d11_texture));
+   map->uniforms[SLANG_SEMANTIC_MVP] = d3d->mvp;
+   map->uniforms[SLANG_SEMANTIC_OUTPUT] = d3d->passes[i].target.size;
+   map->uniforms[SLANG_SEMANTIC_FINAL_VIEWPORT] = d3d->frame.output_size;
+   map->uniforms[SLANG_SEMANTIC_FRAME_COUNT] = &d3d->passes[i].frame_count;
+}
+
+// The generated texts beside the pass's source, for inspection.
+static void d3d11_dump_hlsl(const char *source, const char *suffix, const char *text)
+{
+   char path[VIDEO_SHADER_PATH_SIZE];
+   strlcpy(path, source, sizeof(path));
+   strlcat(path, suffix, sizeof(path));
+   file_stream_write_file(path, text, (int64_t)strlen(text));
+}
+
+static bool d3d11_pass_init(struct d3d11_video_state *d3d, unsigned i)
+{
+   struct video_shader *preset = d3d->shader_preset;
+   struct video_shader_pass *source = &preset->pass[i];
+   struct d3d11_pass *pass = &d3d->passes[i];
+   struct slang_semantics_map map = {};
+   d3d11_semantics_map(d3d, i, &map);
+   if (!slang_process(preset, i, 40, &map, &pass->semantics))
+      return false;
+
+   char vs_name[VIDEO_SHADER_PATH_SIZE], ps_name[VIDEO_SHADER_PATH_SIZE];
+   strlcpy(vs_name, source->source, sizeof(vs_name));
+   strlcat(vs_name, ".vs.hlsl", sizeof(vs_name));
+   strlcpy(ps_name, source->source, sizeof(ps_name));
+   strlcat(ps_name, ".ps.hlsl", sizeof(ps_name));
+   bool vs_made = d3d11_shader_compile(d3d->device, source->vertex_hlsl, 0, vs_name, "main", NULL, NULL,
+                                       d3d11_pass_layout, 2, &pass->shader);
+   bool ps_made =
+      d3d11_shader_compile(d3d->device, source->pixel_hlsl, 0, ps_name, NULL, "main", NULL, NULL, 0, &pass->shader);
+   if (!vs_made || !ps_made)
+   {
+      d3d11_dump_hlsl(source->source, ".vs.hlsl", source->vertex_hlsl);
+      d3d11_dump_hlsl(source->source, ".ps.hlsl", source->pixel_hlsl);
+   }
+   free(source->vertex_hlsl);
+   free(source->pixel_hlsl);
+   source->vertex_hlsl = NULL;
+   source->pixel_hlsl = NULL;
+   if (!pass->shader.vs || !pass->shader.ps)
+      return false;
+
+   for (unsigned j = 0; j < 2; j++)
+   {
+      UINT size = pass->semantics.cbuffers[j].size;
+      if (size && !d3d11_buffer_create(d3d->device, size, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, NULL,
+                                       &pass->buffers[j]))
+         return false;
+   }
+   return true;
+}
+
+static bool d3d11_lut_init(struct d3d11_video_state *d3d, unsigned k)
+{
+   const struct video_shader_lut *lut = &d3d->shader_preset->lut[k];
+   struct texture_image image = {};
+   image.supports_rgba = true;
+   if (!image_texture_load(&image, lut->path))
+      return false;
+   struct d3d11_texture *texture = &d3d->luts[k];
+   texture->desc.Width = image.width;
+   texture->desc.Height = image.height;
+   texture->desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+   texture->desc.Usage = D3D11_USAGE_DEFAULT;
+   texture->desc.MiscFlags = lut->mipmap ? D3D11_RESOURCE_MISC_GENERATE_MIPS : 0;
+   bool made = d3d11_texture_init(d3d->device, texture);
+   if (made)
+      d3d11_texture_upload(d3d->context, image.width, image.height, 0, DXGI_FORMAT_R8G8B8A8_UNORM, image.pixels,
+                           texture);
+   free(image.pixels);
+   return made;
+}
+
+// A lone ".slang" file is a preset of one pass with every default.
+static bool d3d11_preset_read(struct video_shader *preset, const char *path, struct config_file **conf)
+{
+   bool is_preset = false;
+   video_shader_parse_type(path, &is_preset);
+   if (!is_preset && !strcasecmp(path_get_extension(path), "slang"))
+   {
+      preset->kind = VIDEO_SHADER_SLANG;
+      preset->passes = 1;
+      preset->feedback_pass = -1;
+      strlcpy(preset->path, path, sizeof(preset->path));
+      strlcpy(preset->pass[0].source, path, sizeof(preset->pass[0].source));
+      return true;
+   }
+   *conf = config_file_load(path, 0, NULL);
+   if (!*conf)
+      return false;
+   if (!video_shader_read_preset(*conf, preset))
+      return false;
+   video_shader_resolve_relative(preset, path);
+   return true;
+}
+
+bool d3d11_gfx_set_shader(void *data, enum video_shader_kind kind, const char *path)
+{
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
+   if (!d3d)
+      return false;
+   d3d->context->Flush();
+   d3d11_preset_free(d3d);
+   if (!path)
+      return true;
+   if (kind != VIDEO_SHADER_SLANG)
+   {
+      log_warn("Only .slang or .slangp shaders are supported. Falling back to stock.\n");
+      return false;
+   }
+
+   d3d->shader_preset = (struct video_shader *)calloc(1, sizeof(*d3d->shader_preset));
+   struct config_file *conf = NULL;
+   bool ok = d3d->shader_preset && d3d11_preset_read(d3d->shader_preset, path, &conf);
+   for (unsigned i = 0; ok && i < d3d->shader_preset->passes; i++)
+      ok = d3d11_pass_init(d3d, i);
+   for (unsigned k = 0; ok && k < d3d->shader_preset->luts; k++)
+      ok = d3d11_lut_init(d3d, k);
+   if (ok && conf)
+      video_shader_resolve_current_parameters(conf, d3d->shader_preset);
+   config_file_free(conf);
+   if (!ok)
+   {
+      d3d11_preset_free(d3d);
+      return false;
+   }
+   d3d->targets_stale = true;
+   d3d->history_stale = true;
+   return true;
+}
+
+void d3d11_history_init(struct d3d11_video_state *d3d, unsigned width, unsigned height)
+{
+   struct d3d11_texture *history = d3d->frame.texture;
+   for (unsigned k = 0; k <= d3d->shader_preset->history_size; k++)
+   {
+      history[k].desc.Width = width;
+      history[k].desc.Height = height;
+      history[k].desc.Format = history[0].desc.Format;
+      history[k].desc.Usage = history[0].desc.Usage;
+      d3d11_texture_init(d3d->device, &history[k]);
+   }
+   d3d->history_stale = false;
+}
+
+void d3d11_preset_frame_start(struct d3d11_video_state *d3d, unsigned width, unsigned height)
+{
+   struct d3d11_texture *history = d3d->frame.texture;
+   if (history[0].desc.Width != width || history[0].desc.Height != height)
+      d3d->targets_stale = true;
+   if (d3d->targets_stale)
+      for (struct d3d11_pass &pass : d3d->passes)
+      {
+         d3d11_texture_release(&pass.target);
+         d3d11_texture_release(&pass.feedback);
+         memset(&pass.target, 0, sizeof(pass.target));
+         memset(&pass.feedback, 0, sizeof(pass.feedback));
+      }
+
+   unsigned h = d3d->shader_preset->history_size;
+   if (!h)
+      return;
+   if (d3d->history_stale)
+   {
+      d3d11_history_init(d3d, width, height);
+      return;
+   }
+   // The oldest frame's record takes the new frame; nothing is copied.
+   struct d3d11_texture oldest = history[h];
+   for (unsigned k = h; k > 0; k--)
+      history[k] = history[k - 1];
+   history[0] = oldest;
+}
+
+// A new render target holds whatever the memory held: cleared, it shows
+// black until drawn.
+static void d3d11_target_make(struct d3d11_video_state *d3d, struct d3d11_texture *texture, unsigned width,
+                              unsigned height, DXGI_FORMAT format)
+{
+   texture->desc.Width = width;
+   texture->desc.Height = height;
+   texture->desc.Format = format;
+   texture->desc.Usage = D3D11_USAGE_DEFAULT;
+   texture->desc.BindFlags = D3D11_BIND_RENDER_TARGET;
+   if (d3d11_texture_init(d3d->device, texture))
+   {
+      static const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      d3d->context->ClearRenderTargetView(texture->target_view, black);
+   }
+}
+
+static unsigned d3d11_scaled(enum video_shader_scale_type type, float scale, unsigned absolute, unsigned size,
+                             unsigned viewport)
+{
+   switch (type)
+   {
+      case VIDEO_SCALE_SOURCE:
+         size = (unsigned)((float)size * scale);
+         break;
+      case VIDEO_SCALE_ABSOLUTE:
+         size = absolute;
+         break;
+      case VIDEO_SCALE_VIEWPORT:
+         size = (unsigned)((float)viewport * scale);
+         break;
+   }
+   return size ? size : viewport;
+}
+
+void d3d11_pass_targets_init(struct d3d11_video_state *d3d, unsigned width, unsigned height)
+{
+   const struct video_shader *preset = d3d->shader_preset;
+   const unsigned vp_w = d3d->vp.width, vp_h = d3d->vp.height;
+   unsigned w = width, h = height;
+   for (unsigned i = 0; i < preset->passes; i++)
+   {
+      const struct video_shader_pass *source = &preset->pass[i];
+      struct d3d11_pass *pass = &d3d->passes[i];
+      bool last = i + 1 == preset->passes;
+      if (source->fbo.valid)
+      {
+         w = d3d11_scaled(source->fbo.type_x, source->fbo.scale_x, source->fbo.abs_x, w, vp_w);
+         h = d3d11_scaled(source->fbo.type_y, source->fbo.scale_y, source->fbo.abs_y, h, vp_h);
+      }
+      else if (last)
+      {
+         w = vp_w;
+         h = vp_h;
+      }
+      log_info("[D3D11]: Updating framebuffer size %u x %u.\n", w, h);
+
+      // A last pass of the output's size draws straight into the back
+      // buffer, unless some pass reads its previous output, which then
+      // has to be kept in a texture of its own.
+      if (last && w == vp_w && h == vp_h && !source->feedback)
+      {
+         pass->target.size[0] = (float)w;
+         pass->target.size[1] = (float)h;
+         pass->target.size[2] = 1.0f / (float)w;
+         pass->target.size[3] = 1.0f / (float)h;
+         continue;
+      }
+      pass->viewport = {0.0f, 0.0f, (float)w, (float)h, 0.0f, 1.0f};
+      DXGI_FORMAT format = (DXGI_FORMAT)dxgi_format_from_slang(pass->semantics.format);
+      d3d11_target_make(d3d, &pass->target, w, h, format);
+      if (source->feedback)
+         d3d11_target_make(d3d, &pass->feedback, w, h, format);
+   }
+   d3d->targets_stale = false;
+}
+
+static void d3d11_pass_buffers_fill(ID3D11DeviceContext *context, struct d3d11_pass *pass)
+{
+   for (unsigned j = 0; j < 2; j++)
+   {
+      const struct slang_buffer_binding *cb = &pass->semantics.cbuffers[j];
+      ID3D11Buffer *buffer = pass->buffers[j];
+      if (!cb->stage_mask || !cb->uniforms || !buffer)
+         continue;
+      D3D11_MAPPED_SUBRESOURCE mapped;
+      if (FAILED(context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+         continue;
+      for (const struct slang_uniform_binding *u = cb->uniforms; u->size; u++)
+         if (u->data)
+            memcpy((uint8_t *)mapped.pData + u->offset, u->data, u->size);
+      context->Unmap(buffer, 0);
+      if (cb->stage_mask & SLANG_STAGE_VERTEX_MASK)
+         context->VSSetConstantBuffers(cb->binding, 1, &buffer);
+      if (cb->stage_mask & SLANG_STAGE_FRAGMENT_MASK)
+         context->PSSetConstantBuffers(cb->binding, 1, &buffer);
+   }
+}
+
+struct d3d11_texture *d3d11_passes_draw(struct d3d11_video_state *d3d, uint64_t frame_count)
+{
+   ID3D11DeviceContext *context = d3d->context;
+   const struct video_shader *preset = d3d->shader_preset;
+   struct d3d11_texture *source = &d3d->frame.texture[0];
+   // No targets yet (no frame with pixels since the preset came): the
+   // stock program shows the frame.
+   if (d3d->targets_stale)
+      return source;
+
+   for (unsigned i = 0; i < preset->passes; i++)
+      if (preset->pass[i].feedback)
+      {
+         struct d3d11_texture drawn = d3d->passes[i].target;
+         d3d->passes[i].target = d3d->passes[i].feedback;
+         d3d->passes[i].feedback = drawn;
+      }
+
+   for (unsigned i = 0; i < preset->passes; i++)
+   {
+      struct d3d11_pass *pass = &d3d->passes[i];
+      d3d11_set_shader(context, &pass->shader);
+      uint32_t modulus = preset->pass[i].frame_count_mod;
+      pass->frame_count = (uint32_t)(modulus ? frame_count % modulus : frame_count);
+      d3d11_pass_buffers_fill(context, pass);
+
+      // Unbound, the previous target can be sampled.
+      ID3D11RenderTargetView *no_target = NULL;
+      context->OMSetRenderTargets(1, &no_target, NULL);
+      ID3D11ShaderResourceView *views[SLANG_MAX_BINDINGS] = {};
+      ID3D11SamplerState *samplers[SLANG_MAX_BINDINGS] = {};
+      for (const struct slang_texture_binding *t = pass->semantics.textures; t && t->stage_mask; t++)
+      {
+         views[t->binding] = *(ID3D11ShaderResourceView **)t->texture;
+         samplers[t->binding] = d3d->samplers[t->filter][t->wrap];
+      }
+      // Slot 0 of the first pass keeps the picture a hardware-rendering
+      // core left bound there.
+      if (i == 0 && d3d->hw.active)
+         context->PSSetShaderResources(1, SLANG_MAX_BINDINGS - 1, views + 1);
+      else
+         context->PSSetShaderResources(0, SLANG_MAX_BINDINGS, views);
+      context->PSSetSamplers(0, SLANG_MAX_BINDINGS, samplers);
+
+      if (!pass->target.handle)
+         return NULL;
+      context->OMSetRenderTargets(1, &pass->target.target_view, NULL);
+      context->RSSetViewports(1, &pass->viewport);
+      // The rasterizer scissors: the whole target is drawn.
+      D3D11_RECT whole = {0, 0, (LONG)pass->viewport.Width, (LONG)pass->viewport.Height};
+      context->RSSetScissorRects(1, &whole);
+      context->Draw(4, 0);
+      source = &pass->target;
+   }
+   return source;
+}

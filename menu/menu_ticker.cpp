@@ -1,0 +1,134 @@
+#include "menu/menu_animation.h"
+
+#include <string.h>
+
+#include "kelora-common/encodings/utf.h"
+
+// Texts are counted in characters (UTF-8 lead bytes) and cut only between
+// characters; the output never holds more than MENU_TICKER_OUTPUT_SIZE - 1
+// bytes.
+
+static bool ticker_is_continuation(unsigned char byte)
+{
+   return (byte & 0xC0) == 0x80;
+}
+
+// The text after its first chars characters.
+static const char *ticker_skip(const char *text, uint64_t chars)
+{
+   const unsigned char *s = (const unsigned char *)text;
+   while (*s && chars)
+   {
+      s++;
+      while (*s && ticker_is_continuation(*s))
+         s++;
+      chars--;
+   }
+   return (const char *)s;
+}
+
+// The field's text as it is built; once a character finds no room the
+// rest is dropped, so the output is always a start of the whole field.
+struct ticker_output
+{
+   char *s;
+   size_t used;
+   bool full;
+};
+
+// Appends at most chars whole characters of text.
+static void ticker_append(struct ticker_output *out, const char *text, uint64_t chars)
+{
+   const unsigned char *s = (const unsigned char *)text;
+   size_t end = 0;
+   while (chars && s[end] && !out->full)
+   {
+      size_t next = end + 1;
+      while (s[next] && ticker_is_continuation(s[next]))
+         next++;
+      if (out->used + next > MENU_TICKER_OUTPUT_SIZE - 1)
+         out->full = true;
+      else
+      {
+         end = next;
+         chars--;
+      }
+   }
+   memcpy(out->s + out->used, text, end);
+   out->used += end;
+   out->s[out->used] = '\0';
+}
+
+// The width characters that start at phase of the endless text, spacer,
+// text, spacer ...; a field narrower than the spacer shows only spacer.
+static void ticker_loop(const struct menu_ticker_request *request, uint64_t n, struct ticker_output *out)
+{
+   const char *spacer = request->spacer ? request->spacer : "";
+   uint64_t m = utf8_length(spacer);
+   uint64_t width = request->width;
+   uint64_t phase = request->idx % (n + m);
+
+   uint64_t w1 = phase < n ? n - phase : 0;
+   if (w1 > width)
+      w1 = width;
+   uint64_t rest = width - w1;
+   uint64_t s = phase > n ? phase - n : 0;
+   uint64_t w2 = rest < m - s ? rest : m - s;
+   uint64_t w3 = rest - w2;
+
+   if (w1)
+      ticker_append(out, ticker_skip(request->str, phase), w1);
+   if (w2)
+      ticker_append(out, ticker_skip(spacer, s), w2);
+   if (w3)
+      ticker_append(out, request->str, w3);
+}
+
+// Rests three ticks at each end and moves one character a tick between.
+static void ticker_bounce(const struct menu_ticker_request *request, uint64_t n, struct ticker_output *out)
+{
+   uint64_t e = n - request->width;
+   uint64_t phase = request->idx % (2 * e + 4);
+   uint64_t offset;
+   if (phase < 2)
+      offset = 0;
+   else if (phase < e + 2)
+      offset = phase - 2;
+   else if (phase < e + 4)
+      offset = e;
+   else
+      offset = 2 * e + 4 - phase;
+   ticker_append(out, ticker_skip(request->str, offset), request->width);
+}
+
+bool menu_ticker_text(const struct menu_ticker_request *request)
+{
+   if (!request || !request->s || !request->str)
+      return false;
+   uint64_t n = utf8_length(request->str);
+   struct ticker_output out = {request->s, 0, false};
+   request->s[0] = '\0';
+   if (n <= request->width)
+   {
+      ticker_append(&out, request->str, n);
+      return false;
+   }
+   if (!request->selected)
+   {
+      // A field too narrow for "..." shows what fits of the text.
+      if (request->width < 3)
+      {
+         ticker_append(&out, request->str, request->width);
+         return false;
+      }
+      ticker_append(&out, request->str, request->width - 3);
+      ticker_append(&out, "...", 3);
+      return false;
+   }
+   if (request->type == MENU_TICKER_LOOP)
+      ticker_loop(request, n, &out);
+   else
+      ticker_bounce(request, n, &out);
+   menu_ticker_active = true;
+   return true;
+}
