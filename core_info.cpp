@@ -313,19 +313,65 @@ bool core_info_supports_any_file(const struct core_info *info, const struct stri
    return core_info_supports(info, extensions);
 }
 
-bool core_info_database_match_archive_member(const char *database_path)
+bool core_info_list_database_match_archive_member(const struct core_info_list *list, const char *database_path)
 {
-   if (!core_info_global || str_is_empty(database_path))
+   if (!list || str_is_empty(database_path))
       return false;
    char name[PATH_MAX_LENGTH];
    path_copy_basename_noext(name, database_path, sizeof(name));
-   for (size_t i = 0; i < core_info_global->count; i++)
+   for (size_t i = 0; i < list->count; i++)
    {
-      const struct core_info *info = &core_info_global->list[i];
+      const struct core_info *info = &list->list[i];
       if (info->database_match_archive_member && string_list_find(info->databases_list, name))
          return true;
    }
    return false;
+}
+
+bool core_info_database_match_archive_member(const char *database_path)
+{
+   return core_info_list_database_match_archive_member(core_info_global, database_path);
+}
+
+// A copy of a "|"-separated text and its list; false when memory ran out.
+static bool core_info_copy_list(const char *raw, char **raw_out, struct string_list **list_out)
+{
+   if (!raw)
+      return true;
+   *raw_out = strdup(raw);
+   *list_out = string_split(raw, "|");
+   return *raw_out && *list_out;
+}
+
+struct core_info_list *core_info_list_copy_content_match(const struct core_info_list *list)
+{
+   if (!list)
+      return NULL;
+   struct core_info_list *copy = (struct core_info_list *)calloc(1, sizeof(*copy));
+   if (!copy)
+      return NULL;
+   bool ok = true;
+   if (list->count)
+   {
+      copy->list = (struct core_info *)calloc(list->count, sizeof(*copy->list));
+      ok = copy->list != NULL;
+   }
+   for (size_t i = 0; ok && i < list->count; i++)
+   {
+      const struct core_info *from = &list->list[i];
+      struct core_info *to = &copy->list[copy->count++];
+      to->database_match_archive_member = from->database_match_archive_member;
+      ok = core_info_copy_list(from->supported_extensions, &to->supported_extensions, &to->supported_extensions_list) &&
+           core_info_copy_list(from->databases, &to->databases, &to->databases_list);
+   }
+   if (ok && list->all_ext)
+      ok = (copy->all_ext = strdup(list->all_ext)) != NULL;
+   if (!ok)
+   {
+      core_info_list_free(copy);
+      return NULL;
+   }
+   return copy;
 }
 
 void core_info_list_get_supported_cores(struct core_info_list *list, const char *content_path,

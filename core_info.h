@@ -86,6 +86,12 @@ bool core_info_supports_any_file(const struct core_info *info, const struct stri
 // names the database of database_path (its base name without extension,
 // any case) among its databases.
 bool core_info_database_match_archive_member(const char *database_path);
+// The same over list.
+bool core_info_list_database_match_archive_member(const struct core_info_list *list, const char *database_path);
+// A new list of what identifying content needs of each record (extensions,
+// databases, the archive-member flag) and the joined extensions, owned by
+// the caller (core_info_list_free); NULL for none or when memory runs out.
+struct core_info_list *core_info_list_copy_content_match(const struct core_info_list *list);
 
 // Sorts list so that the cores that can load content_path come first (by
 // display name within each part); *infos is the array and *count the

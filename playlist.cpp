@@ -675,6 +675,17 @@ static void playlist_read_file(struct playlist *playlist, const char *path)
    file_stream_close(stream);
 }
 
+void playlist_read_again(struct playlist *playlist)
+{
+   if (!playlist)
+      return;
+   for (unsigned i = 0; i < playlist->size; i++)
+      playlist_free_entry(&playlist->entries[i]);
+   playlist->size = 0;
+   playlist->modified = false;
+   playlist_read_file(playlist, playlist->path);
+}
+
 struct playlist *playlist_init(const char *path, unsigned capacity)
 {
    struct playlist *playlist = (struct playlist *)calloc(1, sizeof(*playlist));

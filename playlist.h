@@ -71,6 +71,9 @@ bool playlist_write_runtime_file(struct playlist *playlist);
 // compares equal to any other.
 void playlist_qsort(struct playlist *playlist);
 
+// Drops the entries and reads the file again (another writer changed it).
+void playlist_read_again(struct playlist *playlist);
+
 // The playlist the menu shows; the menu owns it and frees it.
 struct playlist *playlist_get_cached(void);
 void playlist_set_cached(struct playlist *playlist);

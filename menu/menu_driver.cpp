@@ -152,8 +152,13 @@ bool menu_driver_start(bool video_is_threaded)
 {
    menu_animation_control(MENU_ANIMATION_CTL_DEINIT);
    menu_driver_init(video_is_threaded);
+   return menu_driver_context_reset(video_is_threaded);
+}
+
+bool menu_driver_context_reset(bool video_is_threaded)
+{
    const struct menu_driver *driver = menu_driver_state.driver;
-   if (!driver->context_reset)
+   if (!menu_driver_state.handle || !driver || !driver->context_reset)
       return false;
    driver->context_reset(menu_driver_state.userdata, video_is_threaded);
    return true;

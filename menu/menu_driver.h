@@ -171,6 +171,13 @@ struct menu_list_context
    unsigned action;
 };
 
+// Environment types of MENU_REQ_ENVIRONMENT.
+enum
+{
+   // A driver that shows a list of tabs rebuilds it (new playlists appear).
+   MENU_ENVIRON_RESET_HORIZONTAL_LIST = 1
+};
+
 struct menu_environment_request
 {
    unsigned type;
@@ -209,6 +216,9 @@ bool find_menu_driver(void);
 // Makes the menu when none exists, then re-creates the driver's graphics
 // objects; false when the driver has no context_reset.
 bool menu_driver_start(bool video_is_threaded);
+// The driver's context_reset on the menu there is; false without a menu or
+// the slot.
+bool menu_driver_context_reset(bool video_is_threaded);
 
 // Shows or hides the menu: alive and shown follow on, the core's keyboard
 // callback gives way to menu_key_event while shown.

@@ -80,7 +80,8 @@ enum msg_file_type
    FILE_TYPE_GDI = 93,
    FILE_TYPE_ISO = 94,
    FILE_TYPE_FENRIK_PLAYLIST = 95,
-   FILE_TYPE_CHD = 96
+   FILE_TYPE_CHD = 96,
+   FILE_TYPE_WBFS = 97
 };
 
 // The text of msg in the user's language, else English, else "null". Never

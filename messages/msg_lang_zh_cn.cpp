@@ -1,14 +1,14 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// Simplified Chinese rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_zh_cn_rows = {0, 0, NULL};
+// Written by the build from translations/zh_cn.po and zh_cn-help.po.
+#include "msg_help_zh_cn.inc"
+#include "msg_text_zh_cn.inc"
 
-// No Simplified Chinese help yet: every number takes the default path.
-constinit const msg_help_table msg_help_zh_cn_table = {};
-
+// Simplified Chinese has no label copy: its own rows answer label numbers
+// too, and it never falls back to the Traditional table.
 const char *msg_text_zh_cn(msg_enum msg)
 {
    return msg_text_from_rows(NULL, &msg_text_zh_cn_rows, msg);

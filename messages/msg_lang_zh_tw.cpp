@@ -1,14 +1,14 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// Traditional Chinese rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_zh_tw_rows = {0, 0, NULL};
+// Written by the build from translations/zh_tw.po and zh_tw-help.po.
+#include "msg_help_zh_tw.inc"
+#include "msg_text_zh_tw.inc"
 
-// No Traditional Chinese help yet: every number takes the default path.
-constinit const msg_help_table msg_help_zh_tw_table = {};
-
+// Traditional Chinese has no label copy: its own rows answer label numbers
+// too, and it never falls back to the Simplified table.
 const char *msg_text_zh_tw(msg_enum msg)
 {
    return msg_text_from_rows(NULL, &msg_text_zh_tw_rows, msg);

@@ -14,7 +14,7 @@ packages=(
   libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
   pulseaudio pulseaudio-utils sox xdotool imagemagick
   cmake ninja-build ccache dpkg-dev xauth bison flex
-  zip unzip 7zip glslang-tools spirv-tools spirv-cross
+  zip unzip 7zip glslang-tools spirv-tools spirv-cross genisoimage bchunk
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev fonts-dejavu-core gettext libharfbuzz-bin locales
   fonts-noto-cjk nodejs node-d3-ease

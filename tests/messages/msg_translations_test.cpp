@@ -105,6 +105,16 @@ struct expectations
    std::vector<code_range> script = {};
    bool script_in_every_row = false;
    const char *script_ascii = NULL;
+   // Chinese: Han characters in every row but those in English, which hold
+   // none; no kana, no Hangul.
+   bool han_script = false;
+   // Simplified Chinese: full-width punctuation after a Han character, and
+   // inserted names in corner brackets, straight quotes only in these rows.
+   bool full_width_punctuation = false;
+   std::vector<msg_enum> straight_quotes = {};
+   // Traditional Chinese: inserted names in straight quotes, no corner
+   // brackets.
+   bool no_corner_brackets = false;
    const msg_help_table *help = NULL;
    const char *help_numbers = "";
    std::vector<std::string> help_parts = {};
@@ -300,6 +310,44 @@ const expectations parts[] = {
     .help_parts = full_template,
     .help_as_english = "386-408, 410-419, 421",
     .help_parts_as_english = full_template},
+   // Simplified Chinese has no label copy: its rows replace English's label
+   // answers, and four answer where English has no text at all.
+   {.language = "zh_cn",
+    .number = MSG_LANGUAGE_CHINESE_SIMPLIFIED,
+    .text = msg_text_zh_cn,
+    .texts = msg_expected_zh_cn_texts,
+    .own_english = {47, 72, 89, 528, 886, 916, 1053, 1056, 1059, 1262, 1787, 1966, 2104, 2224},
+    .without_english = {773, 2275, 2709, 2767},
+    .label_rows = {2, 47, 71, 72, 86, 89},
+    .han_script = true,
+    .full_width_punctuation = true,
+    .straight_quotes = {24},
+    .help = &msg_help_zh_cn_table,
+    .help_numbers = msg_expected_zh_cn_help,
+    .help_parts = full_template,
+    .help_as_english = "",
+    .help_parts_as_english = {"2297 sinc", "2297 cc", "2306 linuxraw", "2306 generic"},
+    .help_equal = 1},
+   // Traditional Chinese: fewer rows, half-width forms; its gamepad and
+   // troubleshooting pages are English help's.
+   {.language = "zh_tw",
+    .number = MSG_LANGUAGE_CHINESE_TRADITIONAL,
+    .text = msg_text_zh_tw,
+    .texts = msg_expected_zh_tw_texts,
+    .own_english = {144,  528,  608,  745,  769,  886,  898,  901,  916,  964,  973,  1046,
+                    1049, 1053, 1056, 1059, 1103, 1109, 1258, 1262, 1469, 1725, 1784, 1785,
+                    1787, 1817, 1891, 1900, 1903, 2104, 2224, 2242, 2361, 2362, 2556, 2775},
+    .without_english = {773, 2275, 2767},
+    .label_rows = {2, 71, 72, 86, 89, 1015, 2976},
+    .han_script = true,
+    .no_corner_brackets = true,
+    .help = &msg_help_zh_tw_table,
+    .help_numbers = msg_expected_zh_tw_help,
+    .help_parts = full_template,
+    .help_as_english = "",
+    .help_parts_as_english = {"2297 sinc", "2297 cc", "2306 linuxraw", "2306 generic", "3233 page", "3237 intro",
+                              "3237 list"},
+    .help_equal = 3},
 };
 
 const expectations *part_of(const char *language)
@@ -416,6 +464,14 @@ bool page_with_names_of_its_own(const msg_check_row &row)
           std::vector<msg_enum>(row.names, row.names + row.name_count);
 }
 
+// The one row whose conversion differs from English's: the Chinese player
+// number, printed as signed from the same argument. msgfmt would refuse it
+// as a C format, so it carries no-c-format.
+bool signed_player_number(const msg_check_file &f, const msg_check_row &row)
+{
+   return !f.help && row.msg == 10 && (!strcmp(f.language, "zh_cn") || !strcmp(f.language, "zh_tw"));
+}
+
 // Whether a text is a printf format with conversions: what msgfmt is to
 // check. The "%1" markers and a lone "%" make a text no C format.
 bool is_c_format(const char *s)
@@ -468,6 +524,16 @@ bool in_script(const std::vector<code_range> &script, uint32_t c)
    return false;
 }
 
+bool is_han(uint32_t c)
+{
+   return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+bool is_kana(uint32_t c)
+{
+   return c >= 0x3040 && c <= 0x30FF;
+}
+
 bool is_hangul(uint32_t c)
 {
    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
@@ -498,6 +564,25 @@ void script_rules(const expectations &p, const std::string &at, msg_enum msg, co
       EXPECT_NE(japanese, english) << at << (english ? ": Japanese in an English row" : ": no Japanese") << ": "
                                    << text;
       EXPECT_FALSE(std::any_of(cs.begin(), cs.end(), is_hangul)) << at << ": Hangul";
+   }
+   if (p.han_script)
+   {
+      bool english = std::find(p.own_english.begin(), p.own_english.end(), msg) != p.own_english.end();
+      EXPECT_NE(std::any_of(cs.begin(), cs.end(), is_han), english)
+         << at << (english ? ": Han in an English row" : ": no Han") << ": " << text;
+      EXPECT_FALSE(std::any_of(cs.begin(), cs.end(), [](uint32_t c) { return is_kana(c) || is_hangul(c); }))
+         << at << ": kana or Hangul";
+   }
+   for (size_t k = 1; p.full_width_punctuation && k < cs.size(); k++)
+      EXPECT_FALSE(cs[k] < 0x80 && strchr(",;:!?", (int)cs[k]) && is_han(cs[k - 1]))
+         << at << ": half-width punctuation after Han: " << text;
+   bool quotes_allowed = std::find(p.straight_quotes.begin(), p.straight_quotes.end(), msg) != p.straight_quotes.end();
+   if (p.full_width_punctuation && !quotes_allowed)
+      EXPECT_EQ(strchr(text, '"'), nullptr) << at << ": straight quotes where corner brackets belong: " << text;
+   if (p.no_corner_brackets)
+   {
+      EXPECT_EQ(strstr(text, "「"), nullptr) << at << ": a corner bracket: " << text;
+      EXPECT_EQ(strstr(text, "」"), nullptr) << at << ": a corner bracket: " << text;
    }
 }
 } // namespace
@@ -594,7 +679,8 @@ TEST(msg_translations, each_msgid_is_the_current_english_answer)
             english = "";
          EXPECT_STREQ(row.msgid, english ? english : "(no English)") << where(f, row);
          // msgfmt checks the conversions of the rows marked c-format.
-         bool c_format = is_c_format(row.msgid) && !(f.help && page_with_names_of_its_own(row));
+         bool c_format =
+            is_c_format(row.msgid) && !(f.help && page_with_names_of_its_own(row)) && !signed_player_number(f, row);
          EXPECT_EQ(row.c_format, c_format) << where(f, row) << ": the c-format mark";
       }
 }
@@ -681,7 +767,7 @@ TEST(msg_translations, each_language_keeps_its_writing_rules)
       {
          const msg_check_row &row = f.rows[i];
          const unsigned char *s = (const unsigned char *)row.msgstr;
-         if (!f.help && (p->japanese_script || p->hangul_and_ascii))
+         if (!f.help)
             script_rules(*p, where(f, row), row.msg, row.msgstr);
          for (size_t k = 0; s[k]; k++)
          {

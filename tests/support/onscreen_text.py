@@ -13,9 +13,10 @@ takes from the text's script unless --direction says another. Both
 pictures are cut into the connected marks that make up their glyphs (a
 letter, the dots of "ü", an accent, the strokes of a kanji, a joined
 Arabic word); then the marks must agree in number and, in order, each
-aligned on its own, in size, height on the line and shape. Positions
-along the line are not compared: the program places glyphs at whole
-pixels, hb-view at fractions.
+aligned on its own, in size, height on the line and shape; a shown mark
+may be up to three of the next drawn ones that touch on screen.
+Positions along the line are not compared: the program places glyphs at
+whole pixels, hb-view at fractions.
 
 Of several screenshots (a window captured over and over) one must show
 the text. Exit status 0 when one does (the first line then begins with
@@ -23,6 +24,7 @@ the text. Exit status 0 when one does (the first line then begins with
 each differs), 2 when the pictures could not be made or read.
 """
 
+import itertools
 import os
 import subprocess
 import sys
@@ -46,8 +48,12 @@ SMALL = 60
 NEAR_MATCH = 0.97
 # Marks thinner than this (box extent in pixels, less one) are bars.
 THIN = 4
-# Marks whose middles lie this close (in half pixels) count as one column.
-NEAR = 4
+# The next this many drawn marks may stand in any order on screen, and at
+# most MERGED of them may touch into one.
+WINDOW = 6
+MERGED = 3
+# Ways of pairing the marks tried before giving up.
+SEARCH = 2000
 
 
 def yellow_ink(picture):
@@ -167,32 +173,57 @@ def mark_fault(s, shown_base, d, drawn_base):
     return None
 
 
-def centre(mark):
-    (x0, _, x1, _), _ = mark
-    return x0 + x1
+def union(found):
+    """Several marks as one."""
+    pixels = set().union(*(p for _, p in found))
+    return box(pixels), pixels
 
 
 def compare(shown, drawn, text):
     """None when the marks agree, else what differs."""
     if not shown:
         return "the screenshot shows no text"
-    if len(shown) != len(drawn):
-        return "the screenshot shows %d marks, %r has %d" % (len(shown), text, len(drawn))
+    counts = "the screenshot shows %d marks, %r has %d" % (len(shown), text, len(drawn))
+    if len(shown) > len(drawn):
+        return counts
     shown_base, drawn_base = line_bottom(shown), line_bottom(drawn)
-    drawn = list(drawn)
-    for i, s in enumerate(shown):
-        fault = mark_fault(s, shown_base, drawn[i], drawn_base)
-        # Two marks of one glyph stacked in one column (the strokes of a
-        # kana, say) have nearly the same middle, and whole and fractional
-        # placing may order them either way: they may trade places.
-        if fault and i + 1 < len(shown):
-            near = abs(centre(s) - centre(shown[i + 1])) <= NEAR and abs(centre(drawn[i]) - centre(drawn[i + 1])) <= NEAR
-            if near and not mark_fault(s, shown_base, drawn[i + 1], drawn_base):
-                drawn[i], drawn[i + 1] = drawn[i + 1], drawn[i]
-                fault = None
-        if fault:
-            return "mark %d: %s" % (i + 1, fault)
-    return None
+    budget = [SEARCH]
+    # The furthest shown mark reached, and how it differs from the next
+    # drawn one there.
+    deepest = [0, None]
+
+    def choices(s, rest):
+        """The ways the next drawn marks may make up shown mark s. Marks of
+        one glyph that overlap along the line (the strokes of a kana, the
+        bars of a radical) have nearly the same middle, and whole and
+        fractional placing may order them any way: one of the next few may
+        stand first. Strokes a pixel apart (in a dense Han character) may
+        touch on screen: the shown mark is then some of the next drawn ones
+        together, and must agree with them as one."""
+        window = range(min(WINDOW, len(rest)))
+        for k in range(1, MERGED + 1):
+            for combo in itertools.combinations(window, k):
+                if not mark_fault(s, shown_base, union([rest[c] for c in combo]), drawn_base):
+                    yield combo
+
+    def agree(i, rest):
+        if i == len(shown):
+            return not rest
+        if not rest or budget[0] <= 0:
+            return False
+        budget[0] -= 1
+        if i >= deepest[0]:
+            deepest[:] = [i, mark_fault(shown[i], shown_base, rest[0], drawn_base)]
+        for combo in choices(shown[i], rest):
+            if agree(i + 1, [m for c, m in enumerate(rest) if c not in combo]):
+                return True
+        return False
+
+    if agree(0, list(drawn)):
+        return None
+    if deepest[1]:
+        return "mark %d: %s" % (deepest[0] + 1, deepest[1])
+    return counts
 
 
 def main():

@@ -73,6 +73,11 @@ const language_case cases[] = {
     true},
    {"Vietnamese", MSG_LANGUAGE_VIETNAMESE, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, false, LANG_ENGLISH,
     L"File", true},
+   // Each Chinese script must not pass for the other's message.
+   {"SimplifiedChinese", MSG_LANGUAGE_CHINESE_SIMPLIFIED, false, noto_cjk, noto_cjk_unix, 0, 36,
+    MSG_LANGUAGE_CHINESE_TRADITIONAL},
+   {"TraditionalChinese", MSG_LANGUAGE_CHINESE_TRADITIONAL, true, noto_cjk, noto_cjk_unix, 0, 36,
+    MSG_LANGUAGE_CHINESE_SIMPLIFIED},
 };
 
 // Under a Japanese Windows (vantoro.language_on_japanese_windows): the
