@@ -27,7 +27,7 @@ server=$!
 stop() {
   wineserver -k 2>/dev/null || true
   wait "$server" 2>/dev/null || true
-  for service in display sound; do
+  for service in desktop display sound; do
     "$top/scripts/service.sh" stop "$service" "$services" || true
   done
 }
@@ -40,6 +40,8 @@ kill -0 "$server" 2>/dev/null || echo "test: a wineserver was already up for $WI
 # output open; started here, they hold no test's output (CTest would wait
 # for it to close), and the persistent server keeps them for the run.
 "$top/scripts/wine-run.sh" "$build" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
+# The desktop likewise, and it stays up until the server ends.
+"$top/scripts/service.sh" start desktop "$services" "$build/tests/desktop_keeper.exe"
 cd "$build"
 
 jobs=(-j"${VANTORO_JOBS:-$(nproc)}" --timeout 600)
@@ -54,23 +56,31 @@ ctest --output-on-failure "${jobs[@]}" "$@" 2>&1 | tee -p Testing/ctest-output.t
 [ "$status" -eq 0 ] && exit 0
 
 # A failed test is run again only when Wine lost its process, which its
-# output shows: the loss is Wine's and says nothing of the program. Every
-# other failure stands.
+# output shows: "wine client error", or no output at all (every test prints
+# before it can fail, so its process ended inside Wine's start, before the
+# program's first line). The loss is Wine's and says nothing of the
+# program. Every other failure stands, and so does a second loss.
 failed_list=Testing/Temporary/LastTestsFailed.log # NUMBER:NAME lines
 [ -f "$failed_list" ] || exit "$status"
 lost=$(awk '
   NR == FNR { sub(/^[0-9]+:/, ""); was_failed[$0] = 1; next }
   /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); next }
-  /wine client error/ && (name in was_failed) && !(name in seen) { seen[name] = 1; print name }
+  /^Output:$/ { output = 1; next }
+  output == 1 && /^-+$/ { output = 2; next }
+  output == 2 && /^<end of output>$/ { output = 0; why = "its process ended before printing anything"; lose() }
+  { output = 0 }
+  /wine client error/ { why = "Wine lost its process (\"wine client error\")"; lose() }
+  function lose() { if ((name in was_failed) && !(name in seen)) { seen[name] = 1; print name "\t" why } }
 ' "$failed_list" Testing/Temporary/LastTest.log)
 [ -n "$lost" ] || exit "$status"
 failed=$(grep -c . "$failed_list")
 count=$(grep -c . <<<"$lost")
 total=$(grep -o 'tests failed out of [0-9]*' Testing/ctest-output.txt | tail -n 1 | grep -o '[0-9]*$')
 total=${total:-$failed}
-while read -r name; do
-  echo "retry: $name: Wine lost its process (\"wine client error\")"
+while IFS=$'\t' read -r name why; do
+  echo "retry: $name: $why"
 done <<<"$lost"
+lost=$(cut -f1 <<<"$lost")
 pattern="^($(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$lost" | paste -sd '|'))\$"
 retry=0
 ctest --output-on-failure "${jobs[@]}" -R "$pattern" 2>&1 | screen || retry=${PIPESTATUS[0]}

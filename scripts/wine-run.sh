@@ -11,23 +11,27 @@ shift
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-if [ ! -f "$WINEPREFIX/.made" ]; then
-  mkdir -p "$build"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.made" ]; then
-      wineboot -i >/dev/null 2>&1 </dev/null
-      wineserver -w
-      # A program that crashes ends at once and reports its failure,
-      # instead of waiting for Wine's debugger.
-      wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
-        >/dev/null 2>&1 </dev/null
-      wineserver -w
-      touch "$WINEPREFIX/.made"
-    fi
-  ) 9>"$build/wineprefix.lock"
-fi
+# The services first: the prefix is made under the display it will use.
 for env in "$build"/services/*.env; do
   [ -f "$env" ] && . "$env"
 done
+if [ ! -f "$WINEPREFIX/.made" ]; then
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.made" ]; then
+      # A program that crashes ends at once and reports its failure,
+      # instead of waiting for Wine's debugger. A prefix that could not be
+      # made is not taken for made, and its output says why.
+      log="$build/wineprefix.log"
+      if ! { wineboot -i && wineserver -w &&
+        wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f &&
+        wineserver -w; } >"$log" 2>&1 </dev/null; then
+        echo "wine-run: the Wine prefix $WINEPREFIX could not be made:" >&2
+        cat "$log" >&2
+        exit 1
+      fi
+      touch "$WINEPREFIX/.made"
+    fi
+  ) 9>"$build/wineprefix.lock" || exit 1
+fi
 exec wine "$@"

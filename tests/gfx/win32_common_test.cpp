@@ -157,8 +157,13 @@ TEST_F(win32_common_test, without_the_menu_bar_setting_no_menu_is_attached)
    EXPECT_EQ(client.bottom - client.top, 240);
 }
 
+// This runs under an X server of its own (gfx.keys_under_a_display): on the
+// run's display another test's window may take the focus between xdotool
+// focusing this one and typing.
 TEST_F(win32_common_test, keys_typed_on_the_display_reach_the_keyboard_event)
 {
+   if (!GetEnvironmentVariableA("VANTORO_OWN_DISPLAY", NULL, 0))
+      GTEST_SKIP() << "runs under its own display, as gfx.keys_under_a_display";
    ASSERT_TRUE(win32_set_video_mode(NULL, 320, 240, false));
    HWND hwnd = win32_window_state_ptr()->main_window;
    // A title of its own, so that xdotool finds this window and no other.

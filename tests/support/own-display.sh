@@ -14,8 +14,11 @@ mkdir -p "$dir"
 "$top/scripts/service.sh" start display "$dir/services" || exit 1
 stop() {
   WINEPREFIX="$dir/wineprefix" wineserver -k 2>/dev/null || true
+  "$top/scripts/service.sh" stop desktop "$dir/services"
   "$top/scripts/service.sh" stop display "$dir/services"
 }
 trap stop EXIT
+# The prefix's desktop, and with it its server, stay up until the end.
+"$top/scripts/service.sh" start desktop "$dir/services" "$build/tests/desktop_keeper.exe" || exit 1
 VANTORO_OWN_DISPLAY=1 "$top/scripts/wine-run.sh" "$dir" "$exe" --gtest_filter="$filter" --gtest_color=no \
   </dev/null

@@ -107,22 +107,6 @@ std::string test_read_file(const std::string &path)
    return s.str();
 }
 
-bool test_xdotool(const std::string &args)
-{
-   std::string command = "start.exe /wait /unix /usr/bin/timeout 20 /usr/bin/xdotool " + args;
-   STARTUPINFOA startup = {};
-   startup.cb = sizeof(startup);
-   PROCESS_INFORMATION process = {};
-   if (!CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
-      return false;
-   DWORD code = 1;
-   if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-      GetExitCodeProcess(process.hProcess, &code);
-   CloseHandle(process.hThread);
-   CloseHandle(process.hProcess);
-   return code == 0;
-}
-
 struct kelo_system_av_info test_av_info_default(void)
 {
    struct kelo_system_av_info av = {};
@@ -188,6 +172,17 @@ int test_shell_script(const test_scratch_dir &folder, const std::string &name, c
 {
    test_shell_run run;
    return test_shell_start(folder, name, script, &run) ? test_shell_wait(run) : -1;
+}
+
+// Through a shell script: start.exe /wait neither waits for xdotool nor
+// hands back its status, so commands would overlap and failures pass.
+bool test_xdotool(const std::string &args)
+{
+   test_scratch_dir folder;
+   if (test_shell_script(folder, "xdotool", "/usr/bin/timeout 20 /usr/bin/xdotool " + args) == 0)
+      return true;
+   fprintf(stderr, "xdotool %s failed: %s\n", args.c_str(), test_read_file(folder.file("xdotool.log")).c_str());
+   return false;
 }
 
 uint32_t test_crc32(const std::string &data)

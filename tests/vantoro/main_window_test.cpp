@@ -14,15 +14,17 @@ namespace
 
 // The main window of the running vantoro.exe with that process id (other
 // tests may run the program at the same time) once its menu is attached
-// (the window exists a moment before), or NULL after a generous bound.
-HWND wait_for_main_window(const std::atomic<bool> &finished, const std::atomic<unsigned long> &process)
+// (the window exists a moment before) and the core has run a frame, or
+// NULL after a generous bound.
+HWND wait_for_main_window(const std::atomic<bool> &finished, const std::atomic<unsigned long> &process,
+                          const std::string &log)
 {
    const ULONGLONG deadline = GetTickCount64() + 120000;
    HWND window = NULL;
    while (!finished && GetTickCount64() < deadline)
    {
       window = process ? (HWND)program_run_window(process) : NULL;
-      if (window && GetMenu(window))
+      if (window && GetMenu(window) && test_read_file(log).find("kelo_run ") != std::string::npos)
          return window;
       Sleep(20);
    }
@@ -38,12 +40,15 @@ TEST(main_window, the_running_program_shows_its_window_with_the_menu)
    if (!getenv("DISPLAY"))
       GTEST_SKIP() << "no display: run through scripts/test.sh";
    test_scratch_dir dir;
+   // Other tests' windows on the run's display may take the focus; a
+   // paused program would run no frames meanwhile.
    std::string config = dir.file("window.cfg");
    ASSERT_TRUE(test_write_file(config, "video_driver = \"d3d11\"\n"
                                        "audio_driver = \"null\"\n"
                                        "input_driver = \"null\"\n"
                                        "menu_driver = \"null\"\n"
-                                       "config_save_on_exit = \"false\"\n"));
+                                       "config_save_on_exit = \"false\"\n"
+                                       "pause_nonactive = \"false\"\n"));
    std::string content = dir.file("game.bin");
    ASSERT_TRUE(test_write_file(content, "content"));
    std::string log = dir.file("core.log");
@@ -57,7 +62,7 @@ TEST(main_window, the_running_program_shows_its_window_with_the_menu)
       finished = true;
    });
 
-   HWND window = wait_for_main_window(finished, process);
+   HWND window = wait_for_main_window(finished, process, log);
    wchar_t title[256] = L"";
    HMENU menu = NULL;
    RECT client = {};
@@ -68,6 +73,9 @@ TEST(main_window, the_running_program_shows_its_window_with_the_menu)
       // window's menu handle can be read from here.
       menu = GetMenu(window);
       GetClientRect(window, &client);
+      // Closing the window ends the program; the frame limit bounds a run
+      // whose window never showed.
+      PostMessageW(window, WM_CLOSE, 0, 0);
    }
    program.join();
 
