@@ -66,6 +66,8 @@ struct cheat_state
    bool search_big_endian;
    bool memory_ready;
    bool search_ready;
+   // The cheat being edited in the menu, apart from the list.
+   struct cheat_record working_cheat;
 };
 
 struct cheat_state *cheat_manager_get_state(void);

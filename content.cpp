@@ -617,3 +617,18 @@ const char *content_subsystem_ident(void)
 {
    return content_subsystem.ident;
 }
+
+unsigned content_subsystem_index(void)
+{
+   return content_subsystem.index;
+}
+
+unsigned content_subsystem_chosen_count(void)
+{
+   return content_subsystem.next_rom;
+}
+
+const char *content_subsystem_rom(unsigned i)
+{
+   return i < content_subsystem.next_rom ? content_subsystem.roms[i] : NULL;
+}

@@ -77,5 +77,10 @@ void content_clear_subsystem(void);
 bool content_subsystem_is_pending(void);
 const char *content_subsystem_ident(void);
 void content_set_subsystem_pending(void);
+// The subsystem chosen, how many of its files are chosen so far and the
+// path of file i of them (NULL past them).
+unsigned content_subsystem_index(void);
+unsigned content_subsystem_chosen_count(void);
+const char *content_subsystem_rom(unsigned i);
 
 #endif

@@ -334,6 +334,12 @@ void menu_display_make_white_texture(void)
       menu_display.white_texture = id;
 }
 
+void menu_display_free_white_texture(void)
+{
+   if (menu_display.white_texture)
+      video_driver_texture_unload(&menu_display.white_texture);
+}
+
 uintptr_t menu_display_white_texture(void)
 {
    return menu_display.white_texture;

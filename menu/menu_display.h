@@ -152,6 +152,8 @@ void menu_display_rotate_matrix(struct menu_display_rotate_request *request, str
 
 // The 1 x 1 white texture of untextured draws, made again.
 void menu_display_make_white_texture(void);
+// Unloads it (the video context is going).
+void menu_display_free_white_texture(void);
 uintptr_t menu_display_white_texture(void);
 // The mouse cursor centred on (x, y), only when the system cursor is
 // hidden (fullscreen, or no windowed mode).

@@ -5,6 +5,7 @@
 
 #include "cheat_manager.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_ids.h"
@@ -317,10 +318,18 @@ int setting_apply_change(struct setting_record *setting)
 }
 
 // A path setting's ok opens the file browser on its default path first:
-// display list 8, which the display-list builder makes. Until that builder
-// exists there is no browser to open.
-static void setting_push_file_browser(struct setting_record *, unsigned)
+// a level of its own on the menu stack. The browser keeps no selection of
+// its own yet, so the level starts at the top.
+static void setting_push_file_browser(struct setting_record *setting, unsigned entry_type)
 {
+   struct displaylist_request info = {};
+   info.path = strdup(setting->default_value.string ? setting->default_value.string : "");
+   info.label = strdup(setting->name ? setting->name : "");
+   info.type = entry_type;
+   info.list = menu_stack_list();
+   if (displaylist_fill(DL_GENERIC, &info))
+      displaylist_finish(&info);
+   displaylist_request_free_texts(&info);
 }
 
 int setting_handle_menu_action(struct setting_record *setting, unsigned entry_type, enum menu_action_code action)

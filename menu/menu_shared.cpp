@@ -7,6 +7,7 @@
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs.h"
 #include "menu/menu_display.h"
+#include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_hash.h"
@@ -191,9 +192,14 @@ int menu_shared_iterate(struct menu_handle *menu, void *, enum menu_action_code 
 
 bool menu_shared_lists_init(struct menu_handle *)
 {
-   // The main menu's rows come from the display-list builder (list 7),
-   // which fills the selection list for this level once it is there.
-   menu_list_add_entry(menu_stack_list(), NULL, msg_text_get(MSG_MAIN_MENU), MSG_MAIN_MENU, 0, 0, 0);
+   struct displaylist_request info = {};
+   info.enum_idx = MSG_MAIN_MENU;
+   info.label = strdup(msg_text_get(MSG_MAIN_MENU));
+   menu_list_add_entry(menu_stack_list(), NULL, info.label, MSG_MAIN_MENU, 0, 0, 0);
+   info.list = menu_selection_list();
+   if (displaylist_fill(DL_MAIN_MENU, &info))
+      displaylist_finish(&info);
+   displaylist_request_free_texts(&info);
    return true;
 }
 

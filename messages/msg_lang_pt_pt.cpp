@@ -1,14 +1,14 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// European Portuguese rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_pt_pt_rows = {0, 0, NULL};
+// Written by the build from translations/pt_pt.po and pt_pt-help.po.
+#include "msg_help_pt_pt.inc"
+#include "msg_text_pt_pt.inc"
 
-// No European Portuguese help yet: every number takes the default path.
-constinit const msg_help_table msg_help_pt_pt_table = {};
-
+// European Portuguese has no label copy: its own row answers a label number
+// too.
 const char *msg_text_pt_pt(msg_enum msg)
 {
    return msg_text_from_rows(NULL, &msg_text_pt_pt_rows, msg);

@@ -8,7 +8,9 @@ help. Each entry is one row: msgctxt its message number (in a help file,
 followed by a part name for the special entries below), msgid the English
 answer it translates, msgstr the row. An empty msgstr is a row not written
 yet: English shows. A row that is the empty text, as its English text is,
-says so with the comment "#. empty".
+says so with the comment "#. empty"; a row whose text ends without the line
+break that ends its English text writes it (for msgfmt) and says "#. without
+the final line break".
 
 For each text file DIR gets msg_text_<lang>.inc, for each help file
 msg_help_<lang>.inc, and for all of them together msg_translation_check.inc,
@@ -287,6 +289,13 @@ def read_file(path, tokens, report):
         check_tokens(path, e.field_lines["msgid"], msgid, tokens)
         check_tokens(path, e.field_lines["msgstr"], msgstr, tokens)
 
+        # msgfmt holds a row's final line break to its msgid's; a row whose
+        # text ends without one, where English ends with one, writes it in
+        # the file and says that the table drops it.
+        if "without the final line break" in e.comments:
+            if not msgstr.endswith("\n"):
+                raise DataError(path, line, "a row without the final line break ends with one in the file")
+            msgstr = msgstr[:-1]
         empty = "empty" in e.comments
         if empty and (msgid or msgstr or part):
             raise DataError(path, line, "an empty row has an empty msgid and msgstr and no part")

@@ -71,6 +71,8 @@ class Generator(unittest.TestCase):
             ("page with seven names", '#. names: 1 2 3 4 5 6 7\nmsgctxt "3233 page"\nmsgid "a"\n'
              'msgstr "%s%s%s%s%s%s%s"\n', 7, "one to 6 names"),
             ("empty row with a text", '#. empty\nmsgctxt "2011"\nmsgid ""\nmsgstr "b"\n', 8, "an empty row"),
+            ("final line break said dropped but missing", '#. without the final line break\nmsgctxt "2142"\n'
+             'msgid "a\\n"\nmsgstr "b"\n', 8, "ends with one in the file"),
             ("page with another conversion", '#. names: 2664 2604 2815\nmsgctxt "3227 page"\nmsgid "%s %s %s"\n'
              'msgstr "%s %d %s"\n', 10, "each must be %s"),
         ]
@@ -116,7 +118,8 @@ class Generator(unittest.TestCase):
                           'msgstr "[%s|%s|%s]"\n\n'
                           '#. names: 2670 2842 977 2670 2842 959\n#, no-c-format\nmsgctxt "3237 list"\n'
                           'msgid "%s%s%s%s%s"\nmsgstr "%s%s%s%s%s%s"\n\n'
-                          'msgctxt "3237 intro"\nmsgid "a"\nmsgstr "Einleitung"\n',
+                          'msgctxt "3237 intro"\nmsgid "a"\nmsgstr "Einleitung"\n\n'
+                          '#. without the final line break\nmsgctxt "2142"\nmsgid "a\\n"\nmsgstr "Zeile\\n"\n',
         })
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(os.path.join(out, "msg_text_xx.inc"), encoding="utf-8") as f:
@@ -132,6 +135,8 @@ class Generator(unittest.TestCase):
         with open(os.path.join(out, "msg_help_xx.inc"), encoding="utf-8") as f:
             help_text = f.read()
         self.assertIn(".hotkey_block = true", help_text)
+        # The line break written for msgfmt stays out of the table.
+        self.assertIn('{2142, "Zeile"}', help_text)
         self.assertIn('{"gl", "GL"},\n   {"d3d", "D3D"},', help_text)
         self.assertIn("msg_help_xx_core_page_names[] = {2664, 2604, 2815}", help_text)
         self.assertIn('.core_page = {"[%s|%s|%s]"', help_text)

@@ -61,6 +61,7 @@ protected:
       // The null menu driver, under another name: the menu toggle is off
       // while "menu_driver" says "null". (It has no graphics to reset, so
       // the start answers false.)
+      menu_state_get_ptr()->driver = &menu_driver_null;
       menu_driver_start(false);
       ASSERT_NE(menu_state_get_ptr()->handle, nullptr);
       strlcpy(s->arrays.menu_driver, "xmb", sizeof(s->arrays.menu_driver));

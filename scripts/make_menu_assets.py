@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""Draws the default menu theme: every icon the xmb driver loads (a flat
+shape of its own colour with a soft alpha edge), the wallpaper "bg.png" and
+the 256 x 256 nine-slice "dialog-slice.png", into ASSETS/xmb/monochrome/png,
+with the theme's font and its licence beside that folder and the table of
+icon colours ("icon-colors.txt": name, then red, green, blue) the tests read.
+
+usage: make_menu_assets.py SOURCE_TREE ASSETS"""
+
+import colorsys
+import os
+import re
+import shutil
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter
+
+ICON = 128
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+FONT_LICENCE = "/usr/share/doc/fonts-dejavu-core/copyright"
+
+
+def icon_names(source_tree):
+    """The driver's own table of icon files, in id order."""
+    with open(os.path.join(source_tree, "menu/drivers/xmb_assets.cpp"), encoding="utf-8") as f:
+        text = f.read()
+    table = re.search(r"xmb_texture_names\[XMB_TEXTURE_LAST\] = \{(.*?)\};", text, re.S)
+    return re.findall(r'"([^"]+)"', table.group(1))
+
+
+def icon_color(index):
+    """Colours spread round the hue circle so that neighbours differ."""
+    hue = (index * 0.618033988749895) % 1.0
+    r, g, b = colorsys.hsv_to_rgb(hue, 0.55, 0.95)
+    return (round(r * 255), round(g * 255), round(b * 255))
+
+
+def soft(mask):
+    """A mask with its edge blurred, the inside kept opaque."""
+    return mask.filter(ImageFilter.GaussianBlur(2))
+
+
+def draw_icon(index, color):
+    mask = Image.new("L", (ICON, ICON), 0)
+    draw = ImageDraw.Draw(mask)
+    box = (16, 16, ICON - 16, ICON - 16)
+    shape = index % 4
+    if shape == 0:
+        draw.ellipse(box, fill=255)
+    elif shape == 1:
+        draw.rounded_rectangle(box, radius=20, fill=255)
+    elif shape == 2:
+        draw.polygon([(ICON // 2, 14), (ICON - 14, ICON - 20), (14, ICON - 20)], fill=255)
+    else:
+        draw.polygon([(ICON // 2, 12), (ICON - 12, ICON // 2), (ICON // 2, ICON - 12), (12, ICON // 2)], fill=255)
+    image = Image.new("RGBA", (ICON, ICON), color + (0,))
+    image.putalpha(soft(mask))
+    return image
+
+
+def draw_wallpaper():
+    image = Image.new("RGB", (256, 144))
+    pixels = image.load()
+    for y in range(144):
+        for x in range(256):
+            pixels[x, y] = (20 + x // 8, 30 + y // 6, 90 + (x + y) // 8)
+    return image
+
+
+def draw_dialog_slice():
+    """Corners of 16 pixels round a translucent dark middle."""
+    mask = Image.new("L", (256, 256), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((2, 2, 253, 253), radius=14, fill=230)
+    image = Image.new("RGBA", (256, 256), (24, 24, 32, 0))
+    image.putalpha(soft(mask))
+    return image
+
+
+def main():
+    source_tree, assets = sys.argv[1], sys.argv[2]
+    theme = os.path.join(assets, "xmb", "monochrome")
+    png = os.path.join(theme, "png")
+    os.makedirs(png, exist_ok=True)
+    rows = []
+    for index, name in enumerate(icon_names(source_tree)):
+        if name == "dialog-slice.png":
+            draw_dialog_slice().save(os.path.join(png, name))
+            continue
+        color = icon_color(index)
+        draw_icon(index, color).save(os.path.join(png, name))
+        rows.append("%s\t%d\t%d\t%d" % ((name,) + color))
+    draw_wallpaper().save(os.path.join(png, "bg.png"))
+    with open(os.path.join(theme, "icon-colors.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(rows) + "\n")
+    shutil.copyfile(FONT, os.path.join(theme, "font.ttf"))
+    shutil.copyfile(FONT_LICENCE, os.path.join(theme, "font-licence.txt"))
+
+
+if __name__ == "__main__":
+    main()

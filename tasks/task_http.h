@@ -1,0 +1,31 @@
+#ifndef TASKS_TASK_HTTP_H
+#define TASKS_TASK_HTTP_H
+
+#include <stdbool.h>
+#include <stddef.h>
+
+#include "kelora-common/queues/task_queue.h"
+
+struct http_connection;
+
+// What a finished download hands its callback as task data (the callback
+// frees the record and the body): the body bytes, not terminated.
+struct http_transfer_data
+{
+   char *data;
+   size_t len;
+};
+
+// Queues the download of url over conn (taken in every case but a NULL or
+// empty url); cb runs on the main thread with the body or an error text.
+// NULL when refused: no url, no connection, or url already downloading.
+struct task_record *task_push_http_transfer(struct http_connection *conn, const char *url, bool mute, const char *type,
+                                            task_callback_t cb, void *user_data);
+
+// True for a queued download of url (data).
+bool task_http_finder(struct task_record *task, void *data);
+
+// The handler of every download task.
+void task_http_transfer_handler(struct task_record *task);
+
+#endif
