@@ -182,4 +182,14 @@ size_t xmb_list_get_selection(void *data);
 size_t xmb_list_get_size(void *data, unsigned type);
 void *xmb_list_get_entry(void *data, unsigned type, unsigned i);
 
+// Moves every entry node of the selection list to its place around the
+// selection (tweened with the list as tag when animate, and only then).
+void xmb_update_selection(struct xmb_handle *xmb, bool animate);
+// The navigation slots: every move ends in an animated update; a clear
+// waits for the push it announces.
+void xmb_navigation_moved(void *data);
+void xmb_navigation_set(void *data, bool scroll);
+void xmb_navigation_letter(void *data, size_t *selection);
+void xmb_navigation_clear(void *data, bool pending_push);
+
 #endif
