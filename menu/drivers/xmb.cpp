@@ -322,6 +322,7 @@ const struct menu_driver menu_driver_xmb = {
    .list_insert = xmb_list_insert,
    .list_free = xmb_list_free,
    .list_clear = xmb_list_clear,
+   .list_cache = xmb_list_cache,
    .list_get_selection = xmb_list_get_selection,
    .list_get_size = xmb_list_get_size,
    .list_get_entry = xmb_list_get_entry,

@@ -173,6 +173,14 @@ void xmb_reset_categories(struct xmb_handle *xmb);
 void xmb_reset_category_nodes(struct xmb_handle *xmb);
 void xmb_unload_category_icons(struct xmb_handle *xmb);
 
+// The list kinds of the list slots.
+enum
+{
+   XMB_LIST_MENU_STACK = 0,
+   XMB_LIST_CATEGORIES = 1,
+   XMB_LIST_SYSTEM_TABS = 2
+};
+
 // The list slots.
 void xmb_list_insert(void *userdata, struct file_list *list, const char *path, const char *fullpath, const char *label,
                      size_t idx, unsigned type);
@@ -191,5 +199,17 @@ void xmb_navigation_moved(void *data);
 void xmb_navigation_set(void *data, bool scroll);
 void xmb_navigation_letter(void *data, size_t *selection);
 void xmb_navigation_clear(void *data, bool pending_push);
+
+// Rows first..last of a list of size rows around current that stand on a
+// screen of height (0..0 for an empty list).
+void xmb_visible_range(const struct xmb_handle *xmb, unsigned height, size_t size, size_t current, size_t *first,
+                       size_t *last);
+// Replaces dest's rows by deep copies of source's rows first..last (nodes,
+// texts, callbacks); as many as dest can hold, its size says how many.
+void xmb_copy_rows(const struct file_list *source, struct file_list *dest, size_t first, size_t last);
+// Before the menu core replaces the level or changes category (kind 1):
+// keeps the visible rows for the slide away, and moves the category index
+// with its wrap and the stack top's label.
+void xmb_list_cache(void *data, unsigned kind, unsigned action);
 
 #endif
