@@ -310,6 +310,7 @@ const struct menu_driver menu_driver_xmb = {
    .free = xmb_free,
    .context_reset = xmb_context_reset,
    .context_destroy = xmb_context_destroy,
+   .populate_entries = xmb_populate_entries,
    .toggle = xmb_toggle,
    .navigation_clear = xmb_navigation_clear,
    .navigation_decrement = xmb_navigation_moved,

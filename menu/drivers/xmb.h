@@ -190,6 +190,12 @@ size_t xmb_list_get_selection(void *data);
 size_t xmb_list_get_size(void *data, unsigned type);
 void *xmb_list_get_entry(void *data, unsigned type, unsigned i);
 
+// A node whose y puts its top within ten icon sizes of the screen: only
+// these are tweened, the others set at once.
+bool xmb_is_near_screen(const struct xmb_handle *xmb, float y, unsigned height);
+// A 166 ms out-quad tween of subject to target.
+void xmb_tween(float *subject, float target, uintptr_t tag);
+
 // Moves every entry node of the selection list to its place around the
 // selection (tweened with the list as tag when animate, and only then).
 void xmb_update_selection(struct xmb_handle *xmb, bool animate);
@@ -211,5 +217,8 @@ void xmb_copy_rows(const struct file_list *source, struct file_list *dest, size_
 // keeps the visible rows for the slide away, and moves the category index
 // with its wrap and the stack top's label.
 void xmb_list_cache(void *data, unsigned kind, unsigned action);
+// After a list was built: a new level slides in sideways, a new category
+// brings its entries in from the side it lies on.
+int xmb_populate_entries(void *data, const char *path, const char *label, unsigned type);
 
 #endif

@@ -5,22 +5,19 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 
-#define XMB_TWEEN_MS 166.0f
-
-// Near the screen: within ten icon sizes above or below it.
-static bool xmb_is_near_screen(const struct xmb_handle *xmb, float y, unsigned height)
+bool xmb_is_near_screen(const struct xmb_handle *xmb, float y, unsigned height)
 {
    float top = y + xmb->screen_top;
    float margin = 10.0f * (float)xmb->icon_size;
    return top >= -margin && top <= (float)height + margin;
 }
 
-static void xmb_tween(float *subject, float target, uintptr_t tag)
+void xmb_tween(float *subject, float target, uintptr_t tag)
 {
    struct menu_tween_request tween = {};
    tween.easing = EASING_OUT_QUAD;
    tween.tag = tag;
-   tween.duration = XMB_TWEEN_MS;
+   tween.duration = 166.0f;
    tween.target_value = target;
    tween.subject = subject;
    menu_tween_push(&tween);
