@@ -1,14 +1,15 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// Arabic rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_ar_rows = {0, 0, NULL};
+// Written by the build from translations/ar.po and ar-help.po.
+#include "msg_help_ar.inc"
+#include "msg_text_ar.inc"
 
-// No Arabic help yet: every number takes the default path.
-constinit const msg_help_table msg_help_ar_table = {};
-
+// Arabic answers every label number as English does, before its own rows;
+// the hotkey identifiers are English's constants, so two of them can be
+// held at once.
 const char *msg_label_ar(msg_enum msg)
 {
    return msg_label_en(msg);

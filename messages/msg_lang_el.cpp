@@ -1,14 +1,15 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// Greek rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_el_rows = {0, 0, NULL};
+// Written by the build from translations/el.po and el-help.po.
+#include "msg_help_el.inc"
+#include "msg_text_el.inc"
 
-// No Greek help yet: every number takes the default path.
-constinit const msg_help_table msg_help_el_table = {};
-
+// Greek answers every label number as English does, before its own rows;
+// the hotkey identifiers are English's constants, so two of them can be
+// held at once.
 const char *msg_label_el(msg_enum msg)
 {
    return msg_label_en(msg);

@@ -1,11 +1,12 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// Polish rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_pl_rows = {0, 0, NULL};
+// Written by the build from translations/pl.po.
+#include "msg_text_pl.inc"
 
+// Polish has no label copy: its own row answers a label number too.
 const char *msg_text_pl(msg_enum msg)
 {
    return msg_text_from_rows(NULL, &msg_text_pl_rows, msg);

@@ -1,14 +1,13 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_languages.h"
+#include "messages/msg_service_names.h"
 #include "messages/msg_tables.h"
 
-// Vietnamese rows go here, as {number, text} in msg_rows_dense; until then every
-// number falls back to English.
-static const msg_text_rows msg_text_vi_rows = {0, 0, NULL};
+// Written by the build from translations/vi.po and vi-help.po.
+#include "msg_help_vi.inc"
+#include "msg_text_vi.inc"
 
-// No Vietnamese help yet: every number takes the default path.
-constinit const msg_help_table msg_help_vi_table = {};
-
+// Vietnamese has no label copy: its own row answers a label number too.
 const char *msg_text_vi(msg_enum msg)
 {
    return msg_text_from_rows(NULL, &msg_text_vi_rows, msg);

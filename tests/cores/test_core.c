@@ -21,6 +21,10 @@
  *                             each (un)serialise: "queries save|load av <bits>"
  *   TEST_CORE_BLACK=1         draws a black picture, for tests that read the
  *                             front end's text off the screen
+ *   TEST_CORE_MESSAGE=text    shows text (UTF-8) on screen through SET_MESSAGE,
+ *                             sent on the first frame and every second after,
+ *                             each for two seconds, so it stays while the core
+ *                             runs
  *   TEST_CORE_RAM_ROW=1       draws a band of 20 cells, 16 pixels square, over
  *                             the picture's top: cells 0-15 hold system RAM
  *                             bytes 0-15, cells 16-19 the sum of the pad masks
@@ -106,6 +110,7 @@ static bool sram_counter;
 static bool log_input;
 static bool log_queries;
 static bool black_picture;
+static char osd_message[1024];
 static bool ram_row;
 static bool ram_reset;
 static bool memory_map;
@@ -153,6 +158,19 @@ static void call_log(const char *format, ...)
       fclose(file);
    }
    ReleaseSRWLockExclusive(&log_lock);
+}
+
+/* A text of any script: read as UTF-16 and handed on as UTF-8, which the
+ * ANSI form of the call would not keep. */
+static void env_utf8(const char *name, char *value, int size)
+{
+   wchar_t wide_name[64], wide[1024];
+   value[0] = '\0';
+   if (!MultiByteToWideChar(CP_ACP, 0, name, -1, wide_name, 64))
+      return;
+   DWORD length = GetEnvironmentVariableW(wide_name, wide, 1024);
+   if (length == 0 || length >= 1024 || !WideCharToMultiByte(CP_UTF8, 0, wide, -1, value, size, NULL, NULL))
+      value[0] = '\0';
 }
 
 static unsigned env_number(const char *name, unsigned fallback)
@@ -309,6 +327,7 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    log_input = env_number("TEST_CORE_LOG_INPUT", 0) != 0;
    log_queries = env_number("TEST_CORE_LOG_QUERIES", 0) != 0;
    black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
+   env_utf8("TEST_CORE_MESSAGE", osd_message, sizeof(osd_message));
    ram_row = env_number("TEST_CORE_RAM_ROW", 0) != 0;
    ram_reset = env_number("TEST_CORE_RAM_RESET", 0) != 0;
    memory_map = env_number("TEST_CORE_MEMORY_MAP", 0) != 0;
@@ -489,6 +508,11 @@ KELO_API void kelo_run(void)
       call_log("input %u %x", frame_count, (unsigned)mask);
    last_mask = mask;
    draw_picture();
+   if (osd_message[0] && frame_count % 60 == 0)
+   {
+      struct kelo_osd_message message = {osd_message, 120};
+      send(KELO_ENVIRONMENT_SET_MESSAGE, &message);
+   }
    if (ram_reset)
       system_ram[0] = 0;
    if (video_cb)

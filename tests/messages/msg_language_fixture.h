@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 #include <map>
 #include <string>
@@ -145,6 +146,14 @@ inline void msg_expect_video_driver_texts(int (*help)(msg_enum msg, char *s, siz
       EXPECT_EQ(r.text, table->video.texts[i].text) << idents[i];
       EXPECT_EQ(r.result, 0) << idents[i];
    }
+}
+
+// A text formatted with printf arguments, as callers format catalogue rows.
+template <typename... Args> std::string msg_formatted(const char *format, Args... args)
+{
+   char s[1024];
+   snprintf(s, sizeof(s), format, args...);
+   return s;
 }
 
 #endif

@@ -60,6 +60,17 @@ std::set<msg_enum> numbers(const char *list)
    return out;
 }
 
+std::vector<msg_enum> listed(const char *list)
+{
+   std::set<msg_enum> set = numbers(list);
+   return std::vector<msg_enum>(set.begin(), set.end());
+}
+
+struct code_range
+{
+   uint32_t first, last;
+};
+
 // What a language's Part asks of its files. A language joins with a row
 // of the table below.
 struct expectations
@@ -87,6 +98,13 @@ struct expectations
    // Korean: Hangul in every row, and nothing else outside ASCII (no
    // ideograph, no full-width punctuation); no line break.
    bool hangul_and_ascii = false;
+   // The characters beyond ASCII that rows may hold (none listed: any).
+   // Rows written in English hold ASCII alone, and with script_in_every_row
+   // every other text row holds at least one of those characters, of the
+   // ASCII ones only script_ascii when that is given.
+   std::vector<code_range> script = {};
+   bool script_in_every_row = false;
+   const char *script_ascii = NULL;
    // Chinese: Han characters in every row but those in English, which hold
    // none; no kana, no Hangul.
    bool han_script = false;
@@ -100,6 +118,9 @@ struct expectations
    const msg_help_table *help = NULL;
    const char *help_numbers = "";
    std::vector<std::string> help_parts = {};
+   // With a script: the help numbers written in it; every other help row
+   // (and every piece of the template under another number) is ASCII.
+   const char *help_script_rows = "";
    // Where set, the help rows that write English help's own text (numbers
    // and ranges, and the template's pieces); every other help row has a
    // text of its own.
@@ -119,6 +140,20 @@ const std::vector<std::string> full_template = {
    "2297 sinc",    "2297 cc",     "2303 header", "2303 gl",    "2303 sdl2", "2303 sdl1",
    "2303 d3d",     "2303 exynos", "2303 drm",    "2303 sunxi", "2306 udev", "2306 linuxraw",
    "2306 generic", "3227 page",   "3233 page",   "3237 intro", "3237 list", "3241 page"};
+
+const std::vector<code_range> cyrillic = {{0x0400, 0x04FF}, {0x00AB, 0x00AB}, {0x00BB, 0x00BB}, {0x2014, 0x2014}};
+const std::vector<code_range> polish_letters = {{0x00D3, 0x00D3}, {0x00F3, 0x00F3}, {0x0104, 0x0107}, {0x0118, 0x0119},
+                                                {0x0141, 0x0144}, {0x015A, 0x015B}, {0x0179, 0x017C}};
+const std::vector<code_range> greek_block = {{0x0370, 0x03FF}};
+// Vietnamese letters, precomposed.
+const std::vector<code_range> vietnamese_letters = {
+   {0x00C0, 0x00C3}, {0x00C8, 0x00CA}, {0x00CC, 0x00CD}, {0x00D2, 0x00D5}, {0x00D9, 0x00DA},
+   {0x00DD, 0x00DD}, {0x00E0, 0x00E3}, {0x00E8, 0x00EA}, {0x00EC, 0x00ED}, {0x00F2, 0x00F5},
+   {0x00F9, 0x00FA}, {0x00FD, 0x00FD}, {0x0102, 0x0103}, {0x0110, 0x0111}, {0x0128, 0x0129},
+   {0x0168, 0x0169}, {0x01A0, 0x01A1}, {0x01AF, 0x01B0}, {0x1EA0, 0x1EF9}};
+// The base letters of the Arabic block: no marks, digits, punctuation or
+// presentation forms.
+const std::vector<code_range> arabic_letters = {{0x0621, 0x064A}};
 
 std::vector<std::string> with_load_content_page(std::vector<std::string> pieces)
 {
@@ -252,6 +287,68 @@ const expectations parts[] = {
     .help_numbers = msg_expected_ko_help,
     .help_parts = full_template,
     .help_as_english = "391, 393-397, 419",
+    .help_parts_as_english = full_template},
+   {.language = "ru",
+    .number = MSG_LANGUAGE_RUSSIAN,
+    .text = msg_text_ru,
+    .texts = msg_expected_ru_texts,
+    .own_english = {528, 886},
+    .label_rows = {71, 72, 86, 89, 2976},
+    .script = cyrillic,
+    .script_in_every_row = true},
+   {.language = "pl",
+    .number = MSG_LANGUAGE_POLISH,
+    .text = msg_text_pl,
+    .texts = msg_expected_pl_texts,
+    .own_english = {263, 479, 528, 2631},
+    .label_rows = {71, 72, 86, 89},
+    .script = polish_letters},
+   // Greek help's settings-dependent rows and pages are English help's.
+   {.language = "el",
+    .number = MSG_LANGUAGE_GREEK,
+    .text = msg_text_el,
+    .label_first = true,
+    .texts = msg_expected_el_texts,
+    .own_english = listed(msg_english_el_texts),
+    .script = greek_block,
+    .script_in_every_row = true,
+    .help = &msg_help_el_table,
+    .help_numbers = msg_expected_el_help,
+    .help_parts = full_template,
+    .help_script_rows = msg_expected_el_help,
+    .help_as_english = "",
+    .help_parts_as_english = full_template},
+   // Vietnamese help keeps English help's text for two hotkeys and all the
+   // template but its udev text and core page.
+   {.language = "vi",
+    .number = MSG_LANGUAGE_VIETNAMESE,
+    .text = msg_text_vi,
+    .texts = msg_expected_vi_texts,
+    .own_english = listed(msg_english_vi_texts),
+    .label_rows = {71, 72, 86, 89, 1015, 2976},
+    .script = vietnamese_letters,
+    .script_in_every_row = true,
+    .help = &msg_help_vi_table,
+    .help_numbers = msg_expected_vi_help,
+    .help_parts = full_template,
+    .help_script_rows = msg_vietnamese_vi_help,
+    .help_as_english = "394-395",
+    .help_parts_as_english = without(without(full_template, "2306 udev"), "3227 page")},
+   // Arabic help is English help's but for 2235 (and 409, which it lacks).
+   {.language = "ar",
+    .number = MSG_LANGUAGE_ARABIC,
+    .text = msg_text_ar,
+    .label_first = true,
+    .texts = msg_expected_ar_texts,
+    .own_english = listed(msg_english_ar_texts),
+    .without_english = {2709},
+    .script = arabic_letters,
+    .script_in_every_row = true,
+    .script_ascii = " .-",
+    .help = &msg_help_ar_table,
+    .help_numbers = msg_expected_ar_help,
+    .help_parts = full_template,
+    .help_as_english = "386-408, 410-419, 421",
     .help_parts_as_english = full_template},
    // Simplified Chinese has no label copy: its rows replace English's label
    // answers, and four answer where English has no text at all.
@@ -457,6 +554,14 @@ std::vector<uint32_t> code_points(const char *text)
       out.push_back(c);
    }
    return out;
+}
+
+bool in_script(const std::vector<code_range> &script, uint32_t c)
+{
+   for (const code_range &r : script)
+      if (c >= r.first && c <= r.last)
+         return true;
+   return false;
 }
 
 bool is_han(uint32_t c)
@@ -743,6 +848,45 @@ TEST(msg_translations, help_rows_are_english_helps_exactly_where_the_part_says)
             EXPECT_STREQ(row.msgstr, text) << where(f, row);
          else
             EXPECT_STRNE(row.msgstr, text) << where(f, row) << ": a text of its own";
+      }
+   }
+}
+
+TEST(msg_translations, each_language_writes_in_its_script)
+{
+   for (const msg_check_file &f : msg_check_files)
+   {
+      const expectations *p = part_of(f.language);
+      ASSERT_NE(p, nullptr);
+      if (p->script.empty())
+         continue;
+      std::set<msg_enum> english(p->own_english.begin(), p->own_english.end());
+      std::set<msg_enum> help_script = numbers(p->help_script_rows);
+      for (size_t i = 0; i < f.count; i++)
+      {
+         const msg_check_row &row = f.rows[i];
+         // Rows in English, and help rows not listed as in the script.
+         bool ascii = f.help ? !help_script.count(row.msg) : english.count(row.msg) > 0;
+         bool in_own_script = false;
+         for (uint32_t c : code_points(row.msgstr))
+         {
+            if (c < 0x80)
+            {
+               if (!ascii && !f.help && p->script_ascii)
+               {
+                  EXPECT_NE(strchr(p->script_ascii, (int)c), nullptr)
+                     << where(f, row) << ": '" << (char)c << "' in " << row.msgstr;
+               }
+               continue;
+            }
+            EXPECT_FALSE(ascii) << where(f, row) << ": not ASCII: " << row.msgstr;
+            EXPECT_TRUE(in_script(p->script, c)) << where(f, row) << ": U+" << std::hex << c << " in " << row.msgstr;
+            in_own_script = true;
+         }
+         if (!ascii && (f.help || p->script_in_every_row))
+         {
+            EXPECT_TRUE(in_own_script) << where(f, row) << ": nothing in the language's script: " << row.msgstr;
+         }
       }
    }
 }

@@ -1,20 +1,22 @@
 #!/usr/bin/python3
 """Whether a screenshot shows a text, glyph by glyph, as HarfBuzz draws it.
 
-    onscreen_text.py FONT.ttf SIZE TEXT SHOT.png... [--face-index N] [--keep DIR]
+    onscreen_text.py FONT.ttf SIZE TEXT SHOT.png... [--face-index N] [--direction ltr|rtl] [--keep DIR]
 
 The screenshot holds one line of yellow text (the program's on-screen
 message, in its default colour, over a black core picture); only its yellow
 counts, so that the darker drop shadow, the window's frame and menu bar are
 left out. hb-view draws TEXT from the same font at the same pixel size,
 with kerning and ligatures off, from face N of a font collection (the
-first, as the program takes it, by default). Both pictures are cut into
-the connected marks that make up their glyphs (a letter, the dots of "ü",
-an accent, the strokes of a kanji); then the marks must agree in number
-and, in order, each aligned on its own, in size, height on the line and
-shape; a shown mark may be up to three of the next drawn ones that touch
-on screen. Positions along the line are not compared: the program places glyphs at whole pixels,
-hb-view at fractions.
+first, as the program takes it, by default), in the direction HarfBuzz
+takes from the text's script unless --direction says another. Both
+pictures are cut into the connected marks that make up their glyphs (a
+letter, the dots of "ü", an accent, the strokes of a kanji, a joined
+Arabic word); then the marks must agree in number and, in order, each
+aligned on its own, in size, height on the line and shape; a shown mark
+may be up to three of the next drawn ones that touch on screen.
+Positions along the line are not compared: the program places glyphs at
+whole pixels, hb-view at fractions.
 
 Of several screenshots (a window captured over and over) one must show
 the text. Exit status 0 when one does (the first line then begins with
@@ -39,6 +41,11 @@ SIZE_SLACK = 2     # pixels a mark's width, height or height on the line may dif
 SHAPE_MATCH = 0.8  # share of ink two aligned marks must have in common (same marks: 0.88 and up)
 SMALL_MATCH = 0.7  # the same for marks of a few dozen pixels (".", "'")
 SMALL = 60
+# A mark of joined letters (an Arabic word) is drawn glyph by glyph at whole
+# pixels by the program and at fractions by hb-view, so its glyphs drift by
+# a pixel inside it: it still agrees when nearly all of each one's ink lies
+# within a pixel of the other's.
+NEAR_MATCH = 0.97
 # Marks thinner than this (box extent in pixels, less one) are bars.
 THIN = 4
 # The next this many drawn marks may stand in any order on screen, and at
@@ -128,6 +135,24 @@ def line_bottom(found):
     return bottoms[len(bottoms) // 2]
 
 
+def near_match(a, b):
+    """The best share of ink that lies within a pixel of the other mark's
+    (the smaller of the two ways), over shifts of a pixel either way."""
+    (ax, ay, _, _), ap = a
+    (bx, by, _, _), bp = b
+    a0 = {(x - ax, y - ay) for x, y in ap}
+
+    def within(p, q):
+        return sum(1 for x, y in p if any((x + i, y + j) in q for i in (-1, 0, 1) for j in (-1, 0, 1))) / len(p)
+
+    best = 0.0
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            b0 = {(x - bx + dx, y - by + dy) for x, y in bp}
+            best = max(best, min(within(a0, b0), within(b0, a0)))
+    return best
+
+
 def mark_fault(s, shown_base, d, drawn_base):
     """None when two marks agree, else how they differ."""
     (sx0, sy0, sx1, sy1), sp = s
@@ -142,7 +167,9 @@ def mark_fault(s, shown_base, d, drawn_base):
         return None
     match = shape_match(s, d)
     if match < (SMALL_MATCH if min(len(sp), len(dp)) < SMALL else SHAPE_MATCH):
-        return "shapes share %.2f of their ink" % match
+        near = near_match(s, d) if min(len(sp), len(dp)) >= SMALL else 0.0
+        if near < NEAR_MATCH:
+            return "shapes share %.2f of their ink (%.2f within a pixel)" % (match, near)
     return None
 
 
@@ -201,13 +228,14 @@ def compare(shown, drawn, text):
 
 def main():
     args = sys.argv[1:]
-    options = {"--keep": None, "--face-index": "0"}
+    options = {"--keep": None, "--face-index": "0", "--direction": None}
     for name in options:
         if name in args:
             at = args.index(name)
             options[name] = args[at + 1]
             del args[at : at + 2]
     keep, face = options["--keep"], options["--face-index"]
+    direction = ["--direction=%s" % options["--direction"]] if options["--direction"] else []
     if len(args) < 4:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
@@ -217,7 +245,8 @@ def main():
         r = subprocess.run(["hb-view", "--font-size=%s" % size, "--features=-kern,-liga,-clig",
                             "--face-index=%s" % face, "--background=000000", "--foreground=FFFFFF", "--margin=8",
                             "--output-format=png",
-                            "--output-file=%s" % reference, font, text], capture_output=True, text=True)
+                            "--output-file=%s" % reference] + direction + [font, text],
+                           capture_output=True, text=True)
         if r.returncode != 0:
             print("hb-view failed: %s" % r.stderr.strip(), file=sys.stderr)
             return 2

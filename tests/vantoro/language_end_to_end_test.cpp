@@ -16,12 +16,12 @@
 
 // These run under an X server of their own (vantoro.language_on_screen,
 // and vantoro.language_on_japanese_windows for the cases of a Japanese
-// Windows):
-// the running program shows the message of a saved state in the user's
-// language; the window, captured with ImageMagick's import, is compared
-// glyph by glyph with the same text drawn by HarfBuzz's hb-view from the
-// same font at the same size (tests/support/onscreen_text.py). A language
-// joins by a row of the table below.
+// Windows): the running program shows a message in the user's language,
+// from a key (a saved or loaded state, the sound muted) or from the core;
+// the window, captured with ImageMagick's import, is compared glyph by
+// glyph with the same text drawn by HarfBuzz's hb-view from the same font
+// at the same size (tests/support/onscreen_text.py). A language joins by a
+// row of a table below.
 namespace
 {
 struct language_case
@@ -46,6 +46,9 @@ struct language_case
    // Windows then picks.
    LANGID ui_language = LANG_ENGLISH;
    const wchar_t *menu = L"File";
+   // Whether the mute key is pressed in place of the save-state key, so
+   // that the window shows the sound muted.
+   bool mutes = false;
 };
 
 const char dejavu[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -67,6 +70,12 @@ const language_case cases[] = {
    {"EuropeanPortuguese", MSG_LANGUAGE_PORTUGUESE_PORTUGAL, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
    {"Dutch", MSG_LANGUAGE_DUTCH, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, true},
    {"Korean", MSG_LANGUAGE_KOREAN, true, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_JAPANESE},
+   {"Russian", MSG_LANGUAGE_RUSSIAN, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {"Polish", MSG_LANGUAGE_POLISH, true, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
+   {"Greek", MSG_LANGUAGE_GREEK, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, false, LANG_ENGLISH, L"File",
+    true},
+   {"Vietnamese", MSG_LANGUAGE_VIETNAMESE, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, false, LANG_ENGLISH,
+    L"File", true},
    // Each Chinese script must not pass for the other's message.
    {"SimplifiedChinese", MSG_LANGUAGE_CHINESE_SIMPLIFIED, false, noto_cjk, noto_cjk_unix, 0, 36,
     MSG_LANGUAGE_CHINESE_TRADITIONAL},
@@ -85,18 +94,171 @@ const language_case japanese_windows_cases[] = {
     LANG_JAPANESE, menu_file_ja},
 };
 
-// The message as the program formats it for slot 0 in a language.
-std::string state_message(uint32_t language, bool loaded)
+// Arabic texts that the core shows (the program has no Arabic message of
+// its own to show without the menu): the font front must join their
+// letters and lay them out from right to left.
+struct core_message_case
+{
+   const char *name;
+   uint32_t language;
+   msg_enum message;
+   // Larger than the others where the letters' dots stand close to the
+   // letters' bodies.
+   unsigned font_size;
+};
+
+const core_message_case core_cases[] = {
+   {"ArabicQuickMenu", MSG_LANGUAGE_ARABIC, 1370, 48},
+   {"ArabicDriversDescription", MSG_LANGUAGE_ARABIC, 2838, 36},
+};
+
+// The test core's name and version, as the window title shows them.
+const char test_core_title[] = "test core 1.0";
+
+// A message number's text in a language, formatted as the program does
+// for slot 0.
+std::string message_text(uint32_t language, msg_enum msg)
 {
    uint32_t saved = *msg_language_ptr();
    *msg_language_ptr() = language;
-   char text[256];
-   snprintf(text, sizeof(text), msg_text_get(loaded ? MSG_LOADED_STATE_FROM_SLOT : MSG_SAVED_STATE_TO_SLOT), 0);
+   char text[512];
+   snprintf(text, sizeof(text), msg_text_get(msg), 0);
    *msg_language_ptr() = saved;
    return text;
 }
 
-class language_end_to_end : public ::testing::TestWithParam<language_case>
+// The message a case's key shows in a language: a saved or loaded state
+// shows as its finished task's title.
+std::string key_message(const language_case &c, uint32_t language)
+{
+   if (c.mutes)
+      return message_text(language, MSG_AUDIO_MUTED);
+   return "100%: " + message_text(language, c.loads ? MSG_LOADED_STATE_FROM_SLOT : MSG_SAVED_STATE_TO_SLOT);
+}
+
+// The same letters with a zero-width non-joiner between each two: drawn
+// apart, each in its isolated form.
+std::string unjoined(const std::string &text)
+{
+   std::string out;
+   for (size_t i = 0; i < text.size(); i++)
+   {
+      out += text[i];
+      bool last_byte = i + 1 == text.size() || ((unsigned char)text[i + 1] & 0xC0) != 0x80;
+      if (last_byte && i + 1 < text.size() && text[i] != ' ' && text[i + 1] != ' ')
+         out += "\xE2\x80\x8C";
+   }
+   return out;
+}
+
+// The program's main window on the X server, whatever its title's script.
+const char window_search[] = "xdotool search --onlyvisible --classname '^vantoro\\.exe$' | head -n 1";
+
+// Writes the configuration of a run in a language with a font and returns
+// the program's arguments; false when a file could not be written.
+bool language_run_args(const test_scratch_dir &dir, uint32_t language, bool appended, const char *font,
+                       unsigned font_size, std::vector<std::string> *args)
+{
+   std::string setting = "user_language = \"" + std::to_string(language) + "\"\n";
+   std::string config = dir.file("language.cfg"), content = dir.file("game.bin");
+   if (!test_write_file(config, program_keys_config() + "savestate_directory = \"" + dir.file("") +
+                                   "\"\n"
+                                   "video_scale = \"3.000000\"\n"
+                                   "video_font_path = \"" +
+                                   font + "\"\nvideo_font_size = \"" + std::to_string(font_size) +
+                                   ".000000\"\n"
+                                   "video_message_pos_x = \"0.010000\"\n" +
+                                   (appended ? "" : setting)) ||
+       !test_write_file(content, "content"))
+      return false;
+   *args = {"-c", config};
+   if (appended)
+   {
+      std::string more = dir.file("language-more.cfg");
+      if (!test_write_file(more, setting))
+         return false;
+      args->insert(args->end(), {"--appendconfig", more});
+   }
+   args->insert(args->end(), {"-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content});
+   return true;
+}
+
+bool frames_pass(program_keys_run *run, unsigned count)
+{
+   for (unsigned i = 0; i < count; i++)
+      if (!program_keys_wait_log(run, [](const std::string &l) { return l.rfind("kelo_run ", 0) == 0; }))
+         return false;
+   return true;
+}
+
+// Starts capturing the window count times, 50 ms apart, on the Linux side;
+// test_shell_wait tells when it is done. The shots are listed in files.
+bool capture_start(const test_scratch_dir &dir, int count, test_shell_run *capturing, std::vector<std::string> *files)
+{
+   std::string capture = std::string("w=$(") + window_search + ")\n" + "for i in $(seq 1 " + std::to_string(count) +
+                         "); do import -window \"$w\" '" + test_unix_path(dir.file("shot")) +
+                         "'$i.png; sleep 0.05; done";
+   files->clear();
+   for (int i = 1; i <= count; i++)
+      files->push_back(dir.file("shot" + std::to_string(i) + ".png"));
+   return test_shell_start(dir, "capture", capture, capturing);
+}
+
+// The checker's answer: 0 when one of the screenshots shows text (the
+// first that does is named on report's first line), 1 when none does; its
+// words go to report. direction is hb-view's ("" lets it choose).
+int screen_check(const test_scratch_dir &dir, const char *font_unix, unsigned face, unsigned font_size,
+                 const std::vector<std::string> &shots, const std::string &text, std::string *report,
+                 const std::string &direction = "")
+{
+   std::string text_file = dir.file("text.txt"), out = dir.file("check.txt");
+   if (!test_write_file(text_file, text))
+      return -1;
+   std::string script = "/usr/bin/python3 '" + test_unix_path(test_fixture_path("../support/onscreen_text.py")) +
+                        "' --face-index " + std::to_string(face) +
+                        (direction.empty() ? "" : " --direction " + direction) + " '" + font_unix + "' " +
+                        std::to_string(font_size) + " \"$(cat '" + test_unix_path(text_file) + "')\"";
+   for (const std::string &shot : shots)
+      script += " '" + test_unix_path(shot) + "'";
+   int code = test_shell_script(dir, "check", script + " >'" + test_unix_path(out) + "' 2>&1");
+   *report = test_read_file(out);
+   return code;
+}
+
+// The shot that the checker's report names first, or one past the end.
+size_t shown_at(const std::string &report, const std::vector<std::string> &files)
+{
+   size_t hash = report.find('#');
+   return hash == std::string::npos ? files.size() : (size_t)atoi(report.c_str() + hash + 1) - 1;
+}
+
+// Keeps some of the shots for a look at what the window showed, and says
+// where.
+std::string keep_shots(const std::vector<std::string> &files, const std::string &name)
+{
+   std::string kept = std::string(VANTORO_TEST_BINARY_DIR) + "/language-screen";
+   CreateDirectoryA(kept.c_str(), NULL);
+   for (size_t i = 0; i < files.size(); i += 5)
+      CopyFileA(files[i].c_str(), (kept + "/" + name + std::to_string(i + 1) + ".png").c_str(), FALSE);
+   return "(some screenshots are kept in " + kept + ")";
+}
+
+// The program on the display, started by a fixture's SetUp, ended after
+// each test.
+template <typename Case> class program_on_screen : public ::testing::TestWithParam<Case>
+{
+protected:
+   void TearDown() override
+   {
+      if (run.thread.joinable())
+         program_keys_finish(&run);
+   }
+
+   test_scratch_dir dir;
+   program_keys_run run;
+};
+
+class language_end_to_end : public program_on_screen<language_case>
 {
 protected:
    void SetUp() override
@@ -104,44 +266,12 @@ protected:
       if (const char *why = program_keys_unavailable())
          GTEST_SKIP() << why;
       const language_case &c = GetParam();
-      std::string setting = "user_language = \"" + std::to_string(c.language) + "\"\n";
-      std::string config = dir.file("language.cfg");
-      ASSERT_TRUE(test_write_file(config, program_keys_config() + "savestate_directory = \"" + dir.file("") +
-                                             "\"\n"
-                                             "video_scale = \"3.000000\"\n"
-                                             "video_font_path = \"" +
-                                             c.font + "\"\nvideo_font_size = \"" + std::to_string(c.font_size) +
-                                             ".000000\"\n"
-                                             "video_message_pos_x = \"0.010000\"\n" +
-                                             (c.appended ? "" : setting)));
-      std::vector<std::string> args = {"-c", config};
-      if (c.appended)
-      {
-         std::string more = dir.file("language-more.cfg");
-         ASSERT_TRUE(test_write_file(more, setting));
-         args.insert(args.end(), {"--appendconfig", more});
-      }
-      std::string content = dir.file("game.bin");
-      ASSERT_TRUE(test_write_file(content, "content"));
-      args.insert(args.end(), {"-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content});
+      std::vector<std::string> args;
+      ASSERT_TRUE(language_run_args(dir, c.language, c.appended, c.font, c.font_size, &args));
       // The program inherits the Windows UI language of this run.
       ASSERT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), c.ui_language)
          << "this case runs under another Windows UI language (LANG)";
       ASSERT_TRUE(program_keys_start(&run, args, {{"TEST_CORE_BLACK", "1"}}, dir.file("core.log"))) << run.error;
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
-   }
-
-   bool frames_pass(unsigned count)
-   {
-      for (unsigned i = 0; i < count; i++)
-         if (!program_keys_wait_log(&run, [](const std::string &l) { return l.rfind("kelo_run ", 0) == 0; }))
-            return false;
-      return true;
    }
 
    bool wait_for_file(const std::string &path)
@@ -155,32 +285,42 @@ protected:
       return false;
    }
 
-   // The checker's answer: 0 when one of the screenshots shows text (the
-   // first that does is named on report's first line), 1 when none does;
-   // its words go to report.
    int check(const std::vector<std::string> &shots, const std::string &text, std::string *report)
    {
       const language_case &c = GetParam();
-      std::string text_file = dir.file("text.txt"), out = dir.file("check.txt");
-      if (!test_write_file(text_file, text))
-         return -1;
-      std::string script = "/usr/bin/python3 '" + test_unix_path(checker()) + "' --face-index " +
-                           std::to_string(c.face) + " '" + c.font_unix + "' " + std::to_string(c.font_size) +
-                           " \"$(cat '" + test_unix_path(text_file) + "')\"";
-      for (const std::string &shot : shots)
-         script += " '" + test_unix_path(shot) + "'";
-      int code = test_shell_script(dir, "check", script + " >'" + test_unix_path(out) + "' 2>&1");
-      *report = test_read_file(out);
-      return code;
+      return screen_check(dir, c.font_unix, c.face, c.font_size, shots, text, report);
    }
+};
 
-   static std::string checker()
+class core_message_end_to_end : public program_on_screen<core_message_case>
+{
+protected:
+   void SetUp() override
    {
-      return test_fixture_path("../support/onscreen_text.py");
+      if (const char *why = program_keys_unavailable())
+         GTEST_SKIP() << why;
+      const core_message_case &c = GetParam();
+      std::vector<std::string> args;
+      ASSERT_TRUE(language_run_args(dir, c.language, false, dejavu, c.font_size, &args));
+      ASSERT_TRUE(program_keys_start(
+         &run, args, {{"TEST_CORE_BLACK", "1"}, {"TEST_CORE_MESSAGE", message_text(c.language, c.message)}},
+         dir.file("core.log")))
+         << run.error;
    }
 
-   test_scratch_dir dir;
-   program_keys_run run;
+   // The title of the program's window, as the X server holds it.
+   std::string window_name()
+   {
+      std::string out = dir.file("name.txt");
+      if (test_shell_script(dir, "name",
+                            std::string("xdotool getwindowname \"$(") + window_search + ")\" >'" + test_unix_path(out) +
+                               "'") != 0)
+         return "(no window)";
+      std::string name = test_read_file(out);
+      if (!name.empty() && name.back() == '\n')
+         name.pop_back();
+      return name;
+   }
 };
 } // namespace
 
@@ -225,18 +365,16 @@ TEST_P(language_end_to_end, the_window_menu_follows_the_windows_ui_language)
    EXPECT_EQ(running_menu_caption(run.window), c.menu) << c.name;
 }
 
-// The save-state key saves slot 0; while its message shows, the window
-// reads as the language's row 238, neither as English's nor as another
-// language's. Where the
-// case loads, the load-state key then loads slot 0 back, and the window
-// reads as row 230.
-TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
+// The key shows its message: the save-state key saves slot 0 (row 238),
+// the load-state key loads it back where the case loads (row 230), the
+// mute key mutes the sound where the case mutes (row 245). While the
+// message shows, the window reads as the language's row, neither as
+// English's nor as another language's.
+TEST_P(language_end_to_end, the_key_message_shows_in_the_users_language)
 {
    const language_case &c = GetParam();
-   // The finished task's title, as the task queue shows it.
-   const std::string expected = "100%: " + state_message(c.language, c.loads),
-                     english = "100%: " + state_message(MSG_LANGUAGE_ENGLISH, c.loads);
-   std::vector<std::string> others = {"100%: " + state_message(c.other, c.loads)};
+   const std::string expected = key_message(c, c.language), english = key_message(c, MSG_LANGUAGE_ENGLISH);
+   std::vector<std::string> others = {key_message(c, c.other)};
    // English too, unless the language's row is English's (Esperanto's is).
    if (c.other != MSG_LANGUAGE_ENGLISH && expected != english)
       others.push_back(english);
@@ -244,55 +382,71 @@ TEST_P(language_end_to_end, the_state_message_shows_in_the_users_language)
       ASSERT_NE(expected, other);
    if (c.loads)
    {
-      ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(3) && program_keys_send(&run, "keyup F2"))
+      ASSERT_TRUE(program_keys_send(&run, "keydown F2") && frames_pass(&run, 3) && program_keys_send(&run, "keyup F2"))
          << run.error;
       ASSERT_TRUE(wait_for_file(dir.file("game.state")));
       // The save's message is gone before the load's is looked for.
-      ASSERT_TRUE(frames_pass(120)) << run.error;
+      ASSERT_TRUE(frames_pass(&run, 120)) << run.error;
    }
 
-   // The message shows for a second (60 frames): the window is captured
-   // over and over, from just before the key until seconds after it.
-   const int shots = 50;
-   std::string capture = "w=$(xdotool search --onlyvisible --name ^Vantoro | head -n 1)\n"
-                         "for i in $(seq 1 " +
-                         std::to_string(shots) + "); do import -window \"$w\" '" + test_unix_path(dir.file("shot")) +
-                         "'$i.png; sleep 0.05; done";
+   // The message shows for a second or more: the window is captured over
+   // and over, from just before the key until seconds after it.
+   std::vector<std::string> files;
    test_shell_run capturing;
-   ASSERT_TRUE(test_shell_start(dir, "capture", capture, &capturing));
-   const char *key = c.loads ? "F4" : "F2";
-   ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(3) &&
+   ASSERT_TRUE(capture_start(dir, 50, &capturing, &files));
+   const char *key = c.mutes ? "F9" : c.loads ? "F4" : "F2";
+   ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(&run, 3) &&
                program_keys_send(&run, std::string("keyup ") + key))
       << run.error;
-   if (!c.loads)
+   if (!c.loads && !c.mutes)
    {
       ASSERT_TRUE(wait_for_file(dir.file("game.state")));
    }
    ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
 
-   std::vector<std::string> files;
-   for (int i = 1; i <= shots; i++)
-      files.push_back(dir.file("shot" + std::to_string(i) + ".png"));
    std::string report;
    int code = check(files, expected, &report);
    ASSERT_NE(code, 2) << report;
    if (code != 0)
-   {
-      // Kept for a look at what the window showed.
-      for (size_t i = 0; i < files.size(); i += 5)
-         CopyFileA(
-            files[i].c_str(),
-            (std::string(VANTORO_TEST_BINARY_DIR) + "/language-screen/" + c.name + std::to_string(i + 1) + ".png")
-               .c_str(),
-            FALSE);
-      report += "(some screenshots are kept in " + std::string(VANTORO_TEST_BINARY_DIR) + "/language-screen)";
-   }
+      report += keep_shots(files, c.name);
    ASSERT_EQ(code, 0) << c.name << ": " << report;
    // The shot that shows the message does not pass for another language's.
-   size_t at = (size_t)atoi(report.c_str() + report.find('#') + 1) - 1;
+   size_t at = shown_at(report, files);
    ASSERT_LT(at, files.size()) << report;
    for (const std::string &other : others)
       EXPECT_EQ(check({files[at]}, other, &report), 1) << c.name << " passes for \"" << other << "\": " << report;
+}
+
+// The core's message in Arabic is drawn with its letters joined, from right
+// to left, as HarfBuzz shapes the same logical text; the same letters apart,
+// or joined but from left to right, do not pass. The window's title is the
+// program's name in Arabic letters, then the core's.
+TEST_P(core_message_end_to_end, is_drawn_joined_from_right_to_left_under_its_title)
+{
+   const core_message_case &c = GetParam();
+   const std::string text = message_text(c.language, c.message);
+   ASSERT_NE(text, message_text(MSG_LANGUAGE_ENGLISH, c.message));
+
+   EXPECT_EQ(window_name(), message_text(c.language, MSG_PROGRAM) + " " + test_core_title);
+
+   // The core sends its message again every second: any shot shows it.
+   std::vector<std::string> files;
+   test_shell_run capturing;
+   ASSERT_TRUE(frames_pass(&run, 3) && capture_start(dir, 10, &capturing, &files)) << run.error;
+   ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
+   std::string report;
+   int code = screen_check(dir, dejavu_unix, 0, c.font_size, files, text, &report);
+   ASSERT_NE(code, 2) << report;
+   if (code != 0)
+      report += keep_shots(files, c.name);
+   ASSERT_EQ(code, 0) << c.name << ": " << report;
+
+   size_t at = shown_at(report, files);
+   ASSERT_LT(at, files.size()) << report;
+   EXPECT_EQ(screen_check(dir, dejavu_unix, 0, c.font_size, {files[at]}, unjoined(text), &report), 1)
+      << c.name << " passes unjoined: " << report;
+   EXPECT_EQ(screen_check(dir, dejavu_unix, 0, c.font_size, {files[at]}, text, &report, "ltr"), 1)
+      << c.name << " passes left to right: " << report;
 }
 
 static std::string case_name(const ::testing::TestParamInfo<language_case> &info)
@@ -302,3 +456,5 @@ static std::string case_name(const ::testing::TestParamInfo<language_case> &info
 
 INSTANTIATE_TEST_SUITE_P(languages, language_end_to_end, ::testing::ValuesIn(cases), case_name);
 INSTANTIATE_TEST_SUITE_P(japanese_windows, language_end_to_end, ::testing::ValuesIn(japanese_windows_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(languages, core_message_end_to_end, ::testing::ValuesIn(core_cases),
+                         [](const ::testing::TestParamInfo<core_message_case> &info) { return info.param.name; });

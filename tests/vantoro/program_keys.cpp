@@ -105,9 +105,10 @@ bool follow_window(program_keys_run *run)
 // xdotool's focus does not change Wine's foreground, so both are set.
 bool focus_window(program_keys_run *run)
 {
-   if (!test_xdotool("search --sync --onlyvisible --name ^Vantoro windowfocus --sync"))
+   // By its class, the program's name: the title may be in any script.
+   if (!test_xdotool("search --sync --onlyvisible --classname ^vantoro\\.exe$ windowfocus --sync"))
    {
-      run->error = "xdotool found or focused no window named Vantoro";
+      run->error = "xdotool found or focused no window of vantoro.exe";
       return false;
    }
    SetForegroundWindow(run->window);

@@ -51,8 +51,14 @@ program_run_result program_run(const std::vector<std::string> &args,
    std::string command = "vantoro";
    for (const std::string &arg : args)
       command += " \"" + arg + "\"";
+   // Values are UTF-8: set as UTF-16, they reach the program whatever their
+   // script.
    for (const auto &[name, value] : env)
-      SetEnvironmentVariableA(name.c_str(), value.c_str());
+   {
+      std::wstring wide_name(name.begin(), name.end()), wide(value.size() + 1, L'\0');
+      int length = MultiByteToWideChar(CP_UTF8, 0, value.c_str(), -1, wide.data(), (int)wide.size());
+      SetEnvironmentVariableW(wide_name.c_str(), length > 0 ? wide.c_str() : L"");
+   }
 
    std::string program = exe.empty() ? std::string(VANTORO_TEST_BINARY_DIR) + "/vantoro.exe" : exe;
    STARTUPINFOA startup = {};
