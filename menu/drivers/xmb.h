@@ -173,6 +173,14 @@ void xmb_reset_categories(struct xmb_handle *xmb);
 void xmb_reset_category_nodes(struct xmb_handle *xmb);
 void xmb_unload_category_icons(struct xmb_handle *xmb);
 
+// The list kinds of the list slots.
+enum
+{
+   XMB_LIST_MENU_STACK = 0,
+   XMB_LIST_CATEGORIES = 1,
+   XMB_LIST_SYSTEM_TABS = 2
+};
+
 // The list slots.
 void xmb_list_insert(void *userdata, struct file_list *list, const char *path, const char *fullpath, const char *label,
                      size_t idx, unsigned type);
@@ -181,5 +189,36 @@ void xmb_list_clear(struct file_list *list);
 size_t xmb_list_get_selection(void *data);
 size_t xmb_list_get_size(void *data, unsigned type);
 void *xmb_list_get_entry(void *data, unsigned type, unsigned i);
+
+// A node whose y puts its top within ten icon sizes of the screen: only
+// these are tweened, the others set at once.
+bool xmb_is_near_screen(const struct xmb_handle *xmb, float y, unsigned height);
+// A 166 ms out-quad tween of subject to target.
+void xmb_tween(float *subject, float target, uintptr_t tag);
+
+// Moves every entry node of the selection list to its place around the
+// selection (tweened with the list as tag when animate, and only then).
+void xmb_update_selection(struct xmb_handle *xmb, bool animate);
+// The navigation slots: every move ends in an animated update; a clear
+// waits for the push it announces.
+void xmb_navigation_moved(void *data);
+void xmb_navigation_set(void *data, bool scroll);
+void xmb_navigation_letter(void *data, size_t *selection);
+void xmb_navigation_clear(void *data, bool pending_push);
+
+// Rows first..last of a list of size rows around current that stand on a
+// screen of height (0..0 for an empty list).
+void xmb_visible_range(const struct xmb_handle *xmb, unsigned height, size_t size, size_t current, size_t *first,
+                       size_t *last);
+// Replaces dest's rows by deep copies of source's rows first..last (nodes,
+// texts, callbacks); as many as dest can hold, its size says how many.
+void xmb_copy_rows(const struct file_list *source, struct file_list *dest, size_t first, size_t last);
+// Before the menu core replaces the level or changes category (kind 1):
+// keeps the visible rows for the slide away, and moves the category index
+// with its wrap and the stack top's label.
+void xmb_list_cache(void *data, unsigned kind, unsigned action);
+// After a list was built: a new level slides in sideways, a new category
+// brings its entries in from the side it lies on.
+int xmb_populate_entries(void *data, const char *path, const char *label, unsigned type);
 
 #endif

@@ -221,13 +221,6 @@ size_t xmb_list_get_selection(void *data)
    return xmb ? xmb->category_index : 0;
 }
 
-enum
-{
-   XMB_LIST_MENU_STACK = 0,
-   XMB_LIST_CATEGORIES = 1,
-   XMB_LIST_SYSTEM_TABS = 2
-};
-
 size_t xmb_list_get_size(void *data, unsigned type)
 {
    const struct xmb_handle *xmb = (const struct xmb_handle *)data;
