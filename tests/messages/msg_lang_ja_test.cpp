@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -23,16 +22,6 @@ using msg_japanese = msg_in_language_with_settings<MSG_LANGUAGE_JAPANESE>;
 msg_help_result help_ja(msg_enum msg, const char *start = "", size_t len = 1024)
 {
    return msg_help_run(msg_help_ja, msg, start, len);
-}
-
-std::string formatted(const char *format, ...)
-{
-   char s[512];
-   va_list args;
-   va_start(args, format);
-   vsnprintf(s, sizeof(s), format, args);
-   va_end(args);
-   return s;
 }
 } // namespace
 
@@ -62,10 +51,10 @@ TEST_F(msg_japanese, own_rows_answer_before_english_label_numbers_included)
 
 TEST_F(msg_japanese, rows_take_the_english_entrys_arguments)
 {
-   EXPECT_EQ(formatted(msg_text_get(10), 3u), "「プレイヤー3」で接続しました");
-   EXPECT_EQ(formatted(msg_text_get(13), 4, "Aki1234", 2u), "「Aki1」がプレイヤー「2」として接続しました");
-   EXPECT_EQ(formatted(msg_text_get(238), 0), "スロット0にステートセーブしました");
-   EXPECT_EQ(formatted(msg_text_get(76), "Aki", "10.0.0.2"), "「Aki (10.0.0.2)」からの接続が確立しました");
+   EXPECT_EQ(msg_formatted(msg_text_get(10), 3u), "「プレイヤー3」で接続しました");
+   EXPECT_EQ(msg_formatted(msg_text_get(13), 4, "Aki1234", 2u), "「Aki1」がプレイヤー「2」として接続しました");
+   EXPECT_EQ(msg_formatted(msg_text_get(238), 0), "スロット0にステートセーブしました");
+   EXPECT_EQ(msg_formatted(msg_text_get(76), "Aki", "10.0.0.2"), "「Aki (10.0.0.2)」からの接続が確立しました");
 }
 
 TEST_F(msg_japanese, help_follows_the_template_in_english_with_its_own_rows)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -23,16 +22,6 @@ using msg_simplified_chinese = msg_in_language_with_settings<MSG_LANGUAGE_CHINES
 msg_help_result help_zh_cn(msg_enum msg, const char *start = "", size_t len = 1024)
 {
    return msg_help_run(msg_help_zh_cn, msg, start, len);
-}
-
-std::string formatted(const char *format, ...)
-{
-   char s[1024];
-   va_list args;
-   va_start(args, format);
-   vsnprintf(s, sizeof(s), format, args);
-   va_end(args);
-   return s;
 }
 } // namespace
 
@@ -73,15 +62,15 @@ TEST_F(msg_simplified_chinese, rows_take_the_english_entrys_arguments)
       const char *expected;
    } cases[] = {
       // "%d" where English has "%u": the same player number.
-      {formatted(msg_text_get(10), 3u), "你已作为玩家 3 加入"},
+      {msg_formatted(msg_text_get(10), 3u), "你已作为玩家 3 加入"},
       // Straight quotes in 24, corner brackets in 31.
-      {formatted(msg_text_get(24), "Aki"), "\"Aki\" 已断开连接"},
-      {formatted(msg_text_get(31), "Aki"), "联机游戏对方「Aki」暂停"},
-      {formatted(msg_text_get(76), "Aki", "10.0.0.2"), "连接来自：「Aki (10.0.0.2)」"},
-      {formatted(msg_text_get(238), 0), "保存 #0 号即时存档。"},
+      {msg_formatted(msg_text_get(24), "Aki"), "\"Aki\" 已断开连接"},
+      {msg_formatted(msg_text_get(31), "Aki"), "联机游戏对方「Aki」暂停"},
+      {msg_formatted(msg_text_get(76), "Aki", "10.0.0.2"), "连接来自：「Aki (10.0.0.2)」"},
+      {msg_formatted(msg_text_get(238), 0), "保存 #0 号即时存档。"},
       // Address with eight digits, then the mask with two.
-      {formatted(msg_text_get(2072), 0x1234ABu, 0xFu), "匹配地址： 001234AB 掩码： 0F"},
-      {formatted(msg_text_get(3518), 7u, 7u), "等于 7 (7)"},
+      {msg_formatted(msg_text_get(2072), 0x1234ABu, 0xFu), "匹配地址： 001234AB 掩码： 0F"},
+      {msg_formatted(msg_text_get(3518), 7u, 7u), "等于 7 (7)"},
    };
    for (const auto &c : cases)
       EXPECT_EQ(c.got, c.expected);
@@ -136,13 +125,14 @@ TEST_F(msg_simplified_chinese, pages_are_chinese_with_the_chinese_names)
 {
    msg_help_result core = help_zh_cn(3227);
    EXPECT_EQ(core.result, 0);
-   EXPECT_EQ(core.text, formatted(msg_help_zh_cn_table.core_page.format, "在线更新器", "核心更新程序", "核心文件夹"));
+   EXPECT_EQ(core.text,
+             msg_formatted(msg_help_zh_cn_table.core_page.format, "在线更新器", "核心更新程序", "核心文件夹"));
    EXPECT_EQ(core.text.rfind("Vantoro 本身并不能做什么事情。", 0), 0u) << core.text;
 
    // The introduction, then directly the list.
    const std::string intro = msg_help_zh_cn_table.troubleshooting_intro;
    const std::string list =
-      formatted(msg_help_zh_cn_table.troubleshooting_list.format, "设置", "视频", "设置", "视频", "预估刷新率");
+      msg_formatted(msg_help_zh_cn_table.troubleshooting_list.format, "设置", "视频", "设置", "视频", "预估刷新率");
    msg_help_result trouble = help_zh_cn(3237);
    EXPECT_EQ(trouble.result, 0);
    EXPECT_EQ(trouble.text, intro + list);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -24,16 +23,6 @@ using msg_traditional_chinese = msg_in_language_with_settings<MSG_LANGUAGE_CHINE
 msg_help_result help_zh_tw(msg_enum msg, const char *start = "", size_t len = 1024)
 {
    return msg_help_run(msg_help_zh_tw, msg, start, len);
-}
-
-std::string formatted(const char *format, ...)
-{
-   char s[2048];
-   va_list args;
-   va_start(args, format);
-   vsnprintf(s, sizeof(s), format, args);
-   va_end(args);
-   return s;
 }
 } // namespace
 
@@ -80,13 +69,13 @@ TEST_F(msg_traditional_chinese, rows_take_the_english_entrys_arguments)
       const char *expected;
    } cases[] = {
       // "%d" where English has "%u": the same player number.
-      {formatted(msg_text_get(10), 3u), "你已作為玩家 3 加入"},
+      {msg_formatted(msg_text_get(10), 3u), "你已作為玩家 3 加入"},
       // Straight quotes, the name before the address.
-      {formatted(msg_text_get(24), "Aki"), "\"Aki\" 已斷開連線"},
-      {formatted(msg_text_get(31), "Aki"), "連線遊戲對方 \"Aki\" 已暫停"},
-      {formatted(msg_text_get(76), "Aki", "10.0.0.2"), "連接來自： \"Aki (10.0.0.2)\""},
-      {formatted(msg_text_get(238), 0), "儲存狀態至槽 #0."},
-      {formatted(msg_text_get(1626), "Aki"), "暱稱 (lan): Aki"},
+      {msg_formatted(msg_text_get(24), "Aki"), "\"Aki\" 已斷開連線"},
+      {msg_formatted(msg_text_get(31), "Aki"), "連線遊戲對方 \"Aki\" 已暫停"},
+      {msg_formatted(msg_text_get(76), "Aki", "10.0.0.2"), "連接來自： \"Aki (10.0.0.2)\""},
+      {msg_formatted(msg_text_get(238), 0), "儲存狀態至槽 #0."},
+      {msg_formatted(msg_text_get(1626), "Aki"), "暱稱 (lan): Aki"},
    };
    for (const auto &c : cases)
       EXPECT_EQ(c.got, c.expected);
@@ -132,7 +121,7 @@ TEST_F(msg_traditional_chinese, two_pages_are_chinese_and_two_english_helps_with
 {
    msg_help_result core = help_zh_tw(3227);
    EXPECT_EQ(core.result, 0);
-   EXPECT_EQ(core.text, formatted(msg_help_zh_tw_table.core_page.format, "連線更新器", "核心更新程序", "核心目錄"));
+   EXPECT_EQ(core.text, msg_formatted(msg_help_zh_tw_table.core_page.format, "連線更新器", "核心更新程序", "核心目錄"));
    EXPECT_EQ(core.text.rfind("Vantoro本身並不能做什麼事情。", 0), 0u) << core.text;
    msg_help_result scanning = help_zh_tw(3241);
    EXPECT_EQ(scanning.text.rfind("若要掃瞄遊戲內容，請訪問菜單「", 0), 0u) << scanning.text;
@@ -141,14 +130,14 @@ TEST_F(msg_traditional_chinese, two_pages_are_chinese_and_two_english_helps_with
    msg_help_result gamepad = msg_help_run(msg_help_get, 3233);
    EXPECT_EQ(gamepad.result, 0);
    EXPECT_EQ(gamepad.text,
-             formatted(en->gamepad_page.format, msg_text_zh_tw(2670), msg_text_zh_tw(2872), msg_text_zh_tw(779)));
+             msg_formatted(en->gamepad_page.format, msg_text_zh_tw(2670), msg_text_zh_tw(2872), msg_text_zh_tw(779)));
    EXPECT_STREQ(msg_text_zh_tw(2670), "設定");
 
    msg_help_result trouble = msg_help_run(msg_help_get, 3237);
    EXPECT_EQ(trouble.result, 0);
    EXPECT_EQ(trouble.text,
              std::string(en->troubleshooting_intro) +
-                formatted(en->troubleshooting_list.format, "設定", "視訊", "設定", "視訊", "估算的顯示器幀率"));
+                msg_formatted(en->troubleshooting_list.format, "設定", "視訊", "設定", "視訊", "估算的顯示器幀率"));
 }
 
 TEST_F(msg_traditional_chinese, a_cut_keeps_whole_characters)
