@@ -198,6 +198,17 @@ enum
    MSG_FILE_BROWSER_RDB = 1293,
    MSG_NO_ENTRIES_TO_DISPLAY = 1343,
    MSG_NO_ENTRIES_TO_DISPLAY_NAME = 1345,
+   // The actions the controls help page names: "Scroll Up" to "Toggle
+   // Keyboard".
+   MSG_CONTROLS_SCROLL_UP = 1347,
+   MSG_CONTROLS_SCROLL_DOWN = 1348,
+   MSG_CONTROLS_CONFIRM = 1349,
+   MSG_CONTROLS_BACK = 1351,
+   MSG_CONTROLS_START = 1352,
+   MSG_CONTROLS_INFO = 1353,
+   MSG_CONTROLS_TOGGLE_MENU = 1354,
+   MSG_CONTROLS_QUIT = 1355,
+   MSG_CONTROLS_TOGGLE_KEYBOARD = 1356,
    MSG_MENU_VIEWS_SETTINGS = 1365,
    MSG_QUICK_MENU_VIEWS_SETTINGS = 1368,
    MSG_MENU_SETTINGS = 1371,
@@ -228,10 +239,17 @@ enum
    MSG_TWITCH_NAME = 1473,
    MSG_YOUTUBE_NAME = 1476,
    MSG_ACCOUNTS_LIST_ENDPOINT = 1480,
+   // Help texts: the controls page's opening lines, the asset bundle's
+   // extraction and the welcome.
+   MSG_HELP_CONTROLS_PROLOG = 1481,
+   MSG_HELP_EXTRACTING_ASSETS = 1497,
+   MSG_HELP_WELCOME = 1498,
    MSG_DRIVE_LABEL = 1596,
+   MSG_SEARCH = 1602,
    MSG_RESAMPLER_QUALITY_DONT_CARE = 1633,
    MSG_DEVICE_UNKNOWN = 1636,
    MSG_NOT_AVAILABLE = 1644,
+   MSG_HELP_LOAD_CONTENT_PAGE = 1694,
    MSG_LOAD_CONTENT = 1696,
    MSG_NO_SETTINGS_FOUND = 1700,
    MSG_NO_SETTINGS_FOUND_NAME = 1702,
@@ -293,6 +311,8 @@ enum
    MSG_SIDELOAD_CORE_NAME = 2649,
    // "settings": the label of the settings list.
    MSG_SETTINGS = 2668,
+   // "help": the label of the help dialog's level.
+   MSG_HELP = 2756,
    MSG_DRIVER_SETTINGS = 2837,
    MSG_DRIVER_SETTINGS_NAME = 2839,
    MSG_VIDEO_SETTINGS = 2840,
@@ -333,6 +353,12 @@ enum
    MSG_NONE = 3211,
    // "No information is available.": what every help lookup leaves in an empty buffer when it has nothing to say.
    MSG_NO_INFORMATION = 3212,
+   // The help pages of what a core is, changing the virtual gamepad, audio
+   // and video troubleshooting, and scanning content.
+   MSG_HELP_CORE_PAGE = 3227,
+   MSG_HELP_GAMEPAD_PAGE = 3233,
+   MSG_HELP_TROUBLESHOOTING_PAGE = 3237,
+   MSG_HELP_SCANNING_PAGE = 3241,
    MSG_THUMBNAILS_BOXARTS = 3257,
    MSG_THUMBNAILS_SCREENSHOTS = 3258,
    MSG_THUMBNAILS_TITLE_SCREENS = 3259,
