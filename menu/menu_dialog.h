@@ -22,8 +22,7 @@ enum menu_help_kind
    MENU_HELP_WHAT_IS_A_CORE = 6,
    MENU_HELP_CHANGE_VIRTUAL_GAMEPAD = 7,
    MENU_HELP_AUDIO_VIDEO_TROUBLESHOOTING = 8,
-   MENU_HELP_SCANNING_CONTENT = 9,
-   MENU_HELP_LAST = 14 // 10 to 14 show no text
+   MENU_HELP_SCANNING_CONTENT = 9 // 10 to 14 show no text
 };
 
 // A help dialog of that kind waits to be shown; its welcome timer starts

@@ -131,26 +131,27 @@ bool menu_help_text(char *s, size_t len)
       case MENU_HELP_CONTROLS:
          menu_help_controls(s, len);
          return false;
-      case MENU_HELP_LOAD_CONTENT:
-         msg_help_get(MSG_HELP_LOAD_CONTENT_PAGE, s, len);
-         return false;
-      case MENU_HELP_WHAT_IS_A_CORE:
-         msg_help_get(MSG_HELP_CORE_PAGE, s, len);
-         return false;
-      case MENU_HELP_CHANGE_VIRTUAL_GAMEPAD:
-         msg_help_get(MSG_HELP_GAMEPAD_PAGE, s, len);
-         return false;
-      case MENU_HELP_AUDIO_VIDEO_TROUBLESHOOTING:
-         msg_help_get(MSG_HELP_TROUBLESHOOTING_PAGE, s, len);
-         return false;
-      case MENU_HELP_SCANNING_CONTENT:
-         msg_help_get(MSG_HELP_SCANNING_PAGE, s, len);
-         return false;
       default:
-         // An achievement's description comes from the achievements
-         // client; kinds 10 to 14 have no text.
-         return false;
+         break;
    }
+   // The pages of one catalogue help text each; an achievement's
+   // description comes from the achievements client, and kinds 10 to 14
+   // have no text.
+   static const struct
+   {
+      enum menu_help_kind kind;
+      msg_enum msg;
+   } pages[] = {
+      {MENU_HELP_LOAD_CONTENT, MSG_HELP_LOAD_CONTENT_PAGE},
+      {MENU_HELP_WHAT_IS_A_CORE, MSG_HELP_CORE_PAGE},
+      {MENU_HELP_CHANGE_VIRTUAL_GAMEPAD, MSG_HELP_GAMEPAD_PAGE},
+      {MENU_HELP_AUDIO_VIDEO_TROUBLESHOOTING, MSG_HELP_TROUBLESHOOTING_PAGE},
+      {MENU_HELP_SCANNING_CONTENT, MSG_HELP_SCANNING_PAGE},
+   };
+   for (const auto &page : pages)
+      if (page.kind == menu_help.kind)
+         msg_help_get(page.msg, s, len);
+   return false;
 }
 
 void menu_help_dialog_push(void)
