@@ -6,8 +6,6 @@
 
 #include "input/input_keyboard.h"
 
-struct setting_record;
-
 // The widgets the drivers show over a list: the pending help dialog, the
 // line input and its on-screen keyboard.
 
@@ -103,15 +101,5 @@ const char *const *menu_osk_page_keys(unsigned page);
 // key presses, the page keys switch pages, any other key's text is typed
 // into the line input. Nothing for k < 0.
 void menu_osk_key_press(int k);
-
-// The key-bind dialog: one bind of a setting, or all binds of its user.
-enum menu_keybind_mode
-{
-   MENU_KEYBIND_ONE = 1,
-   MENU_KEYBIND_ALL = 2
-};
-
-// Starts the key-bind dialog on setting; false when it did not start.
-bool menu_keybind_start(enum menu_keybind_mode mode, struct setting_record *setting);
 
 #endif
