@@ -252,7 +252,7 @@ TEST_F(file_browser_test, typed_modes_give_their_files_one_type)
 {
    std::string path = folder("playlists");
    menu_file_browser_mode_set(MENU_FILE_BROWSER_PLAYLISTS);
-   // Pictures are still pictures once the viewer is on.
+   // With both viewers off a picture is one of the playlist rows too.
    EXPECT_EQ(fill(path), (rows{parent_row(path), dir_row("more"), file_row("cover.png", 38), file_row("one.lpl", 38),
                                file_row("Two.lpl", 38)}));
 
