@@ -115,6 +115,43 @@ std::vector<std::string> labels(const rows &list)
    return out;
 }
 
+// The main menu as the configuration asks for it: each setting row while
+// its switch is on and a settings group builds it.
+std::vector<std::string> main_menu_for_configuration(bool core_loaded)
+{
+   const struct settings *s = config_get_ptr();
+   const auto &b = s->bools;
+   const struct
+   {
+      const char *label;
+      bool shown;
+      bool setting;
+   } rows[] = {
+      {"quick_menu", core_loaded, true},
+      {"start_core", runloop_system_info_ptr()->no_content_ok, true},
+      {"load_core", b.menu_show_load_core, true},
+      {"load_content", b.menu_show_load_content, true},
+      {"load_recent", b.content_show_history, true},
+      {"select_from_collection", strcmp(s->arrays.menu_driver, "kgui") == 0 && b.content_show_playlists, false},
+      {"add_content", b.content_show_add, true},
+      {"netplay", b.content_show_netplay, true},
+      {"online_updater", b.menu_show_online_updater, true},
+      {"settings", true, true},
+      {"information_list", b.menu_show_information, true},
+      {"restart_vantoro", true, true},
+      {"configurations_list", b.menu_show_configurations, true},
+      {"help_list", b.menu_show_help, true},
+      {"quit_vantoro", b.menu_show_quit_vantoro, true},
+      {"reboot", b.menu_show_reboot, true},
+      {"shutdown", b.menu_show_shutdown, true},
+   };
+   std::vector<std::string> out;
+   for (const auto &row : rows)
+      if (row.shown && (!row.setting || setting_lookup_by_name(row.label)))
+         out.push_back(row.label);
+   return out;
+}
+
 TEST_F(displaylist_menus_test, the_quick_menu_of_the_dummy_core_holds_only_no_items)
 {
    show_everything();
@@ -392,6 +429,26 @@ TEST_F(displaylist_menus_test, the_load_content_list_shows_the_root_without_a_dr
       (std::vector<std::string>{"select_from_collection", "detect_core_list_push_dir", "menu_file_browser_settings"}));
 }
 
+TEST_F(displaylist_menus_test, the_main_menu_holds_the_collections_row_under_kgui_only)
+{
+   struct settings *s = config_get_ptr();
+   s->bools.content_show_playlists = true;
+   for (const char *driver : {"kgui", "xmb", "glui"})
+   {
+      strlcpy(s->arrays.menu_driver, driver, sizeof(s->arrays.menu_driver));
+      std::vector<std::string> shown = labels(fill(DL_MAIN_MENU));
+      EXPECT_EQ(shown, main_menu_for_configuration(false)) << driver;
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), "select_from_collection"), strcmp(driver, "kgui") == 0)
+         << driver;
+      EXPECT_TRUE(info.push);
+      EXPECT_FALSE(info.refresh_indices);
+   }
+   s->bools.content_show_playlists = false;
+   strlcpy(s->arrays.menu_driver, "kgui", sizeof(s->arrays.menu_driver));
+   std::vector<std::string> shown = labels(fill(DL_MAIN_MENU));
+   EXPECT_EQ(std::count(shown.begin(), shown.end(), "select_from_collection"), 0);
+}
+
 // The drive letters the test's Wine prefix maps ("c:", "z:" ...), as
 // "C:\" texts in order.
 std::vector<std::string> prefix_drives(void)
@@ -430,5 +487,95 @@ TEST_F(displaylist_menus_test, under_wine_the_load_content_list_holds_the_drives
    EXPECT_EQ(shown.front().label, "select_from_collection");
    EXPECT_EQ(shown.back().label, "menu_file_browser_settings");
    EXPECT_EQ(shown.size(), drives.size() + 2);
+}
+} // namespace
+
+namespace
+{
+// The labels of the first level's rows.
+std::vector<std::string> first_level(void)
+{
+   return labels(displaylist_rows(menu_selection_list()));
+}
+
+TEST(displaylist_main_menu, without_content_the_first_level_holds_the_main_menu_for_the_configuration)
+{
+   struct run
+   {
+      const char *what;
+      bool *(*off)(struct settings *s);
+      const char *gone;
+   };
+   const run runs[] = {
+      {"everything shown", nullptr, nullptr},
+      {"no help", [](struct settings *s) { return &s->bools.menu_show_help; }, "help_list"},
+      {"no history", [](struct settings *s) { return &s->bools.content_show_history; }, "load_recent"},
+      {"no load core", [](struct settings *s) { return &s->bools.menu_show_load_core; }, "load_core"},
+      {"no online updater", [](struct settings *s) { return &s->bools.menu_show_online_updater; }, "online_updater"},
+   };
+   for (const run &r : runs)
+   {
+      menu_test_program program;
+      program.start();
+      struct settings *s = config_get_ptr();
+      for (bool *on :
+           {&s->bools.menu_show_help, &s->bools.content_show_history, &s->bools.menu_show_load_core,
+            &s->bools.menu_show_online_updater, &s->bools.menu_show_load_content, &s->bools.content_show_playlists})
+         *on = true;
+      if (r.off)
+         *r.off(s) = false;
+      ASSERT_TRUE(program.start_dummy_core());
+      program.start_menu();
+      std::vector<std::string> shown = first_level();
+      EXPECT_EQ(shown, main_menu_for_configuration(false)) << r.what;
+      if (r.gone)
+         EXPECT_EQ(std::count(shown.begin(), shown.end(), r.gone), 0) << r.what;
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), "quick_menu"), 0) << "the dummy core has no quick menu";
+   }
+}
+
+bool menu_shown(void)
+{
+   return menu_driver_is_alive();
+}
+
+TEST(displaylist_main_menu, a_core_with_two_subsystems_gets_the_quick_menu_and_two_load_rows)
+{
+   _putenv_s("TEST_CORE_SUBSYSTEMS", "2");
+   {
+      menu_test_program program;
+      program.start();
+      config_get_ptr()->bools.menu_show_load_content = true;
+      ASSERT_TRUE(program.start_test_core());
+      program.start_menu();
+      program.pass();
+      program.hold({TEST_KEY_F1});
+      ASSERT_TRUE(program.pass_until(menu_shown, 10));
+      program.hold({});
+      program.pass();
+
+      rows shown = displaylist_rows(menu_selection_list());
+      std::vector<std::string> expected = main_menu_for_configuration(true);
+      std::vector<std::string> settings_rows;
+      std::vector<std::string> subsystem_rows;
+      for (const displaylist_row &row : shown)
+         (row.path.rfind("Load Subsystem ", 0) == 0 ? subsystem_rows : settings_rows).push_back(row.label);
+      EXPECT_EQ(settings_rows, expected);
+      EXPECT_EQ(subsystem_rows.size(), 2u);
+      ASSERT_GE(shown.size(), 2u);
+      // The load rows follow the load-content row, in the core's order.
+      size_t first = 0;
+      while (first < shown.size() && shown[first].path.rfind("Load Subsystem ", 0) != 0)
+         first++;
+      ASSERT_LT(first + 1, shown.size());
+      EXPECT_EQ(shown[first].path.rfind("Load Subsystem 0", 0), 0u) << shown[first].path;
+      EXPECT_EQ(shown[first + 1].path.rfind("Load Subsystem 1", 0), 0u) << shown[first + 1].path;
+      std::vector<std::string> before(expected.begin(), expected.end());
+      size_t load_content = std::find(before.begin(), before.end(), "load_content") - before.begin();
+      EXPECT_EQ(first, std::min(load_content + 1, first)) << "after the load-content row when it is built";
+      if (setting_lookup_by_name("quick_menu"))
+         EXPECT_EQ(shown[0].label, "quick_menu");
+   }
+   _putenv_s("TEST_CORE_SUBSYSTEMS", "");
 }
 } // namespace
