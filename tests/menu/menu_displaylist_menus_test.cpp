@@ -570,9 +570,10 @@ TEST(displaylist_main_menu, a_core_with_two_subsystems_gets_the_quick_menu_and_t
       ASSERT_LT(first + 1, shown.size());
       EXPECT_EQ(shown[first].path.rfind("Load Subsystem 0", 0), 0u) << shown[first].path;
       EXPECT_EQ(shown[first + 1].path.rfind("Load Subsystem 1", 0), 0u) << shown[first + 1].path;
-      std::vector<std::string> before(expected.begin(), expected.end());
-      size_t load_content = std::find(before.begin(), before.end(), "load_content") - before.begin();
-      EXPECT_EQ(first, std::min(load_content + 1, first)) << "after the load-content row when it is built";
+      std::vector<std::string> shown_labels = labels(shown);
+      auto load_content = std::find(shown_labels.begin(), shown_labels.end(), "load_content");
+      if (load_content != shown_labels.end())
+         EXPECT_EQ(first, (size_t)(load_content - shown_labels.begin()) + 1);
       if (setting_lookup_by_name("quick_menu"))
          EXPECT_EQ(shown[0].label, "quick_menu");
    }
