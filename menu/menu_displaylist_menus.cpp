@@ -38,6 +38,20 @@ struct menu_shown_row
    const bool *shown;
 };
 
+template <size_t N> void add_shown_rows(struct displaylist_request *info, const menu_shown_row (&rows)[N])
+{
+   for (const menu_shown_row &item : rows)
+      if (*item.shown)
+         add_row(info, item.row);
+}
+
+// A core runs that is more than the stand-in the menu runs without one.
+bool core_is_named(void)
+{
+   const char *core_name = runloop_system_info_ptr()->info.core_name;
+   return !str_is_empty(core_name) && !str_equal(core_name, msg_text_get(MSG_NO_CORE));
+}
+
 // The action setting of that name as its row; a name that no settings
 // group builds adds nothing.
 void add_action_setting(struct displaylist_request *info, const char *name)
@@ -47,19 +61,12 @@ void add_action_setting(struct displaylist_request *info, const char *name)
       displaylist_add_setting_entries(NULL, info, SETTINGS_PARSE_ACTION, false, setting, setting->enum_idx);
 }
 
-bool kiosk_off(const struct settings *settings)
-{
-   return !settings->bools.kiosk_mode_enable;
-}
-
 void fill_main_menu(struct displaylist_request *info)
 {
    const struct settings *settings = config_get_ptr();
    const struct system_record *system = runloop_system_info_ptr();
    const auto &b = settings->bools;
-   const char *core_name = system->info.core_name;
-   if (!str_is_empty(core_name) && !str_equal(core_name, msg_text_get(MSG_NO_CORE)) &&
-       !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+   if (core_is_named() && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
       add_action_setting(info, "quick_menu");
    if (system->no_content_ok)
       add_action_setting(info, "start_core");
@@ -100,9 +107,8 @@ void fill_main_menu(struct displaylist_request *info)
 
 void fill_information(struct displaylist_request *info)
 {
-   const char *core_name = runloop_system_info_ptr()->info.core_name;
    const struct core_info *current = core_info_current_get();
-   if (!str_is_empty(core_name) && !str_equal(core_name, msg_text_get(MSG_NO_CORE)) && current && current->config)
+   if (core_is_named() && current && current->config)
       add_row(info, {MSG_CORE_INFORMATION, MSG_CORE_INFORMATION_NAME, 126});
    static const menu_row rows[] = {
       {MSG_NETWORK_INFORMATION, MSG_NETWORK_INFORMATION_NAME, 126},
@@ -135,9 +141,7 @@ void fill_online_updater(struct displaylist_request *info)
       {{MSG_UPDATE_OVERLAYS, MSG_UPDATE_OVERLAYS_NAME, 126}, &always},
       {{MSG_UPDATE_SLANG_SHADERS, MSG_UPDATE_SLANG_SHADERS_NAME, 126}, &always},
    };
-   for (const menu_shown_row &item : rows)
-      if (*item.shown)
-         add_row(info, item.row);
+   add_shown_rows(info, rows);
 }
 
 void fill_load_content(struct displaylist_request *info)
@@ -151,9 +155,7 @@ void fill_load_content(struct displaylist_request *info)
       {{MSG_GOTO_IMAGES, MSG_GOTO_IMAGES_NAME, 126}, &b.content_show_images},
       {{MSG_GOTO_MUSIC, MSG_GOTO_MUSIC_NAME, 126}, &b.content_show_music},
    };
-   for (const menu_shown_row &item : go_to)
-      if (*item.shown)
-         add_row(info, item.row);
+   add_shown_rows(info, go_to);
    struct core_info_list *cores = NULL;
    core_info_get_list(&cores);
    if (core_info_list_count_info_files(cores) > 0)
@@ -176,14 +178,9 @@ void fill_overrides(struct displaylist_request *info)
       {{MSG_SAVE_CURRENT_CONFIG_OVERRIDE_GAME, MSG_SAVE_CURRENT_CONFIG_OVERRIDE_GAME_NAME, 126},
        &b.quick_menu_show_save_game_overrides},
    };
-   unsigned count = 0;
-   for (const menu_shown_row &item : rows)
-      if (*item.shown && kiosk_off(settings))
-      {
-         add_row(info, item.row);
-         count++;
-      }
-   if (!count)
+   if (!b.kiosk_mode_enable)
+      add_shown_rows(info, rows);
+   if (!info->list->size)
       add_row(info, {MSG_NO_SETTINGS_FOUND, MSG_NO_SETTINGS_FOUND_NAME, 0});
 }
 

@@ -12,6 +12,7 @@
 
 #include "command.h"
 #include "configuration.h"
+#include "core_info.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
@@ -362,6 +363,50 @@ TEST_F(displaylist_menus_test, the_fixed_lists_hold_their_rows_and_flags)
                                                                      "database_manager_list", "cursor_manager_list"}));
 }
 
+TEST_F(displaylist_menus_test, a_core_with_an_information_file_adds_core_information_and_downloads)
+{
+   test_scratch_dir dir;
+   ASSERT_TRUE(test_write_file(dir.file("bare.dll"), "x"));
+   ASSERT_TRUE(test_write_file(dir.file("known.dll"), "x"));
+   ASSERT_TRUE(test_write_file(dir.file("known.info"), "display_name = \"Known\"\n"));
+   auto &b = config_get_ptr()->bools;
+   b.content_show_favorites = b.content_show_images = b.content_show_music = false;
+   drive_list_answer = 1;
+
+   // No core list yet: neither row.
+   std::vector<std::string> load = labels(fill(DL_LOAD_CONTENT));
+   EXPECT_EQ(std::count(load.begin(), load.end(), "downloaded_file_detect_core_list"), 0);
+
+   ASSERT_TRUE(core_info_init_list(dir.path.c_str(), dir.path.c_str(), "dll", false));
+   load = labels(fill(DL_LOAD_CONTENT));
+   EXPECT_EQ(load, (std::vector<std::string>{"downloaded_file_detect_core_list", "select_from_collection",
+                                             "detect_core_list_push_dir", "menu_file_browser_settings"}));
+
+   struct system_record *system = runloop_system_info_ptr();
+   const char *name = system->info.core_name;
+   struct
+   {
+      const char *core_name;
+      const char *core_file;
+      bool shown;
+   } runs[] = {
+      {"Known", "known.dll", true},
+      {"Bare", "bare.dll", false}, // no information file
+      {"No Core", "known.dll", false},
+      {"", "known.dll", false},
+   };
+   for (const auto &r : runs)
+   {
+      system->info.core_name = r.core_name;
+      ASSERT_TRUE(core_info_current_find(dir.file(r.core_file).c_str()));
+      std::vector<std::string> shown = labels(fill(DL_INFORMATION));
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown[0] == "core_information", r.shown) << r.core_name << " " << r.core_file;
+   }
+   system->info.core_name = name;
+   core_info_deinit_list();
+}
+
 TEST_F(displaylist_menus_test, the_overrides_list_follows_its_switches_and_kiosk_mode)
 {
    auto &b = config_get_ptr()->bools;
@@ -529,7 +574,9 @@ TEST(displaylist_main_menu, without_content_the_first_level_holds_the_main_menu_
       std::vector<std::string> shown = first_level();
       EXPECT_EQ(shown, main_menu_for_configuration(false)) << r.what;
       if (r.gone)
+      {
          EXPECT_EQ(std::count(shown.begin(), shown.end(), r.gone), 0) << r.what;
+      }
       EXPECT_EQ(std::count(shown.begin(), shown.end(), "quick_menu"), 0) << "the dummy core has no quick menu";
    }
 }
@@ -573,9 +620,13 @@ TEST(displaylist_main_menu, a_core_with_two_subsystems_gets_the_quick_menu_and_t
       std::vector<std::string> shown_labels = labels(shown);
       auto load_content = std::find(shown_labels.begin(), shown_labels.end(), "load_content");
       if (load_content != shown_labels.end())
+      {
          EXPECT_EQ(first, (size_t)(load_content - shown_labels.begin()) + 1);
+      }
       if (setting_lookup_by_name("quick_menu"))
+      {
          EXPECT_EQ(shown[0].label, "quick_menu");
+      }
    }
    _putenv_s("TEST_CORE_SUBSYSTEMS", "");
 }
