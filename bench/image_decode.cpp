@@ -182,9 +182,15 @@ int main(int argc, char **argv)
    std::vector<uint8_t> shot = screenshot(w, h);
    // A third argument keeps the screenshot there, for the libpng anchor.
    const char *shot_path = argc >= 4 ? argv[3] : "bench_image_decode_shot.png";
-   double t0 = now_seconds();
-   bool ok = png_save_bgr24(shot_path, shot.data(), w, h, (size_t)w * 3);
-   double t1 = now_seconds();
+   // Best of three, as the libpng anchor is timed.
+   bool ok = true;
+   double encode = 1e9;
+   for (int round = 0; round < 3; round++)
+   {
+      double t0 = now_seconds();
+      ok = png_save_bgr24(shot_path, shot.data(), w, h, (size_t)w * 3) && ok;
+      encode = std::min(encode, now_seconds() - t0);
+   }
    std::string ours = read_all(shot_path);
    if (argc < 4)
       file_stream_delete(shot_path);
@@ -198,12 +204,16 @@ int main(int argc, char **argv)
       rgb[i + 2] = shot[i];
    }
    int stb_len = 0;
-   double t2 = now_seconds();
-   unsigned char *stb_png = stbi_write_png_to_mem(rgb.data(), (int)w * 3, (int)w, (int)h, 3, &stb_len);
-   double t3 = now_seconds();
-   STBIW_FREE(stb_png);
+   double stb = 1e9;
+   for (int round = 0; round < 3; round++)
+   {
+      double t0 = now_seconds();
+      unsigned char *stb_png = stbi_write_png_to_mem(rgb.data(), (int)w * 3, (int)w, (int)h, 3, &stb_len);
+      stb = std::min(stb, now_seconds() - t0);
+      STBIW_FREE(stb_png);
+   }
    std::printf("PNG encode 1920x1080 screenshot: ours %s %.0f ms, %zu bytes   stb_image_write %.0f ms, %d bytes\n",
-               ok ? "" : "(FAILED)", (t1 - t0) * 1e3, ours.size(), (t3 - t2) * 1e3, stb_len);
-   bench_row("PNG encode, 1920x1080 screenshot", (t1 - t0) * 1e3, "stb_image_write", (t3 - t2) * 1e3, "ms", "");
+               ok ? "" : "(FAILED)", encode * 1e3, ours.size(), stb * 1e3, stb_len);
+   bench_row("PNG encode, 1920x1080 screenshot", encode * 1e3, "stb_image_write", stb * 1e3, "ms", "");
    return ok ? 0 : 1;
 }
