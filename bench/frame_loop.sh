@@ -5,7 +5,8 @@
 # that does only a frame's own work (the anchor). The whole program is
 # timed too: vantoro.exe runs --max-frames 1000 and 7000, so that the
 # difference over 6000 frames leaves start-up and teardown out (best of
-# three each):
+# three each). Then run-ahead's cost per real frame with the same core, its
+# state grown to 64 KiB (bench_runahead.exe):
 #   bench/frame_loop.sh [BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -42,3 +43,6 @@ frame=$(awk -v s="$short" -v l="$long" 'BEGIN { printf "%.3f", (l - s) / 1e3 / 6
 echo "vantoro.exe: 1000 frames $((short / 1000000)) ms, 7000 frames $((long / 1000000)) ms: $frame us a frame"
 echo "bench-row|frame of vantoro.exe, null drivers (7000 less 1000 frames)|$frame|bare loop and a frame's own work|$anchor|us|ratio<=1.02"
 echo "bench-row|frame of vantoro.exe, null drivers (7000 less 1000 frames)|$frame|bare loop calling kelo_run|$bare|us|"
+
+TEST_CORE_STATE_PADDING=65536 "$top/scripts/wine-run.sh" "$build" "$build/bench/bench_runahead.exe" \
+  "Z:$work/test_core.dll" "Z:$work/game.bin" 2000
