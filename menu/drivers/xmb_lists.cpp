@@ -31,6 +31,8 @@ void xmb_init_category_list(struct xmb_handle *xmb)
       {
          for (unsigned row = 0; row < xmb->category_list->size; row++)
             xmb_category_node_new(xmb, row);
+         // The letter jumps belong to the shown list, not to the categories.
+         info.refresh_indices = false;
          displaylist_finish(&info);
       }
    }

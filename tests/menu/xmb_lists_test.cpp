@@ -130,6 +130,17 @@ TEST_F(xmb_lists, the_category_list_follows_its_switch_and_the_folder)
              (std::vector<std::string>{"Arcade Hits.lpl", "content_favorites.lpl", "New.lpl", "Other.lpl"}));
    EXPECT_FALSE(menu_driver_control(MENU_REQ_IS_PREVENT_POPULATE, NULL)) << "the rebuild's populate took it";
 
+   // The shown list keeps its letter jumps through the rebuild.
+   struct file_list *list = menu_selection_list();
+   menu_entries_control(ENTRIES_REQ_CLEAR_LIST, list);
+   for (const char *row : {"alpha", "beta", "gamma", "delta"})
+      menu_list_add_entry(list, row, row, MSG_UNKNOWN, 0, 0, 0);
+   menu_entries_control(ENTRIES_REQ_REFRESH_INDICES, list);
+   struct menu_state *st = menu_state_get_ptr();
+   std::vector<size_t> jumps(st->scroll_indices, st->scroll_indices + st->scroll_index_count);
+   EXPECT_TRUE(menu_driver_control(MENU_REQ_ENVIRONMENT, &reset));
+   EXPECT_EQ(std::vector<size_t>(st->scroll_indices, st->scroll_indices + st->scroll_index_count), jumps);
+
    // An empty folder setting lists nothing (the drives belong to the
    // collections list, not to the categories).
    settings->paths.playlist_directory[0] = '\0';
