@@ -27,6 +27,8 @@ void xmb_init_category_list(struct xmb_handle *xmb)
    if (settings && settings->bools.content_show_playlists && !str_is_empty(settings->paths.playlist_directory))
    {
       info.path = strdup(settings->paths.playlist_directory);
+      // The finish below populates: the shown level is to stay as it is.
+      menu_driver_control(MENU_REQ_SET_PREVENT_POPULATE, NULL);
       if (info.path && displaylist_fill(DL_PLAYLIST_COLLECTIONS_HORIZONTAL, &info))
       {
          for (unsigned row = 0; row < xmb->category_list->size; row++)

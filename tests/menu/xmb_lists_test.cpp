@@ -95,6 +95,10 @@ TEST_F(xmb_lists, the_playlists_of_the_folder_become_categories_after_the_tabs)
              (std::vector<std::string>{"Arcade Hits.lpl", "content_favorites.lpl", "Other.lpl"}));
    for (unsigned row = 0; row < xmb->category_list->size; row++)
       EXPECT_NE(xmb->category_list->entries[row].user_data, nullptr) << row;
+   // Their build left the main menu standing as the first level.
+   EXPECT_EQ(xmb->depth, 1);
+   EXPECT_EQ(xmb->previous_depth, 1);
+   EXPECT_FALSE(menu_driver_control(MENU_REQ_IS_PREVENT_POPULATE, NULL));
    EXPECT_EQ(xmb_list_get_size(xmb, XMB_LIST_CATEGORIES), 3u);
    unsigned last = xmb->last_system_tab + 3;
    EXPECT_EQ(xmb_category_node(xmb, last), (struct xmb_node *)xmb->category_list->entries[2].user_data);
