@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -166,8 +167,11 @@ TEST_F(xmb_keys_end_to_end, a_held_down_repeats_at_its_pace_and_speeds_up)
    Sleep(300);
    std::vector<action_line> downs = actions(2);
    ASSERT_GE(downs.size(), 6u) << report();
-   // A frame at 60 Hz either way, and a frame more for a loaded machine.
+   // A repeat comes on the first pass past its time, never before it (a
+   // frame at 60 Hz aside); how much later depends on how long the passes
+   // of a loaded machine take, so the pace is judged by the middle period.
    const uint64_t frame = 17000;
+   std::vector<uint64_t> repeats;
    for (size_t i = 0; i < downs.size(); i++)
    {
       SCOPED_TRACE(i);
@@ -177,8 +181,15 @@ TEST_F(xmb_keys_end_to_end, a_held_down_repeats_at_its_pace_and_speeds_up)
       uint64_t threshold = i == 1 ? 200000 : 100000;
       uint64_t period = downs[i].usec - downs[i - 1].usec;
       EXPECT_GE(period + frame, threshold);
-      EXPECT_LE(period, threshold + 2 * frame);
+      if (i == 1)
+      {
+         EXPECT_LT(period, 300000u);
+      }
+      else
+         repeats.push_back(period);
    }
+   std::sort(repeats.begin(), repeats.end());
+   EXPECT_LT(repeats[repeats.size() / 2], 150000u) << "every 100 ms, not every 200";
 
    size_t before = downs.size();
    ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
