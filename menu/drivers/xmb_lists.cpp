@@ -141,25 +141,19 @@ static void xmb_main_menu(struct displaylist_request *info)
    }
 }
 
-static void xmb_load_content_row(struct displaylist_request *info, msg_enum label, const char *text)
-{
-   menu_list_add_entry(info->list, text, msg_label_en(label), label, 126, 0, 0);
-}
-
 void xmb_load_content(struct displaylist_request *info, int (*parse_drive_list)(void *list, bool load_content))
 {
    const struct settings *settings = config_get_ptr();
    struct core_info_list *cores = NULL;
-   xmb_load_content_row(info, MSG_FAVORITES, msg_text_get(MSG_FAVORITES_NAME));
+   displaylist_add_row(info, MSG_FAVORITES, MSG_FAVORITES_NAME, 126);
    if (core_info_get_list(&cores) && cores && core_info_list_count_info_files(cores) > 0)
-      xmb_load_content_row(info, MSG_DOWNLOADED_FILE_DETECT_CORE_LIST,
-                           msg_text_get(MSG_DOWNLOADED_FILE_DETECT_CORE_LIST_NAME));
-   xmb_load_content_row(info, MSG_SELECT_FROM_COLLECTION, msg_text_get(MSG_SELECT_FROM_COLLECTION_NAME));
+      displaylist_add_row(info, MSG_DOWNLOADED_FILE_DETECT_CORE_LIST, MSG_DOWNLOADED_FILE_DETECT_CORE_LIST_NAME, 126);
+   displaylist_add_row(info, MSG_SELECT_FROM_COLLECTION, MSG_SELECT_FROM_COLLECTION_NAME, 126);
    // "/" stands for the drives only where they cannot be listed.
    if (!parse_drive_list || parse_drive_list(info->list, true) != 0)
-      xmb_load_content_row(info, MSG_DRIVE_LABEL, "/");
+      menu_list_add_entry(info->list, "/", msg_label_en(MSG_DRIVE_LABEL), MSG_DRIVE_LABEL, 126, 0, 0);
    if (!settings || !settings->bools.kiosk_mode_enable)
-      xmb_load_content_row(info, MSG_MENU_FILE_BROWSER_SETTINGS, msg_text_get(MSG_MENU_FILE_BROWSER_SETTINGS_NAME));
+      displaylist_add_row(info, MSG_MENU_FILE_BROWSER_SETTINGS, MSG_MENU_FILE_BROWSER_SETTINGS_NAME, 126);
 }
 
 int xmb_list_push(struct menu_handle *, void *, struct displaylist_request *info, unsigned type)
