@@ -103,6 +103,11 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
          menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info->list);
          *tail = DL_TAIL_PUSH;
          return true;
+      case DL_PLAYLIST_COLLECTIONS:
+      case DL_PLAYLIST_COLLECTIONS_HORIZONTAL:
+         *result = displaylist_playlist_collections(info, type == DL_PLAYLIST_COLLECTIONS_HORIZONTAL);
+         *tail = DL_TAIL_NORMAL;
+         return true;
       default:
          break;
    }

@@ -142,7 +142,7 @@ bool menu_help_text(char *s, size_t len)
       enum menu_help_kind kind;
       msg_enum msg;
    } pages[] = {
-      {MENU_HELP_LOAD_CONTENT, MSG_HELP_LOAD_CONTENT_PAGE},
+      {MENU_HELP_LOAD_CONTENT, MSG_LOAD_CONTENT_LIST},
       {MENU_HELP_WHAT_IS_A_CORE, MSG_HELP_CORE_PAGE},
       {MENU_HELP_CHANGE_VIRTUAL_GAMEPAD, MSG_HELP_GAMEPAD_PAGE},
       {MENU_HELP_AUDIO_VIDEO_TROUBLESHOOTING, MSG_HELP_TROUBLESHOOTING_PAGE},

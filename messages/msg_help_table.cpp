@@ -92,7 +92,7 @@ static bool msg_help_page_write(const msg_help_table *table, msg_enum msg, char 
    const msg_help_page *page = msg == MSG_HELP_CORE_PAGE           ? &table->core_page
                                : msg == MSG_HELP_GAMEPAD_PAGE      ? &table->gamepad_page
                                : msg == MSG_HELP_SCANNING_PAGE     ? &table->scanning_page
-                               : msg == MSG_HELP_LOAD_CONTENT_PAGE ? &table->load_content_page
+                               : msg == MSG_LOAD_CONTENT_LIST ? &table->load_content_page
                                                                    : NULL;
    if (page)
    {

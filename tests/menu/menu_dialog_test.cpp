@@ -311,7 +311,7 @@ TEST_F(menu_dialog_test, help_pages_have_their_texts_and_only_the_welcome_and_ex
       enum menu_help_kind kind;
       msg_enum msg; // 0: no text
    } pages[] = {
-      {MENU_HELP_LOAD_CONTENT, MSG_HELP_LOAD_CONTENT_PAGE},
+      {MENU_HELP_LOAD_CONTENT, MSG_LOAD_CONTENT_LIST},
       {MENU_HELP_WHAT_IS_A_CORE, MSG_HELP_CORE_PAGE},
       {MENU_HELP_CHANGE_VIRTUAL_GAMEPAD, MSG_HELP_GAMEPAD_PAGE},
       {MENU_HELP_AUDIO_VIDEO_TROUBLESHOOTING, MSG_HELP_TROUBLESHOOTING_PAGE},
