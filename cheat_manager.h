@@ -63,11 +63,15 @@ struct cheat_state
    unsigned eqminus_value;
    unsigned match_count;
    unsigned match_index; // the match the copy and delete settings act on
+   unsigned browse_address; // where the memory browser of the cheat details stands
    bool search_big_endian;
    bool memory_ready;
    bool search_ready;
-   // The cheat being edited in the menu, apart from the list.
+   // The cheat being edited in the menu, apart from the list; its texts
+   // point into the two buffers after it.
    struct cheat_record working_cheat;
+   char working_desc[255];
+   char working_code[16384];
 };
 
 struct cheat_state *cheat_manager_get_state(void);

@@ -102,6 +102,11 @@ uint32_t *msg_language_ptr(void);
 // the language.
 const char *msg_label_en(msg_enum msg);
 
+// The number whose label identifier is label (compared byte for byte), 0
+// for NULL and for a text no number has. The index it searches is made
+// once, on the first call.
+msg_enum msg_label_find(const char *label);
+
 // The English text: the label identifier when there is one, else the
 // English text, else "null".
 const char *msg_text_en(msg_enum msg);
