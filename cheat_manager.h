@@ -137,6 +137,10 @@ void cheat_manager_search_init(bool start_search, bool keep_menu);
 // new snapshot.
 void cheat_manager_search(unsigned mode);
 
+// The largest value of an item of memory-search size size (0 to 5: 1 to
+// 32 bits), 2^(2^size) - 1; 0 for any other size.
+uint32_t cheat_manager_size_max(unsigned size);
+
 // Every match becomes a front-end cheat, unless the list would then hold
 // more than 100.
 void cheat_manager_add_matches(void);

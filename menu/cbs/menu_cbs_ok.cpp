@@ -11,6 +11,7 @@
 #include "configuration.h"
 #include "content.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/lists/string_list.h"
@@ -111,14 +112,6 @@ msg_enum ok_push_id_to_label(unsigned id)
    return id < labels.size() ? labels[id] : 0;
 }
 
-// 2^(2^s) - 1, the largest value of a memory-search size s (0 to 5: 1 to
-// 32 bits), without shifting a 32-bit value by 32.
-static double ok_search_size_max(unsigned s)
-{
-   unsigned bits = s < 5 ? 1u << s : 32;
-   return (double)((UINT64_C(1) << bits) - 1);
-}
-
 static void ok_setting_set_max(const char *name, double max)
 {
    struct setting_record *setting = setting_lookup_by_name(name);
@@ -143,8 +136,8 @@ static void ok_cheat_details_prepare(unsigned type)
    }
    unsigned s = cheats->working_cheat.memory_search_size;
    ok_setting_set_max("cheat_idx", cheats->count ? (double)cheats->count - 1 : 0);
-   ok_setting_set_max("cheat_value", ok_search_size_max(s));
-   ok_setting_set_max("cheat_rumble_value", ok_search_size_max(s));
+   ok_setting_set_max("cheat_value", (double)cheat_manager_size_max(s));
+   ok_setting_set_max("cheat_rumble_value", (double)cheat_manager_size_max(s));
    ok_setting_set_max("cheat_address_bit_position", s >= 3 ? 0 : 7);
    struct setting_record *address = setting_lookup_by_name("cheat_address");
    if (address && address->value.unsigned_integer)
@@ -154,7 +147,7 @@ static void ok_cheat_details_prepare(unsigned type)
 // Id 38: the search values reach as far as the search size does.
 static void ok_cheat_search_prepare(void)
 {
-   double max = ok_search_size_max(cheat_manager_get_state()->search_size);
+   double max = (double)cheat_manager_size_max(cheat_manager_get_state()->search_size);
    ok_setting_set_max("cheat_search_exact", max);
    ok_setting_set_max("cheat_search_eqplus", max);
    ok_setting_set_max("cheat_search_eqminus", max);
@@ -453,7 +446,8 @@ int menu_ok_push_list(const char *path, const char *new_path, const char *label,
    info.path = target.path ? strdup(target.path) : NULL;
    info.type = target.type;
    info.selection = (uint32_t)target.selection;
-   bool built = displaylist_fill(target.list_type, &info) && displaylist_finish(&info);
+   bool copied = (!target.label || info.label) && (!target.path || info.path);
+   bool built = copied && displaylist_fill(target.list_type, &info) && displaylist_finish(&info);
    displaylist_request_free_texts(&info);
    return built ? 0 : -1;
 }
