@@ -102,10 +102,10 @@ uint32_t *msg_language_ptr(void);
 // the language.
 const char *msg_label_en(msg_enum msg);
 
-// The number whose label identifier is label (compared byte for byte), 0
-// for NULL and for a text no number has. The index it searches is made
-// once, on the first call.
-msg_enum msg_label_find(const char *label);
+// The label enum whose identifier is label (the lowest one where two share
+// it); 0 for a text no enum carries or NULL. Settings and list items are
+// named by their identifiers; lookups and rows want the enum.
+msg_enum msg_label_enum(const char *label);
 
 // The English text: the label identifier when there is one, else the
 // English text, else "null".

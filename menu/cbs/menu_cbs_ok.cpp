@@ -106,7 +106,7 @@ msg_enum ok_push_id_to_label(unsigned id)
    static const std::array<msg_enum, OK_PUSH_ID_MAX + 1> labels = [] {
       std::array<msg_enum, OK_PUSH_ID_MAX + 1> by_id{};
       for (const ok_push_group_row &row : ok_push_group)
-         by_id[row.id] = row.label ? msg_label_find(row.label) : row.msg;
+         by_id[row.id] = row.label ? msg_label_enum(row.label) : row.msg;
       return by_id;
    }();
    return id < labels.size() ? labels[id] : 0;
@@ -179,7 +179,7 @@ struct ok_push_target
 // Ids whose label is a fixed label identifier.
 static void ok_target_label(struct ok_push_target *target, const char *label)
 {
-   target->enum_idx = msg_label_find(label);
+   target->enum_idx = msg_label_enum(label);
    target->label = label;
 }
 
@@ -243,7 +243,7 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
          menu->rpl_entry_selection_ptr = target->selection;
          return true;
       case 11:
-         target->enum_idx = msg_label_find("deferred_kedb_entry_detail");
+         target->enum_idx = msg_label_enum("deferred_kedb_entry_detail");
          snprintf(buffer, size, "%s|%s", msg_text_get(target->enum_idx), path ? path : "");
          target->label = buffer;
          target->path = label;
@@ -549,7 +549,7 @@ int action_ok_kedb_entry_submenu(const char *, const char *label, unsigned, size
       char path[4096];
       char list_label[4096];
       snprintf(path, sizeof(path), "%s|%s", parts->elems[1].data, parts->elems[2].data);
-      snprintf(list_label, sizeof(list_label), "%s_%s", msg_text_get(msg_label_find("deferred_cursor_manager_list")),
+      snprintf(list_label, sizeof(list_label), "%s_%s", msg_text_get(msg_label_enum("deferred_cursor_manager_list")),
                parts->elems[0].data);
       ret = menu_ok_push_list(path, NULL, list_label, 0, idx, entry_idx, 12);
    }
@@ -560,7 +560,7 @@ int action_ok_kedb_entry_submenu(const char *, const char *label, unsigned, size
 // The help pages open under their own label with their kind as the type.
 static int ok_push_help(const char *label, unsigned kind, size_t idx, size_t entry_idx)
 {
-   return menu_ok_push_list(NULL, NULL, msg_text_get(msg_label_find(label)), kind, idx, entry_idx, 9);
+   return menu_ok_push_list(NULL, NULL, msg_text_get(msg_label_enum(label)), kind, idx, entry_idx, 9);
 }
 
 int action_ok_help(const char *, const char *, unsigned, size_t idx, size_t entry_idx)

@@ -313,7 +313,7 @@ static const ok_bind_row *ok_enum_row(msg_enum enum_idx)
       std::array<const ok_bind_row *, MSG_ENUM_COUNT> rows{};
       for (const ok_bind_row &row : ok_enum_rows)
       {
-         msg_enum msg = row.label ? msg_label_find(row.label) : row.msg;
+         msg_enum msg = row.label ? msg_label_enum(row.label) : row.msg;
          if (msg && msg < MSG_ENUM_COUNT && !rows[msg])
             rows[msg] = &row;
       }
@@ -380,9 +380,9 @@ struct ok_type_enums
 static const ok_type_enums &ok_type_enums_get(void)
 {
    static const ok_type_enums enums = {
-      msg_label_find("favorites"),     msg_label_find("deferred_archive_open_detect_core"),
-      msg_label_find("downloaded_file_detect_core_list"), msg_label_find("subsystem_add"),
-      msg_label_find("disk_image_append"), msg_label_find("core_updater_list"),
+      msg_label_enum("favorites"),     msg_label_enum("deferred_archive_open_detect_core"),
+      msg_label_enum("downloaded_file_detect_core_list"), msg_label_enum("subsystem_add"),
+      msg_label_enum("disk_image_append"), msg_label_enum("core_updater_list"),
    };
    return enums;
 }

@@ -249,7 +249,7 @@ TEST_F(menu_cbs_ok_test, an_id_without_a_list_builds_nothing_and_succeeds)
 
 TEST_F(menu_cbs_ok_test, without_a_menu_or_with_the_null_driver_nothing_is_built_or_allocated)
 {
-   msg_label_find("favorites"); // its index is made once, on first use
+   msg_label_enum("favorites"); // its index is made once, on first use
    ok_push_id_to_label(1);
    struct settings *s = config_get_ptr();
    strlcpy(s->arrays.menu_driver, "null", sizeof(s->arrays.menu_driver));
@@ -275,7 +275,7 @@ TEST_F(menu_cbs_ok_test, without_a_menu_or_with_the_null_driver_nothing_is_built
 
 TEST_F(menu_cbs_ok_test, the_request_texts_are_freed_whether_the_build_works_or_fails)
 {
-   msg_label_find("favorites");
+   msg_label_enum("favorites");
    ok_push_id_to_label(1);
    // The driver builds it: 0, and nothing the push made is left.
    recording = false;

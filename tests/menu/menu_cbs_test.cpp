@@ -118,7 +118,7 @@ TEST_F(menu_cbs_test, a_row_of_another_label_with_the_same_hash_binds_as_that_la
 
 TEST_F(menu_cbs_test, a_label_match_wins_over_the_type_and_the_driver_over_every_binder)
 {
-   msg_enum help_list = msg_label_find("help_list");
+   msg_enum help_list = msg_label_enum("help_list");
    ASSERT_NE(help_list, 0u);
    // Type 2 alone would open a folder.
    EXPECT_EQ(ident(add("row", 0, 2)->action_ok_ident), "action_ok_directory_push");
