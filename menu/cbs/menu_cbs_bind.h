@@ -11,11 +11,11 @@
 // leaves the record alone and answers -1.
 
 // Binds callback under ident for kind (ok, cancel, ...).
-#define MENU_CBS_BIND(cbs, kind, callback, ident)                                                                      \
-   do                                                                                                                  \
-   {                                                                                                                   \
-      (cbs)->action_##kind = (callback);                                                                               \
-      (cbs)->action_##kind##_ident = (ident);                                                                          \
+#define MENU_CBS_BIND(cbs, kind, callback, ident) \
+   do                                             \
+   {                                              \
+      (cbs)->action_##kind = (callback);          \
+      (cbs)->action_##kind##_ident = (ident);     \
    } while (0)
 
 int menu_bind_ok_default(struct menu_entry_callbacks *cbs);

@@ -185,9 +185,9 @@ static void ok_target_label(struct ok_push_target *target, const char *label)
 
 // Fills target from the table for id; the buffers hold the texts some ids
 // compute. False for an id without a list.
-static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handle *menu, unsigned id,
-                                const char *path, const char *new_path, const char *label, unsigned type,
-                                const char *menu_path, const char *menu_label, char *buffer, size_t size)
+static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handle *menu, unsigned id, const char *path,
+                                const char *new_path, const char *label, unsigned type, const char *menu_path,
+                                const char *menu_label, char *buffer, size_t size)
 {
    struct settings *settings = config_get_ptr();
    msg_enum group = ok_push_id_to_label(id);
@@ -307,8 +307,8 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
             content_clear_subsystem();
          content_set_subsystem(subsystem);
          unsigned chosen = content_subsystem_chosen_count();
-         ok_content_folder(buffer, chosen ? content_subsystem_rom(chosen - 1) : frontend_path_get(FRONTEND_PATH_CONTENT),
-                           size);
+         ok_content_folder(buffer,
+                           chosen ? content_subsystem_rom(chosen - 1) : frontend_path_get(FRONTEND_PATH_CONTENT), size);
          target->path = *buffer ? buffer : settings->paths.kgui_browser_directory;
          return true;
       }
@@ -341,8 +341,8 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
          target->path = settings->paths.core_assets_directory;
          return true;
       case 62:
-         target->path = str_is_empty(settings->paths.kgui_config_directory) ? label
-                                                                            : settings->paths.kgui_config_directory;
+         target->path =
+            str_is_empty(settings->paths.kgui_config_directory) ? label : settings->paths.kgui_config_directory;
          return true;
       case 65:
       case 66:
@@ -454,10 +454,10 @@ int menu_ok_push_list(const char *path, const char *new_path, const char *label,
 
 // --- The ok callbacks that only open a list --------------------------------
 
-#define MENU_OK_FORWARD_DEFINE(name, id)                                                                               \
-   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx)                        \
-   {                                                                                                                   \
-      return menu_ok_push_list(path, NULL, label, type, idx, entry_idx, id);                                          \
+#define MENU_OK_FORWARD_DEFINE(name, id)                                                      \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx) \
+   {                                                                                          \
+      return menu_ok_push_list(path, NULL, label, type, idx, entry_idx, id);                  \
    }
 MENU_OK_FORWARDS(MENU_OK_FORWARD_DEFINE)
 #undef MENU_OK_FORWARD_DEFINE
@@ -506,8 +506,7 @@ int action_ok_push_random_dir(const char *path, const char *, unsigned type, siz
 
 int action_ok_push_downloads_dir(const char *path, const char *, unsigned type, size_t idx, size_t entry_idx)
 {
-   return menu_ok_push_list(path, config_get_ptr()->paths.core_assets_directory, "favorites", type, idx, entry_idx,
-                            48);
+   return menu_ok_push_list(path, config_get_ptr()->paths.core_assets_directory, "favorites", type, idx, entry_idx, 48);
 }
 
 // --- Ok callbacks with a computed argument ---------------------------------

@@ -92,7 +92,8 @@ static const ok_bind_row ok_enum_rows[] = {
    {"favorites_add_playlist", 0, false, LATER(action_ok_add_to_favorites_playlist)},
    {"audio_add_to_mixer", 0, false, LATER(action_ok_audio_add_to_mixer)},
    {"audio_add_to_mixer_and_collection", 0, false, LATER(action_ok_audio_add_to_mixer_and_collection)},
-   {"audio_add_to_mixer_and_collection_and_play", 0, false, LATER(action_ok_audio_add_to_mixer_and_collection_and_play)},
+   {"audio_add_to_mixer_and_collection_and_play", 0, false,
+    LATER(action_ok_audio_add_to_mixer_and_collection_and_play)},
    {"audio_add_to_mixer_and_play", 0, false, LATER(action_ok_audio_add_to_mixer_and_play)},
    {"audio_dsp_plugin", 0, false, OK(action_ok_audio_dsp_plugin)},
    {"collection_music", 0, false, LATER(action_ok_audio_run)},
@@ -263,7 +264,10 @@ struct ok_hash_row
    menu_ok_t callback;
 };
 
-#define HASH(label, callback) {msg_hash_djb2(label), OK(callback)}
+#define HASH(label, callback)            \
+   {                                     \
+      msg_hash_djb2(label), OK(callback) \
+   }
 static constexpr auto ok_hash_rows = [] {
    std::array<ok_hash_row, 31> rows = {{
       HASH("audio_dsp_plugin", action_ok_audio_dsp_plugin),
@@ -380,9 +384,12 @@ struct ok_type_enums
 static const ok_type_enums &ok_type_enums_get(void)
 {
    static const ok_type_enums enums = {
-      msg_label_enum("favorites"),     msg_label_enum("deferred_archive_open_detect_core"),
-      msg_label_enum("downloaded_file_detect_core_list"), msg_label_enum("subsystem_add"),
-      msg_label_enum("disk_image_append"), msg_label_enum("core_updater_list"),
+      msg_label_enum("favorites"),
+      msg_label_enum("deferred_archive_open_detect_core"),
+      msg_label_enum("downloaded_file_detect_core_list"),
+      msg_label_enum("subsystem_add"),
+      msg_label_enum("disk_image_append"),
+      msg_label_enum("core_updater_list"),
    };
    return enums;
 }
@@ -392,11 +399,11 @@ static int ok_bind_file(struct menu_entry_callbacks *cbs, uint32_t menu_label_ha
 {
    const ok_type_enums &enums = ok_type_enums_get();
    msg_enum e = cbs->enum_idx;
-   bool detect = e ? e == enums.favorites || e == enums.archive_open_detect_core ||
-                        e == enums.downloaded_file_detect_core_list
-                   : menu_label_hash == msg_hash_djb2("favorites") ||
-                        menu_label_hash == msg_hash_djb2("downloaded_file_detect_core_list") ||
-                        menu_label_hash == msg_hash_djb2("deferred_archive_open_detect_core");
+   bool detect =
+      e ? e == enums.favorites || e == enums.archive_open_detect_core || e == enums.downloaded_file_detect_core_list
+        : menu_label_hash == msg_hash_djb2("favorites") ||
+             menu_label_hash == msg_hash_djb2("downloaded_file_detect_core_list") ||
+             menu_label_hash == msg_hash_djb2("deferred_archive_open_detect_core");
    if (detect)
       return type == 1 ? ok_bind(cbs, LATER(action_ok_file_load_with_detect_core))
                        : ok_bind(cbs, LATER(action_ok_file_load_with_detect_core_carchive));
@@ -497,8 +504,7 @@ static const ok_type_row *ok_type_row_find(unsigned type)
    return it != std::end(ok_type_rows) && it->type == type ? it : NULL;
 }
 
-int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, uint32_t menu_label_hash,
-                         unsigned type)
+int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, uint32_t menu_label_hash, unsigned type)
 {
    if (type == 722 || type == 723)
       return ok_bind(cbs, OK(action_ok_lookup_setting));

@@ -51,7 +51,7 @@ int rec_populate_entries(void *, const char *path, const char *label, unsigned t
 int rec_bind_init(struct menu_entry_callbacks *cbs, const char *path, const char *label, unsigned type, size_t idx)
 {
    current->calls.push_back(std::string("bind_init ") + (cbs ? "record " : "none ") + text(path) + " " + text(label) +
-                           " " + std::to_string(type) + " " + std::to_string(idx));
+                            " " + std::to_string(type) + " " + std::to_string(idx));
    if (cbs && current->rebind_ok)
    {
       cbs->action_ok = current->rebind_ok;
@@ -77,8 +77,8 @@ const struct menu_driver recorder = recording_driver();
 
 void PrintTo(const cbs_test_request &r, std::ostream *os)
 {
-   *os << "{" << r.list_type << ", \"" << r.enum_label << "\", \"" << r.label << "\", \"" << r.path << "\", "
-       << r.type << ", " << r.selection << "}";
+   *os << "{" << r.list_type << ", \"" << r.enum_label << "\", \"" << r.label << "\", \"" << r.path << "\", " << r.type
+       << ", " << r.selection << "}";
 }
 
 void menu_cbs_test::SetUp()

@@ -37,14 +37,13 @@ public:
    // next).
    void enter(const char *menu_label, const char *path = "");
    // Appends a row to the selection list and answers its record.
-   struct menu_entry_callbacks *add(const char *label, msg_enum enum_idx = 0, unsigned type = 0,
-                                    const char *path = "");
+   struct menu_entry_callbacks *add(const char *label, msg_enum enum_idx = 0, unsigned type = 0, const char *path = "");
 
-   std::vector<std::string> calls;             // "list_push N", "populate ...", "bind_init ..."
-   std::vector<cbs_test_request> pushes;        // every list_push
-   int list_push_answer = 1;                    // 0: the driver built the list
-   menu_ok_t rebind_ok = nullptr;               // bound by bind_init under "driver_ok"
-   bool recording = true;                       // off: the driver allocates nothing
+   std::vector<std::string> calls;       // "list_push N", "populate ...", "bind_init ..."
+   std::vector<cbs_test_request> pushes; // every list_push
+   int list_push_answer = 1;             // 0: the driver built the list
+   menu_ok_t rebind_ok = nullptr;        // bound by bind_init under "driver_ok"
+   bool recording = true;                // off: the driver allocates nothing
 };
 
 #endif
