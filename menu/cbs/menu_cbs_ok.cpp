@@ -562,40 +562,23 @@ static int ok_push_help(const char *label, unsigned kind, size_t idx, size_t ent
    return menu_ok_push_list(NULL, NULL, msg_text_get(msg_label_enum(label)), kind, idx, entry_idx, 9);
 }
 
-int action_ok_help(const char *, const char *, unsigned, size_t idx, size_t entry_idx)
-{
-   return ok_push_help("help", 1, idx, entry_idx);
-}
+// The help entries: (callback, the label of their page, the help kind).
+#define MENU_OK_HELP_PAGES(X)                                                           \
+   X(action_ok_help, "help", 1)                                                         \
+   X(action_ok_help_controls, "help_controls", 3)                                       \
+   X(action_ok_help_load_content, "help_loading_content", 5)                            \
+   X(action_ok_help_what_is_a_core, "help_what_is_a_core", 6)                           \
+   X(action_ok_help_change_virtual_gamepad, "help_change_virtual_gamepad", 7)           \
+   X(action_ok_help_audio_video_troubleshooting, "help_audio_video_troubleshooting", 8) \
+   X(action_ok_help_scanning_content, "help_scanning_content", 9)
 
-int action_ok_help_controls(const char *, const char *, unsigned, size_t idx, size_t entry_idx)
-{
-   return ok_push_help("help_controls", 3, idx, entry_idx);
-}
-
-int action_ok_help_load_content(const char *, const char *, unsigned, size_t idx, size_t entry_idx)
-{
-   return ok_push_help("help_loading_content", 5, idx, entry_idx);
-}
-
-int action_ok_help_what_is_a_core(const char *, const char *, unsigned, size_t idx, size_t entry_idx)
-{
-   return ok_push_help("help_what_is_a_core", 6, idx, entry_idx);
-}
-
-int action_ok_help_change_virtual_gamepad(const char *, const char *, unsigned, size_t idx, size_t entry_idx)
-{
-   return ok_push_help("help_change_virtual_gamepad", 7, idx, entry_idx);
-}
-
-int action_ok_help_audio_video_troubleshooting(const char *, const char *, unsigned, size_t idx, size_t entry_idx)
-{
-   return ok_push_help("help_audio_video_troubleshooting", 8, idx, entry_idx);
-}
-
-int action_ok_help_scanning_content(const char *, const char *, unsigned, size_t idx, size_t entry_idx)
-{
-   return ok_push_help("help_scanning_content", 9, idx, entry_idx);
-}
+#define MENU_OK_HELP_DEFINE(name, page, kind)                                   \
+   int name(const char *, const char *, unsigned, size_t idx, size_t entry_idx) \
+   {                                                                            \
+      return ok_push_help(page, kind, idx, entry_idx);                          \
+   }
+MENU_OK_HELP_PAGES(MENU_OK_HELP_DEFINE)
+#undef MENU_OK_HELP_DEFINE
 
 int action_ok_lookup_setting(const char *, const char *, unsigned type, size_t, size_t)
 {
