@@ -106,6 +106,11 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
       default:
          break;
    }
+   if (displaylist_files_fill(type, info))
+   {
+      *tail = DL_TAIL_NORMAL;
+      return true;
+   }
    if (displaylist_settings_fill(type, info, result))
    {
       bool push_only = type == DL_SETTINGS_ALL || type == DL_INPUT_HOTKEY_BINDS || type == DL_RECORDING_SETTINGS ||

@@ -253,4 +253,8 @@ bool displaylist_add_setting_by_enum(const struct displaylist_setting_request *r
 // them and was built; *result receives what the list records.
 bool displaylist_settings_fill(enum displaylist_type type, struct displaylist_request *info, int *result);
 
+// The lists that show files (numbers 20, 33, 38 to 41 and 46 to 57): true
+// when type is one of them and was built.
+bool displaylist_files_fill(enum displaylist_type type, struct displaylist_request *info);
+
 #endif
