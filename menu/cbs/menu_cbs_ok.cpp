@@ -20,6 +20,7 @@
 #include "menu/menu_dialog.h"
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
+#include "menu/menu_file_browser.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
@@ -174,6 +175,7 @@ struct ok_push_target
    const char *path;
    unsigned type;
    size_t selection;
+   int browser_mode; // the file browser's next mode; -1 keeps it
 };
 
 // Ids whose label is a fixed label identifier.
@@ -227,6 +229,7 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
          target->list_type = id == 8 ? DL_GENERIC_SCAN_DIRECTORY : DL_GENERIC;
          target->path = new_path;
          target->type = OK_TYPE_FOLDER;
+         target->browser_mode = id == 8 ? MENU_FILE_BROWSER_SCAN_DIRECTORY : target->browser_mode;
          return true;
       case 9:
          target->list_type = DL_HELP;
@@ -248,6 +251,7 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
          target->label = buffer;
          target->path = label;
          target->type = 0;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       case 12:
          target->type = 0;
@@ -257,11 +261,13 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
          target->path = settings->paths.audio_filter_dir;
          ok_target_label(target, "audio_dsp_plugin");
          target->type = 0;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       case 14:
       case 20:
          target->list_type = DL_GENERIC_DIRECTORY;
          target->path = settings->paths.video_shader_dir;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       case 17:
          ok_target_label(target, "deferred_video_list");
@@ -288,16 +294,19 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
       case 49:
          target->list_type = DL_GENERIC_DIRECTORY;
          target->path = settings->paths.input_remapping_directory;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       case 50:
       case 51:
          target->list_type = DL_GENERIC_DIRECTORY;
          target->path = runloop_global_ptr()->record.config_dir;
+         target->browser_mode = id == 50 ? MENU_FILE_BROWSER_PLAIN : target->browser_mode;
          return true;
       case 52:
          target->list_type = DL_GENERIC_DIRECTORY;
          ok_content_folder(buffer, frontend_path_get(FRONTEND_PATH_CONTENT), size);
          target->path = *buffer ? buffer : settings->paths.kgui_browser_directory;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       case 53:
       {
@@ -310,6 +319,7 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
          ok_content_folder(buffer,
                            chosen ? content_subsystem_rom(chosen - 1) : frontend_path_get(FRONTEND_PATH_CONTENT), size);
          target->path = *buffer ? buffer : settings->paths.kgui_browser_directory;
+         target->browser_mode = MENU_FILE_BROWSER_SUBSYSTEM;
          return true;
       }
       case 54:
@@ -321,6 +331,7 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
          target->selection = 0;
          struct content_load_request request = {};
          content_start_subsystem(&request);
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       }
       case 56:
@@ -331,14 +342,17 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
       case 58:
          target->list_type = DL_GENERIC_DIRECTORY;
          target->path = settings->paths.cheat_database_path;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       case 59:
          target->list_type = DL_GENERIC_CORES_DIRECTORY;
          target->path = settings->paths.kelora_directory;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       case 60:
          target->list_type = DL_GENERIC_DOWNLOADS;
          target->path = settings->paths.core_assets_directory;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       case 62:
          target->path =
@@ -369,6 +383,7 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
             path_copy_basename_noext(system, path ? path : "", sizeof(system));
             menu_thumbnail_system_set(system);
          }
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       }
       case 69:
@@ -403,6 +418,7 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
       case 101:
          target->list_type = DL_GENERIC_DIRECTORY;
          target->path = settings->paths.assets_directory;
+         target->browser_mode = MENU_FILE_BROWSER_PLAIN;
          return true;
       default:
          return false;
@@ -430,11 +446,13 @@ int menu_ok_push_list(const char *path, const char *new_path, const char *label,
 
    struct displaylist_request info = {};
    info.list = stack;
-   struct ok_push_target target = {DL_GENERIC, 0, label, path, type, idx};
+   struct ok_push_target target = {DL_GENERIC, 0, label, path, type, idx, -1};
    char buffer[4096];
    if (!ok_push_target_fill(&target, menu, id, path, new_path, label, type, menu_path, menu_label, buffer,
                             sizeof(buffer)))
-      target = {DL_NONE, 0, NULL, NULL, type, idx};
+      target = {DL_NONE, 0, NULL, NULL, type, idx, -1};
+   if (target.browser_mode >= 0)
+      menu_file_browser_mode_set((unsigned)target.browser_mode);
    if (id == 100)
    {
       info.list = menu_selection_list();
@@ -464,15 +482,30 @@ MENU_OK_FORWARDS(MENU_OK_FORWARD_DEFINE)
 
 int action_ok_scan_directory_list(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx)
 {
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_PLAIN);
    return menu_ok_push_list(path, config_get_ptr()->paths.kgui_browser_directory, label, type, idx, entry_idx, 8);
 }
 
+int action_ok_push_default(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx)
+{
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_PLAIN);
+   return menu_ok_push_list(path, NULL, label, type, idx, entry_idx, 22);
+}
+
+int action_ok_content_collection_list(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx)
+{
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_PLAYLISTS);
+   return menu_ok_push_list(path, NULL, label, type, idx, entry_idx, 56);
+}
+
 // Ids 24: a chooser remembers the entry that opened it.
-static int ok_push_filebrowser(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx)
+static int ok_push_filebrowser(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx,
+                               unsigned mode)
 {
    struct menu_handle *menu = NULL;
    if (!menu_driver_control(MENU_REQ_GET_HANDLE, &menu) || !menu)
       return -1;
+   menu_file_browser_mode_set(mode);
    strlcpy(menu->filebrowser_label, label ? label : "", sizeof(menu->filebrowser_label));
    return menu_ok_push_list(path, NULL, label, type, idx, entry_idx, 24);
 }
@@ -480,22 +513,24 @@ static int ok_push_filebrowser(const char *path, const char *label, unsigned typ
 int action_ok_push_filebrowser_list_dir_select(const char *path, const char *label, unsigned type, size_t idx,
                                                size_t entry_idx)
 {
-   return ok_push_filebrowser(path, label, type, idx, entry_idx);
+   return ok_push_filebrowser(path, label, type, idx, entry_idx, MENU_FILE_BROWSER_CHOOSE_DIRECTORY);
 }
 
 int action_ok_push_filebrowser_list_file_select(const char *path, const char *label, unsigned type, size_t idx,
                                                 size_t entry_idx)
 {
-   return ok_push_filebrowser(path, label, type, idx, entry_idx);
+   return ok_push_filebrowser(path, label, type, idx, entry_idx, MENU_FILE_BROWSER_CHOOSE_FILE);
 }
 
 int action_ok_push_content_list(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx)
 {
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_CHOOSE_FILE);
    return menu_ok_push_list(path, config_get_ptr()->paths.kgui_browser_directory, label, type, idx, entry_idx, 48);
 }
 
 int action_ok_push_scan_file(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx)
 {
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_SCAN_FILE);
    return menu_ok_push_list(path, config_get_ptr()->paths.kgui_browser_directory, label, type, idx, entry_idx, 48);
 }
 
@@ -506,6 +541,7 @@ int action_ok_push_random_dir(const char *path, const char *, unsigned type, siz
 
 int action_ok_push_downloads_dir(const char *path, const char *, unsigned type, size_t idx, size_t entry_idx)
 {
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_CHOOSE_FILE);
    return menu_ok_push_list(path, config_get_ptr()->paths.core_assets_directory, "favorites", type, idx, entry_idx, 48);
 }
 

@@ -31,7 +31,6 @@ msg_enum ok_push_id_to_label(unsigned id);
    X(action_ok_shader_parameters, 19)                   \
    X(action_ok_shader_preset, 20)                       \
    X(action_ok_push_generic_list, 21)                   \
-   X(action_ok_push_default, 22)                        \
    X(action_ok_push_input_settings_list, 25)            \
    X(action_ok_push_driver_settings_list, 26)           \
    X(action_ok_push_video_settings_list, 27)            \
@@ -62,7 +61,6 @@ msg_enum ok_push_id_to_label(unsigned id);
    X(action_ok_subsystem_add_list, 53)                  \
    X(action_ok_subsystem_add_load, 54)                  \
    X(action_ok_playlist_collection, 55)                 \
-   X(action_ok_content_collection_list, 56)             \
    X(action_ok_cheat_file, 57)                          \
    X(action_ok_cheat_file_append, 58)                   \
    X(action_ok_core_list, 59)                           \
@@ -103,6 +101,8 @@ msg_enum ok_push_id_to_label(unsigned id);
 #define MENU_OK_OPENERS(X)                            \
    MENU_OK_FORWARDS(X)                                \
    X(action_ok_scan_directory_list, 8)                \
+   X(action_ok_push_default, 22)                      \
+   X(action_ok_content_collection_list, 56)           \
    X(action_ok_push_filebrowser_list_dir_select, 24)  \
    X(action_ok_push_filebrowser_list_file_select, 24) \
    X(action_ok_push_content_list, 48)                 \

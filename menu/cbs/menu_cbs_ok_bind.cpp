@@ -6,6 +6,7 @@
 #include "cheat_manager.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/cbs/menu_cbs_ok.h"
+#include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
 
@@ -542,6 +543,8 @@ int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, 
    {
       case 1:
       case 20:
+         if (menu_file_browser_mode() == MENU_FILE_BROWSER_SCAN_FILE)
+            return ok_bind(cbs, LATER(action_ok_scan_file));
          return ok_bind_file(cbs, menu_label_hash, type);
       case 6:
          return ok_bind_core_file(cbs, menu_label_hash);
@@ -556,6 +559,8 @@ int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, 
             return ok_bind(cbs, LATER(action_ok_cheat_file_load_append));
          return ok_bind(cbs, LATER(action_ok_cheat_file_load));
       case 19:
+         if (menu_file_browser_mode() == MENU_FILE_BROWSER_SCAN_FILE)
+            return ok_bind(cbs, LATER(action_ok_scan_file));
          if (menu_label_hash == msg_hash_djb2("favorites"))
             return ok_bind(cbs, OK(action_ok_compressed_archive_push_detect_core));
          return ok_bind(cbs, OK(action_ok_compressed_archive_push));

@@ -6,6 +6,7 @@
 #include "menu/cbs/menu_cbs.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
 #include "tests/menu/menu_cbs_test_support.h"
@@ -135,6 +136,15 @@ TEST_F(menu_cbs_ok_bind_test, each_entry_gets_the_ok_of_its_first_matching_row)
    for (const ok_bind_case &c : cases)
       EXPECT_EQ(bound(c), c.expected) << (c.enum_label ? c.enum_label : "enum " + std::to_string(c.enum_number))
                                       << " / " << c.label << " in " << c.menu_label << ", type " << c.type;
+}
+
+TEST_F(menu_cbs_ok_bind_test, files_chosen_for_a_scan_are_scanned_whatever_list_shows_them)
+{
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_SCAN_FILE);
+   for (unsigned type : {1u, 19u, 20u})
+      EXPECT_EQ(bound({"", 0, "row", "favorites", type, ""}), "action_ok_scan_file") << type;
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_PLAIN);
+   EXPECT_EQ(bound({"", 0, "row", "favorites", 1, ""}), "action_ok_file_load_with_detect_core");
 }
 
 TEST_F(menu_cbs_ok_bind_test, a_directory_setting_chooses_its_folder_even_when_its_label_has_a_row)

@@ -14,6 +14,7 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "paths.h"
 #include "tests/menu/menu_cbs_test_support.h"
@@ -194,6 +195,39 @@ TEST_F(menu_cbs_ok_test, every_id_asks_for_its_list_with_its_label_path_type_and
       EXPECT_EQ(ok_push_id_to_label(row.id) != 0, row.settings_list) << "id " << row.id;
    }
 }
+TEST_F(menu_cbs_ok_test, the_lists_that_open_the_file_browser_set_its_mode_first)
+{
+   struct mode_case
+   {
+      const char *what;
+      int (*ok)(const char *, const char *, unsigned, size_t, size_t);
+      unsigned mode;
+   };
+   const mode_case cases[] = {
+      {"scan directory", action_ok_scan_directory_list, MENU_FILE_BROWSER_SCAN_DIRECTORY},
+      {"choose a directory", action_ok_push_filebrowser_list_dir_select, MENU_FILE_BROWSER_CHOOSE_DIRECTORY},
+      {"choose a file", action_ok_push_filebrowser_list_file_select, MENU_FILE_BROWSER_CHOOSE_FILE},
+      {"content", action_ok_push_content_list, MENU_FILE_BROWSER_CHOOSE_FILE},
+      {"scan file", action_ok_push_scan_file, MENU_FILE_BROWSER_SCAN_FILE},
+      {"downloads", action_ok_push_downloads_dir, MENU_FILE_BROWSER_CHOOSE_FILE},
+      {"collections", action_ok_content_collection_list, MENU_FILE_BROWSER_PLAYLISTS},
+      {"subsystem content", action_ok_subsystem_add_list, MENU_FILE_BROWSER_SUBSYSTEM},
+      {"remap files", action_ok_remap_file, MENU_FILE_BROWSER_PLAIN},
+      {"a plain level", action_ok_push_default, MENU_FILE_BROWSER_PLAIN},
+   };
+   for (const mode_case &c : cases)
+   {
+      menu_file_browser_mode_set(MENU_FILE_BROWSER_FONTS);
+      c.ok("p", "l", 9476, 0, 0);
+      EXPECT_EQ(menu_file_browser_mode(), c.mode) << c.what;
+   }
+   // A list that is no chooser leaves the mode as it was.
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_FONTS);
+   push(27);
+   EXPECT_EQ(menu_file_browser_mode(), (unsigned)MENU_FILE_BROWSER_FONTS);
+   menu_file_browser_mode_set(MENU_FILE_BROWSER_PLAIN);
+}
+
 TEST_F(menu_cbs_ok_test, computed_paths_and_types)
 {
    // The first mixer stream opens the actions of its stream.
