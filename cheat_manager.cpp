@@ -454,6 +454,11 @@ static struct cheat_item cheat_item_of(unsigned size)
    return {1, 8, 0};
 }
 
+uint32_t cheat_manager_size_max(unsigned size)
+{
+   return cheat_item_of(size).mask;
+}
+
 // The item of bytes bytes at address in the blocks laid end to end; NULL
 // when the address lies past them or the item would leave its block.
 static uint8_t *cheat_memory_at(uint64_t address, unsigned bytes)

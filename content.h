@@ -77,6 +77,9 @@ void content_clear_subsystem(void);
 bool content_subsystem_is_pending(void);
 const char *content_subsystem_ident(void);
 void content_set_subsystem_pending(void);
+// Loads the pending subsystem content: marks it pending and starts the
+// content load of the request. False when that fails.
+bool content_start_subsystem(struct content_load_request *request);
 // The subsystem chosen, how many of its files are chosen so far and the
 // path of file i of them (NULL past them).
 unsigned content_subsystem_index(void);

@@ -156,6 +156,12 @@ bool content_load_from_request(struct content_load_request *request, void *unuse
    return ok;
 }
 
+bool content_start_subsystem(struct content_load_request *request)
+{
+   content_set_subsystem_pending();
+   return content_load_from_request(request, NULL, true);
+}
+
 bool content_reload_core_without_content(struct content_load_request *request)
 {
    if (!request)

@@ -13,6 +13,10 @@ void audio_driver_mixer_play_menu_bgm(void)
 {
 }
 
+void audio_driver_mixer_play_menu_sound(unsigned)
+{
+}
+
 void audio_driver_mixer_stop_stream(unsigned)
 {
 }

@@ -16,6 +16,9 @@ enum audio_mixer_state
 enum
 {
    AUDIO_MIXER_MAX_STREAMS = 20,
+   AUDIO_MIXER_MENU_OK_STREAM = 16,
+   AUDIO_MIXER_MENU_CANCEL_STREAM = 17,
+   AUDIO_MIXER_MENU_NOTICE_STREAM = 18,
    AUDIO_MIXER_MENU_BGM_STREAM = 19
 };
 
@@ -23,6 +26,8 @@ enum
 enum audio_mixer_state audio_driver_mixer_get_stream_state(unsigned index);
 // Starts the loaded menu music, looped, when it is stopped.
 void audio_driver_mixer_play_menu_bgm(void);
+// Plays the menu sound of slot index once when it is stopped.
+void audio_driver_mixer_play_menu_sound(unsigned index);
 // Stops a playing stream (its stop callback hears reason 1) and puts its
 // volume back to 1.0.
 void audio_driver_mixer_stop_stream(unsigned index);

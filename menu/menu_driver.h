@@ -32,6 +32,14 @@ struct menu_handle
    char menu_state_msg[1024]; // the message box's text
    char *listing;             // the downloaded index listing, terminated
    size_t listing_len;
+   // What the ok actions leave for the list they open.
+   size_t rpl_entry_selection_ptr; // the playlist entry whose actions are open
+   size_t selection_ptr;           // chosen on the level before: pass, core row
+   char deferred_path[4096];
+   char browse_directory[4096]; // the two halves of the archive browsed
+   char browse_file[4096];
+   char detect_content_path[4096];
+   char filebrowser_label[4096]; // the entry that opened a chooser
 };
 
 typedef void (*menu_reserved_slot)(void);

@@ -14,6 +14,8 @@ enum menu_file_browser_mode_kind
    MENU_FILE_BROWSER_PLAIN = 0,
    MENU_FILE_BROWSER_CHOOSE_DIRECTORY = 1,
    MENU_FILE_BROWSER_SCAN_DIRECTORY = 2,
+   MENU_FILE_BROWSER_SCAN_FILE = 3,   // a file to scan
+   MENU_FILE_BROWSER_CHOOSE_FILE = 4, // content to load, or a file for a path setting
    MENU_FILE_BROWSER_SUBSYSTEM = 5,
    MENU_FILE_BROWSER_IMAGES = 6,   // pictures open as pictures, never in the viewer
    MENU_FILE_BROWSER_FONTS = 7,    // every file is a font

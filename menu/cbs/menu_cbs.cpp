@@ -1,7 +1,7 @@
 #include "menu/cbs/menu_cbs.h"
 
 #include "kelora-common/lists/file_list.h"
-#include "kelora-common/string/stdstring.h"
+#include "menu/cbs/menu_cbs_bind.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 
@@ -13,12 +13,29 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
    if (!label || !menu_label)
       return;
    uint32_t label_hash = msg_hash_djb2(label);
+   uint32_t menu_label_hash = msg_hash_djb2(menu_label);
 
-   // The kinds' binders (ok, cancel, scan, start, select, info, the list
-   // switch, up, down, left, right, deferred push, refresh, get value,
-   // title, label and sublabel, in that order) join here as they come; a
-   // kind without one stays empty and its action answers 0.
+   // The scan, left, right, get-value, title and sublabel kinds have no
+   // default; their binders join here with their callbacks.
+   if (cbs)
+   {
+      menu_bind_ok_default(cbs);
+      if (menu_bind_ok_by_label(cbs, label_hash) != 0)
+         menu_bind_ok_by_type(cbs, label_hash, menu_label_hash, type);
+      menu_bind_cancel(cbs, type);
+      MENU_CBS_BIND(cbs, scan, NULL, "NULL");
+      menu_bind_start(cbs, type);
+      menu_bind_select(cbs, label, type);
+      menu_bind_info(cbs, type);
+      menu_bind_content_list_switch(cbs);
+      menu_bind_up(cbs);
+      menu_bind_down(cbs);
+      menu_bind_deferred_push(cbs, label, type, label_hash);
+      menu_bind_refresh(cbs);
+      menu_bind_label(cbs, type);
+   }
 
+   // Last, so that the driver's own binding wins.
    struct menu_bind_request request = {path, label, type, label_hash, idx, 0, cbs};
    menu_driver_control(MENU_REQ_BIND_INIT, &request);
 }

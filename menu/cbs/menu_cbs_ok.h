@@ -3,9 +3,131 @@
 
 #include <stddef.h>
 
+#include "messages/msg_hash.h"
+
 // Opens the list of ok action id as a new menu level: 0 when the list was
-// built, -1 otherwise. entry_idx is not used.
+// built, -1 otherwise (no menu, the "null" menu driver, a failed build).
+// An id without a list asks for list 0, which builds nothing: 0. The OK
+// sound starts first in every case. entry_idx is not used.
 int menu_ok_push_list(const char *path, const char *new_path, const char *label, unsigned type, size_t idx,
                       size_t entry_idx, unsigned id);
+
+// The label enum of the settings list id opens, else 0.
+msg_enum ok_push_id_to_label(unsigned id);
+
+// The ok callbacks that only open a list: (callback, ok action id).
+#define MENU_OK_FORWARDS(X)                             \
+   X(action_ok_open_archive, 4)                         \
+   X(action_ok_open_archive_detect_core, 5)             \
+   X(action_ok_file_load_music, 6)                      \
+   X(action_ok_netplay_sublist, 7)                      \
+   X(action_ok_rpl_entry, 10)                           \
+   X(action_ok_kedb_entry, 11)                          \
+   X(action_ok_audio_dsp_plugin, 13)                    \
+   X(action_ok_goto_favorites, 15)                      \
+   X(action_ok_goto_images, 16)                         \
+   X(action_ok_goto_video, 17)                          \
+   X(action_ok_goto_music, 18)                          \
+   X(action_ok_shader_parameters, 19)                   \
+   X(action_ok_shader_preset, 20)                       \
+   X(action_ok_push_generic_list, 21)                   \
+   X(action_ok_push_input_settings_list, 25)            \
+   X(action_ok_push_driver_settings_list, 26)           \
+   X(action_ok_push_video_settings_list, 27)            \
+   X(action_ok_push_crt_switchres_settings_list, 28)    \
+   X(action_ok_push_audio_settings_list, 29)            \
+   X(action_ok_push_audio_mixer_settings_list, 30)      \
+   X(action_ok_push_latency_settings_list, 31)          \
+   X(action_ok_push_configuration_settings_list, 32)    \
+   X(action_ok_saving_list, 33)                         \
+   X(action_ok_logging_list, 34)                        \
+   X(action_ok_frame_throttle_list, 35)                 \
+   X(action_ok_rewind_list, 36)                         \
+   X(action_ok_cheat, 37)                               \
+   X(action_ok_cheat_start_or_cont, 38)                 \
+   X(action_ok_push_core_settings_list, 39)             \
+   X(action_ok_push_input_hotkey_binds_list, 40)        \
+   X(action_ok_push_recording_settings_list, 41)        \
+   X(action_ok_push_playlist_settings_list, 42)         \
+   X(action_ok_push_accounts_list, 43)                  \
+   X(action_ok_push_accounts_cheevos_list, 44)          \
+   X(action_ok_push_accounts_youtube_list, 45)          \
+   X(action_ok_push_accounts_twitch_list, 46)           \
+   X(action_ok_push_user_binds_list, 47)                \
+   X(action_ok_remap_file, 49)                          \
+   X(action_ok_record_configfile, 50)                   \
+   X(action_ok_stream_configfile, 51)                   \
+   X(action_ok_disk_image_append_list, 52)              \
+   X(action_ok_subsystem_add_list, 53)                  \
+   X(action_ok_subsystem_add_load, 54)                  \
+   X(action_ok_playlist_collection, 55)                 \
+   X(action_ok_cheat_file, 57)                          \
+   X(action_ok_cheat_file_append, 58)                   \
+   X(action_ok_core_list, 59)                           \
+   X(action_ok_sideload_core_list, 60)                  \
+   X(action_ok_configurations_list, 62)                 \
+   X(action_ok_compressed_archive_push, 63)             \
+   X(action_ok_compressed_archive_push_detect_core, 64) \
+   X(action_ok_parent_directory_push, 65)               \
+   X(action_ok_directory_push, 66)                      \
+   X(action_ok_database_manager_list, 67)               \
+   X(action_ok_cursor_manager_list, 68)                 \
+   X(action_ok_browse_url_list, 71)                     \
+   X(action_ok_mixer_stream_actions, 77)                \
+   X(action_ok_onscreen_display_list, 78)               \
+   X(action_ok_onscreen_overlay_list, 79)               \
+   X(action_ok_onscreen_notifications_list, 80)         \
+   X(action_ok_menu_views_list, 81)                     \
+   X(action_ok_quick_menu_views_list, 82)               \
+   X(action_ok_quick_menu_override_options, 83)         \
+   X(action_ok_menu_list, 84)                           \
+   X(action_ok_user_interface_list, 85)                 \
+   X(action_ok_power_management_list, 86)               \
+   X(action_ok_menu_sounds_list, 87)                    \
+   X(action_ok_menu_file_browser_list, 88)              \
+   X(action_ok_zavod_achievements_list, 89)             \
+   X(action_ok_updater_list, 90)                        \
+   X(action_ok_wifi_list, 91)                           \
+   X(action_ok_network_list, 92)                        \
+   X(action_ok_ostrel_services, 94)                     \
+   X(action_ok_user_list, 95)                           \
+   X(action_ok_directory_list, 96)                      \
+   X(action_ok_privacy_list, 97)                        \
+   X(action_ok_midi_list, 98)                           \
+   X(action_ok_browse_url_start, 99)                    \
+   X(action_ok_kgui_menu_theme_preset, 101)
+
+// The ok callbacks of the list openers, each with the ok signature.
+#define MENU_OK_OPENERS(X)                            \
+   MENU_OK_FORWARDS(X)                                \
+   X(action_ok_scan_directory_list, 8)                \
+   X(action_ok_push_default, 22)                      \
+   X(action_ok_content_collection_list, 56)           \
+   X(action_ok_push_filebrowser_list_dir_select, 24)  \
+   X(action_ok_push_filebrowser_list_file_select, 24) \
+   X(action_ok_push_content_list, 48)                 \
+   X(action_ok_push_scan_file, 48)                    \
+   X(action_ok_push_random_dir, 48)                   \
+   X(action_ok_push_downloads_dir, 48)                \
+   X(action_ok_video_resolution, 3)                   \
+   X(action_ok_shader_pass, 14)                       \
+   X(action_ok_core_option_dropdown_list, 1)          \
+   X(action_ok_kedb_entry_submenu, 12)                \
+   X(action_ok_help, 9)                               \
+   X(action_ok_help_controls, 9)                      \
+   X(action_ok_help_load_content, 9)                  \
+   X(action_ok_help_what_is_a_core, 9)                \
+   X(action_ok_help_change_virtual_gamepad, 9)        \
+   X(action_ok_help_audio_video_troubleshooting, 9)   \
+   X(action_ok_help_scanning_content, 9)
+
+#define MENU_OK_DECLARE(name, id) \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
+MENU_OK_OPENERS(MENU_OK_DECLARE)
+#undef MENU_OK_DECLARE
+
+// The default ok: the selected row's setting handles the ok action; 0
+// when it refuses or there is no row, record or setting.
+int action_ok_lookup_setting(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
 
 #endif

@@ -13,7 +13,6 @@
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
-#include "menu/cbs/menu_cbs_ok.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_hash.h"
@@ -739,10 +738,5 @@ TEST_F(menu_entries_test, the_core_title_names_the_core_or_no_core)
    menu_core_title_text(title, sizeof(title));
    EXPECT_EQ(std::string(title), VANTORO_VERSION " GCC - Test Core v2");
    *info = saved;
-}
-
-TEST(menu_entries, no_ok_action_builds_a_list_yet)
-{
-   EXPECT_EQ(menu_ok_push_list("", NULL, "", 0, 0, 0, 100), -1);
 }
 } // namespace

@@ -41,13 +41,14 @@ int rec_select(const char *, const char *, unsigned, size_t idx)
 }
 
 // Every row goes back on cancel and answers ok; rows labelled
-// "selectable" also have a select action.
+// "selectable" alone have a select action.
 int rec_bind_init(struct menu_entry_callbacks *cbs, const char *, const char *label, unsigned, size_t)
 {
    cbs->action_ok = rec_ok;
    cbs->action_cancel = rec_cancel;
-   if (strcmp(label, "selectable") == 0)
-      cbs->action_select = rec_select;
+   bool selectable = strcmp(label, "selectable") == 0;
+   cbs->action_select = selectable ? rec_select : NULL;
+   cbs->action_select_ident = selectable ? "rec_select" : NULL;
    return 0;
 }
 

@@ -1,0 +1,36 @@
+#ifndef MENU_CBS_MENU_CBS_BIND_H
+#define MENU_CBS_MENU_CBS_BIND_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "menu/cbs/menu_cbs.h"
+
+// The binders of each kind, which menu_entry_bind_callbacks runs in turn.
+// Each writes one kind's callback and ident together and answers 0, or
+// leaves the record alone and answers -1.
+
+// Binds callback under ident for kind (ok, cancel, ...).
+#define MENU_CBS_BIND(cbs, kind, callback, ident) \
+   do                                             \
+   {                                              \
+      (cbs)->action_##kind = (callback);          \
+      (cbs)->action_##kind##_ident = (ident);     \
+   } while (0)
+
+int menu_bind_ok_default(struct menu_entry_callbacks *cbs);
+int menu_bind_ok_by_label(struct menu_entry_callbacks *cbs, uint32_t label_hash);
+int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, uint32_t menu_label_hash,
+                         unsigned type);
+int menu_bind_cancel(struct menu_entry_callbacks *cbs, unsigned type);
+int menu_bind_start(struct menu_entry_callbacks *cbs, unsigned type);
+int menu_bind_select(struct menu_entry_callbacks *cbs, const char *label, unsigned type);
+int menu_bind_info(struct menu_entry_callbacks *cbs, unsigned type);
+int menu_bind_content_list_switch(struct menu_entry_callbacks *cbs);
+int menu_bind_up(struct menu_entry_callbacks *cbs);
+int menu_bind_down(struct menu_entry_callbacks *cbs);
+int menu_bind_deferred_push(struct menu_entry_callbacks *cbs, const char *label, unsigned type, uint32_t label_hash);
+int menu_bind_refresh(struct menu_entry_callbacks *cbs);
+int menu_bind_label(struct menu_entry_callbacks *cbs, unsigned type);
+
+#endif

@@ -1,0 +1,121 @@
+#include "tests/menu/menu_cbs_test_support.h"
+
+#include <stdlib.h>
+
+#include <ostream>
+
+#include "configuration.h"
+#include "kelora-common/lists/file_list.h"
+#include "menu/menu_displaylist.h"
+#include "menu/menu_driver.h"
+#include "menu/menu_entries.h"
+#include "runloop.h"
+
+namespace
+{
+menu_cbs_test *current;
+
+std::string text(const char *s)
+{
+   return s ? s : "(null)";
+}
+
+struct menu_handle *rec_init(void **userdata, bool)
+{
+   *userdata = calloc(1, 16);
+   return (struct menu_handle *)calloc(1, sizeof(struct menu_handle));
+}
+
+void rec_free(void *)
+{
+}
+
+int rec_list_push(struct menu_handle *, void *, struct displaylist_request *info, unsigned type)
+{
+   if (!current->recording)
+      return current->list_push_answer;
+   current->calls.push_back("list_push " + std::to_string(type));
+   current->pushes.push_back({type, info->enum_idx ? msg_label_en(info->enum_idx) : "", text(info->label),
+                              text(info->path), info->type, info->selection});
+   return current->list_push_answer;
+}
+
+int rec_populate_entries(void *, const char *path, const char *label, unsigned type)
+{
+   if (!current->recording)
+      return 0;
+   current->calls.push_back("populate " + text(path) + " " + text(label) + " " + std::to_string(type));
+   return 0;
+}
+
+int rec_bind_init(struct menu_entry_callbacks *cbs, const char *path, const char *label, unsigned type, size_t idx)
+{
+   current->calls.push_back(std::string("bind_init ") + (cbs ? "record " : "none ") + text(path) + " " + text(label) +
+                            " " + std::to_string(type) + " " + std::to_string(idx));
+   if (cbs && current->rebind_ok)
+   {
+      cbs->action_ok = current->rebind_ok;
+      cbs->action_ok_ident = "driver_ok";
+   }
+   return 0;
+}
+
+struct menu_driver recording_driver(void)
+{
+   struct menu_driver d = {};
+   d.init = rec_init;
+   d.free = rec_free;
+   d.populate_entries = rec_populate_entries;
+   d.list_push = rec_list_push;
+   d.bind_init = rec_bind_init;
+   d.ident = "cbs_recorder";
+   return d;
+}
+
+const struct menu_driver recorder = recording_driver();
+} // namespace
+
+void PrintTo(const cbs_test_request &r, std::ostream *os)
+{
+   *os << "{" << r.list_type << ", \"" << r.enum_label << "\", \"" << r.label << "\", \"" << r.path << "\", " << r.type
+       << ", " << r.selection << "}";
+}
+
+void menu_cbs_test::SetUp()
+{
+   current = this;
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
+   config_set_defaults();
+   struct menu_state *st = menu_state_get_ptr();
+   *st = {};
+   st->driver = &recorder;
+   st->handle = recorder.init(&st->userdata, false);
+   ASSERT_TRUE(menu_entries_control(ENTRIES_REQ_INIT, nullptr));
+   ASSERT_TRUE(menu_entries_control(ENTRIES_REQ_INIT_SETTINGS, nullptr));
+   enter("main_menu");
+   calls.clear();
+}
+
+void menu_cbs_test::TearDown()
+{
+   menu_entries_control(ENTRIES_REQ_DEINIT, nullptr);
+   struct menu_state *st = menu_state_get_ptr();
+   free(st->handle);
+   free(st->userdata);
+   *st = {};
+   runloop_ctl(RUNLOOP_CTL_DEINIT, nullptr);
+   runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
+   current = nullptr;
+}
+
+void menu_cbs_test::enter(const char *menu_label, const char *path)
+{
+   menu_list_add_entry(menu_stack_list(), path, menu_label, 0, 0, 0, 0);
+}
+
+struct menu_entry_callbacks *menu_cbs_test::add(const char *label, msg_enum enum_idx, unsigned type, const char *path)
+{
+   struct file_list *list = menu_selection_list();
+   menu_list_add_entry(list, path, label, enum_idx, type, 0, 0);
+   return list->size ? (struct menu_entry_callbacks *)list->entries[list->size - 1].action_data : nullptr;
+}
