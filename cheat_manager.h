@@ -14,6 +14,13 @@ enum cheat_handler
    CHEAT_HANDLER_FRONTEND = 1 // "Vantoro": the front end writes memory
 };
 
+// The longest description and code the menu edits, terminator included.
+enum
+{
+   CHEAT_DESC_SIZE = 255,
+   CHEAT_CODE_SIZE = 16384
+};
+
 struct cheat_record
 {
    uint32_t index;
@@ -66,8 +73,12 @@ struct cheat_state
    bool search_big_endian;
    bool memory_ready;
    bool search_ready;
-   // The cheat being edited in the menu, apart from the list.
+   // The cheat being edited in the menu, apart from the list, with the
+   // texts it is edited in, and the address the memory browser shows.
    struct cheat_record working_cheat;
+   char working_desc[CHEAT_DESC_SIZE];
+   char working_code[CHEAT_CODE_SIZE];
+   unsigned browse_address;
 };
 
 struct cheat_state *cheat_manager_get_state(void);

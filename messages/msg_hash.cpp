@@ -1,5 +1,8 @@
 #include "messages/msg_hash.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/string/stdstring.h"
 #include "messages/msg_languages.h"
@@ -91,4 +94,37 @@ int msg_help_get(msg_enum msg, char *s, size_t len)
          break;
    }
    return msg_help_en(msg, s, len);
+}
+
+msg_enum msg_label_enum(const char *label)
+{
+   // Made once, in place: a search must not fail for want of memory.
+   struct entry
+   {
+      std::string_view text;
+      msg_enum msg;
+      bool operator<(const entry &other) const
+      {
+         return text != other.text ? text < other.text : msg < other.msg;
+      }
+   };
+   static entry index[MSG_ENUM_COUNT];
+   static size_t count;
+   static bool made;
+   if (!label)
+      return 0;
+   if (!made)
+   {
+      for (msg_enum msg = 1; msg < MSG_ENUM_COUNT; msg++)
+      {
+         const char *text = msg_label_en(msg);
+         if (!str_equal(text, "null"))
+            index[count++] = {text, msg};
+      }
+      std::sort(index, index + count);
+      made = true;
+   }
+   std::string_view key(label);
+   const entry *it = std::lower_bound(index, index + count, entry{key, 0});
+   return it != index + count && it->text == key ? it->msg : 0;
 }

@@ -102,6 +102,11 @@ uint32_t *msg_language_ptr(void);
 // the language.
 const char *msg_label_en(msg_enum msg);
 
+// The label enum whose identifier is label (the lowest one where two share
+// it); 0 for a text no enum carries or NULL. Settings and list items are
+// named by their identifiers; lookups and rows want the enum.
+msg_enum msg_label_enum(const char *label);
+
 // The English text: the label identifier when there is one, else the
 // English text, else "null".
 const char *msg_text_en(msg_enum msg);
