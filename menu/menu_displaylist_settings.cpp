@@ -101,7 +101,7 @@ const list_item settings_all[] = {
    {"onscreen_display_settings", A},
    {"user_interface_settings", A},
    by_enum(MSG_POWER_MANAGEMENT_SETTINGS, A),
-   {"zavod_achievements_settings", A},
+   {"kelo_achievements_settings", A},
    {"wifi_settings", A},
    {"network_settings", A},
    by_enum(MSG_NETPLAY_LAN_SCAN_SETTINGS, A),
@@ -111,7 +111,7 @@ const list_item settings_all[] = {
    {"directory_settings", A},
 };
 
-const list_item accounts[] = {{"zavod_achievements", A}, {"youtube", A}, {"twitch", A}};
+const list_item accounts[] = {{"kelo_achievements", A}, {"youtube", A}, {"twitch", A}};
 
 const list_item driver_settings[] = {
    {"input_driver", O},           {"input_joypad_driver", O}, {"video_driver", O},    {"audio_driver", O},
