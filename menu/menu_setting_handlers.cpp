@@ -495,14 +495,13 @@ int setting_ok_bind_defaults(struct setting_record *setting, bool)
    if (!setting || setting->index_offset >= INPUT_MAX_USERS)
       return -1;
    unsigned user = setting->index_offset;
+   // Each as the start action resets the bind's own setting.
+   struct setting_record bind = {};
+   bind.index_offset = user;
    for (unsigned id = 0; id < SETTING_PAD_BINDS; id++)
    {
-      struct input_bind *bind = &input_config_binds[user][id];
-      // User 1 has default keys of its own; the other users share one table.
-      bind->key = input_config_default_key(user ? 1 : 0, id);
-      bind->mbutton = NO_BTN;
-      bind->joykey = NO_BTN;
-      bind->joyaxis = AXIS_NONE;
+      bind.value.keybind = &input_config_binds[user][id];
+      setting_bind_reset(&bind);
    }
    return 0;
 }
