@@ -47,6 +47,8 @@ cd "$build"
 jobs=(-j"${VANTORO_JOBS:-$(nproc)}" --timeout 600)
 status=0
 mkdir -p Testing
+export VANTORO_WINE_EXITS="$build/Testing/wine-exits.log"
+rm -f "$VANTORO_WINE_EXITS"
 # The whole output goes to the file; the screen gets one line per finished
 # test, without the padding. A reader that stops reading (a pager, a log
 # with a size limit) stops neither the run nor the file.
@@ -79,6 +81,9 @@ total=$(grep -o 'tests failed out of [0-9]*' Testing/ctest-output.txt | tail -n 
 total=${total:-$failed}
 while IFS=$'\t' read -r name why; do
   echo "retry: $name: $why"
+  # How Wine ended it, when the run's wine ended early.
+  grep -F -- "=$name " "$VANTORO_WINE_EXITS" 2>/dev/null | sed 's/^/  wine ended: /' ||
+    echo "  wine ended: no early end of wine recorded for it"
 done <<<"$lost"
 lost=$(cut -f1 <<<"$lost")
 pattern="^($(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$lost" | paste -sd '|'))\$"

@@ -34,4 +34,19 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
     fi
   ) 9>"$build/wineprefix.lock" || exit 1
 fi
-exec wine "$@"
+# The suite names a file in VANTORO_WINE_EXITS: a test that fails within a
+# second, before its program could have printed anything, is written there
+# with its status, so that a process Wine lost says how it ended. Only a
+# test CTest runs itself: a script that times or stops its program needs
+# the program's own pid.
+if [ -z "${VANTORO_WINE_EXITS:-}" ] || [ "$(cat /proc/$PPID/comm 2>/dev/null)" != ctest ]; then
+  exec wine "$@"
+fi
+start=$(date +%s%N)
+wine "$@"
+status=$?
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+if [ "$status" -ne 0 ] && [ "$took" -lt 1000 ]; then
+  printf '%s ms, status %s: %s \n' "$took" "$status" "$*" >>"$VANTORO_WINE_EXITS"
+fi
+exit "$status"
