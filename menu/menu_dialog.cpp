@@ -122,13 +122,6 @@ const char *const *menu_osk_page_keys(unsigned page)
    return menu_osk_pages[page >= 1 && page <= MENU_OSK_PAGES ? page - 1 : 0];
 }
 
-// The key-bind dialog comes with the dialogs' port snapshots; until then
-// none starts.
-bool menu_keybind_start(enum menu_keybind_mode, struct setting_record *)
-{
-   return false;
-}
-
 // Typing needs the open line input, which the dialogs bring.
 void menu_osk_key_press(int)
 {

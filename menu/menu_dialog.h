@@ -74,14 +74,4 @@ const char *const *menu_osk_page_keys(unsigned page);
 // Types key k of the current grid into the line input; nothing for k < 0.
 void menu_osk_key_press(int k);
 
-// The key-bind dialog: one bind of a setting, or all binds of its user.
-enum menu_keybind_mode
-{
-   MENU_KEYBIND_ONE = 1,
-   MENU_KEYBIND_ALL = 2
-};
-
-// Starts the key-bind dialog on setting; false when it did not start.
-bool menu_keybind_start(enum menu_keybind_mode mode, struct setting_record *setting);
-
 #endif

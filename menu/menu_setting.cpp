@@ -14,6 +14,7 @@
 #include "menu/menu_dialog.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_keybind.h"
 #include "messages/msg_ids.h"
 #include "paths.h"
 

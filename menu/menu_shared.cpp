@@ -10,6 +10,7 @@
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_keybind.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 
@@ -151,10 +152,18 @@ int menu_shared_iterate(struct menu_handle *menu, void *, enum menu_action_code 
             menu->state |= MENU_STATE_POP;
          break;
       case ITERATE_TYPE_BIND:
-         // The key-bind dialog's step joins here with the dialogs: its
-         // prompt goes into the message text, and once the bind is stored
-         // the level is popped back to the selection it saved.
-         menu->state |= MENU_STATE_MESSAGEBOX;
+         // The key-bind dialog's prompt is the message text; once its binds
+         // are set the level goes, back to the selection it saved.
+         if (menu_keybind_dialog_step(menu->menu_state_msg, sizeof(menu->menu_state_msg)))
+         {
+            struct menu_list_stack *list_stack = NULL;
+            menu_entries_control(ENTRIES_REQ_GET_LIST_STACK, &list_stack);
+            size_t saved = st->selection;
+            menu_stack_pop(list_stack, 0, &saved, false);
+            st->selection = saved;
+         }
+         else
+            menu->state |= MENU_STATE_MESSAGEBOX;
          break;
       case ITERATE_TYPE_INFO:
          menu_shared_info_text(menu, st->selection);

@@ -14,6 +14,7 @@
 #include "menu/menu_display.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_keybind.h"
 #include "messages/msg_ids.h"
 #include "runloop.h"
 
@@ -277,18 +278,17 @@ TEST_F(menu_shared_test, an_information_page_shows_the_help_of_the_selected_entr
    EXPECT_STREQ(handle.menu_state_msg, "");
 }
 
-TEST_F(menu_shared_test, a_bind_level_raises_the_binding_flag_and_shows_its_box)
+TEST_F(menu_shared_test, a_bind_level_raises_the_binding_flag_and_closes_without_a_dialog_behind_it)
 {
+   *menu_keybind_get_ptr() = {};
    add_rows(2);
-   push_level("custom_bind_all");
-   uint64_t bits = iterate(MENU_ACT_NONE);
+   push_level("custom_bind_all", 1);
+   uint64_t bits = iterate(MENU_ACT_OK);
    EXPECT_TRUE(menu_state_get_ptr()->binding);
-   EXPECT_EQ(bits, MENU_STATE_MESSAGEBOX | MENU_STATE_RENDER);
+   EXPECT_EQ(bits, MENU_STATE_REDRAW | MENU_STATE_RENDER);
    EXPECT_TRUE(calls.empty());
-   struct menu_list_stack *stack = nullptr;
-   menu_entries_control(ENTRIES_REQ_GET_LIST_STACK, &stack);
-   size_t dropped = 0;
-   menu_stack_pop(stack, 0, &dropped, false);
+   EXPECT_EQ(menu_stack_size(), 1u);
+   EXPECT_EQ(selection(), 1u);
    iterate(MENU_ACT_NONE);
    EXPECT_FALSE(menu_state_get_ptr()->binding);
 }
