@@ -21,7 +21,7 @@
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs_ok.h"
-#include "menu/menu_dialog.h"
+#include "menu/menu_keybind.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
 #include "network/cheevos/cheevos.h"
@@ -495,6 +495,9 @@ int setting_ok_bind_defaults(struct setting_record *setting, bool)
    if (!setting || setting->index_offset >= INPUT_MAX_USERS)
       return -1;
    unsigned user = setting->index_offset;
+   struct menu_keybind_state *keybind = menu_keybind_get_ptr();
+   keybind->begin = MENU_KEYBIND_FIRST;
+   keybind->last = MENU_KEYBIND_LAST_PAD;
    // Each as the start action resets the bind's own setting.
    struct setting_record bind = {};
    bind.index_offset = user;

@@ -18,6 +18,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora.h"
+#include "menu/menu_keybind.h"
 #include "menu/menu_setting.h"
 #include "runloop.h"
 #include "string_list_special.h"
@@ -498,7 +499,11 @@ TEST_F(menu_setting_handlers_test, default_binds_reset_the_users_pad_binds)
    b->joyaxis = 0;
    struct input_bind *hotkey = &input_config_binds[1][40];
    hotkey->joykey = 9;
+   menu_keybind_get_ptr()->begin = 0;
+   menu_keybind_get_ptr()->last = 0;
    EXPECT_EQ(setting_ok_bind_defaults(&r, false), 0);
+   EXPECT_EQ(menu_keybind_get_ptr()->begin, 650u);
+   EXPECT_EQ(menu_keybind_get_ptr()->last, 673u);
    EXPECT_EQ(b->key, input_config_default_key(1, 3));
    EXPECT_EQ(b->joykey, NO_BTN);
    EXPECT_EQ(b->joyaxis, AXIS_NONE);
