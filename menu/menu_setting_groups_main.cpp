@@ -59,11 +59,6 @@ bool action(const struct setting_rows *rows, msg_enum label, uint32_t command = 
    return true;
 }
 
-bool action(const struct setting_rows *rows, const char *key, uint32_t command = 0, uint64_t flags = 0)
-{
-   return action(rows, msg_label_enum(key), command, flags);
-}
-
 bool boolean(const struct setting_rows *rows, const char *key, bool *target, bool default_value, uint64_t flags = 0)
 {
    struct setting_place place = value_place(rows);
@@ -192,54 +187,9 @@ bool main_condition_holds(main_condition condition, const struct settings *setti
 // ---------------------------------------------------------------------------
 // Group 2: the drivers.
 
-char *joined(enum special_list_type kind)
-{
-   return string_list_special_joined(kind);
-}
-
 char *audio_options(void)
 {
    return strdup(audio_driver_list_options());
-}
-
-char *input_options(void)
-{
-   return joined(SPECIAL_LIST_INPUT_DRIVERS);
-}
-
-char *joypad_options(void)
-{
-   return joined(SPECIAL_LIST_INPUT_JOYPAD_DRIVERS);
-}
-
-char *resampler_options(void)
-{
-   return joined(SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS);
-}
-
-char *camera_options(void)
-{
-   return joined(SPECIAL_LIST_CAMERA_DRIVERS);
-}
-
-char *wifi_options(void)
-{
-   return joined(SPECIAL_LIST_WIFI_DRIVERS);
-}
-
-char *location_options(void)
-{
-   return joined(SPECIAL_LIST_LOCATION_DRIVERS);
-}
-
-char *menu_options(void)
-{
-   return joined(SPECIAL_LIST_MENU_DRIVERS);
-}
-
-char *record_options(void)
-{
-   return joined(SPECIAL_LIST_RECORD_DRIVERS);
 }
 
 // ---------------------------------------------------------------------------
@@ -338,31 +288,38 @@ bool setting_rows_drivers(const struct setting_rows *rows, unsigned)
    struct settings *settings = config_get_ptr();
    if (!settings)
       return true;
+   // The choices: a class's idents from the driver lists, or from the
+   // front that keeps them.
    const struct
    {
       const char *key;
       char *target;
       const char *default_value;
+      enum special_list_type kind;
       char *(*options)(void);
    } drivers[] = {
-      {"input_driver", settings->arrays.input_driver, config_get_default_input(), input_options},
-      {"input_joypad_driver", settings->arrays.input_joypad_driver, config_get_default_joypad(), joypad_options},
-      {"video_driver", settings->arrays.video_driver, config_get_default_video(), video_driver_options_list},
-      {"audio_driver", settings->arrays.audio_driver, config_get_default_audio(), audio_options},
+      {"input_driver", settings->arrays.input_driver, config_get_default_input(), SPECIAL_LIST_INPUT_DRIVERS},
+      {"input_joypad_driver", settings->arrays.input_joypad_driver, config_get_default_joypad(),
+       SPECIAL_LIST_INPUT_JOYPAD_DRIVERS},
+      {"video_driver", settings->arrays.video_driver, config_get_default_video(), SPECIAL_LIST_NONE,
+       video_driver_options_list},
+      {"audio_driver", settings->arrays.audio_driver, config_get_default_audio(), SPECIAL_LIST_NONE, audio_options},
       {"audio_resampler_driver", settings->arrays.audio_resampler, config_get_default_audio_resampler(),
-       resampler_options},
-      {"camera_driver", settings->arrays.camera_driver, config_get_default_null_driver(), camera_options},
-      {"wifi_driver", settings->arrays.wifi_driver, config_get_default_null_driver(), wifi_options},
-      {"location_driver", settings->arrays.location_driver, config_get_default_null_driver(), location_options},
-      {"menu_driver", settings->arrays.menu_driver, config_get_default_menu(), menu_options},
-      {"record_driver", settings->arrays.record_driver, config_get_default_null_driver(), record_options},
-      {"midi_driver", settings->arrays.midi_driver, config_get_default_null_driver(), config_get_midi_driver_options},
+       SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS},
+      {"camera_driver", settings->arrays.camera_driver, config_get_default_null_driver(), SPECIAL_LIST_CAMERA_DRIVERS},
+      {"wifi_driver", settings->arrays.wifi_driver, config_get_default_null_driver(), SPECIAL_LIST_WIFI_DRIVERS},
+      {"location_driver", settings->arrays.location_driver, config_get_default_null_driver(),
+       SPECIAL_LIST_LOCATION_DRIVERS},
+      {"menu_driver", settings->arrays.menu_driver, config_get_default_menu(), SPECIAL_LIST_MENU_DRIVERS},
+      {"record_driver", settings->arrays.record_driver, config_get_default_null_driver(), SPECIAL_LIST_RECORD_DRIVERS},
+      {"midi_driver", settings->arrays.midi_driver, config_get_default_null_driver(), SPECIAL_LIST_NONE,
+       config_get_midi_driver_options},
    };
    struct setting_place place = value_place(rows);
    for (const auto &driver : drivers)
    {
       // Every class has a driver: no list means no memory for it.
-      char *options = driver.options();
+      char *options = driver.options ? driver.options() : string_list_special_joined(driver.kind);
       msg_enum label = msg_label_enum(driver.key);
       if (!options || !setting_append_string_options(rows->list, rows->info, driver.target, 32, label,
                                                      display_name_of(label), driver.default_value, options, &place))
