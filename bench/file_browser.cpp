@@ -1,0 +1,119 @@
+// Figures for the file browser: the rows of each folder given built as the
+// menu builds them (listing, sorting, typing and bound rows), beside a bare
+// FindFirstFileW/FindNextFileW loop over the same folder in the same run:
+//   bench_file_browser.exe FOLDER...
+// bench/file_browser.sh makes folders of 10 000 and 100 000 files for it
+// (from the Linux side: Wine creates files in a large folder slowly).
+#include "configuration.h"
+#include "kelora-common/lists/file_list.h"
+#include "menu/menu_displaylist.h"
+#include "menu/menu_entries.h"
+#include "menu/menu_file_browser.h"
+#include "runloop.h"
+
+#include <windows.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static double now_ms()
+{
+   LARGE_INTEGER count, frequency;
+   QueryPerformanceCounter(&count);
+   QueryPerformanceFrequency(&frequency);
+   return (double)count.QuadPart * 1000.0 / (double)frequency.QuadPart;
+}
+
+static double median(std::vector<double> values)
+{
+   std::sort(values.begin(), values.end());
+   return values[values.size() / 2];
+}
+
+// The peer: every entry's name and attributes, nothing kept.
+static unsigned bare_loop(const fs::path &dir)
+{
+   std::wstring pattern = dir.wstring() + L"\\*";
+   WIN32_FIND_DATAW data;
+   HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+   if (find == INVALID_HANDLE_VALUE)
+      return 0;
+   unsigned entries = 0;
+   do
+      entries++;
+   while (FindNextFileW(find, &data));
+   FindClose(find);
+   return entries;
+}
+
+static unsigned browser_fill(const fs::path &dir)
+{
+   struct file_list *list = (struct file_list *)calloc(1, sizeof(*list));
+   struct displaylist_request info = {};
+   std::string path = dir.string();
+   info.path = strdup(path.c_str());
+   info.list = list;
+   info.type_default = 1;
+   menu_file_browser_fill(&info, DL_FILE_BROWSER);
+   unsigned rows = list->size;
+   menu_list_free_entries(list);
+   file_list_free(list);
+   displaylist_request_free_texts(&info);
+   return rows;
+}
+
+int main(int argc, char **argv)
+{
+   runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
+   config_set_defaults();
+   if (!menu_entries_control(ENTRIES_REQ_INIT, NULL) || !menu_entries_control(ENTRIES_REQ_INIT_SETTINGS, NULL))
+   {
+      fprintf(stderr, "menu lists could not be made\n");
+      return 1;
+   }
+   menu_list_add_entry(menu_stack_list(), "", "main_menu", 0, 0, 0, 0);
+
+   int status = 0;
+   for (int arg = 1; arg < argc; arg++)
+   {
+      fs::path dir = fs::u8path(argv[arg]);
+      unsigned entries = bare_loop(dir);
+      if (entries == 0)
+      {
+         fprintf(stderr, "cannot list %s\n", argv[arg]);
+         status = 1;
+         continue;
+      }
+      const int rounds = entries > 20000 ? 5 : 11;
+      std::vector<double> bare, fill;
+      unsigned rows = 0;
+      for (int round = 0; round < rounds; round++)
+      {
+         double a = now_ms();
+         entries = bare_loop(dir);
+         double b = now_ms();
+         rows = browser_fill(dir);
+         double c = now_ms();
+         bare.push_back(b - a);
+         fill.push_back(c - b);
+      }
+      double bare_ms = median(bare), fill_ms = median(fill);
+      printf("%s (median of %d rounds)\n", argv[arg], rounds);
+      printf("  FindFirstFileW/FindNextFileW loop: %8.1f ms for %u entries\n", bare_ms, entries);
+      printf("  file browser fill:                 %8.1f ms for %u rows, %.1f x the bare loop\n", fill_ms, rows,
+             fill_ms / bare_ms);
+      fflush(stdout);
+   }
+
+   menu_entries_control(ENTRIES_REQ_DEINIT, NULL);
+   runloop_ctl(RUNLOOP_CTL_DESTROY, NULL);
+   return status;
+}
