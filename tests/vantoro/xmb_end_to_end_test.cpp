@@ -237,4 +237,87 @@ TEST_F(xmb_keys_end_to_end, z_is_the_menus_while_it_shows_and_the_cores_after)
    const program_run_result &result = quit();
    EXPECT_EQ(result.exit_code, 0u) << result.err;
 }
+
+// The labels of a level line's rows, in order.
+std::vector<std::string> row_labels(const std::string &line)
+{
+   static const std::regex row(
+      "\\{\"type\":-?\\d+,\"path\":(?:\"(?:[^\"\\\\]|\\\\.)*\"|null),\"label\":\"((?:[^\"\\\\]|\\\\.)*)\"");
+   std::vector<std::string> labels;
+   size_t from = line.find("\"rows\":[");
+   if (from == std::string::npos)
+      return labels;
+   for (std::sregex_iterator it(line.begin() + from, line.end(), row), end; it != end; ++it)
+      labels.push_back((*it)[1]);
+   return labels;
+}
+
+// Without content, the main menu the driver composes under each condition
+// of its rows: what kiosk mode hides, and the rows a password adds to win
+// back what it locks away. A row comes only with its setting record: under
+// this driver adding content is a tab of its own, and this platform has no
+// reboot or shutdown records, so those rows never show; with every view
+// off the menu is empty and still runs.
+struct main_menu_case
+{
+   const char *name;
+   const char *extra;
+   std::vector<std::string> rows;
+};
+
+class xmb_main_menu_end_to_end : public xmb_keys_end_to_end, public ::testing::WithParamInterface<main_menu_case>
+{
+};
+
+TEST_P(xmb_main_menu_end_to_end, the_main_menu_holds_the_rows_its_conditions_allow)
+{
+   std::string config = config_file(GetParam().extra);
+   ASSERT_FALSE(config.empty());
+   ASSERT_TRUE(program_keys_start_without_content(&run, {"-c", config, "-v"}, {}, dir.file("menu.dump"))) << report();
+   std::string level;
+   bool found = program_keys_wait_dump(
+      &run,
+      [&](const std::string &l) {
+         if (l.rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0) != 0)
+            return false;
+         level = l;
+         return row_labels(l) == GetParam().rows;
+      },
+      20000);
+   EXPECT_TRUE(found) << "last main menu: " << level << "\n" << report();
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+   conditions, xmb_main_menu_end_to_end,
+   ::testing::Values(main_menu_case{"no_core",
+                                    "",
+                                    {"load_core", "load_content", "online_updater", "information_list",
+                                     "configurations_list", "help_list", "quit_vantoro"}},
+                     main_menu_case{"kiosk",
+                                    "kiosk_mode_enable = \"true\"\n",
+                                    {"load_core", "load_content", "information_list", "help_list", "quit_vantoro"}},
+                     main_menu_case{"kiosk_with_password",
+                                    "kiosk_mode_enable = \"true\"\nkiosk_mode_password = \"open sesame\"\n",
+                                    {"load_core", "load_content", "menu_disable_kiosk_mode", "information_list",
+                                     "help_list", "quit_vantoro"}},
+                     main_menu_case{"settings_hidden",
+                                    "content_show_settings = \"false\"\n",
+                                    {"load_core", "load_content", "online_updater", "information_list",
+                                     "configurations_list", "help_list", "quit_vantoro"}},
+                     main_menu_case{
+                        "settings_hidden_with_a_password",
+                        "content_show_settings = \"false\"\ncontent_show_settings_password = \"open sesame\"\n",
+                        {"load_core", "load_content", "online_updater", "xmb_main_menu_enable_settings",
+                         "information_list", "configurations_list", "help_list", "quit_vantoro"}},
+                     main_menu_case{"views_off",
+                                    "menu_show_load_core = \"false\"\nmenu_show_load_content = \"false\"\n"
+                                    "menu_show_online_updater = \"false\"\nmenu_show_information = \"false\"\n"
+                                    "menu_show_configurations = \"false\"\nmenu_show_help = \"false\"\n"
+                                    "menu_show_quit_vantoro = \"false\"\nmenu_show_reboot = \"false\"\n"
+                                    "menu_show_shutdown = \"false\"\n",
+                                    {}}),
+   [](const ::testing::TestParamInfo<main_menu_case> &info) { return std::string(info.param.name); });
 } // namespace
