@@ -168,6 +168,7 @@ enum
    MSG_POLL_TYPE_LATE = 530,
    MSG_POLL_TYPE_NORMAL = 531,
    MSG_POLL_TYPE_EARLY = 532,
+   MSG_PLAYLIST_COLLECTION_ENTRY = 533,
    // "url_entry": the label enum of every row of a downloaded listing.
    MSG_URL_ENTRY = 545,
    MSG_INPUT_SETTINGS_BEGIN = 599,
@@ -252,6 +253,8 @@ enum
    MSG_RESAMPLER_QUALITY_DONT_CARE = 1633,
    MSG_DEVICE_UNKNOWN = 1636,
    MSG_NOT_AVAILABLE = 1644,
+   MSG_INFORMATION = 1676,
+   MSG_INFORMATION_NAME = 1678,
    // "Quick Menu", the title of the quick menu's level.
    MSG_QUICK_MENU_NAME = 1693,
    MSG_LOAD_CONTENT = 1696,
@@ -262,6 +265,11 @@ enum
    MSG_DIRECTORY_NOT_FOUND = 1746,
    MSG_NO_ITEMS = 1747,
    MSG_NO_ITEMS_NAME = 1749,
+   // The drive list's storage rows; these enums have no label identifier.
+   MSG_INTERNAL_STORAGE = 1758,
+   MSG_REMOVABLE_STORAGE = 1759,
+   MSG_APPLICATION_DIR = 1760,
+   MSG_EXTERNAL_APPLICATION_DIR = 1761,
    MSG_USE_THIS_DIRECTORY = 1765,
    MSG_USE_THIS_DIRECTORY_NAME = 1767,
    MSG_REWIND_BUFFER_SIZE = 1920,
@@ -279,6 +287,9 @@ enum
    MSG_CHEAT_ADD_MATCHES = 2043,
    MSG_CHEAT_ADD_MATCHES_NAME = 2045,
    MSG_CHEAT_MATCH_ADDRESS = 2072,
+   MSG_CHEAT_BROWSE_MEMORY = 2073,
+   // "Browse Address: %08X": a format of the browse address.
+   MSG_CHEAT_BROWSE_MEMORY_NAME = 2075,
    // the 16 netplay request-device settings: 2163-2178.
    MSG_NETPLAY_REQUEST_DEVICE_FIRST = 2163,
    MSG_NETPLAY_SHARE_NONE = 2180,
