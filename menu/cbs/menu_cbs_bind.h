@@ -32,5 +32,6 @@ int menu_bind_down(struct menu_entry_callbacks *cbs);
 int menu_bind_deferred_push(struct menu_entry_callbacks *cbs, const char *label, unsigned type, uint32_t label_hash);
 int menu_bind_refresh(struct menu_entry_callbacks *cbs);
 int menu_bind_label(struct menu_entry_callbacks *cbs, unsigned type);
+int menu_bind_sublabel(struct menu_entry_callbacks *cbs, unsigned type);
 
 #endif
