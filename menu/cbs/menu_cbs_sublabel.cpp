@@ -1,11 +1,17 @@
 #include <stdio.h>
+#include <string.h>
 
 #include <array>
 
 #include "cheat_manager.h"
+#include "configuration.h"
+#include "content.h"
 #include "input/input_binds.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
+#include "playlist.h"
+#include "runloop.h"
 #include "menu/cbs/menu_cbs_bind.h"
 
 // The help line under a row: most rows copy one message of the catalogue,
@@ -23,6 +29,7 @@ enum
    SUBLABEL_KBD_LAST = 9474,
    SUBLABEL_CHEAT_FIRST = 854,
    SUBLABEL_CHEAT_LAST = 6853,
+   SUBLABEL_SUBSYSTEM_FIRST = 9476,
 };
 
 static int action_bind_sublabel_generic(struct file_list *, unsigned, unsigned, const char *, const char *, char *,
@@ -64,6 +71,67 @@ static int action_bind_sublabel_cheat_desc(struct file_list *, unsigned type, un
    unsigned cheat = type - SUBLABEL_CHEAT_FIRST;
    if (state->cheats && cheat < state->count)
       strlcpy(s, state->cheats[cheat].handler == 0 ? "Emulator-Handled" : "Vantoro-Handled", len);
+   return 0;
+}
+
+// The core and the play time of a playlist row; the play time only in the
+// lists of recent content.
+static int action_bind_sublabel_playlist_entry(struct file_list *, unsigned, unsigned i, const char *menu_label,
+                                               const char *, char *s, size_t len)
+{
+   const struct settings *settings = config_get_ptr();
+   const struct playlist *playlist = playlist_get_cached();
+   if (!settings->bools.playlist_show_sublabels || !playlist || i >= playlist->size)
+      return 0;
+   const struct playlist_entry *entry = &playlist->entries[i];
+   if (!entry->core_name || !*entry->core_name || !strcmp(entry->core_name, "DETECT"))
+      return 0;
+   snprintf(s, len, "%s %s", msg_text_get(MSG_PLAYLIST_SUBLABEL_CORE), entry->core_name);
+
+   bool recent = menu_label && (!strcmp(menu_label, msg_label_en(MSG_LOAD_RECENT)) ||
+                                !strcmp(menu_label, msg_label_en(MSG_HISTORY_TAB)));
+   if (!settings->bools.content_runtime_log || !recent ||
+       !(entry->runtime_hours || entry->runtime_minutes || entry->runtime_seconds))
+      return 0;
+   char runtime[64];
+   snprintf(runtime, sizeof(runtime), "\n%s %02u:%02u:%02u", msg_text_get(MSG_PLAYLIST_SUBLABEL_RUNTIME),
+            entry->runtime_hours, entry->runtime_minutes, entry->runtime_seconds);
+   strlcat(s, runtime, len);
+   return 0;
+}
+
+// The next content the subsystem asks for: the one due when this
+// subsystem is being loaded, else its first.
+static int action_bind_sublabel_subsystem_add(struct file_list *, unsigned type, unsigned, const char *, const char *,
+                                              char *s, size_t len)
+{
+   const struct system_record *system = runloop_system_info_ptr();
+   unsigned index = type - SUBLABEL_SUBSYSTEM_FIRST;
+   if (!system->subsystems.data || index >= system->subsystems.size)
+      return 0;
+   const struct kelo_subsystem_info *subsystem = &system->subsystems.data[index];
+   unsigned chosen = content_subsystem_chosen_count();
+   if (chosen >= subsystem->slot_count || !subsystem->slots)
+      return 0;
+   const char *description = subsystem->slots[content_subsystem_index() == index ? chosen : 0].label;
+   snprintf(s, len, " Current Content: %s", description ? description : "");
+   return 0;
+}
+
+// The file names chosen so far, one a line.
+static int action_bind_sublabel_subsystem_load(struct file_list *, unsigned, unsigned, const char *, const char *,
+                                               char *s, size_t len)
+{
+   char text[4096] = "";
+   for (unsigned i = 0; i < content_subsystem_chosen_count(); i++)
+   {
+      if (i)
+         strlcat(text, "\n", sizeof(text));
+      strlcat(text, "   ", sizeof(text));
+      const char *rom = content_subsystem_rom(i);
+      strlcat(text, rom ? path_basename(rom) : "", sizeof(text));
+   }
+   strlcpy(s, text, len);
    return 0;
 }
 
@@ -569,6 +637,10 @@ static const struct sublabel_row sublabel_rows[] = {
    {nullptr, 2882, "action_bind_sublabel_input_meta_cheat_search", 1933},
    {"ostrel_services", 0, "action_bind_sublabel_services_settings_list", 3305},
    {"resume", 0, "action_bind_sublabel_resume_content", 2968},
+   // Composed from what the row stands for.
+   {"playlist_entry", 0, "action_bind_sublabel_playlist_entry", 0, action_bind_sublabel_playlist_entry},
+   {"subsystem_add", 0, "action_bind_sublabel_subsystem_add", 0, action_bind_sublabel_subsystem_add},
+   {"subsystem_load", 0, "action_bind_sublabel_subsystem_load", 0, action_bind_sublabel_subsystem_load},
 
 };
 

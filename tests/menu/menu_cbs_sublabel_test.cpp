@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "cheat_manager.h"
+#include "configuration.h"
+#include "content.h"
 #include "input/input_binds.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_hash.h"
+#include "playlist.h"
+#include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 
 namespace
@@ -37,6 +41,10 @@ protected:
    {
       cheat_manager_state_free();
       input_config_reset();
+      content_clear_subsystem();
+      runloop_system_info_ptr()->subsystems = {};
+      playlist_free(playlist_get_cached());
+      playlist_set_cached(nullptr);
       menu_cbs_test::TearDown();
    }
 
@@ -640,5 +648,80 @@ TEST_F(menu_cbs_sublabel_test, help_lines_are_cut_to_the_sublabel_size)
    ASSERT_NE(cbs->action_sublabel, nullptr);
    cbs->action_sublabel(menu_selection_list(), 6897, 0, "main_menu", "", s, sizeof(s));
    EXPECT_EQ(std::string(s), "User #1: xxxxxx");
+}
+
+TEST_F(menu_cbs_sublabel_test, a_playlist_row_shows_its_core_and_in_recent_lists_its_play_time)
+{
+   struct playlist *playlist = playlist_init("", 8);
+   ASSERT_NE(playlist, nullptr);
+   // Pushed last first: rows 0 to 3.
+   ASSERT_TRUE(playlist_push(playlist, "D:\\d.bin", "D", "C:\\cores\\x.dll", "X Core", "", ""));
+   ASSERT_TRUE(playlist_push(playlist, "D:\\c.bin", "C", "DETECT", "DETECT", "", ""));
+   ASSERT_TRUE(playlist_push(playlist, "D:\\b.bin", "B", "C:\\cores\\x.dll", "X Core", "", ""));
+   ASSERT_TRUE(playlist_push(playlist, "D:\\a.bin", "A", "C:\\cores\\x.dll", "X Core", "", ""));
+   playlist_update_runtime(playlist, 0, nullptr, nullptr, 1, 2, 3);
+   playlist_update_runtime(playlist, 2, nullptr, nullptr, 0, 0, 9);
+   playlist_set_cached(playlist);
+   struct settings *settings = config_get_ptr();
+   settings->bools.playlist_show_sublabels = true;
+   settings->bools.content_runtime_log = true;
+   const msg_enum entry = msg_label_enum("playlist_entry");
+
+   auto rows = [&] {
+      menu_entries_control(ENTRIES_REQ_CLEAR_LIST, menu_selection_list());
+      std::vector<std::string> lines;
+      for (int i = 0; i < 5; i++)
+         lines.push_back(shown(entry).shown);
+      return lines;
+   };
+   enter("load_recent");
+   EXPECT_EQ(rows(),
+             (std::vector<std::string>{"Core: X Core\nPlay Time: 01:02:03", "Core: X Core", "", "Core: X Core", ""}));
+   enter("history_tab");
+   EXPECT_EQ(rows()[0], "Core: X Core\nPlay Time: 01:02:03");
+   // Other lists, or without the run-time log: the core only.
+   enter("favorites");
+   EXPECT_EQ(rows()[0], "Core: X Core");
+   enter("load_recent");
+   settings->bools.content_runtime_log = false;
+   EXPECT_EQ(rows()[0], "Core: X Core");
+   settings->bools.playlist_show_sublabels = false;
+   EXPECT_EQ(rows()[0], "");
+   EXPECT_EQ(shown(entry).ident, "action_bind_sublabel_playlist_entry");
+   settings->bools.playlist_show_sublabels = true;
+   playlist_set_cached(nullptr);
+   EXPECT_EQ(rows()[0], "");
+   playlist_set_cached(playlist);
+}
+
+TEST_F(menu_cbs_sublabel_test, subsystem_rows_show_the_next_content_and_the_files_chosen)
+{
+   static const struct kelo_subsystem_rom_info slots[] = {{"Base Cartridge"}, {"Slot Cartridge"}};
+   static const struct kelo_subsystem_info subsystems[] = {{"Linked", "linked", slots, 2, 1},
+                                                           {"Single", "single", slots, 1, 2}};
+   runloop_system_info_ptr()->subsystems = {const_cast<struct kelo_subsystem_info *>(subsystems), 2};
+   const msg_enum add_row = msg_label_enum("subsystem_add");
+   const msg_enum load_row = msg_label_enum("subsystem_load");
+
+   // Nothing chosen: each subsystem asks for its first content.
+   EXPECT_EQ(shown(add_row, 9476).shown, " Current Content: Base Cartridge");
+   EXPECT_EQ(shown(add_row, 9477).shown, " Current Content: Base Cartridge");
+   EXPECT_EQ(shown(add_row, 9478).shown, "");
+   EXPECT_EQ(shown(load_row).shown, "");
+
+   content_set_subsystem(0);
+   content_add_subsystem_rom("D:\\games\\base.bin");
+   EXPECT_EQ(shown(add_row, 9476).shown, " Current Content: Slot Cartridge");
+   // One chosen already fills the single subsystem.
+   EXPECT_EQ(shown(add_row, 9477).shown, "");
+   content_add_subsystem_rom("D:\\games\\pack.zip#slot.bin");
+   EXPECT_EQ(shown(add_row, 9476).shown, "");
+   const sublabel_case load = shown(load_row);
+   EXPECT_EQ(load.ident, "action_bind_sublabel_subsystem_load");
+   EXPECT_EQ(load.shown, "   base.bin\n   slot.bin");
+
+   // A core without subsystems.
+   runloop_system_info_ptr()->subsystems = {};
+   EXPECT_EQ(shown(add_row, 9476).shown, "");
 }
 } // namespace
