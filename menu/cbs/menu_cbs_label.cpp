@@ -17,18 +17,11 @@ static int action_bind_label_generic(struct file_list *, unsigned, unsigned, con
 
 // The drive list's fixed rows and the information row are named in the
 // user's language.
-#define MENU_CBS_LABEL_TEXT(name, msg)                                                                      \
-   static int name(struct file_list *, unsigned, unsigned, const char *, const char *, char *s, size_t len) \
-   {                                                                                                        \
-      strlcpy(s, msg_text_get(msg), len);                                                                   \
-      return 0;                                                                                             \
-   }
-
-MENU_CBS_LABEL_TEXT(action_bind_label_removable_storage, MSG_REMOVABLE_STORAGE)
-MENU_CBS_LABEL_TEXT(action_bind_label_internal_memory, MSG_INTERNAL_STORAGE)
-MENU_CBS_LABEL_TEXT(action_bind_label_application_dir, MSG_APPLICATION_DIR)
-MENU_CBS_LABEL_TEXT(action_bind_label_external_application_dir, MSG_EXTERNAL_APPLICATION_DIR)
-MENU_CBS_LABEL_TEXT(action_bind_label_information, MSG_INFORMATION_NAME)
+MENU_CBS_TEXT_CALLBACK(action_bind_label_removable_storage, MSG_REMOVABLE_STORAGE)
+MENU_CBS_TEXT_CALLBACK(action_bind_label_internal_memory, MSG_INTERNAL_STORAGE)
+MENU_CBS_TEXT_CALLBACK(action_bind_label_application_dir, MSG_APPLICATION_DIR)
+MENU_CBS_TEXT_CALLBACK(action_bind_label_external_application_dir, MSG_EXTERNAL_APPLICATION_DIR)
+MENU_CBS_TEXT_CALLBACK(action_bind_label_information, MSG_INFORMATION_NAME)
 
 // A playlist is shown by its short name: "My.Games" for "...\My.Games.lpl".
 static int action_bind_label_playlist_collection_entry(struct file_list *, unsigned, unsigned, const char *,

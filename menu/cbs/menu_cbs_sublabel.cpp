@@ -136,19 +136,13 @@ static int action_bind_sublabel_subsystem_load(struct file_list *, unsigned, uns
 }
 
 // The mixer stream's actions, one fixed text each.
-#define SUBLABEL_FIXED(name, msg)                                                                           \
-   static int name(struct file_list *, unsigned, unsigned, const char *, const char *, char *s, size_t len) \
-   {                                                                                                        \
-      strlcpy(s, msg_text_get(msg), len);                                                                   \
-      return 0;                                                                                             \
-   }
-
-SUBLABEL_FIXED(menu_action_sublabel_setting_audio_mixer_stream_play, MSG_MIXER_ACTION_PLAY_INFO)
-SUBLABEL_FIXED(menu_action_sublabel_setting_audio_mixer_stream_play_looped, MSG_MIXER_ACTION_PLAY_LOOPED_INFO)
-SUBLABEL_FIXED(menu_action_sublabel_setting_audio_mixer_stream_play_sequential, MSG_MIXER_ACTION_PLAY_SEQUENTIAL_INFO)
-SUBLABEL_FIXED(menu_action_sublabel_setting_audio_mixer_stream_stop, MSG_MIXER_ACTION_STOP_INFO)
-SUBLABEL_FIXED(menu_action_sublabel_setting_audio_mixer_stream_remove, MSG_MIXER_ACTION_REMOVE_INFO)
-SUBLABEL_FIXED(menu_action_sublabel_setting_audio_mixer_stream_volume, MSG_MIXER_ACTION_VOLUME_INFO)
+MENU_CBS_TEXT_CALLBACK(menu_action_sublabel_setting_audio_mixer_stream_play, MSG_MIXER_ACTION_PLAY_INFO)
+MENU_CBS_TEXT_CALLBACK(menu_action_sublabel_setting_audio_mixer_stream_play_looped, MSG_MIXER_ACTION_PLAY_LOOPED_INFO)
+MENU_CBS_TEXT_CALLBACK(menu_action_sublabel_setting_audio_mixer_stream_play_sequential,
+                       MSG_MIXER_ACTION_PLAY_SEQUENTIAL_INFO)
+MENU_CBS_TEXT_CALLBACK(menu_action_sublabel_setting_audio_mixer_stream_stop, MSG_MIXER_ACTION_STOP_INFO)
+MENU_CBS_TEXT_CALLBACK(menu_action_sublabel_setting_audio_mixer_stream_remove, MSG_MIXER_ACTION_REMOVE_INFO)
+MENU_CBS_TEXT_CALLBACK(menu_action_sublabel_setting_audio_mixer_stream_volume, MSG_MIXER_ACTION_VOLUME_INFO)
 
 namespace
 {
