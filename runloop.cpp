@@ -243,6 +243,7 @@ static void runloop_task_init(void)
    bool threaded = s && s->bools.threaded_data_runloop_enable;
    task_queue_deinit();
    task_queue_init(threaded, runloop_task_msg_push);
+   task_queue_set_time_budget(RUNLOOP_TASK_TIME_BUDGET_USEC);
 }
 
 static bool runloop_core_options_init(const struct kelo_variable *vars)

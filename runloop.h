@@ -199,6 +199,11 @@ extern bool runloop_slowmotion;
 extern bool runloop_autosave;       // autosave threads are running
 extern unsigned runloop_max_frames; // "--max-frames"; 0: no limit
 
+// The main-thread task queue's time in one main-loop pass: a quarter of a
+// 60 Hz frame, so that the frame rate holds while tasks of many small steps
+// still finish in a few frames.
+#define RUNLOOP_TASK_TIME_BUDGET_USEC (1000000 / 60 / 4)
+
 // The current core's frame geometry and timing (written by the core host
 // at core start; read by the frame limiter, video, audio and recording).
 struct kelo_system_av_info *runloop_av_info_ptr(void);

@@ -27,6 +27,7 @@ fi
 echo "input: $(du -sb src | cut -f1) bytes in $(ls src | wc -l) files;" \
   "bench.7z $(stat -c %s bench.7z) bytes, bench.zip $(stat -c %s bench.zip) bytes"
 
+# Prints the tool's figure and leaves its MB/s in peer_rate.
 peer() {
   local label=$1
   shift
@@ -35,14 +36,21 @@ peer() {
   start=$(date +%s.%N)
   "$@" >/dev/null
   end=$(date +%s.%N)
+  peer_rate=$(awk -v s="$start" -v e="$end" -v b="$(du -sb out | cut -f1)" 'BEGIN { printf "%.1f", b / 1e6 / (e - s) }')
   awk -v l="$label" -v s="$start" -v e="$end" -v b="$(du -sb out | cut -f1)" \
     'BEGIN { printf "%-48s %.1f MB in %.2f s: %.1f MB/s\n", l, b / 1e6, e - s, b / 1e6 / (e - s) }'
 }
 peer "7zz x (all threads)" 7zz x -bd -oout bench.7z
 peer "7zz x -mmt=1" 7zz x -bd -mmt=1 -oout bench.7z
+sevenzip_rate=$peer_rate
 peer "unzip" unzip -q bench.zip -d out
+unzip_rate=$peer_rate
 
 rm -rf out && mkdir out
-"$top/scripts/wine-run.sh" "$build" "$build/bench/bench_archive_extract.exe" \
-  "Z:$work/out" "Z:$work/bench.7z" "Z:$work/bench.zip"
+ours=$("$top/scripts/wine-run.sh" "$build" "$build/bench/bench_archive_extract.exe" \
+  "Z:$work/out" "Z:$work/bench.7z" "Z:$work/bench.zip")
+echo "$ours"
 rm -rf out
+rate() { grep "$1" <<<"$ours" | sed -n 's/.*: \([0-9.]*\) MB\/s.*/\1/p'; }
+echo "bench-row|7z extract (LZMA2, solid, 200 MB)|$(rate 'bench\.7z')|7zz x -mmt=1|$sevenzip_rate|MB/s|ratio>=0.9"
+echo "bench-row|zip extract (200 MB)|$(rate 'bench\.zip')|unzip|$unzip_rate|MB/s|"

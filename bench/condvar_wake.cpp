@@ -1,5 +1,6 @@
 // Signal-to-wake cost of the first-come condition variable, against a pair
 // of plain Win32 auto-reset events doing the same ping-pong.
+#include "bench/bench_row.h"
 #include "kelora-common/threads/threads.h"
 #include "kelora-common/time/perf_counter.h"
 
@@ -89,7 +90,9 @@ static double event_round_trip_usec(void)
 int main(void)
 {
    printf("round trips: %d\n", rounds);
-   printf("condition variable: %.2f us per round trip\n", condvar_round_trip_usec());
-   printf("win32 events:       %.2f us per round trip\n", event_round_trip_usec());
+   double ours = condvar_round_trip_usec(), events = event_round_trip_usec();
+   printf("condition variable: %.2f us per round trip\n", ours);
+   printf("win32 events:       %.2f us per round trip\n", events);
+   bench_row("condition variable, signal-to-wake round trip", ours, "two Win32 auto-reset events", events, "us", "");
    return 0;
 }

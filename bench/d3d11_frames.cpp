@@ -6,6 +6,7 @@
 // its stock program. Needs a display: run with DISPLAY set under Wine;
 // the preset needs an HLSL compiler that takes SPIRV-Cross's output
 // (bench/slang.sh gives it the tests' one).
+#include "bench/bench_row.h"
 #include "gfx/common/d3d11_common.h"
 #include "gfx/common/d3d_common.h"
 #include "gfx/common/win32_common.h"
@@ -258,5 +259,8 @@ int main(void)
              1e3 / driver, driver / shaded);
    else
       printf("two-pass slang preset: did not load (the HLSL compiler refused it?)\n");
+   bench_row("d3d11 driver, 320x240 core in a 1280x960 window", driver, "bare Direct3D 11 loop", bare, "frames/s", "");
+   if (shaded > 0.0 && driver > 0.0)
+      bench_row("d3d11 two-pass slang preset, a frame", 1e3 / shaded, "stock program", 1e3 / driver, "ms", "");
    return driver > 0.0 && bare > 0.0 ? 0 : 1;
 }

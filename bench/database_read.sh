@@ -9,7 +9,7 @@ build=$(cd "${1:-$top/build}" && pwd)
 work=${2:-/tmp/vantoro-bench-database}
 [ -f "$work/games.kedb" ] || /usr/bin/python3 "$top/tests/fixtures/make_kedb.py" "$work"
 
-/usr/bin/python3 - "$work/games.kedb" <<'PY'
+peers=$(/usr/bin/python3 - "$work/games.kedb" <<'PY'
 import struct, sys, time
 import msgpack
 from msgpack import _cmsgpack  # the C extension, not the fallback
@@ -44,4 +44,10 @@ crcs = (b'\xff\xff\xff\xff',)
 seconds, matched = best(lambda: read(lambda v: isinstance(v, list) and dict(v).get('crc') in crcs))
 print('%-58s %9.0f records/s (%d matched)' % ('python3-msgpack Unpacker (C), crc filter', records / seconds, matched))
 PY
-"$top/scripts/wine-run.sh" "$build" "$build/bench/bench_database_read.exe" "Z:$work/games.kedb"
+)
+echo "$peers"
+ours=$("$top/scripts/wine-run.sh" "$build" "$build/bench/bench_database_read.exe" "Z:$work/games.kedb")
+echo "$ours"
+rate() { grep "$1" <<<"$2" | head -1 | awk '{ for (i = 1; i < NF; i++) if ($(i + 1) == "records/s") print $i }'; }
+echo "bench-row|database read, 30 000 records, no query|$(rate 'kedb cursor, no query' "$ours")|python3-msgpack Unpacker (C)|$(rate 'no filter' "$peers")|records/s|"
+echo "bench-row|database read, 30 000 records, crc query|$(rate 'kedb cursor, ' "$(grep -v 'no query' <<<"$ours")")|python3-msgpack Unpacker (C), filtered|$(rate 'crc filter' "$peers")|records/s|"

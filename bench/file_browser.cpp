@@ -4,6 +4,7 @@
 //   bench_file_browser.exe FOLDER...
 // bench/file_browser.sh makes folders of 10 000 and 100 000 files for it
 // (from the Linux side: Wine creates files in a large folder slowly).
+#include "bench/bench_row.h"
 #include "configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_displaylist.h"
@@ -110,6 +111,9 @@ int main(int argc, char **argv)
       printf("  FindFirstFileW/FindNextFileW loop: %8.1f ms for %u entries\n", bare_ms, entries);
       printf("  file browser fill:                 %8.1f ms for %u rows, %.1f x the bare loop\n", fill_ms, rows,
              fill_ms / bare_ms);
+      char work[64];
+      snprintf(work, sizeof(work), "file browser fill, %u entries", entries);
+      bench_row(work, fill_ms, "FindFirstFileW/FindNextFileW loop", bare_ms, "ms", "");
       fflush(stdout);
    }
 

@@ -4,6 +4,7 @@
 // the start of each glyph driver, and the Arabic reshaping of a message.
 // Run: scripts/wine-run.sh build build/bench/bench_font_glyphs.exe [font.ttf]
 
+#include "bench/bench_row.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
    printf("glyph cache hit:                              %8.3f us (%u)\n", hit_cost, hit / hit_rounds);
    printf("glyph cache miss (rasterise into the atlas):  %8.3f us (%u glyphs)\n", miss, missed);
    printf("peer: stbtt_MakeCodepointBitmap alone:        %8.3f us\n", peer);
+   bench_row("glyph cache miss (rasterised into the atlas)", miss, "stbtt_MakeCodepointBitmap", peer, "us", "");
    printf("reshape %zu bytes of Arabic:                 %8.1f us (%zu bytes out)\n", arabic.size(), reshape,
           out / shapes);
    return 0;

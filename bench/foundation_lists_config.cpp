@@ -1,6 +1,7 @@
 // Figures for the configuration file and the lists: a 600-line
 // configuration loaded, looked up 400 times and saved; 100 000 appends to
 // a string list; a folder of 10 000 files listed and sorted.
+#include "bench/bench_row.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/lists/dir_list.h"
 #include "kelora-common/lists/string_list.h"
@@ -110,6 +111,8 @@ int main()
    }
    printf("string list, 100 000 appends (median of 10): %8.3f ms (peer std::vector<std::string>: %.3f ms)\n",
           median(appends), median(vector_appends));
+   bench_row("string list, 100 000 appends", median(appends), "std::vector<std::string>", median(vector_appends), "ms",
+             "");
 
    fs::path folder = base / "many";
    fs::create_directories(folder);
@@ -157,6 +160,7 @@ int main()
    printf("  FindFirstFileW loop    %8.3f ms (peer)\n", median(bare));
    printf("  list                   %8.3f ms\n", median(listing));
    printf("  sort (dirs first)      %8.3f ms\n", median(sorting));
+   bench_row("folder of 10 000 files listed", median(listing), "FindFirstFileW loop", median(bare), "ms", "");
 
    std::error_code ec;
    fs::remove_all(base, ec);

@@ -1,7 +1,7 @@
 // Decoding speed of the PNG and JPEG decoders beside stb_image on the same
 // files, and the PNG encoder's time and size for a 1920x1080 screenshot.
 //
-// bench_image_decode.exe [BASELINE.jpg PROGRESSIVE.jpg]
+// bench_image_decode.exe [BASELINE.jpg PROGRESSIVE.jpg [SCREENSHOT.png]]
 // The JPEG files are made outside, for example from a 4000x3000 picture:
 //   cjpeg -quality 90 pic.ppm > base.jpg
 //   cjpeg -quality 90 -progressive pic.ppm > prog.jpg
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_row.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/formats/png/kpng.h"
 #include "kelora-common/streams/file_stream.h"
@@ -46,7 +47,7 @@ static std::string read_all(const char *path)
 }
 
 // Best of several runs of each decoder over the same bytes.
-static void compare(const char *label, enum image_type type, const std::string &file)
+static void compare(const char *label, enum image_type type, const std::string &file, const char *goal)
 {
    const int runs = 5;
    double ours = 1e9, stb = 1e9;
@@ -77,6 +78,7 @@ static void compare(const char *label, enum image_type type, const std::string &
    double mp = (double)w * h / 1e6;
    std::printf("%-22s %5ux%-5u %6.1f MB  ours %7.1f MP/s (%6.1f ms)   stb_image %7.1f MP/s (%6.1f ms)\n", label, w, h,
                file.size() / 1e6, mp / ours, ours * 1e3, mp / stb, stb * 1e3);
+   bench_row((std::string(label) + " decode").c_str(), mp / ours, "stb_image", mp / stb, "MP/s", goal);
 }
 
 // The PNG decoder works in steps so that a task can spread a picture over
@@ -166,24 +168,32 @@ int main(int argc, char **argv)
          return 1;
    }
    std::string large_png = read_all(png_path);
-   compare("PNG RGB 12.6 MP", IMAGE_TYPE_PNG, large_png);
+   compare("PNG RGB 12.6 MP", IMAGE_TYPE_PNG, large_png, "");
    longest_png_step(large_png);
    file_stream_delete(png_path);
 
    if (argc >= 3)
    {
-      compare("JPEG baseline", IMAGE_TYPE_JPEG, read_all(argv[1]));
-      compare("JPEG progressive", IMAGE_TYPE_JPEG, read_all(argv[2]));
+      compare("JPEG baseline", IMAGE_TYPE_JPEG, read_all(argv[1]), "ratio>=1");
+      compare("JPEG progressive", IMAGE_TYPE_JPEG, read_all(argv[2]), "ratio>=1");
    }
 
    const unsigned w = 1920, h = 1080;
    std::vector<uint8_t> shot = screenshot(w, h);
-   const char *shot_path = "bench_image_decode_shot.png";
-   double t0 = now_seconds();
-   bool ok = png_save_bgr24(shot_path, shot.data(), w, h, (size_t)w * 3);
-   double t1 = now_seconds();
+   // A third argument keeps the screenshot there, for the libpng anchor.
+   const char *shot_path = argc >= 4 ? argv[3] : "bench_image_decode_shot.png";
+   // Best of three, as the libpng anchor is timed.
+   bool ok = true;
+   double encode = 1e9;
+   for (int round = 0; round < 3; round++)
+   {
+      double t0 = now_seconds();
+      ok = png_save_bgr24(shot_path, shot.data(), w, h, (size_t)w * 3) && ok;
+      encode = std::min(encode, now_seconds() - t0);
+   }
    std::string ours = read_all(shot_path);
-   file_stream_delete(shot_path);
+   if (argc < 4)
+      file_stream_delete(shot_path);
 
    // stb_image_write wants RGB.
    std::vector<uint8_t> rgb(shot.size());
@@ -194,11 +204,16 @@ int main(int argc, char **argv)
       rgb[i + 2] = shot[i];
    }
    int stb_len = 0;
-   double t2 = now_seconds();
-   unsigned char *stb_png = stbi_write_png_to_mem(rgb.data(), (int)w * 3, (int)w, (int)h, 3, &stb_len);
-   double t3 = now_seconds();
-   STBIW_FREE(stb_png);
+   double stb = 1e9;
+   for (int round = 0; round < 3; round++)
+   {
+      double t0 = now_seconds();
+      unsigned char *stb_png = stbi_write_png_to_mem(rgb.data(), (int)w * 3, (int)w, (int)h, 3, &stb_len);
+      stb = std::min(stb, now_seconds() - t0);
+      STBIW_FREE(stb_png);
+   }
    std::printf("PNG encode 1920x1080 screenshot: ours %s %.0f ms, %zu bytes   stb_image_write %.0f ms, %d bytes\n",
-               ok ? "" : "(FAILED)", (t1 - t0) * 1e3, ours.size(), (t3 - t2) * 1e3, stb_len);
+               ok ? "" : "(FAILED)", encode * 1e3, ours.size(), stb * 1e3, stb_len);
+   bench_row("PNG encode, 1920x1080 screenshot", encode * 1e3, "stb_image_write", stb * 1e3, "ms", "");
    return ok ? 0 : 1;
 }

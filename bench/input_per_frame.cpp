@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "bench/bench_row.h"
 #include "configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
@@ -158,6 +159,7 @@ int main(void)
    printf("input front, 16 users (320 core queries, hotkey and menu sets) per frame: %.1f us, %.2f%% of a 60 Hz "
           "frame (checksum %llu)\n",
           us, us / 166.67, sink);
+   bench_row("input front a frame, 16 users", us, NULL, 0, "us", "");
    video_driver_deinit();
    return 0;
 }

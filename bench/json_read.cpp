@@ -2,6 +2,7 @@
 // beside RapidJSON reading the same bytes.
 //   bench_json_read.exe [megabytes]
 
+#include "bench/bench_row.h"
 #include "kelora-common/formats/json/json_reader.h"
 #include "kelora-common/formats/json/json_sax.h"
 #include "playlist.h"
@@ -137,16 +138,17 @@ int main(int argc, char **argv)
       printf("warning: the readers disagree (%zu/%zu strings, %zu/%zu bytes)\n", ours.strings, theirs.strings,
              ours.string_bytes, theirs.string_bytes);
 
-   printf("%-52s %8.1f MB/s\n", "json_parser, 4096-byte chunks (the playlist reader's)",
-          measure(bytes, runs, [&] { read_streaming(doc, 4096); }));
+   double chunked = measure(bytes, runs, [&] { read_streaming(doc, 4096); });
+   printf("%-52s %8.1f MB/s\n", "json_parser, 4096-byte chunks (the playlist reader's)", chunked);
    printf("%-52s %8.1f MB/s\n", "json_parser, one chunk",
           measure(bytes, runs, [&] { read_streaming(doc, doc.size()); }));
    printf("%-52s %8.1f MB/s\n", "json_parse (one-pass, raw texts)", measure(bytes, runs, [&] {
              json_handlers none = {};
              json_parse(doc.c_str(), &none, nullptr);
           }));
-   printf("%-52s %8.1f MB/s\n", "RapidJSON Reader (SAX, strings decoded)",
-          measure(bytes, runs, [&] { read_rapidjson_sax(doc); }));
+   double sax = measure(bytes, runs, [&] { read_rapidjson_sax(doc); });
+   printf("%-52s %8.1f MB/s\n", "RapidJSON Reader (SAX, strings decoded)", sax);
+   bench_row("JSON read, 4096-byte chunks", chunked, "RapidJSON Reader (SAX)", sax, "MB/s", "");
    printf("%-52s %8.1f MB/s\n", "RapidJSON Document (DOM)", measure(bytes, runs, [&] {
              rapidjson::Document d;
              d.Parse(doc.c_str());

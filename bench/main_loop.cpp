@@ -2,6 +2,7 @@
 // against the dummy core's own kelo_run called bare (the floor of a pass).
 #include <stdio.h>
 
+#include "bench/bench_row.h"
 #include "command.h"
 #include "configuration.h"
 #include "core.h"
@@ -39,6 +40,8 @@ int main(void)
           loop_s * 1e6 / passes);
    printf("bare run:   %u kelo_run in %.3f s: %.0f calls/s (%.2f us each)\n", passes, bare_s, passes / bare_s,
           bare_s * 1e6 / passes);
+   bench_row("main-loop pass, dummy core", loop_s * 1e6 / passes, "its kelo_run alone", bare_s * 1e6 / passes, "us",
+             "");
    command_event(EVENT_CMD_CORE_DEINIT, NULL);
    runloop_ctl(RUNLOOP_CTL_DESTROY, NULL);
    return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_row.h"
 #include "kelora-common/time/perf_counter.h"
 #include "menu/menu_animation.h"
 
@@ -58,6 +59,8 @@ static void bench_step(size_t count)
    bench_sink = subjects[count / 2];
    printf("step, %6zu tweens:      %7.2f ns a tween   (bare curve loop %6.2f ns a float, x%.1f)\n", count, step_ns,
           bare_ns, step_ns / bare_ns);
+   if (count == 1000)
+      bench_row("menu animation step, 1 000 tweens", step_ns, "bare curve loop", bare_ns, "ns a tween", "");
    menu_animation_control(MENU_ANIMATION_CTL_DEINIT);
 }
 
@@ -151,6 +154,9 @@ int main(void)
          double ticker_ns = (bench_now_ns() - start) / rounds;
          printf("ticker %-6s %4zu bytes:  %7.2f bytes/ns  (strlen + memcpy %.2f bytes/ns, x%.1f slower)\n", m.mode,
                 bytes, bytes / ticker_ns, bytes / copy_ns, ticker_ns / copy_ns);
+         if (bytes > 1000 && &m == &modes[1])
+            bench_row("menu ticker, bounce, 4095 bytes", bytes / ticker_ns, "strlen + memcpy", bytes / copy_ns,
+                      "bytes/ns", "");
       }
    }
    menu_ticker_active = false;

@@ -25,6 +25,7 @@
 #include <locale.h>
 #endif
 
+#include "bench/bench_row.h"
 #include "messages/msg_hash.h"
 
 static unsigned long long bench_allocations;
@@ -173,11 +174,15 @@ int main(int argc, char **argv)
    printf("allocation hook check: %llu allocations seen for 2 made\n", check.allocations);
 
    printf("%u lookups each, numbers 0 to %d in scattered order\n", BENCH_LOOKUPS, MSG_ENUM_COUNT - 1);
+   bench_result german = {};
    for (uint32_t language = 0; language < MSG_LANGUAGE_COUNT; language++)
    {
       *msg_language_ptr() = language;
       std::string what = std::string("msg_text_get, ") + bench_language_names[language];
-      bench_print(what.c_str(), bench_run([&](unsigned i) { return (unsigned char)msg_text_get(number(i))[0]; }));
+      bench_result r = bench_run([&](unsigned i) { return (unsigned char)msg_text_get(number(i))[0]; });
+      bench_print(what.c_str(), r);
+      if (language == MSG_LANGUAGE_GERMAN)
+         german = r;
    }
    *msg_language_ptr() = MSG_LANGUAGE_ENGLISH;
    bench_print("msg_label_en", bench_run([&](unsigned i) { return (unsigned char)msg_label_en(number(i))[0]; }));
@@ -224,12 +229,15 @@ int main(int argc, char **argv)
    for (const std::string &key : keys)
       translated += dgettext("vantoro-de", key.c_str()) != key.c_str();
    printf("glibc dgettext: %u of the German .mo's rows found\n", translated);
-   bench_print("peer: dgettext, German .mo", bench_run([&](unsigned i) {
-                  return (unsigned char)dgettext("vantoro-de", keys[number(i)].c_str())[0];
-               }));
+   bench_result peer =
+      bench_run([&](unsigned i) { return (unsigned char)dgettext("vantoro-de", keys[number(i)].c_str())[0]; });
+   bench_print("peer: dgettext, German .mo", peer);
+   bench_row("message lookup, German (native build)", german.ms * 1e6 / BENCH_LOOKUPS, "glibc dgettext, German .mo",
+             peer.ms * 1e6 / BENCH_LOOKUPS, "ns", "");
 #else
    (void)argc;
    (void)argv;
+   (void)german;
 #endif
    return 0;
 }

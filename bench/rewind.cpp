@@ -5,6 +5,7 @@
 // the whole state and a memcpy of it, the memory-bandwidth bound of any
 // delta. In microseconds and as a share of a 60 Hz frame.
 //   bench_rewind.exe [FRAMES]
+#include "bench/bench_row.h"
 #include "rewind.h"
 
 #include <windows.h>
@@ -100,6 +101,9 @@ static void measure(size_t size, double changed_share, unsigned frames)
    report("push", push_usec / frames);
    report("pop", pop_usec / frames);
    report("memcmp + memcpy (the bound)", bound_usec / frames);
+   if (size == (1u << 20) && changed_share == 0.01)
+      bench_row("rewind push, 1 MiB state, 1 % changed", push_usec / frames, "memcmp + memcpy of the state",
+                bound_usec / frames, "us", "");
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 //   bench_runahead.exe CORE.dll CONTENT [FRAMES]
 // The test core's state grows with TEST_CORE_STATE_PADDING=bytes.
 
+#include "bench/bench_row.h"
 #include "command.h"
 #include "configuration.h"
 #include "core.h"
@@ -123,6 +124,7 @@ int main(int argc, char *argv[])
          char what[64];
          snprintf(what, sizeof(what), "run-ahead %d, %s", n, use_secondary ? "second instance" : "one instance");
          printf("  %-34s %8.2f us  (ideal %8.2f us, %.2fx)\n", what, took, ideal, took / ideal);
+         bench_row(what, took, "its runs, save and load alone", ideal, "us", "");
          runahead_deinit();
       }
    free(state);

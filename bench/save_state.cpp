@@ -1,6 +1,9 @@
-// Save-state task cost for a 16 MiB state: main-loop passes and time with
-// the main-thread queue, time with the worker queue, against one whole
-// write of the same buffer through the save-file path.
+// Save-state task cost for a 16 MiB state: with the main-thread queue the
+// main-loop passes (frames) it takes, the longest pass and the time, with
+// the program's time budget a pass and with one round of steps a pass; the
+// load the same way; the worker queue's time; against one whole write of
+// the same buffer through the save-file path.
+#include "bench/bench_row.h"
 #include "core.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/streams/file_stream.h"
@@ -28,6 +31,11 @@ static bool bench_serialize(void *data, size_t size)
    return true;
 }
 
+static bool bench_unserialize(const void *data, size_t size)
+{
+   return size == state_size && memcmp(data, state, size) == 0;
+}
+
 static void no_messages(struct task_record *, const char *, unsigned, unsigned, bool)
 {
 }
@@ -45,30 +53,48 @@ static double seconds_since(LARGE_INTEGER start)
    return (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
 }
 
-static void run(bool threaded, const char *path)
+struct queue_run
+{
+   double ms;
+   double longest_ms;
+   unsigned passes;
+};
+
+// Runs the queue until the pushed task is done, one check a main-loop pass.
+static struct queue_run run(bool threaded, unsigned budget_usec, bool save, const char *path)
 {
    task_queue_init(threaded, no_messages);
-   file_stream_delete(path);
+   task_queue_set_time_budget(budget_usec);
+   if (save)
+      file_stream_delete(path);
+   struct queue_run result = {};
    LARGE_INTEGER start;
    QueryPerformanceCounter(&start);
-   content_save_state(path, true, true);
-   unsigned passes = 0;
+   if (save)
+      content_save_state(path, true, true);
+   else
+      content_load_state(path, false, false);
    do
    {
+      LARGE_INTEGER pass;
+      QueryPerformanceCounter(&pass);
       task_queue_check();
-      passes++;
+      double took = seconds_since(pass) * 1000.0;
+      if (took > result.longest_ms)
+         result.longest_ms = took;
+      result.passes++;
       if (threaded)
          Sleep(0);
    } while (task_queue_find(any_task, NULL));
-   double took = seconds_since(start);
-   // The worker does not wait for the main loop, so only the main-thread
-   // form's passes are a cost (one step per pass).
-   if (threaded)
-      printf("%-22s %8.1f ms\n", "worker queue:", took * 1000.0);
-   else
-      printf("%-22s %8.1f ms  %6u main-loop passes (%.1f s at 60 passes a second)\n",
-             "main-thread queue:", took * 1000.0, passes, passes / 60.0);
+   result.ms = seconds_since(start) * 1000.0;
    task_queue_deinit();
+   return result;
+}
+
+static void print_run(const char *what, struct queue_run r)
+{
+   printf("%-40s %8.1f ms  %6u main-loop passes (%.1f s at 60 passes a second), longest %.2f ms\n", what, r.ms,
+          r.passes, r.passes / 60.0, r.longest_ms);
 }
 
 int main(int argc, char **argv)
@@ -81,15 +107,27 @@ int main(int argc, char **argv)
    struct core_api_table *core = core_api_table_ptr();
    core->serialize_size = bench_serialize_size;
    core->serialize = bench_serialize;
+   core->unserialize = bench_unserialize;
 
-   printf("state of %u MiB in steps of %u bytes\n", (unsigned)(state_size >> 20), (unsigned)STATE_TASK_STEP);
-   run(false, path);
-   run(true, path);
+   printf("state of %u MiB in steps of %u bytes; a pass's budget %u us\n", (unsigned)(state_size >> 20),
+          (unsigned)STATE_TASK_STEP, (unsigned)RUNLOOP_TASK_TIME_BUDGET_USEC);
+   struct queue_run save = run(false, RUNLOOP_TASK_TIME_BUDGET_USEC, true, path);
+   print_run("main-thread queue, save:", save);
+   struct queue_run load = run(false, RUNLOOP_TASK_TIME_BUDGET_USEC, false, path);
+   print_run("main-thread queue, load:", load);
+   print_run("main-thread queue, save, a step a pass:", run(false, 0, true, path));
+   printf("%-40s %8.1f ms\n", "worker queue, save:", run(true, 0, true, path).ms);
    LARGE_INTEGER start;
    QueryPerformanceCounter(&start);
    save_file_replace(path, state, (int64_t)state_size);
-   printf("%-22s %8.1f ms\n", "one whole write:", seconds_since(start) * 1000.0);
+   double whole = seconds_since(start) * 1000.0;
+   printf("%-40s %8.1f ms\n", "one whole write:", whole);
    file_stream_delete(path);
    free(state);
+
+   bench_row("16 MiB state saved, main-thread queue", save.ms, "one whole write", whole, "ms", "");
+   bench_row("16 MiB state saved, main-thread queue", save.passes, NULL, 0, "frames", "ours<=15");
+   bench_row("16 MiB state saved, longest pass", save.longest_ms, NULL, 0, "ms", "ours<=20");
+   bench_row("16 MiB state loaded, main-thread queue", load.passes, NULL, 0, "frames", "ours<=15");
    return 0;
 }

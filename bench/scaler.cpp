@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_row.h"
 #include "gfx/scaler/scaler.h"
 
 static double now_seconds()
@@ -39,7 +40,7 @@ template <typename F> static double best_seconds_per_call(F call)
 }
 
 static void run(const char *label, int in_w, int in_h, int out_w, int out_h, scaler_format in_fmt,
-                scaler_filter_type type)
+                scaler_filter_type type, const char *goal)
 {
    int in_bpp = in_fmt == SCALER_FMT_RGB565 ? 2 : 4;
    std::vector<uint8_t> src((size_t)in_w * in_h * in_bpp);
@@ -76,6 +77,9 @@ static void run(const char *label, int in_w, int in_h, int out_w, int out_h, sca
    double mp = (double)out_w * out_h / 1e6;
    printf("%-44s %4dx%-4d -> %4dx%-4d %9.1f MP/s   memcpy %9.1f MP/s   (%.0f%%)\n", label, in_w, in_h, out_w, out_h,
           mp / ours, mp / copy, 100.0 * copy / ours);
+   char work[112];
+   snprintf(work, sizeof(work), "scaler %s, %dx%d", label, in_w, in_h);
+   bench_row(work, mp / ours, "memcpy of the output", mp / copy, "MP/s", goal);
 }
 
 int main()
@@ -86,12 +90,14 @@ int main()
    } sizes[] = {{320, 240}, {960, 540}};
    for (const auto &s : sizes)
    {
-      run("XRGB8888 -> XRGB8888 2x point", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888, SCALER_TYPE_POINT);
-      run("RGB565   -> XRGB8888 2x point", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565, SCALER_TYPE_POINT);
-      run("XRGB8888 -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888, SCALER_TYPE_BILINEAR);
-      run("RGB565   -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565, SCALER_TYPE_BILINEAR);
+      run("XRGB8888 -> XRGB8888 2x point", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888, SCALER_TYPE_POINT,
+          "ratio>=0.5");
+      run("RGB565   -> XRGB8888 2x point", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565, SCALER_TYPE_POINT, "");
+      run("XRGB8888 -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_ARGB8888, SCALER_TYPE_BILINEAR,
+          "");
+      run("RGB565   -> XRGB8888 2x bilinear", s.w, s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565, SCALER_TYPE_BILINEAR, "");
       run("RGB565   -> XRGB8888 1x (direct converter)", 2 * s.w, 2 * s.h, 2 * s.w, 2 * s.h, SCALER_FMT_RGB565,
-          SCALER_TYPE_POINT);
+          SCALER_TYPE_POINT, "");
    }
    return 0;
 }

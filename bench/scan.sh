@@ -50,7 +50,8 @@ with open(os.path.join(work, 'cores/bench_core.info'), 'w') as f:
     f.write('supported_extensions = "bin"\ndatabase = "games|matches"\n')
 PY
 
-/usr/bin/python3 - "$work" <<'PY'
+figures="$work/figures.txt"
+/usr/bin/python3 - "$work" <<'PY' | tee "$figures"
 import json, os, sys, time, zlib
 work = sys.argv[1]
 
@@ -89,4 +90,9 @@ cat "$work/big.bin" >/dev/null
 end=$(date +%s.%N)
 /usr/bin/python3 -c "print('%-58s %9.0f MB/s' % ('cat 1 GiB to /dev/null', 1024 / ($end - $start)))"
 
-"$top/scripts/wine-run.sh" "$build" "$build/bench/bench_scan.exe" "Z:$work"
+"$top/scripts/wine-run.sh" "$build" "$build/bench/bench_scan.exe" "Z:$work" | tee -a "$figures"
+# The figure after the 58-column label of the line that starts with the given words.
+figure() { awk -v w="$1" 'index($0, w) == 1 { split(substr($0, 59), f, " "); print f[1] }' "$figures" | head -1; }
+echo "bench-row|CRC-32 of a 1 GiB file|$(figure file_region_crc32)|python3 zlib.crc32|$(figure 'python3 zlib.crc32, 1 GiB')|MB/s|"
+echo "bench-row|scan of 1000 files against 30 000 records, no match|$(figure 'scan of 1000')|python3 zlib.crc32 of the files|$(figure 'python3 zlib.crc32 over')|files/s|"
+echo "bench-row|scan of 5000 matches into one playlist|$(figure 'scan of 5000')|python3 json writing it 5000 times|$(figure 'python3 json')|s|"

@@ -21,7 +21,8 @@ echo
 
 folder="$build/bench/slang_load"
 rm -rf "$folder" && mkdir -p "$folder"
-"$top/scripts/wine-run.sh" "$build" "$build/bench/bench_slang_load.exe" "Z:$folder" 2>/dev/null
+ours=$("$top/scripts/wine-run.sh" "$build" "$build/bench/bench_slang_load.exe" "Z:$folder" 2>/dev/null)
+echo "$ours"
 echo
 
 # The same passes natively, one process a stage as the tools run; a
@@ -48,6 +49,9 @@ for pass in copy history blur; do
       'BEGIN { printf "%.2f", a + b }')
   done
   printf '%-8s %18s %22s\n' "$pass" "$gl" "$cross"
+  mine=$(awk -v p="$pass" '$1 == p { print $2, $3 }' <<<"$ours")
+  echo "bench-row|slang $pass pass to SPIR-V, both stages (glslang)|${mine% *}|glslangValidator, a process a stage, start-up included|$gl|ms|"
+  echo "bench-row|slang $pass pass to HLSL, both stages (SPIRV-Cross)|${mine#* }|spirv-cross, a process a stage, start-up included|$cross|ms|"
 done
 printf '%-8s %18s %22s\n' "(start)" "$(timed glslangValidator -V "$folder/empty.frag" -o /dev/null)" \
   "$(timed spirv-cross "$folder/empty.frag.spv" --hlsl --shader-model 40)"

@@ -111,6 +111,12 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
       *tail = DL_TAIL_NORMAL;
       return true;
    }
+   bool menu_push_only = false;
+   if (displaylist_menus_fill(type, info, &menu_push_only))
+   {
+      *tail = menu_push_only ? DL_TAIL_PUSH : DL_TAIL_NORMAL;
+      return true;
+   }
    if (displaylist_settings_fill(type, info, result))
    {
       bool push_only = type == DL_SETTINGS_ALL || type == DL_INPUT_HOTKEY_BINDS || type == DL_RECORDING_SETTINGS ||

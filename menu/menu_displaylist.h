@@ -257,4 +257,17 @@ bool displaylist_settings_fill(enum displaylist_type type, struct displaylist_re
 // when type is one of them and was built.
 bool displaylist_files_fill(enum displaylist_type type, struct displaylist_request *info);
 
+// --- The fixed menus ------------------------------------------------------
+
+// The main, quick, information, updater, configurations, add- and
+// load-content, help, disk, overrides, netplay, archive and URL lists:
+// true when type is one of them and was built; *push_only tells that it
+// ends with push alone, else with push and the scroll indices.
+bool displaylist_menus_fill(enum displaylist_type type, struct displaylist_request *info, bool *push_only);
+// The quick menu of the running content into the request's list.
+void displaylist_quick_menu(struct displaylist_request *info);
+// A row with the text of text_enum, the identifier of label as its label
+// and label as its label enum.
+void displaylist_add_row(struct displaylist_request *info, msg_enum label, msg_enum text_enum, unsigned type);
+
 #endif

@@ -229,7 +229,7 @@ static bool ui_application_win32_pending_events(void)
 static void ui_application_win32_process_events(void)
 {
    MSG msg;
-   while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE))
+   while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE | PM_NOYIELD))
    {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);

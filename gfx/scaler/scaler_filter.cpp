@@ -179,7 +179,10 @@ bool scaler_gen_filter(struct scaler_context *ctx)
       return false;
    if (!gen_direction(&ctx->vert, ctx->scaler_type, ctx->in_height, ctx->out_height, 'Y'))
       return false;
+   // Whole factors repeat every pixel and row the same number of times.
    if (ctx->scaler_type == SCALER_TYPE_POINT)
-      ctx->scaler_special = scaler_argb8888_point_special;
+      ctx->scaler_special = ctx->out_width % ctx->in_width == 0 && ctx->out_height % ctx->in_height == 0
+                               ? scaler_argb8888_point_integer
+                               : scaler_argb8888_point_special;
    return true;
 }

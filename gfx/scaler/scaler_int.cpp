@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "gfx/scaler/scaler.h"
 
@@ -100,5 +101,56 @@ void scaler_argb8888_point_special(const struct scaler_context *ctx, void *outpu
       int64_t x_pos = x_start;
       for (int x = 0; x < ctx->out_width; x++, x_pos += x_step)
          out[x] = in[x_pos >> 16];
+   }
+}
+
+// One row, each pixel repeated factor times, in 16-byte stores where the
+// factor allows.
+static void widen_row(uint32_t *out, const uint32_t *in, int width, int factor)
+{
+   int x = 0;
+   if (factor == 1)
+   {
+      memcpy(out, in, (size_t)width * 4);
+      return;
+   }
+   if (factor == 2)
+   {
+      for (; x + 4 <= width; x += 4, out += 8)
+      {
+         __m128i v = _mm_loadu_si128((const __m128i *)(in + x));
+         _mm_storeu_si128((__m128i *)out, _mm_unpacklo_epi32(v, v));
+         _mm_storeu_si128((__m128i *)(out + 4), _mm_unpackhi_epi32(v, v));
+      }
+   }
+   else if (factor % 4 == 0)
+   {
+      for (; x < width; x++)
+      {
+         __m128i v = _mm_set1_epi32((int)in[x]);
+         for (int i = 0; i < factor; i += 4, out += 4)
+            _mm_storeu_si128((__m128i *)out, v);
+      }
+   }
+   for (; x < width; x++)
+      for (int i = 0; i < factor; i++)
+         *out++ = in[x];
+}
+
+void scaler_argb8888_point_integer(const struct scaler_context *ctx, void *output, const void *input, int out_stride,
+                                   int in_stride)
+{
+   int x_factor = ctx->out_width / ctx->in_width;
+   int y_factor = ctx->out_height / ctx->in_height;
+   uint8_t *out_row = (uint8_t *)output;
+   const uint8_t *in_row = (const uint8_t *)input;
+   size_t row_bytes = (size_t)ctx->out_width * 4;
+   for (int y = 0; y < ctx->in_height; y++, in_row += in_stride)
+   {
+      uint8_t *first = out_row;
+      widen_row((uint32_t *)first, (const uint32_t *)in_row, ctx->in_width, x_factor);
+      out_row += out_stride;
+      for (int i = 1; i < y_factor; i++, out_row += out_stride)
+         memcpy(out_row, first, row_bytes);
    }
 }

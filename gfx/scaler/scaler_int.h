@@ -13,4 +13,9 @@ void scaler_argb8888_vert(const struct scaler_context *ctx, void *output, const 
 void scaler_argb8888_point_special(const struct scaler_context *ctx, void *output, const void *input, int out_stride,
                                    int in_stride);
 
+// The same at whole factors: each source row widened once into the first
+// of its output rows, which is then copied to the others.
+void scaler_argb8888_point_integer(const struct scaler_context *ctx, void *output, const void *input, int out_stride,
+                                   int in_stride);
+
 #endif

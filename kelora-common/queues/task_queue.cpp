@@ -2,6 +2,7 @@
 
 #include "kelora-common/log/log.h"
 #include "kelora-common/threads/threads.h"
+#include "kelora-common/time/perf_counter.h"
 
 #include <atomic>
 
@@ -23,6 +24,8 @@ static struct task_queue_impl *task_impl_current;
 static bool task_threaded_wanted;
 static task_queue_msg_hook_t task_msg_hook_saved;
 static std::atomic<uint32_t> task_next_ident;
+// The main-thread form's time for one pass; 0: one round of steps a pass.
+static unsigned task_budget_usec;
 
 // The one-worker form's objects; all NULL while it is not in use, which
 // makes every lock below a no-op for the main-thread form. Lock order:
@@ -181,9 +184,10 @@ static void task_regular_reset(void)
       it->cancelled = 1;
 }
 
-static void task_regular_gather(void)
+// Every queued task one step.
+static void task_regular_round(void)
 {
-   // Detached and reversed: the task pushed last runs first in this pass.
+   // Detached and reversed: the task pushed last runs first in this round.
    struct task_record *chain = NULL;
    struct task_record *task;
    while ((task = task_list_pop(&task_running)))
@@ -206,6 +210,16 @@ static void task_regular_gather(void)
       task_list_append(task->finished ? &task_finished : &task_running, task);
    }
    task_queue_complete_finished();
+}
+
+// Rounds go on while the pass has time left, so that a task of many small
+// steps (a large state written 4096 bytes at a time) ends in a few frames.
+static void task_regular_gather(void)
+{
+   uint64_t start = task_budget_usec ? perf_monotonic_usec() : 0;
+   do
+      task_regular_round();
+   while (task_budget_usec && task_running.head && perf_monotonic_usec() - start < task_budget_usec);
 }
 
 static void task_regular_wait(task_condition_t condition, void *data)
@@ -475,6 +489,7 @@ static void task_queue_start(void)
 void task_queue_init(bool threaded, task_queue_msg_hook_t hook)
 {
    task_queue_deinit();
+   task_budget_usec = 0;
    task_msg_hook_saved = hook;
    task_threaded_wanted = threaded;
    task_queue_start();
@@ -485,6 +500,11 @@ void task_queue_deinit(void)
    if (task_impl_current)
       task_impl_current->deinit();
    task_impl_current = NULL;
+}
+
+void task_queue_set_time_budget(unsigned usec)
+{
+   task_budget_usec = usec;
 }
 
 bool *task_queue_threaded_flag(void)

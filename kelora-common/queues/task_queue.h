@@ -93,6 +93,11 @@ void task_queue_init(bool threaded, task_queue_msg_hook_t hook);
 // tasks stay queued for the next form.
 void task_queue_deinit(void);
 
+// The main-thread form's time for one task_queue_check: rounds of steps
+// (every queued task one step) go on until it is spent or no task is left.
+// task_queue_init sets 0: one round a check.
+void task_queue_set_time_budget(unsigned usec);
+
 // The flag that chooses the form: when it differs from the form in use, the
 // next task_queue_check switches.
 bool *task_queue_threaded_flag(void);
@@ -101,7 +106,8 @@ bool *task_queue_threaded_flag(void);
 bool task_queue_is_threaded(void);
 
 // Once per main-loop pass: switches form when asked to, then runs the queued
-// tasks a step (main-thread form) and delivers the finished ones.
+// tasks a step, or as many rounds as the time budget holds (main-thread
+// form), and delivers the finished ones.
 void task_queue_check(void);
 
 // Queues the task. A blocking task is refused while another is queued: then

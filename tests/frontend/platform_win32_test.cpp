@@ -10,6 +10,7 @@
 #include "frontend/frontend_defaults.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/lists/file_list.h"
+#include "menu/cbs/menu_cbs.h"
 
 namespace
 {
@@ -132,19 +133,28 @@ TEST(platform_win32_test, the_running_system_answers_every_query)
    EXPECT_GT(total, 0u);
    EXPECT_LE(win32->get_free_mem(), total);
 
-   struct file_list list = {};
-   EXPECT_EQ(frontend_driver_parse_drive_list(&list, true), 0);
-   bool has_c = false;
-   for (unsigned i = 0; i < list.size; i++)
+   // The rows are bound; only the load-content list names them.
+   for (bool load_content : {true, false})
    {
-      EXPECT_EQ(strlen(list.entries[i].path), 3u);
-      EXPECT_EQ(list.entries[i].type, 2u);
-      if (strcmp(list.entries[i].path, "C:\\") == 0)
-         has_c = true;
+      struct file_list *list = (struct file_list *)calloc(1, sizeof(struct file_list));
+      ASSERT_TRUE(list);
+      EXPECT_EQ(frontend_driver_parse_drive_list(list, load_content), 0);
+      bool has_c = false;
+      for (unsigned i = 0; i < list->size; i++)
+      {
+         const struct file_list_entry &row = list->entries[i];
+         EXPECT_EQ(strlen(row.path), 3u);
+         EXPECT_EQ(row.type, 2u);
+         EXPECT_STREQ(row.label, load_content ? "detect_core_list_push_dir" : "");
+         ASSERT_TRUE(row.action_data);
+         EXPECT_EQ(((const struct menu_entry_callbacks *)row.action_data)->enum_idx,
+                   load_content ? (msg_enum)MSG_DRIVE_LABEL : 0u);
+         if (strcmp(row.path, "C:\\") == 0)
+            has_c = true;
+      }
+      EXPECT_TRUE(has_c);
+      file_list_free(list);
    }
-   EXPECT_TRUE(has_c);
-   file_list_empty(&list);
-   free(list.entries);
 }
 
 TEST(platform_win32_test, env_settings_fill_the_directory_layout_and_resolve_the_shell)

@@ -360,26 +360,35 @@ TEST(scaler, preparation_refusals)
    }
 }
 
-TEST(scaler, point_doubling_repeats_every_pixel)
+// At whole factors every source pixel is repeated exactly factor times
+// across and down (the odd widths leave a tail after the wide stores).
+TEST(scaler, point_scaling_at_whole_factors_repeats_every_pixel)
 {
-   for (scaler_format in : {SCALER_FMT_ARGB8888, SCALER_FMT_RGB565, SCALER_FMT_0RGB1555})
-      for (scaler_format out : {SCALER_FMT_ARGB8888, SCALER_FMT_BGR24})
-      {
-         const int w = 7, h = 3;
-         picture src = random_picture(in, w, h, 9);
-         scaler_context ctx = scaled(w, h, 2 * w, 2 * h, in, out, SCALER_TYPE_POINT);
-         ctx.in_stride = src.stride;
-         ASSERT_TRUE(scaler_context_init(&ctx));
-         std::vector<uint8_t> dst((size_t)ctx.out_stride * 2 * h);
-         scaler_context_scale(&ctx, dst.data(), src.bytes.data());
-         int bpp = bytes_per_pixel[out];
-         for (int y = 0; y < 2 * h; y++)
-            for (int x = 0; x < 2 * w; x++)
-               ASSERT_EQ(get(dst.data() + y * ctx.out_stride + x * bpp, bpp),
-                         encode(out, decode(in, src.bytes.data() + (y / 2) * src.stride, x / 2)))
-                  << format_names[in] << " -> " << format_names[out] << " at " << x << "," << y;
-         scaler_context_free(&ctx);
-      }
+   const struct
+   {
+      int w, h, x_factor, y_factor;
+   } sizes[] = {{7, 3, 2, 2}, {9, 2, 3, 3}, {5, 4, 1, 2}, {6, 3, 4, 1}, {3, 2, 8, 5}};
+   for (const auto &size : sizes)
+      for (scaler_format in : {SCALER_FMT_ARGB8888, SCALER_FMT_RGB565, SCALER_FMT_0RGB1555})
+         for (scaler_format out : {SCALER_FMT_ARGB8888, SCALER_FMT_BGR24})
+         {
+            const int w = size.w, h = size.h, ow = w * size.x_factor, oh = h * size.y_factor;
+            picture src = random_picture(in, w, h, 9);
+            scaler_context ctx = scaled(w, h, ow, oh, in, out, SCALER_TYPE_POINT);
+            ctx.in_stride = src.stride;
+            ASSERT_TRUE(scaler_context_init(&ctx));
+            std::vector<uint8_t> dst((size_t)ctx.out_stride * oh);
+            scaler_context_scale(&ctx, dst.data(), src.bytes.data());
+            int bpp = bytes_per_pixel[out];
+            for (int y = 0; y < oh; y++)
+               for (int x = 0; x < ow; x++)
+                  ASSERT_EQ(
+                     get(dst.data() + y * ctx.out_stride + x * bpp, bpp),
+                     encode(out, decode(in, src.bytes.data() + (y / size.y_factor) * src.stride, x / size.x_factor)))
+                     << format_names[in] << " -> " << format_names[out] << " " << ow << "x" << oh << " at " << x << ","
+                     << y;
+            scaler_context_free(&ctx);
+         }
 }
 
 TEST(scaler, bilinear_halving_gives_middle_grey)

@@ -1,4 +1,5 @@
 #include "kelora-common/queues/task_queue.h"
+#include "kelora-common/time/perf_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,45 @@ TEST_F(task_queue_test, main_thread_form_reverses_the_order_every_pass)
    EXPECT_FALSE(task_queue_find([](task_record *, void *) { return true; }, nullptr));
 }
 
+
+// With a time budget one check runs rounds of steps (each round reversing
+// the order as a pass does, finished tasks delivered as they end) until the
+// budget is spent or nothing is left; task_queue_init starts without one.
+TEST_F(task_queue_test, main_thread_form_runs_rounds_while_the_budget_lasts)
+{
+   journal log;
+   job jobs[2] = {{&log, 1}, {&log, 2}};
+   jobs[0].finish_after = 3;
+   jobs[1].finish_after = 200;
+   task_queue_init(false, record_message);
+   task_queue_set_time_budget(60u * 1000 * 1000);
+   for (job &j : jobs)
+      ASSERT_TRUE(task_queue_push(job_task(&j)));
+   task_queue_check();
+   EXPECT_EQ(jobs[0].steps.load(), 3);
+   EXPECT_EQ(jobs[1].steps.load(), 200);
+   ASSERT_GE(log.steps.size(), 6u);
+   EXPECT_EQ(std::vector<int>(log.steps.begin(), log.steps.begin() + 6), std::vector<int>({2, 1, 1, 2, 2, 1}));
+   EXPECT_EQ(log.completed, std::vector<int>({1, 2}));
+
+   // A task that never ends stops the rounds once the budget is spent,
+   // and every pass but the last takes the whole budget.
+   job endless = {&log, 3};
+   endless.sleep_ms = 1;
+   task_queue_set_time_budget(20 * 1000);
+   ASSERT_TRUE(task_queue_push(job_task(&endless)));
+   uint64_t start = perf_monotonic_usec();
+   task_queue_check();
+   EXPECT_GE(perf_monotonic_usec() - start, 20000u);
+   EXPECT_GE(endless.steps.load(), 2);
+   int after_one = endless.steps.load();
+
+   task_queue_init(false, record_message);
+   task_queue_check();
+   EXPECT_EQ(endless.steps.load(), after_one + 1) << "a new start runs one round a check";
+   task_queue_reset();
+   task_queue_wait(nullptr, nullptr);
+}
 TEST_F(task_queue_test, worker_form_takes_turns_in_pushing_order_off_the_main_thread)
 {
    journal log;

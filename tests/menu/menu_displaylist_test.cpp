@@ -273,7 +273,8 @@ TEST_F(displaylist_test, the_shared_lists_init_makes_the_main_menu_the_first_lev
    displaylist_calls.clear();
    EXPECT_TRUE(menu_shared_lists_init(menu_state_get_ptr()->handle));
    EXPECT_EQ(displaylist_rows(menu_stack_list()), (rows{{"(null)", "main_menu", 0}}));
-   EXPECT_EQ(displaylist_calls, std::vector<std::string>{"list_push 7"});
+   // The driver declined, so the menu's own main menu was built and handed over.
+   EXPECT_EQ(displaylist_calls, (std::vector<std::string>{"list_push 7", "populate (null) main_menu 0"}));
 }
 
 TEST(displaylist_program, a_run_starts_on_the_main_menu_and_ends_cleanly)

@@ -10,6 +10,7 @@
 
 #include "configuration.h"
 #include "core.h"
+#include "kelora-common/time/perf_counter.h"
 #include "paths.h"
 #include "runloop.h"
 #include "tasks/task_save.h"
@@ -143,6 +144,45 @@ TEST_F(save_state, a_state_is_written_4096_bytes_a_step_with_progress)
    std::vector<std::string> expected = {"40%: Saving state", "81%: Saving state", "100%: Saved state to slot #3."};
    EXPECT_EQ(messages, expected);
    EXPECT_EQ(GetFileAttributesA((path + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The main loop gives the queue a time budget a pass: steps stay 4096
+// bytes with their progress, but a pass runs as many as fit, so a 16 MiB
+// state is saved and loaded in a few passes, each pass but the last
+// spending the whole budget.
+TEST_F(save_state, the_main_loop_budget_runs_many_steps_a_pass)
+{
+   task_queue_set_time_budget(RUNLOOP_TASK_TIME_BUDGET_USEC);
+   config_get_ptr()->ints.state_slot = 3;
+   ASSERT_TRUE(content_save_state(path.c_str(), true, false));
+   ASSERT_TRUE(finish_tasks());
+   messages.erase(std::unique(messages.begin(), messages.end()), messages.end());
+   std::vector<std::string> expected = {"40%: Saving state", "81%: Saving state", "100%: Saved state to slot #3."};
+   EXPECT_EQ(messages, expected);
+
+   const std::string big = make_state(16u << 20, 'b');
+   set_core_state(big);
+   for (bool save : {true, false})
+   {
+      SCOPED_TRACE(save ? "save" : "load");
+      if (!save)
+         set_core_state(make_state(big.size(), 'c'));
+      uint64_t start = perf_monotonic_usec();
+      ASSERT_TRUE(save ? content_save_state(path.c_str(), true, false)
+                       : content_load_state(path.c_str(), false, false));
+      uint64_t passes = 0;
+      do
+      {
+         task_queue_check();
+         passes++;
+      } while (task_queue_find(any_task, nullptr) && passes < 100000);
+      uint64_t took = perf_monotonic_usec() - start;
+      EXPECT_LE(passes - 1, took / RUNLOOP_TASK_TIME_BUDGET_USEC) << passes << " passes in " << took << " us";
+      if (save)
+         EXPECT_EQ(test_read_file(path), big);
+      else
+         EXPECT_EQ(current_state(), big);
+   }
 }
 
 TEST_F(save_state, overwriting_keeps_the_old_file_for_an_undo_save)

@@ -38,37 +38,43 @@ static bool png_write_chunk(file_stream *file, const char *type, const uint8_t *
 
 // Fills out with the row under filter type filter and answers the sum of
 // its bytes read as signed values (the usual guess at what compresses).
+// One loop a filter, the first pixel (no left neighbour: left and up-left
+// are 0) apart, so that the compiler can vectorise the simple ones.
 static uint64_t png_filter_row(unsigned filter, uint8_t *out, const uint8_t *row, const uint8_t *prev, size_t pitch)
 {
-   const unsigned bpp = 3;
+   const size_t bpp = 3;
+   const size_t head = pitch < bpp ? pitch : bpp;
+   switch (filter)
+   {
+      case 1:
+         memcpy(out, row, head);
+         for (size_t i = bpp; i < pitch; i++)
+            out[i] = (uint8_t)(row[i] - row[i - bpp]);
+         break;
+      case 2:
+         for (size_t i = 0; i < pitch; i++)
+            out[i] = (uint8_t)(row[i] - prev[i]);
+         break;
+      case 3:
+         for (size_t i = 0; i < head; i++)
+            out[i] = (uint8_t)(row[i] - (prev[i] >> 1));
+         for (size_t i = bpp; i < pitch; i++)
+            out[i] = (uint8_t)(row[i] - ((row[i - bpp] + prev[i]) >> 1));
+         break;
+      case 4:
+         // The predictor of (0, up, 0) is up.
+         for (size_t i = 0; i < head; i++)
+            out[i] = (uint8_t)(row[i] - prev[i]);
+         for (size_t i = bpp; i < pitch; i++)
+            out[i] = (uint8_t)(row[i] - png_paeth(row[i - bpp], prev[i], prev[i - bpp]));
+         break;
+      default:
+         memcpy(out, row, pitch);
+         break;
+   }
    uint64_t sum = 0;
    for (size_t i = 0; i < pitch; i++)
-   {
-      uint8_t left = i >= bpp ? row[i - bpp] : 0;
-      uint8_t up = prev[i];
-      uint8_t up_left = i >= bpp ? prev[i - bpp] : 0;
-      uint8_t v;
-      switch (filter)
-      {
-         case 1:
-            v = (uint8_t)(row[i] - left);
-            break;
-         case 2:
-            v = (uint8_t)(row[i] - up);
-            break;
-         case 3:
-            v = (uint8_t)(row[i] - ((left + up) >> 1));
-            break;
-         case 4:
-            v = (uint8_t)(row[i] - png_paeth(left, up, up_left));
-            break;
-         default:
-            v = row[i];
-            break;
-      }
-      out[i] = v;
-      sum += (unsigned)abs((int8_t)v);
-   }
+      sum += (unsigned)abs((int8_t)out[i]);
    return sum;
 }
 
