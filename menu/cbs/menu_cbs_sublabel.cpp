@@ -18,8 +18,8 @@
 // a few compose theirs from what the row stands for.
 
 // The types of the rows that stand for descriptors: 24 per user of the
-// core's binds, 16 per user of the keyboard's; the remap lists number
-// only the users that exist.
+// core's binds, 16 per user of the keyboard's. A type past the 16th user
+// stands for no port and shows nothing.
 enum
 {
    SUBLABEL_REMAP_FIRST = 6897,
