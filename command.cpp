@@ -952,12 +952,7 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_REINIT:
          return command_event_reinit();
       case EVENT_CMD_HARDCORE_TOGGLE:
-      {
-         struct cheevos_state *state = cheevos_get_state();
-         state->hardcore_active =
-            settings->bools.cheevos_enable && settings->bools.cheevos_hardcore_mode_enable && !state->hardcore_paused;
-         return true;
-      }
+         return cheevos_toggle_hardcore_mode();
       case EVENT_CMD_REWIND_DEINIT:
          if (cheevos->hardcore_active)
             return false;

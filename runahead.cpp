@@ -316,6 +316,12 @@ void runahead_secondary_options_changed(void)
    runahead_st.options_reread = true;
 }
 
+void runahead_secondary_set_port_device(unsigned port, unsigned device)
+{
+   if (secondary.library && secondary.table.set_controller_port_device)
+      secondary.table.set_controller_port_device(port, device);
+}
+
 // --- The second instance --------------------------------------------------
 
 static bool KELO_CALLCONV runahead_secondary_environment(unsigned cmd, void *data)

@@ -28,5 +28,7 @@ bool runahead_audio_hard_disabled(void);
 // The current core read a core option after the options changed: the
 // second instance is told so once.
 void runahead_secondary_options_changed(void);
+// Hands a port's device to the second instance while it runs.
+void runahead_secondary_set_port_device(unsigned port, unsigned device);
 
 #endif

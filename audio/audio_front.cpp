@@ -511,17 +511,7 @@ bool audio_driver_compute_buffer_statistics(struct audio_statistics *stats)
    return true;
 }
 
-// Until the MIDI front starts drivers, the MIDI devices are closed.
-bool midi_driver_input_enabled(void)
-{
-   return false;
-}
-
-bool midi_driver_output_enabled(void)
-{
-   return false;
-}
-
+// Until the MIDI front assembles messages, the cores' bytes go nowhere.
 bool midi_driver_read(uint8_t *)
 {
    return false;

@@ -20,3 +20,7 @@ void audio_driver_mixer_play_menu_sound(unsigned)
 void audio_driver_mixer_stop_stream(unsigned)
 {
 }
+
+void audio_driver_load_menu_sounds(void)
+{
+}

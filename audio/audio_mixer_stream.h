@@ -24,6 +24,8 @@ enum
 
 // AUDIO_STREAM_STATE_NONE for an empty slot or an index past the last.
 enum audio_mixer_state audio_driver_mixer_get_stream_state(unsigned index);
+// Loads the menu sounds into their slots while "audio_enable_menu" is on.
+void audio_driver_load_menu_sounds(void);
 // Starts the loaded menu music, looped, when it is stopped.
 void audio_driver_mixer_play_menu_bgm(void);
 // Plays the menu sound of slot index once when it is stopped.

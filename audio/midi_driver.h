@@ -39,7 +39,16 @@ const char *midi_driver_find_ident(int index);
 // (nothing open) when it fails.
 bool midi_driver_init(void);
 void midi_driver_free(void);
-// The open instance, NULL when none.
+// The open instance, NULL when none, and the driver it belongs to.
 void *midi_driver_instance(void);
+const struct midi_driver *midi_driver_get(void);
+// The device names the driver offers, "Off" first; NULL while no driver
+// is open.
+struct string_list *midi_driver_device_list(bool output);
+// Whether the input (output) device is open, as the cores are told.
+void midi_driver_set_device_enabled(bool output, bool enabled);
+// The master volume (percent) by a universal SysEx message; false without
+// an open output or when the driver refuses it.
+bool midi_driver_set_volume(unsigned percent);
 
 #endif

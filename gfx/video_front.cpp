@@ -322,6 +322,12 @@ float video_driver_get_refresh_rate(void)
    return 0.0f;
 }
 
+void video_driver_set_filtering(unsigned index, bool smooth)
+{
+   if (video_state.poke && video_state.poke->set_filtering)
+      video_state.poke->set_filtering(video_state.instance, index, smooth);
+}
+
 bool video_driver_get_current_shader(struct video_shader **shader)
 {
    if (!shader)
@@ -518,6 +524,20 @@ bool video_display_server_set_screen_orientation(unsigned rotation)
       return false;
    log_info("[Video]: Setting screen orientation to %d.\n", (int)rotation);
    return video_state.display_server->set_screen_orientation(rotation);
+}
+
+bool video_display_server_set_window_opacity(unsigned opacity)
+{
+   if (!video_state.display_server || !video_state.display_server->set_window_opacity)
+      return false;
+   return video_state.display_server->set_window_opacity(video_state.display_server_instance, opacity);
+}
+
+bool video_display_server_set_window_decorations(bool on)
+{
+   if (!video_state.display_server || !video_state.display_server->set_window_decorations)
+      return false;
+   return video_state.display_server->set_window_decorations(video_state.display_server_instance, on);
 }
 
 // A missing server of that name (this build has no "win32" one yet) gives "null".

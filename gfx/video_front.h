@@ -93,6 +93,7 @@ void video_driver_apply_state_changes(void);
 void video_driver_show_mouse(void);
 void video_driver_hide_mouse(void);
 float video_driver_get_refresh_rate(void);
+void video_driver_set_filtering(unsigned index, bool smooth);
 bool video_driver_get_current_shader(struct video_shader **shader);
 bool video_driver_test_flag(uint32_t *flags, unsigned bit);
 // The two functions a hardware-rendering core receives; both slots are
@@ -131,6 +132,10 @@ const char *video_display_server_get_ident(void);
 struct video_display_config *video_display_server_get_resolution_list(unsigned *count);
 bool video_display_server_set_screen_orientation(unsigned rotation);
 bool video_display_server_can_set_screen_orientation(void);
+// The window's opacity (percent) and decorations; false without the
+// server's operation.
+bool video_display_server_set_window_opacity(unsigned opacity);
+bool video_display_server_set_window_decorations(bool on);
 
 // The video driver idents joined with '|' (for the "video_driver" option),
 // newly allocated; the caller frees it.

@@ -78,7 +78,7 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
          return true;
       case DL_HELP:
          displaylist_single_entry(info);
-         menu_help_pending_clear();
+         menu_help_pending_clear(0);
          *tail = DL_TAIL_NONE;
          return true;
       case DL_GENERIC:
@@ -102,6 +102,11 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
       case DL_NETPLAY_SUBLIST:
          menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info->list);
          *tail = DL_TAIL_PUSH;
+         return true;
+      case DL_PLAYLIST_COLLECTIONS:
+      case DL_PLAYLIST_COLLECTIONS_HORIZONTAL:
+         *result = displaylist_playlist_collections(info, type == DL_PLAYLIST_COLLECTIONS_HORIZONTAL);
+         *tail = DL_TAIL_NORMAL;
          return true;
       default:
          break;

@@ -203,6 +203,11 @@ struct displaylist_pending_entry
 };
 struct displaylist_pending_entry *displaylist_pending_first_entry(void);
 
+// The playlist files of the request's folder (the drives without one):
+// full paths with the collections list's shortcuts, or names alone for a
+// driver's row of categories (horizontal). 0.
+int displaylist_playlist_collections(struct displaylist_request *info, bool horizontal);
+
 // --- Settings as entries --------------------------------------------------
 
 // Which records of a run become entries.

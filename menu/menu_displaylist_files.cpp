@@ -107,7 +107,8 @@ static void displaylist_files_prepare(const struct displaylist_files_case *c, st
    unsigned mode = menu_file_browser_mode();
    // The image chooser is also opened by actions that pick pictures for a
    // purpose of their own (modes 4 and 6); their mode stands.
-   if (c->mode == FILES_MODE_RESET || (c->mode == FILES_MODE_IMAGES && mode != 4 && mode != MENU_FILE_BROWSER_IMAGES))
+   if (c->mode == FILES_MODE_RESET ||
+       (c->mode == FILES_MODE_IMAGES && mode != MENU_FILE_BROWSER_CHOOSE_FILE && mode != MENU_FILE_BROWSER_IMAGES))
       menu_file_browser_mode_reset(0);
    const struct settings *settings = config_get_ptr();
    if (c->folder == FILES_FOLDER_DATABASE)

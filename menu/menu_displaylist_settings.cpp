@@ -5,9 +5,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "cheat_manager.h"
 #include "configuration.h"
@@ -104,7 +101,7 @@ const list_item settings_all[] = {
    {"onscreen_display_settings", A},
    {"user_interface_settings", A},
    by_enum(MSG_POWER_MANAGEMENT_SETTINGS, A),
-   {"zavod_achievements_settings", A},
+   {"kelo_achievements_settings", A},
    {"wifi_settings", A},
    {"network_settings", A},
    by_enum(MSG_NETPLAY_LAN_SCAN_SETTINGS, A),
@@ -114,7 +111,7 @@ const list_item settings_all[] = {
    {"directory_settings", A},
 };
 
-const list_item accounts[] = {{"zavod_achievements", A}, {"youtube", A}, {"twitch", A}};
+const list_item accounts[] = {{"kelo_achievements", A}, {"youtube", A}, {"twitch", A}};
 
 const list_item driver_settings[] = {
    {"input_driver", O},           {"input_joypad_driver", O}, {"video_driver", O},    {"audio_driver", O},
@@ -611,28 +608,6 @@ const settings_list settings_lists[] = {
    {DL_ACCOUNTS_TWITCH, ITEMS(accounts_twitch), EMPTY_NO_ITEMS, false},
 };
 
-// The label enum whose identifier is name (the lowest one where two share
-// it); 0 for a name no enum carries. The list items name settings, the
-// lookups and the rows want the enum.
-msg_enum enum_of_name(const char *name)
-{
-   static std::vector<std::pair<std::string_view, msg_enum>> index;
-   if (index.empty())
-   {
-      for (msg_enum msg = 1; msg < MSG_ENUM_COUNT; msg++)
-      {
-         const char *label = msg_label_en(msg);
-         if (!str_equal(label, "null"))
-            index.emplace_back(label, msg);
-      }
-      std::stable_sort(index.begin(), index.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-   }
-   std::string_view key(name);
-   auto it = std::lower_bound(index.begin(), index.end(), key,
-                              [](const auto &entry, std::string_view k) { return entry.first < k; });
-   return it != index.end() && it->first == key ? it->second : 0;
-}
-
 bool condition_holds(item_condition condition)
 {
    const struct settings *settings = config_get_ptr();
@@ -680,7 +655,7 @@ bool add_items(struct displaylist_request *info, const list_item *items, size_t 
       const list_item *item = &items[i];
       if (!condition_holds(item->condition))
          continue;
-      msg_enum first = item->name ? enum_of_name(item->name) : item->enum_idx;
+      msg_enum first = item->name ? msg_label_enum(item->name) : item->enum_idx;
       unsigned repeat = item->repeat == PER_USER ? input_max_users : item->repeat == SIXTEEN ? 16 : 1;
       for (unsigned k = 0; k < repeat; k++)
       {

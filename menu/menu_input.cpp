@@ -212,8 +212,7 @@ static enum menu_action_code menu_input_first_action(const struct input_bits *tr
    return MENU_ACT_NONE;
 }
 
-// One read of the input driver's state, port 0, as a pad of user 1.
-static int16_t menu_input_driver_state(unsigned device, unsigned index, unsigned id)
+int16_t menu_input_driver_state(unsigned device, unsigned index, unsigned id)
 {
    void *data = NULL;
    const struct input_driver *driver = video_driver_input_get(&data);

@@ -48,6 +48,10 @@ int menu_touch_step(struct menu_entry_callbacks *cbs, struct menu_entry_view *en
 // screen, -1 for none.
 int menu_osk_ptr_at_pos(void *data, int x, int y, unsigned width, unsigned height);
 
+// One read of the input driver's state, port 0, as a pad of user 1; 0
+// without a driver.
+int16_t menu_input_driver_state(unsigned device, unsigned index, unsigned id);
+
 struct menu_pointer_state
 {
    unsigned ptr;       // entry under the mouse

@@ -8,6 +8,7 @@
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_setting_groups.h"
 #include "messages/msg_ids.h"
 
 namespace
@@ -30,6 +31,7 @@ struct setting_group_frame
    bool needs_cheats; // only while the cheat manager holds a list
    const setting_subgroup_frame *subgroups;
    size_t subgroup_count;
+   setting_rows_t rows; // the records of each sub-group; NULL: none yet
 };
 
 const setting_subgroup_frame setting_state[] = {{"State", 1}};
@@ -53,16 +55,26 @@ const setting_subgroup_frame setting_network[] = {{"Netplay", 1}, {"Miscellaneou
 
 // By group id from 1; id 30 is none.
 const setting_group_frame setting_groups[] = {
-   {MSG_MAIN_MENU, MSG_MAIN_MENU, false, MSG_MAIN_MENU, false, SETTING_SUBGROUPS(setting_state)},
-   {MSG_DRIVER_SETTINGS_NAME, MSG_DRIVER_SETTINGS, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
-   {MSG_CORE_SETTINGS_NAME, MSG_CORE_SETTINGS, true, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
-   {MSG_CONFIGURATION_SETTINGS_NAME, 0, false, MSG_CONFIGURATION_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
-   {MSG_LOGGING_SETTINGS_NAME, 0, true, MSG_LOGGING_SETTINGS, false, SETTING_SUBGROUPS(setting_logging)},
-   {MSG_SAVING_SETTINGS_NAME, 0, false, MSG_SAVING_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
-   {MSG_REWIND_SETTINGS_NAME, 0, false, MSG_REWIND_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
-   {MSG_CHEAT_DETAILS_SETTINGS_NAME, 0, false, MSG_CHEAT_DETAILS_SETTINGS, true, SETTING_SUBGROUPS(setting_state)},
-   {MSG_CHEAT_SEARCH_SETTINGS_NAME, 0, false, MSG_CHEAT_SEARCH_SETTINGS, true, SETTING_SUBGROUPS(setting_state)},
-   {MSG_CHEAT_SETTINGS_NAME, 0, false, MSG_CHEAT_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
+   {MSG_MAIN_MENU, MSG_MAIN_MENU, false, MSG_MAIN_MENU, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_main_menu},
+   {MSG_DRIVER_SETTINGS_NAME, MSG_DRIVER_SETTINGS, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_drivers},
+   {MSG_CORE_SETTINGS_NAME, MSG_CORE_SETTINGS, true, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_core},
+   {MSG_CONFIGURATION_SETTINGS_NAME, 0, false, MSG_CONFIGURATION_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_configuration},
+   {MSG_LOGGING_SETTINGS_NAME, 0, true, MSG_LOGGING_SETTINGS, false, SETTING_SUBGROUPS(setting_logging),
+    setting_rows_logging},
+   {MSG_SAVING_SETTINGS_NAME, 0, false, MSG_SAVING_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_saving},
+   {MSG_REWIND_SETTINGS_NAME, 0, false, MSG_REWIND_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_rewind},
+   {MSG_CHEAT_DETAILS_SETTINGS_NAME, 0, false, MSG_CHEAT_DETAILS_SETTINGS, true, SETTING_SUBGROUPS(setting_state),
+    setting_rows_cheat_details},
+   {MSG_CHEAT_SEARCH_SETTINGS_NAME, 0, false, MSG_CHEAT_SEARCH_SETTINGS, true, SETTING_SUBGROUPS(setting_state),
+    setting_rows_cheat_search},
+   {MSG_CHEAT_SETTINGS_NAME, 0, false, MSG_CHEAT_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_cheat_settings},
    {MSG_VIDEO_SETTINGS_NAME, MSG_VIDEO_SETTINGS, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_video)},
    {MSG_CRT_SWITCHRES_SETTINGS_NAME, MSG_CRT_SWITCHRES_SETTINGS, false, MSG_SETTINGS, false,
     SETTING_SUBGROUPS(setting_state)},
@@ -124,6 +136,9 @@ bool setting_list_append_group(unsigned id, struct setting_record **list, struct
    {
       const setting_subgroup_frame *subgroup = &frame->subgroups[i];
       if (!setting_append_subgroup(list, info, subgroup->name, &place))
+         return false;
+      struct setting_rows rows = {list, info, &place};
+      if (frame->rows && !frame->rows(&rows, (unsigned)i))
          return false;
       for (unsigned end = 0; end < subgroup->ends; end++)
          if (!setting_append_end_subgroup(list, info, &place))

@@ -12,7 +12,9 @@
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_display.h"
+#include "input/input_driver.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_input.h"
 #include "menu/menu_shared.h"
 #include "path_asset_dirs.h"
 
@@ -280,6 +282,8 @@ static int xmb_environ(unsigned type, void *, void *userdata)
          file_list_free(xmb->category_list);
          menu_driver_control(MENU_REQ_SET_PREVENT_POPULATE, NULL);
          xmb->category_list = (struct file_list *)calloc(1, sizeof(*xmb->category_list));
+         if (xmb->category_list)
+            xmb_init_category_list(xmb);
          xmb_reset_categories(xmb);
          return 0;
       }
@@ -294,6 +298,62 @@ static int xmb_environ(unsigned type, void *, void *userdata)
    }
 }
 
+// The rows under the touch pointer and the mouse, by their tops around
+// the selection.
+static void xmb_hover(const struct xmb_handle *xmb, const struct settings *settings, const struct file_list *list)
+{
+   bool pointer = settings->bools.menu_pointer_enable;
+   bool mouse = settings->bools.menu_mouse_enable;
+   // An empty list has no row to hover (and no last row to walk to).
+   if ((!pointer && !mouse) || !list || !list->size)
+      return;
+   unsigned width = 0, height = 0;
+   video_driver_get_size(&width, &height);
+   size_t selection = menu_state_get_ptr()->selection;
+   int16_t pointer_y = menu_pointer_state_get_ptr()->y;
+   int16_t mouse_y =
+      (int16_t)(menu_input_driver_state(INPUT_DEVICE_MOUSE_SCREEN, 0, INPUT_MOUSE_Y) + xmb->cursor_size / 2);
+   size_t first = 0, end = list->size - 1;
+   if (height)
+      xmb_visible_range(xmb, height, list->size, selection, &first, &end);
+   for (size_t i = 0; i <= end; i++)
+   {
+      float top = xmb->screen_top + xmb_entry_y(xmb, (int)i, (int)selection);
+      float bottom = top + (float)xmb->icon_size;
+      unsigned row = (unsigned)i;
+      if (pointer && top < pointer_y && pointer_y <= bottom)
+         menu_pointer_state_control(MENU_POINTER_SET_TOUCH_PTR, &row);
+      if (mouse && top < mouse_y && mouse_y <= bottom)
+         menu_pointer_state_control(MENU_POINTER_SET_PTR, &row);
+   }
+}
+
+static void xmb_render(void *data, bool)
+{
+   struct xmb_handle *xmb = (struct xmb_handle *)data;
+   const struct settings *settings = config_get_ptr();
+   if (!xmb || !settings)
+      return;
+   unsigned width = 0, height = 0;
+   video_driver_get_size(&width, &height);
+   float scale = (float)(xmb_scale_factor() * width) * (1.0f / 192000.0f);
+   if (scale >= 0.1f && scale != xmb->last_scale)
+      xmb_context_reset_internal(xmb, false);
+   xmb->last_scale = scale;
+
+   struct file_list *list = menu_selection_list();
+   xmb_hover(xmb, settings, list);
+
+   size_t start = 0;
+   menu_entries_control(ENTRIES_REQ_GET_START, &start);
+   if (start >= (list ? list->size : 0))
+   {
+      start = 0;
+      menu_entries_control(ENTRIES_REQ_SET_START, &start);
+   }
+   menu_animation_control(MENU_ANIMATION_CTL_CLEAR_ACTIVE);
+}
+
 static void xmb_render_messagebox(void *data, const char *msg)
 {
    struct xmb_handle *xmb = (struct xmb_handle *)data;
@@ -306,6 +366,7 @@ static void xmb_render_messagebox(void *data, const char *msg)
 const struct menu_driver menu_driver_xmb = {
    .render_messagebox = xmb_render_messagebox,
    .iterate = menu_shared_iterate,
+   .render = xmb_render,
    .init = xmb_init,
    .free = xmb_free,
    .context_reset = xmb_context_reset,
@@ -319,14 +380,16 @@ const struct menu_driver menu_driver_xmb = {
    .navigation_set_last = xmb_navigation_moved,
    .navigation_descend_alphabet = xmb_navigation_letter,
    .navigation_ascend_alphabet = xmb_navigation_letter,
-   .lists_init = menu_shared_lists_init,
+   .lists_init = xmb_lists_init,
    .list_insert = xmb_list_insert,
    .list_free = xmb_list_free,
    .list_clear = xmb_list_clear,
    .list_cache = xmb_list_cache,
+   .list_push = xmb_list_push,
    .list_get_selection = xmb_list_get_selection,
    .list_get_size = xmb_list_get_size,
    .list_get_entry = xmb_list_get_entry,
+   .bind_init = xmb_bind_init,
    .load_image = xmb_load_image,
    .ident = "xmb",
    .environ_cb = xmb_environ,

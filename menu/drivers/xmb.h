@@ -8,6 +8,7 @@
 #include "gfx/video_front.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_driver.h"
+#include "messages/msg_hash.h"
 
 // The default menu driver: a row of categories (the system tabs, then one
 // per playlist) over a column of entries, every change animated.
@@ -168,6 +169,12 @@ void xmb_free_list_nodes(struct file_list *list, bool actiondata);
 struct xmb_node *xmb_category_node(struct xmb_handle *xmb, unsigned i);
 unsigned xmb_category_tab(const struct xmb_handle *xmb, unsigned i);
 
+// Row's node of the category list, made afresh at the category's alpha
+// and zoom; NULL (logged) when memory runs out.
+struct xmb_node *xmb_category_node_new(struct xmb_handle *xmb, unsigned row);
+// The playlist files of "playlist_directory" as the category list.
+void xmb_init_category_list(struct xmb_handle *xmb);
+
 // The category row's positions, nodes and playlist icons.
 void xmb_reset_categories(struct xmb_handle *xmb);
 void xmb_reset_category_nodes(struct xmb_handle *xmb);
@@ -220,5 +227,21 @@ void xmb_list_cache(void *data, unsigned kind, unsigned action);
 // After a list was built: a new level slides in sideways, a new category
 // brings its entries in from the side it lies on.
 int xmb_populate_entries(void *data, const char *path, const char *label, unsigned type);
+
+// The content-actions entry pushes the actions of the chosen playlist
+// entry; other labelled entries are left to the menu (-1).
+int xmb_bind_init(struct menu_entry_callbacks *cbs, const char *path, const char *label, unsigned type, size_t idx);
+// The top level: the category list, then the main menu on the stack.
+bool xmb_lists_init(struct menu_handle *menu);
+// The label enums of the main menu's rows, in order, each under its
+// condition; the count.
+#define XMB_MAIN_MENU_ROWS 14
+unsigned xmb_main_menu_labels(msg_enum labels[XMB_MAIN_MENU_ROWS]);
+// The load-content rows into info's list; the drives through
+// parse_drive_list, or "/" when it is NULL or fails.
+void xmb_load_content(struct displaylist_request *info, int (*parse_drive_list)(void *list, bool load_content));
+// The main menu (7) and load-content (109) lists as this driver shows
+// them; -1 for every other list, which the menu builds itself.
+int xmb_list_push(struct menu_handle *menu, void *userdata, struct displaylist_request *info, unsigned type);
 
 #endif

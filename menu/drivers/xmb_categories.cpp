@@ -80,7 +80,7 @@ struct xmb_node *xmb_category_node(struct xmb_handle *xmb, unsigned i)
    return (struct xmb_node *)xmb->category_list->entries[row].user_data;
 }
 
-static struct xmb_node *xmb_category_node_new(struct xmb_handle *xmb, unsigned row)
+struct xmb_node *xmb_category_node_new(struct xmb_handle *xmb, unsigned row)
 {
    struct xmb_node *node = xmb_node_new();
    if (!node)

@@ -1,5 +1,7 @@
 #include "network/cheevos/cheevos.h"
 
+#include "configuration.h"
+
 static struct cheevos_state cheevos_current;
 
 struct cheevos_state *cheevos_get_state(void)
@@ -13,4 +15,14 @@ void cheevos_reset_game_flags(void)
    cheevos_current.state_loaded_flag = false;
    cheevos_current.hardcore_paused = false;
    cheevos_current.core_supports = false;
+}
+
+bool cheevos_toggle_hardcore_mode(void)
+{
+   const struct settings *settings = config_get_ptr();
+   if (!settings)
+      return false;
+   cheevos_current.hardcore_active = settings->bools.cheevos_enable && settings->bools.cheevos_hardcore_mode_enable &&
+                                     !cheevos_current.hardcore_paused;
+   return true;
 }

@@ -19,4 +19,8 @@ struct cheevos_state *cheevos_get_state(void);
 // Content load forgets what belonged to the previous game.
 void cheevos_reset_game_flags(void);
 
+// Applies "cheevos_hardcore_mode_enable" (while the user has not paused
+// it); false without a settings record.
+bool cheevos_toggle_hardcore_mode(void);
+
 #endif

@@ -25,15 +25,6 @@ using rows = std::vector<displaylist_row>;
 
 const displaylist_row no_settings = {"No settings found.", "menu_label_no_settings_found", 0};
 
-// The label enum whose identifier is name.
-msg_enum enum_of(const char *name)
-{
-   for (msg_enum msg = 1; msg < MSG_ENUM_COUNT; msg++)
-      if (strcmp(msg_label_en(msg), name) == 0)
-         return msg;
-   return 0;
-}
-
 // A hand-made run of records, ended by the terminator.
 struct record_run
 {
@@ -73,7 +64,7 @@ protected:
    // record carrying its label enum, else a group start nothing looks up.
    struct setting_record *pose(const char *name, uint32_t type, const char *text)
    {
-      msg_enum label = enum_of(name);
+      msg_enum label = msg_label_enum(name);
       struct setting_record *record = label ? setting_lookup_by_enum(label) : nullptr;
       struct setting_record *list = nullptr;
       menu_entries_control(ENTRIES_REQ_GET_SETTINGS, &list);
@@ -249,8 +240,9 @@ TEST_F(displaylist_settings_test, user_binds_are_numbered_from_6854_and_rows_aft
    EXPECT_EQ(displaylist_parse_settings_group(nullptr, &info, SETTINGS_PARSE_GROUP, true, 6854, nullptr), -1);
 }
 
-// Lists over the settings list as it is now: the groups' frames only, so
-// every item is missing. Extended by hand as the groups land.
+// Lists over the settings list as it is now: the main menu's actions and
+// the groups up to the cheats are there, the other items missing.
+// Extended by hand as the groups land.
 TEST_F(displaylist_settings_test, lists_of_missing_settings_end_as_their_rules_say)
 {
    struct list_case
@@ -262,11 +254,31 @@ TEST_F(displaylist_settings_test, lists_of_missing_settings_end_as_their_rules_s
    };
    const displaylist_row no_items = {"No items.", "no_items", 124};
    const displaylist_row no_entries = {"No entries to display.", "no_entries_to_display", 0};
+   const displaylist_row configuration = {"Configuration", msg_text_get(MSG_CONFIGURATION_SETTINGS), 126};
    const list_case cases[] = {
-      {DL_SETTINGS_ALL, false, {}, false},
+      // Advanced settings hidden, no recording driver.
+      {DL_SETTINGS_ALL,
+       true,
+       {{"Drivers", "driver_settings", 126},
+        {"Video", "video_settings", 126},
+        {"Audio", "audio_settings", 126},
+        {"Input", "input_settings", 126},
+        {"Latency", "latency_settings", 126},
+        configuration,
+        {"Saving", "saving_settings", 126},
+        {"Frame Throttle", "frame_throttle_settings", 126},
+        {"Onscreen Display", "onscreen_display_settings", 126},
+        {"User Interface", "user_interface_settings", 126},
+        {"Power Management", "null", 126},
+        {"Achievements", "kelo_achievements_settings", 126},
+        {"Network", "network_settings", 126},
+        {"Playlists", "playlist_settings", 126},
+        {"User", "user_settings", 126},
+        {"Directory", "directory_settings", 126}},
+       false},
       {DL_ACCOUNTS, true, {no_items}, true},
       {DL_DRIVER_SETTINGS, false, {}, true},
-      {DL_VIDEO_SETTINGS, true, {}, true},
+      {DL_VIDEO_SETTINGS, true, {{"CRT SwitchRes", "crt_switchres_settings", 126}}, true},
       {DL_LOGGING_SETTINGS, true, {}, true},
       {DL_INPUT_SETTINGS, false, {}, true},
       {DL_LATENCY_SETTINGS, true, {no_settings}, true},
@@ -278,7 +290,7 @@ TEST_F(displaylist_settings_test, lists_of_missing_settings_end_as_their_rules_s
       {DL_UPDATER_SETTINGS, true, {no_settings}, true},
       {DL_NETWORK_SETTINGS, true, {no_settings}, true},
       {DL_OSTREL_SERVICES, true, {no_settings}, true},
-      {DL_USER_SETTINGS, true, {no_settings}, true},
+      {DL_USER_SETTINGS, true, {{"Privacy", "privacy_settings", 126}}, true},
       {DL_DIRECTORY_SETTINGS, true, {}, true},
       // A missing "location_allow" adds nothing of its own.
       {DL_PRIVACY_SETTINGS, true, {no_settings}, true},
@@ -300,25 +312,29 @@ TEST_F(displaylist_settings_test, lists_of_missing_settings_end_as_their_rules_s
 
 TEST_F(displaylist_settings_test, the_settings_list_fails_when_its_last_setting_is_missing)
 {
-   pose("driver_settings", SETTING_ACTION, "Drivers");
-   pose("video_settings", SETTING_ACTION, "Video");
+   // The last item's setting gone: the list is the others and fails.
+   struct setting_record *directory = setting_lookup_by_name("directory_settings");
+   ASSERT_NE(directory, nullptr);
+   msg_enum label = directory->enum_idx;
+   directory->enum_idx = 0;
    EXPECT_FALSE(fill(DL_SETTINGS_ALL));
-   EXPECT_EQ(displaylist_rows(info.list),
-             (rows{{"Drivers", "driver_settings", 126}, {"Video", "video_settings", 126}}));
-   EXPECT_EQ(row_enum(0), enum_of("driver_settings"));
+   EXPECT_EQ(displaylist_rows(info.list).size(), 15u);
+   EXPECT_EQ(displaylist_rows(info.list).back(), (displaylist_row{"User", "user_settings", 126}));
+   EXPECT_EQ(row_enum(0), msg_label_enum("driver_settings"));
 
-   pose("directory_settings", SETTING_ACTION, "Directory");
+   directory->enum_idx = label;
    EXPECT_TRUE(fill(DL_SETTINGS_ALL));
    EXPECT_EQ(displaylist_rows(info.list).back(), (displaylist_row{"Directory", "directory_settings", 126}));
 
-   // The recording item waits for a recording driver.
+   // The recording item waits for a recording driver (the list was built
+   // without one, so a record stands in for it).
    pose("recording_settings", SETTING_ACTION, "Recording");
    strcpy(config_get_ptr()->arrays.record_driver, "null");
    EXPECT_TRUE(fill(DL_SETTINGS_ALL));
-   EXPECT_EQ(displaylist_rows(info.list).size(), 3u);
+   EXPECT_EQ(displaylist_rows(info.list).size(), 16u);
    strcpy(config_get_ptr()->arrays.record_driver, "ffmpeg");
    EXPECT_TRUE(fill(DL_SETTINGS_ALL));
-   EXPECT_EQ(displaylist_rows(info.list)[2], (displaylist_row{"Recording", "recording_settings", 126}));
+   EXPECT_EQ(displaylist_rows(info.list)[8], (displaylist_row{"Recording", "recording_settings", 126}));
 }
 
 TEST_F(displaylist_settings_test, conditional_items_follow_their_conditions)
@@ -337,8 +353,9 @@ TEST_F(displaylist_settings_test, conditional_items_follow_their_conditions)
    EXPECT_EQ(displaylist_rows(info.list), (rows{{"Logging Verbosity", "log_verbosity", 0}}));
    config_get_ptr()->bools.menu_show_advanced_settings = true;
    EXPECT_TRUE(fill(DL_LOGGING_SETTINGS));
-   EXPECT_EQ(displaylist_rows(info.list),
-             (rows{{"Logging Verbosity", "log_verbosity", 0}, {"Performance Counters", "perfcnt_enable", 0}}));
+   EXPECT_EQ(displaylist_rows(info.list), (rows{{"Logging Verbosity", "log_verbosity", 0},
+                                                {"Core Logging Level", "kelora_log_level", 0},
+                                                {"Performance Counters", "perfcnt_enable", 0}}));
 
    // The users' bind groups, one per user served.
    pose("input_hotkey_binds", SETTING_ACTION, "Hotkeys");
@@ -401,7 +418,7 @@ TEST_F(displaylist_settings_test, the_cheat_lists_without_a_search_show_zero_mat
 TEST_F(displaylist_settings_test, a_setting_by_enum_answers_whether_it_added)
 {
    pose("video_fullscreen", SETTING_BOOL, "Start in Fullscreen Mode");
-   struct displaylist_setting_request by_enum = {enum_of("video_fullscreen"), SETTINGS_PARSE_BOOL, false, &info};
+   struct displaylist_setting_request by_enum = {msg_label_enum("video_fullscreen"), SETTINGS_PARSE_BOOL, false, &info};
    EXPECT_TRUE(displaylist_add_setting_by_enum(&by_enum));
    EXPECT_EQ(displaylist_rows(info.list), (rows{{"Start in Fullscreen Mode", "video_fullscreen", 0}}));
    // A setting of another kind adds nothing: false, after "No settings
@@ -410,7 +427,7 @@ TEST_F(displaylist_settings_test, a_setting_by_enum_answers_whether_it_added)
    by_enum.add_empty = true;
    EXPECT_FALSE(displaylist_add_setting_by_enum(&by_enum));
    EXPECT_EQ(displaylist_rows(info.list).back(), no_settings);
-   by_enum.enum_idx = enum_of("video_windowed_fullscreen");
+   by_enum.enum_idx = msg_label_enum("video_windowed_fullscreen");
    EXPECT_FALSE(displaylist_add_setting_by_enum(&by_enum));
    EXPECT_FALSE(displaylist_add_setting_by_enum(nullptr));
 }

@@ -241,7 +241,9 @@ TEST(menu_dump, a_level_is_told_when_it_changes_and_keeps_its_secrets)
    struct setting_record password = {};
    password.name = "netplay_password";
    password.get_string_representation = print_password;
+   // Two rows of the test's own in place of the main menu's.
    struct file_list *list = menu_selection_list();
+   menu_entries_control(ENTRIES_REQ_CLEAR_LIST, list);
    menu_list_add_entry(list, "Video", "video_driver", 0, 0, 0, 0);
    menu_list_add_entry(list, "Password", "netplay_password", 0, 0, 0, 0);
    ((struct menu_entry_callbacks *)list->entries[0].action_data)->setting = &video;

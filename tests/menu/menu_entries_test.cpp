@@ -147,7 +147,8 @@ TEST_F(menu_entries_test, the_list_stack_and_the_settings_live_from_init_to_dein
    ASSERT_NE(settings, nullptr);
    EXPECT_EQ(settings[0].type, (uint32_t)SETTING_GROUP);
    EXPECT_STREQ(settings[0].name, "main_menu");
-   EXPECT_EQ(setting_lookup_by_name("video_driver"), nullptr);
+   EXPECT_NE(setting_lookup_by_name("video_driver"), nullptr);
+   EXPECT_EQ(setting_lookup_by_name("no_such_setting"), nullptr);
    EXPECT_EQ(setting_lookup_by_enum(0), nullptr);
 
    // The drivers' first visible row is kept here.

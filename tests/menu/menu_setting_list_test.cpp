@@ -98,7 +98,7 @@ const std::vector<frame> &frames(void)
    return all;
 }
 
-// The list's structure in words: "G:name" "S:name" "/S" "/G", then "END".
+// The list's frames in words: "G:name" "S:name" "/S" "/G", then "END".
 std::vector<std::string> expected_shape(bool cheats)
 {
    std::vector<std::string> shape;
@@ -150,8 +150,7 @@ std::vector<std::string> shape_of(const struct setting_record *list)
          case SETTING_NONE:
             shape.push_back("END");
             return shape;
-         default:
-            shape.push_back("record " + text(r->name));
+         default: // the groups' own records are checked on their own
             break;
       }
    }
@@ -203,7 +202,10 @@ TEST_F(menu_setting_list_test, the_groups_come_in_order_with_their_frames_and_th
       EXPECT_EQ(shape, expected_shape(cheats));
       EXPECT_EQ(group_count(shape), cheats ? 37u : 35u);
       // Cut to size: the terminator is the last record of the array.
-      EXPECT_EQ(info.count, shape.size());
+      size_t records = 1;
+      while (list[records - 1].type != SETTING_NONE)
+         records++;
+      EXPECT_EQ(info.count, records);
       EXPECT_EQ(info.capacity, info.count);
       EXPECT_EQ(_msize(list), info.count * sizeof(struct setting_record));
 
@@ -245,8 +247,12 @@ TEST_F(menu_setting_list_test, ids_without_a_group_append_nothing)
    EXPECT_TRUE(setting_list_append_group(8, &list, &info, "main_menu"));
    EXPECT_TRUE(setting_list_append_group(9, &list, &info, "main_menu"));
    EXPECT_EQ(info.count, 0u);
+   // The drivers' frame and its eleven choices.
    EXPECT_TRUE(setting_list_append_group(2, &list, &info, "main_menu"));
-   EXPECT_EQ(info.count, 4u);
+   EXPECT_EQ(info.count, 15u);
+   for (unsigned i = 0; i < info.count; i++)
+      if (list[i].free_flags & SETTING_FREE_VALUES)
+         free((void *)list[i].values);
    free(list);
 }
 
@@ -311,7 +317,11 @@ TEST_F(menu_setting_list_test, lookups_find_group_starts_but_no_later_marker_and
    struct setting_record *drivers = setting_lookup_by_name("Drivers");
    ASSERT_NE(drivers, nullptr);
    EXPECT_EQ(drivers->type, (uint32_t)SETTING_GROUP);
-   EXPECT_EQ(setting_lookup_by_enum(MSG_DRIVER_SETTINGS), drivers);
+   // The group's label is first carried by the main menu's row that opens it.
+   struct setting_record *opener = setting_lookup_by_enum(MSG_DRIVER_SETTINGS);
+   ASSERT_NE(opener, nullptr);
+   EXPECT_EQ(opener->type, (uint32_t)SETTING_ACTION);
+   EXPECT_LT(opener, drivers);
    EXPECT_EQ(setting_lookup_by_enum(MSG_MAIN_MENU), &list[0]);
    // Sub-groups and ends are never found, whatever their name.
    EXPECT_EQ(setting_lookup_by_name("State"), nullptr);
@@ -608,7 +618,7 @@ TEST(menu_setting_walk, the_menu_start_builds_the_list_and_a_driver_restart_keep
       EXPECT_EQ(shape, expected_shape(cheats));
       for (const std::vector<dumped> &list : dumped_lists(program.dump_lines()))
          EXPECT_EQ(group_names(list), expected_group_names(cheats)) << "any list built again is the same";
-      EXPECT_EQ(setting_lookup_by_name("Drivers"), setting_lookup_by_enum(MSG_DRIVER_SETTINGS));
+      EXPECT_EQ(setting_lookup_by_name("driver_settings"), setting_lookup_by_enum(MSG_DRIVER_SETTINGS));
       EXPECT_NE(setting_lookup_by_name("Drivers"), nullptr);
 
       // Escape ends the run.

@@ -158,19 +158,24 @@ TEST_F(keys_end_to_end, a_key_released_behind_another_window_is_not_held)
    ASSERT_TRUE(wait_exact(0)) << report();
 }
 
-// The program started without content: the menu shows at once and takes
-// the keys; its dump tells what it did.
+// The program started without content, with each menu driver (xmb over
+// the theme the build drew): the menu shows at once and takes the keys;
+// its dump tells what it did.
 namespace
 {
-class menu_keys_end_to_end : public ::testing::Test
+class menu_keys_end_to_end : public ::testing::TestWithParam<const char *>
 {
 protected:
    void SetUp() override
    {
       if (const char *why = program_keys_unavailable())
          GTEST_SKIP() << why;
+      std::string text = program_keys_config();
+      const std::string null_driver = "menu_driver = \"null\"";
+      text.replace(text.find(null_driver), null_driver.size(), std::string("menu_driver = \"") + GetParam() + "\"");
+      text += "assets_directory = \"" + std::string(VANTORO_TEST_BINARY_DIR) + "/assets\"\n";
       std::string config = dir.file("keys.cfg");
-      ASSERT_TRUE(test_write_file(config, program_keys_config()));
+      ASSERT_TRUE(test_write_file(config, text));
       // Verbose: the log tells when the video driver starts again.
       ASSERT_TRUE(program_keys_start_without_content(&run, {"-c", config, "-v"}, {}, dir.file("menu.jsonl")))
          << report();
@@ -205,11 +210,20 @@ protected:
    program_keys_run run;
 };
 
-TEST_F(menu_keys_end_to_end, a_key_is_a_menu_action_and_escape_ends_the_run)
+TEST_P(menu_keys_end_to_end, a_key_is_a_menu_action_and_escape_ends_the_run)
 {
+   // xmb's first level is the main menu that list 7 built; the null
+   // driver makes no lists.
+   if (std::string(GetParam()) == "xmb")
+   {
+      EXPECT_TRUE(program_keys_wait_dump(&run, [](const std::string &line) {
+         return line.rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0) == 0;
+      })) << report();
+   }
    ASSERT_NO_FATAL_FAILURE(down_then_escape());
    EXPECT_TRUE(program_keys_wait_dump(&run, [](const std::string &line) { return line == "{\"event\":\"hidden\"}"; }))
       << report();
+   EXPECT_EQ(run.result.err.find("Asset missing"), std::string::npos) << report();
 }
 
 // The settings records in the dump's settings lines: one text a record,
@@ -233,7 +247,7 @@ std::vector<std::vector<std::string>> settings_records(const std::string &dump)
    return lists;
 }
 
-TEST_F(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_through_a_fullscreen_toggle)
+TEST_P(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_through_a_fullscreen_toggle)
 {
    // Written as the menu started: the group frames in order, the
    // terminator last. The start gave the cheat manager its empty list, so
@@ -276,4 +290,6 @@ TEST_F(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_th
    for (const std::vector<std::string> &list : settings_records(dump))
       EXPECT_EQ(list, lists[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(drivers, menu_keys_end_to_end, ::testing::Values("null", "xmb"));
 } // namespace

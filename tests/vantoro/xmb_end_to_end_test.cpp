@@ -7,7 +7,12 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // These run under an X server of their own (vantoro.keys_under_a_display):
 // vantoro.exe with the default menu driver and the theme the build drew,
@@ -33,20 +38,54 @@ protected:
          program_keys_finish(&run);
    }
 
-   bool start(void)
+   // The configuration of a run with xmb over the copied theme, and
+   // extra lines.
+   std::string config_file(const std::string &extra = "")
    {
       std::string config = program_keys_config();
       config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"xmb\"");
-      config += "assets_directory = \"" + dir.path + "\"\n";
-      std::string config_file = dir.file("xmb.cfg");
+      config += "assets_directory = \"" + dir.path + "\"\n" + extra;
+      std::string file = dir.file("xmb.cfg");
+      return test_write_file(file, config) ? file : "";
+   }
+
+   bool start(const std::string &extra = "", const std::vector<std::pair<std::string, std::string>> &env = {})
+   {
+      std::string config = config_file(extra);
       std::string content = dir.file("game.bin");
-      if (!test_write_file(config_file, config) || !test_write_file(content, "content"))
+      if (config.empty() || !test_write_file(content, "content"))
          return false;
       run.dump = dir.file("menu.dump");
+      std::vector<std::pair<std::string, std::string>> all = env;
+      all.emplace_back("VANTORO_MENU_DUMP", run.dump);
       return program_keys_start(
-         &run,
-         {"-v", "-c", config_file, "-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content},
-         {{"VANTORO_MENU_DUMP", run.dump}}, dir.file("core.log"));
+         &run, {"-v", "-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content},
+         all, dir.file("core.log"));
+   }
+
+   // The dump's action lines (action, time, acceleration) of one action.
+   struct action_line
+   {
+      unsigned action;
+      uint64_t usec;
+      unsigned accel;
+   };
+   std::vector<action_line> actions(unsigned action)
+   {
+      static const std::regex pattern("\\{\"event\":\"action\",\"action\":(\\d+),\"usec\":(\\d+),\"accel\":(\\d+)\\}");
+      std::vector<action_line> found;
+      std::istringstream lines(test_read_file(run.dump));
+      std::string line;
+      std::smatch match;
+      while (std::getline(lines, line))
+         if (std::regex_match(line, match, pattern) && std::stoul(match[1]) == action)
+            found.push_back({action, std::stoull(match[2]), (unsigned)std::stoul(match[3])});
+      return found;
+   }
+
+   std::string report(void)
+   {
+      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
    }
 
    // F1 held for some passes of the main loop (the core may be paused
@@ -109,5 +148,93 @@ TEST_F(xmb_keys_end_to_end, one_missing_icon_gives_exactly_its_warning)
    EXPECT_EQ(count(result.err, "[XMB] Asset missing: " + dir.path + "\\xmb\\monochrome\\png\\movie.png"), 1u)
       << result.err;
    EXPECT_EQ(count(result.err, "Critical asset"), 0u) << result.err;
+}
+
+// Without content the menu shows at once; Down held for a second moves
+// at once, after 200 ms and then every 100 ms, one more acceleration step
+// each time; released, the next press starts again from 0.
+TEST_F(xmb_keys_end_to_end, a_held_down_repeats_at_its_pace_and_speeds_up)
+{
+   std::string config = config_file();
+   ASSERT_FALSE(config.empty());
+   ASSERT_TRUE(program_keys_start_without_content(&run, {"-c", config, "-v"}, {}, dir.file("menu.dump"))) << report();
+   ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) {
+      return l.rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0) == 0;
+   })) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
+   Sleep(1000);
+   ASSERT_TRUE(program_keys_send(&run, "keyup Down")) << report();
+   Sleep(300);
+   std::vector<action_line> downs = actions(2);
+   ASSERT_GE(downs.size(), 6u) << report();
+   // A repeat comes on the first pass past its time, never before it (a
+   // frame at 60 Hz aside); how much later depends on how long the passes
+   // of a loaded machine take, so the pace is judged by the middle period.
+   const uint64_t frame = 17000;
+   std::vector<uint64_t> repeats;
+   for (size_t i = 0; i < downs.size(); i++)
+   {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(downs[i].accel, (unsigned)i);
+      if (i == 0)
+         continue;
+      uint64_t threshold = i == 1 ? 200000 : 100000;
+      uint64_t period = downs[i].usec - downs[i - 1].usec;
+      EXPECT_GE(period + frame, threshold);
+      if (i == 1)
+      {
+         EXPECT_LT(period, 300000u);
+      }
+      else
+         repeats.push_back(period);
+   }
+   std::sort(repeats.begin(), repeats.end());
+   EXPECT_LT(repeats[repeats.size() / 2], 150000u) << "every 100 ms, not every 200";
+
+   size_t before = downs.size();
+   ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
+   ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) {
+      return l.rfind("{\"event\":\"action\",\"action\":2,", 0) == 0;
+   })) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keyup Down")) << report();
+   downs = actions(2);
+   ASSERT_GT(downs.size(), before);
+   EXPECT_EQ(downs[before].accel, 0u) << "the release ended the acceleration";
+
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
+// With the core running behind the menu, z (B, cancel) is the menu's while
+// it shows and the core's once it is hidden.
+TEST_F(xmb_keys_end_to_end, z_is_the_menus_while_it_shows_and_the_cores_after)
+{
+   ASSERT_TRUE(start("menu_pause_kelora = \"false\"\nmenu_unified_controls = \"true\"\n"
+                     "menu_swap_ok_cancel_buttons = \"false\"\n",
+                     {{"TEST_CORE_LOG_INPUT", "1"}}))
+      << report();
+   auto z_pressed = [](const std::string &l) {
+      unsigned mask = 0;
+      return program_keys_input_mask(l, &mask) && (mask & 1u);
+   };
+   ASSERT_TRUE(toggle(true)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keydown z")) << report();
+   ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) {
+      return l.rfind("{\"event\":\"action\",\"action\":8,", 0) == 0;
+   })) << report();
+   EXPECT_FALSE(program_keys_wait_log(&run, z_pressed, 1000)) << "the core read z under the menu";
+   ASSERT_TRUE(program_keys_wait_log(&run, [](const std::string &l) { return l.rfind("kelo_run", 0) == 0; }))
+      << "the core runs on behind the menu";
+   ASSERT_TRUE(program_keys_send(&run, "keyup z")) << report();
+   size_t cancels = actions(8).size();
+
+   ASSERT_TRUE(toggle(false)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keydown z")) << report();
+   EXPECT_TRUE(program_keys_wait_log(&run, z_pressed)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keyup z")) << report();
+   EXPECT_EQ(actions(8).size(), cancels) << "z reached the core, not the menu";
+   const program_run_result &result = quit();
+   EXPECT_EQ(result.exit_code, 0u) << result.err;
 }
 } // namespace

@@ -1,0 +1,35 @@
+#ifndef MENU_MENU_SETTING_GROUPS_H
+#define MENU_MENU_SETTING_GROUPS_H
+
+#include <stdbool.h>
+
+// The records of the settings list's groups, sub-group by sub-group: the
+// list builder frames each group and calls its rows between a sub-group's
+// start and end. Each returns false when an append failed.
+
+struct setting_record;
+struct setting_list_info;
+struct setting_place;
+
+// Where the rows go: the list being built and the place of the sub-group.
+struct setting_rows
+{
+   struct setting_record **list;
+   struct setting_list_info *info;
+   const struct setting_place *place;
+};
+
+typedef bool (*setting_rows_t)(const struct setting_rows *rows, unsigned subgroup);
+
+bool setting_rows_main_menu(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_drivers(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_core(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_configuration(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_logging(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_saving(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_rewind(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_cheat_details(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_cheat_search(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_cheat_settings(const struct setting_rows *rows, unsigned subgroup);
+
+#endif
