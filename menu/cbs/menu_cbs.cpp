@@ -15,7 +15,7 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
    uint32_t label_hash = msg_hash_djb2(label);
    uint32_t menu_label_hash = msg_hash_djb2(menu_label);
 
-   // The scan, left, right, get-value, title and sublabel kinds have no
+   // The scan, left, right, get-value and title kinds have no
    // default; their binders join here with their callbacks.
    if (cbs)
    {
@@ -33,6 +33,7 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
       menu_bind_deferred_push(cbs, label, type, label_hash);
       menu_bind_refresh(cbs);
       menu_bind_label(cbs, type);
+      menu_bind_sublabel(cbs, type);
    }
 
    // Last, so that the driver's own binding wins.

@@ -18,6 +18,15 @@
       (cbs)->action_##kind##_ident = (ident);     \
    } while (0)
 
+// Defines a label or sublabel callback that writes the text of one message
+// in the user's language (the file includes compat_strl.h).
+#define MENU_CBS_TEXT_CALLBACK(name, msg)                                                                   \
+   static int name(struct file_list *, unsigned, unsigned, const char *, const char *, char *s, size_t len) \
+   {                                                                                                        \
+      strlcpy(s, msg_text_get(msg), len);                                                                   \
+      return 0;                                                                                             \
+   }
+
 int menu_bind_ok_default(struct menu_entry_callbacks *cbs);
 int menu_bind_ok_by_label(struct menu_entry_callbacks *cbs, uint32_t label_hash);
 int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, uint32_t menu_label_hash,
@@ -32,5 +41,6 @@ int menu_bind_down(struct menu_entry_callbacks *cbs);
 int menu_bind_deferred_push(struct menu_entry_callbacks *cbs, const char *label, unsigned type, uint32_t label_hash);
 int menu_bind_refresh(struct menu_entry_callbacks *cbs);
 int menu_bind_label(struct menu_entry_callbacks *cbs, unsigned type);
+int menu_bind_sublabel(struct menu_entry_callbacks *cbs, unsigned type);
 
 #endif

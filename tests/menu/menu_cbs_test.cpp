@@ -69,7 +69,7 @@ TEST_F(menu_cbs_test, every_kind_with_a_default_gets_it_and_the_driver_is_asked_
       {"refresh", "action_refresh_default"},
       {"up", "action_bind_up_generic"},
       {"label", "action_bind_label_generic"},
-      {"sublabel", "(none)"},
+      {"sublabel", "action_bind_sublabel_generic"},
       {"down", "action_bind_down_generic"},
       {"get value", "(none)"},
    };
