@@ -13,6 +13,7 @@ struct input_test_state
    bool keys[324];        // keyboard device
    bool buttons[16][128]; // joypad buttons by pad and button number
    int16_t axes[16][8];   // signed axis values by pad and axis
+   bool mouse[11];        // user 1's mouse by id (left 2, wheel down 5 ...)
    bool mapping_blocked;
    unsigned polls;
    unsigned queries;

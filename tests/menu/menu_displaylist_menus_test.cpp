@@ -13,13 +13,17 @@
 #include "command.h"
 #include "configuration.h"
 #include "core_info.h"
+#include "input/input_driver.h"
+#include "input/input_keyboard.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
+#include "menu/menu_dialog.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "network/cheevos/cheevos.h"
 #include "runloop.h"
+#include "tests/input/input_test_driver.h"
 #include "tests/menu/menu_displaylist_test_support.h"
 #include "tests/menu/menu_test_program.h"
 
@@ -629,5 +633,70 @@ TEST(displaylist_main_menu, a_core_with_two_subsystems_gets_the_quick_menu_and_t
       }
    }
    _putenv_s("TEST_CORE_SUBSYSTEMS", "");
+}
+
+bool search_open(void)
+{
+   return menu_line_input_is_open();
+}
+
+bool search_closed(void)
+{
+   return !menu_line_input_is_open();
+}
+
+// The keys of a typed line as the window's keyboard hands them over.
+void type_line(const char *text)
+{
+   for (const char *c = text; *c; c++)
+   {
+      input_keyboard_event(true, (unsigned char)*c, (unsigned char)*c, 0, INPUT_DEVICE_KEYBOARD);
+      input_keyboard_event(false, (unsigned char)*c, 0, 0, INPUT_DEVICE_KEYBOARD);
+   }
+}
+
+std::string selected_label(void)
+{
+   const struct file_list *list = menu_selection_list();
+   size_t selection = menu_state_get_ptr()->selection;
+   return list && selection < list->size && list->entries[selection].label ? list->entries[selection].label : "";
+}
+
+TEST(displaylist_main_menu, the_search_finds_the_information_row_and_the_wheel_moves_one_row_down)
+{
+   menu_test_program program;
+   program.start();
+   config_get_ptr()->bools.menu_show_information = true;
+   config_get_ptr()->bools.menu_mouse_enable = true;
+   program.start_menu();
+   ASSERT_TRUE(program.start_dummy_core());
+   ASSERT_TRUE(program.pass_until(menu_shown, 2));
+   program.pass();
+   std::vector<std::string> shown = first_level();
+   size_t information = std::find(shown.begin(), shown.end(), "information_list") - shown.begin();
+   ASSERT_LT(information + 1, shown.size()) << "the information row and one after it";
+   EXPECT_EQ(menu_state_get_ptr()->selection, 0u);
+
+   program.hold({TEST_KEY_SLASH});
+   ASSERT_TRUE(program.pass_until(search_open, 10));
+   program.hold({});
+   program.pass();
+   EXPECT_TRUE(input_test.mapping_blocked) << "the keys type while the search is open";
+   type_line("inf\r");
+   EXPECT_TRUE(search_closed());
+   EXPECT_FALSE(input_test.mapping_blocked);
+   for (int i = 0; i < 3; i++)
+      program.pass();
+   EXPECT_EQ(selected_label(), "information_list");
+   EXPECT_EQ(menu_state_get_ptr()->selection, information);
+
+   // One wheel step down, as the mouse reports it for one poll.
+   input_test.mouse[INPUT_MOUSE_WHEELDOWN] = true;
+   program.pass();
+   input_test.mouse[INPUT_MOUSE_WHEELDOWN] = false;
+   for (int i = 0; i < 3; i++)
+      program.pass();
+   EXPECT_EQ(menu_state_get_ptr()->selection, information + 1);
+   EXPECT_EQ(selected_label(), shown[information + 1]);
 }
 } // namespace

@@ -52,6 +52,7 @@ extern const struct menu_driver menu_test_driver;
 enum
 {
    TEST_KEY_ESCAPE = 27,
+   TEST_KEY_SLASH = 47, // the menu's search key
    TEST_KEY_Z = 122,
    TEST_KEY_DOWN = 274,
    TEST_KEY_F1 = 282
