@@ -523,8 +523,23 @@ static void jpeg_transpose8(__m128i m[8])
 static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
 {
    __m128i rows[8], cols[8];
+   __m128i ac = _mm_setzero_si128();
    for (int k = 0; k < 8; k++)
+   {
       rows[k] = _mm_loadu_si128((const __m128i *)(data + k * 8));
+      ac = _mm_or_si128(ac, k ? rows[k] : _mm_srli_si128(rows[k], 2));
+   }
+   // A block with only its DC term is flat: the two passes reduce to
+   // dc * 4 kept to 16 bits, then the row rounding and level shift.
+   if (_mm_movemask_epi8(_mm_cmpeq_epi8(ac, _mm_setzero_si128())) == 0xFFFF)
+   {
+      int v = data[0] * 4;
+      v = v < SHRT_MIN ? SHRT_MIN : v > SHRT_MAX ? SHRT_MAX : v;
+      __m128i px = _mm_set1_epi8((char)jpeg_clamp((v * 8192 + 131072 + (128 << 18)) >> 18));
+      for (int k = 0; k < 8; k++)
+         _mm_storel_epi64((__m128i *)(out + k * out_stride), px);
+      return;
+   }
    // Columns: lanes are the eight columns, samples the rows.
    jpeg_idct_pass_sse2(cols, rows, 1024, 11);
    jpeg_transpose8(cols);
@@ -1042,8 +1057,11 @@ struct jpeg_resample
 
 // 16-bit fixed point with each term rounded on its own, as the reference
 // decoders do, so that results agree with theirs.
-static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pcb, const uint8_t *pcr, unsigned count)
+// bgra swaps the red and blue bytes of each pixel.
+static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pcb, const uint8_t *pcr, unsigned count,
+                               bool bgra)
 {
+   const int r_at = bgra ? 2 : 0, b_at = 2 - r_at;
    unsigned i = 0;
    // Eight pixels a step. Each factor is split into a whole multiple of
    // 65536 and a part that fits 16 bits (91881 = 65536 + 26345, 116130 =
@@ -1080,8 +1098,8 @@ static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pc
       __m128i r8 = _mm_packus_epi16(r, zero);
       __m128i g8 = _mm_packus_epi16(g, zero);
       __m128i b8 = _mm_packus_epi16(b, zero);
-      __m128i rg = _mm_unpacklo_epi8(r8, g8);
-      __m128i ba = _mm_unpacklo_epi8(b8, alpha);
+      __m128i rg = _mm_unpacklo_epi8(bgra ? b8 : r8, g8);
+      __m128i ba = _mm_unpacklo_epi8(bgra ? r8 : b8, alpha);
       _mm_storeu_si128((__m128i *)(out + i * 4), _mm_unpacklo_epi16(rg, ba));
       _mm_storeu_si128((__m128i *)(out + i * 4 + 16), _mm_unpackhi_epi16(rg, ba));
    }
@@ -1090,14 +1108,14 @@ static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pc
       int cr = pcr[i] - 128;
       int cb = pcb[i] - 128;
       uint8_t *o = out + i * 4;
-      o[0] = jpeg_clamp(y[i] + ((91881 * cr + 32768) >> 16));
+      o[r_at] = jpeg_clamp(y[i] + ((91881 * cr + 32768) >> 16));
       o[1] = jpeg_clamp(y[i] + ((-22554 * cb - 46802 * cr + 32768) >> 16));
-      o[2] = jpeg_clamp(y[i] + ((116130 * cb + 32768) >> 16));
+      o[b_at] = jpeg_clamp(y[i] + ((116130 * cb + 32768) >> 16));
       o[3] = 255;
    }
 }
 
-static uint8_t *jpeg_output(struct jpeg_decoder *j)
+static uint8_t *jpeg_output(struct jpeg_decoder *j, bool bgra)
 {
    struct jpeg_resample res[3];
    const uint8_t *rows[3];
@@ -1151,7 +1169,7 @@ static uint8_t *jpeg_output(struct jpeg_decoder *j)
          }
       }
       if (n == 3)
-         jpeg_ycbcr_to_rgba(out, rows[0], rows[1], rows[2], j->width);
+         jpeg_ycbcr_to_rgba(out, rows[0], rows[1], rows[2], j->width, bgra);
       else
          for (unsigned i = 0; i < j->width; i++)
          {
@@ -1172,7 +1190,8 @@ static void jpeg_cleanup(struct jpeg_decoder *j)
    }
 }
 
-uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height, int *components)
+uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height, int *components,
+                               bool bgra)
 {
    struct jpeg_decoder *j = (struct jpeg_decoder *)calloc(1, sizeof(*j));
    if (!j)
@@ -1180,7 +1199,7 @@ uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width,
    image_byte_reader_init(&j->r, data, len);
    uint8_t *result = NULL;
    if (jpeg_decode(j))
-      result = jpeg_output(j);
+      result = jpeg_output(j, bgra);
    if (result)
    {
       *width = j->width;
