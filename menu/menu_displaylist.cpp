@@ -78,7 +78,7 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
          return true;
       case DL_HELP:
          displaylist_single_entry(info);
-         menu_help_pending_clear();
+         menu_help_pending_clear(0);
          *tail = DL_TAIL_NONE;
          return true;
       case DL_GENERIC:

@@ -109,7 +109,7 @@ static void menu_driver_extract_bundle(const struct settings *settings)
    if (!task_push_decompress(settings->arrays.bundle_assets_src_path, settings->arrays.bundle_assets_dst_path, NULL,
                              settings->arrays.bundle_assets_dst_path_subdir, NULL, menu_bundle_extract_done, NULL,
                              NULL))
-      menu_help_pending_clear();
+      menu_help_pending_clear(0);
 }
 
 static void menu_driver_init(bool video_is_threaded)
@@ -311,7 +311,7 @@ static void menu_driver_deinit(void)
       menu_animation_control(MENU_ANIMATION_CTL_DEINIT);
       menu_entries_control(ENTRIES_REQ_DEINIT, NULL);
       command_event(EVENT_CMD_HISTORY_DEINIT, NULL);
-      menu_help_pending_clear();
+      menu_help_pending_clear(0);
       free(st->handle->listing);
       free(st->handle);
    }

@@ -10,6 +10,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/time/perf_counter.h"
 #include "menu/cbs/menu_cbs.h"
+#include "menu/menu_dialog.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
@@ -151,6 +152,26 @@ static void menu_dump_row(std::string *out, size_t i)
    menu_entry_release(&entry);
 }
 
+// The open line input as a driver shows it, its secret typed as stars;
+// null while none is open.
+static void menu_dump_line_input(std::string *out)
+{
+   const struct menu_line_input_state *input = menu_line_input_get_ptr();
+   *out += ",\"line_input\":";
+   if (!input->open)
+   {
+      *out += "null";
+      return;
+   }
+   char shown[4096];
+   menu_line_input_shown_text(shown, sizeof(shown));
+   *out += "{\"title\":";
+   menu_dump_text(out, input->title);
+   menu_dump_member(out, "setting", input->setting);
+   menu_dump_member(out, "text", shown);
+   *out += input->secret ? ",\"secret\":true}" : ",\"secret\":false}";
+}
+
 void menu_dump_level(void)
 {
    if (!menu_dump.file)
@@ -168,6 +189,7 @@ void menu_dump_level(void)
    menu_dump_number(&line, "type", top ? top->type : 0);
    menu_dump_number(&line, "selection", st->selection);
    menu_dump_member(&line, "message", message ? handle->menu_state_msg : "");
+   menu_dump_line_input(&line);
    line += ",\"rows\":[";
    size_t count = menu_selection_count();
    for (size_t i = 0; i < count; i++)
@@ -176,11 +198,13 @@ void menu_dump_level(void)
          line += ',';
       menu_dump_row(&line, i);
    }
-   line += "]}";
+   line += ']';
    if (line == menu_dump.last_level)
       return;
    menu_dump.last_level = line;
-   menu_dump_write(line);
+   // The time it changed, apart from what it says.
+   menu_dump_number(&line, "usec", perf_monotonic_usec());
+   menu_dump_write(line + '}');
 }
 
 // Printers that do more than print: the measured refresh rate keeps the

@@ -18,8 +18,10 @@ struct setting_record;
 void menu_dump_visible(bool shown);
 // {"event":"action","action":N,"usec":T,"accel":A}
 void menu_dump_action(enum menu_action_code action, unsigned accel);
-// {"event":"level",...} when the level differs from the one written last;
-// once a pass, after the driver's iterate.
+// {"event":"level",...} when the level differs from the one written last
+// (its message box, its open line input with the text as shown, its rows),
+// with the time it changed in "usec"; once a pass, after the driver's
+// iterate.
 void menu_dump_level(void);
 // {"event":"settings","records":[...]}: every record up to and with the
 // terminator, with its printed value (null for printers with effects,

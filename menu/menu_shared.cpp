@@ -6,6 +6,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs.h"
+#include "menu/menu_dialog.h"
 #include "menu/menu_display.h"
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
@@ -145,12 +146,14 @@ int menu_shared_iterate(struct menu_handle *menu, void *, enum menu_action_code 
    switch (type)
    {
       case ITERATE_TYPE_HELP:
-         // The help dialog's page joins the message text here with the
-         // dialogs, and its end pops the level as ok does.
+      {
+         // A dialog that closed itself is left as ok leaves it.
+         bool over = menu_help_text(menu->menu_state_msg, sizeof(menu->menu_state_msg));
          menu->state |= MENU_STATE_MESSAGEBOX | MENU_STATE_POINTER_PASS;
-         if (action == MENU_ACT_OK || action == MENU_ACT_CANCEL)
+         if (over || action == MENU_ACT_OK || action == MENU_ACT_CANCEL)
             menu->state |= MENU_STATE_POP;
          break;
+      }
       case ITERATE_TYPE_BIND:
          // The key-bind dialog's prompt is the message text; once its binds
          // are set the level goes, back to the selection it saved.
@@ -174,9 +177,9 @@ int menu_shared_iterate(struct menu_handle *menu, void *, enum menu_action_code 
       case ITERATE_TYPE_DEFAULT:
          if (menu_shared_run_selected(action))
             return -1;
-         // A help dialog that the action asked for is pushed here with the
-         // dialogs.
          menu->state |= MENU_STATE_POINTER_PASS;
+         // A help dialog that the action (or the menu's start) asked for.
+         menu_help_dialog_push();
          break;
    }
    menu->state |= MENU_STATE_RENDER;

@@ -12,11 +12,6 @@ enum
    MSG_HELP_AUDIO_RESAMPLER = 2297,
    MSG_HELP_VIDEO_DRIVER = 2303,
    MSG_HELP_INPUT_DRIVER = 2306,
-   MSG_HELP_LOAD_CONTENT_PAGE = 1694,
-   MSG_HELP_CORE_PAGE = 3227,
-   MSG_HELP_GAMEPAD_PAGE = 3233,
-   MSG_HELP_TROUBLESHOOTING_PAGE = 3237,
-   MSG_HELP_SCANNING_PAGE = 3241,
    // The texts the driver entries compare the settings with: "sinc", "cc",
    // "udev" and "linuxraw".
    MSG_RESAMPLER_SINC = 2322,

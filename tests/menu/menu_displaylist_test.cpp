@@ -121,7 +121,7 @@ TEST_F(displaylist_test, the_placeholder_lists_add_the_requested_row_and_are_not
       EXPECT_FALSE(info.push || info.refresh_indices) << c.type;
       EXPECT_EQ(menu_help_is_pending(), c.type != DL_HELP) << c.type;
    }
-   menu_help_pending_clear();
+   menu_help_pending_clear(0);
 }
 
 TEST_F(displaylist_test, the_generic_list_with_empty_texts_only_clears_navigation_and_asks_for_a_refresh)

@@ -98,6 +98,8 @@ void menu_test_program::start(void)
    input_max_users = 5;
    s->bools.history_list_enable = false;
    s->bools.config_save_on_exit = false;
+   // A user past the first start: no welcome over the first list.
+   s->bools.kgui_show_start_screen = false;
    runloop_check_state_reset();
    task_queue_init(false, NULL);
 }

@@ -1,16 +1,9 @@
+#include <stdlib.h>
+#include <string.h>
+
+#include "input/input_driver.h"
+#include "input/input_keyboard.h"
 #include "menu/menu_dialog.h"
-
-#include "input/input_front.h"
-#include "kelora-common/compat/compat_strl.h"
-#include "menu/menu_driver.h"
-
-static struct
-{
-   bool pending;
-   enum menu_help_kind kind;
-} menu_help;
-
-static struct menu_line_input_state menu_line_input;
 
 static struct menu_osk_state menu_osk = {1, 0, {}};
 
@@ -52,66 +45,6 @@ static const char *const menu_osk_pages[MENU_OSK_PAGES][MENU_OSK_KEYS] = {
    },
 };
 
-void menu_help_set_pending(enum menu_help_kind kind)
-{
-   menu_help.pending = true;
-   menu_help.kind = kind;
-}
-
-bool menu_help_is_pending(void)
-{
-   return menu_help.pending;
-}
-
-enum menu_help_kind menu_help_kind_get(void)
-{
-   return menu_help.kind;
-}
-
-void menu_help_pending_clear(void)
-{
-   menu_help.pending = false;
-   menu_help.kind = MENU_HELP_NONE;
-}
-
-struct menu_line_input_state *menu_line_input_get_ptr(void)
-{
-   return &menu_line_input;
-}
-
-bool menu_line_input_is_open(void)
-{
-   return menu_line_input.open;
-}
-
-bool menu_line_input_start(const struct menu_line_input_request *request)
-{
-   struct menu_handle *handle = NULL;
-   if (!request || !menu_driver_control(MENU_REQ_GET_HANDLE, &handle) || !handle)
-      return false;
-   // The new line replaces the old one and blocks the keyboard mapping.
-   if (!input_keyboard_start_line(handle, request->cb))
-      return false;
-   menu_line_input.open = true;
-   strlcpy(menu_line_input.title, request->title ? request->title : "", sizeof(menu_line_input.title));
-   strlcpy(menu_line_input.setting, request->setting ? request->setting : "", sizeof(menu_line_input.setting));
-   menu_line_input.index = request->index;
-   return true;
-}
-
-void menu_line_input_close(void)
-{
-   menu_line_input = {};
-   input_driver_flushing_input = true;
-}
-
-// The search comes with the dialogs' search completion; until then a
-// search cannot start.
-bool menu_line_input_start_search(void)
-{
-   return false;
-}
-
 struct menu_osk_state *menu_osk_get_ptr(void)
 {
    return &menu_osk;
@@ -122,7 +55,38 @@ const char *const *menu_osk_page_keys(unsigned page)
    return menu_osk_pages[page >= 1 && page <= MENU_OSK_PAGES ? page - 1 : 0];
 }
 
-// Typing needs the open line input, which the dialogs bring.
-void menu_osk_key_press(int)
+// The key's text at the cursor of the keyboard's line, which stays
+// terminated; its last character is what the next backspace deletes.
+static void menu_osk_type(struct input_keyboard_line *line, const char *text)
 {
+   size_t n = strlen(text);
+   char *grown = (char *)realloc(line->buffer, (size_t)line->size + n + 1);
+   if (!grown)
+      return;
+   line->buffer = grown;
+   memmove(grown + line->cursor + n, grown + line->cursor, line->size - line->cursor);
+   memcpy(grown + line->cursor, text, n);
+   line->cursor += (uint32_t)n;
+   line->size += (uint32_t)n;
+   grown[line->size] = '\0';
+   input_keyboard_line_utf8_end(text);
+}
+
+void menu_osk_key_press(int k)
+{
+   if (k < 0 || k >= MENU_OSK_KEYS)
+      return;
+   const char *key = menu_osk_page_keys(menu_osk.page)[k];
+   if (!strcmp(key, "⇦"))
+      input_keyboard_event(true, 127, 127, 0, INPUT_DEVICE_KEYBOARD);
+   else if (!strcmp(key, "⏎"))
+      input_keyboard_event(true, 10, 10, 0, INPUT_DEVICE_KEYBOARD);
+   else if (!strcmp(key, "⇧"))
+      menu_osk.page = 2;
+   else if (!strcmp(key, "⇩"))
+      menu_osk.page = 1;
+   else if (!strcmp(key, "⊕"))
+      menu_osk.page = menu_osk.page >= 1 && menu_osk.page < MENU_OSK_PAGES ? menu_osk.page + 1 : 1;
+   else if (menu_line_input_is_open() && menu_line_input_get_ptr()->line && input_keyboard_line_active())
+      menu_osk_type(menu_line_input_get_ptr()->line, key);
 }
