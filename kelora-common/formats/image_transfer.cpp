@@ -105,8 +105,10 @@ int image_transfer_process(void *data, enum image_type type, uint32_t **pixels, 
    if (len > state->len)
       len = state->len;
 
+   // The JPEG decoder writes the texture's byte order itself; the others
+   // are swapped after.
    if (type == IMAGE_TYPE_JPEG)
-      decoded = jpeg_load_from_memory(state->buf, len, &w, &h, NULL);
+      decoded = jpeg_load_from_memory(state->buf, len, &w, &h, NULL, true);
    else if (type == IMAGE_TYPE_BMP || type == IMAGE_TYPE_TGA)
    {
       struct image_byte_reader reader;
@@ -118,7 +120,8 @@ int image_transfer_process(void *data, enum image_type type, uint32_t **pixels, 
       return IMAGE_PROCESS_ERROR_END;
 
    state->pixels = (uint32_t *)decoded;
-   bmp_convert_pixels(state->pixels, w, h);
+   if (type != IMAGE_TYPE_JPEG)
+      bmp_convert_pixels(state->pixels, w, h);
    *pixels = state->pixels;
    *width = w;
    *height = h;

@@ -24,7 +24,7 @@ TEST(jpeg_decode, reports_the_file_component_count)
       ASSERT_FALSE(data.empty()) << c.name;
       unsigned w = 0, h = 0;
       int comp = 0;
-      uint8_t *px = jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), &w, &h, &comp);
+      uint8_t *px = jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), &w, &h, &comp, false);
       ASSERT_NE(px, nullptr) << c.name;
       EXPECT_EQ(comp, c.components) << c.name;
       if (c.components == 1)
@@ -58,5 +58,5 @@ TEST(jpeg_decode, hostile_tables_and_headers_fail)
    std::string huge = good;
    huge.replace(sof + 5, 4, "\x40\x00\x40\x00", 4);
    for (const std::string &data : {too_many_codes, bad_sampling, zero_width, no_soi, huge})
-      EXPECT_EQ(jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), &w, &h, NULL), nullptr);
+      EXPECT_EQ(jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), &w, &h, NULL, false), nullptr);
 }

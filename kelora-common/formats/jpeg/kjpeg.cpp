@@ -463,44 +463,53 @@ static inline __m128i jpeg_madd2(__m128i a, __m128i b, int16_t ka, int16_t kb, b
    return _mm_madd_epi16(ab, _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka));
 }
 
-// One 1-D pass over eight lanes: in[k] holds sample k of each lane; out[k]
-// gets result k, (sum + bias) >> shift, saturated to 16 bits.
-static void jpeg_idct_pass_sse2(__m128i out[8], const __m128i in[8], int bias, int shift)
+// The eight 32-bit sums of one half (lanes 0-3, or 4-7 when hi) of a pass.
+static inline __attribute__((always_inline)) void jpeg_idct_half(__m128i r[8], const __m128i in[8], __m128i round,
+                                                                 bool hi)
 {
-   const __m128i round = _mm_set1_epi32(bias);
-   for (int half = 0; half < 2; half++)
-   {
-      bool hi = half != 0;
-      __m128i tmp0 = jpeg_madd2(in[0], in[4], 8192, 8192, hi);
-      __m128i tmp1 = jpeg_madd2(in[0], in[4], 8192, -8192, hi);
-      __m128i tmp3 = jpeg_madd2(in[2], in[6], 4433 + 6270, 4433, hi);
-      __m128i tmp2 = jpeg_madd2(in[2], in[6], 4433, 4433 - 15137, hi);
-      __m128i x0 = _mm_add_epi32(_mm_add_epi32(tmp0, tmp3), round);
-      __m128i x3 = _mm_add_epi32(_mm_sub_epi32(tmp0, tmp3), round);
-      __m128i x1 = _mm_add_epi32(_mm_add_epi32(tmp1, tmp2), round);
-      __m128i x2 = _mm_add_epi32(_mm_sub_epi32(tmp1, tmp2), round);
-      // Odd part, inputs s7, s5, s3, s1 = in[7], in[5], in[3], in[1].
-      __m128i t0 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -11363, 9633, hi), jpeg_madd2(in[3], in[1], -6436, 2260, hi));
-      __m128i t1 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 9633, 2261, hi), jpeg_madd2(in[3], in[1], -11362, 6437, hi));
-      __m128i t2 =
-         _mm_add_epi32(jpeg_madd2(in[7], in[5], -6436, -11362, hi), jpeg_madd2(in[3], in[1], -2259, 9633, hi));
-      __m128i t3 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 2260, 6437, hi), jpeg_madd2(in[3], in[1], 9633, 11363, hi));
-      __m128i r[8] = {
-         _mm_add_epi32(x0, t3), _mm_add_epi32(x1, t2), _mm_add_epi32(x2, t1), _mm_add_epi32(x3, t0),
-         _mm_sub_epi32(x3, t0), _mm_sub_epi32(x2, t1), _mm_sub_epi32(x1, t2), _mm_sub_epi32(x0, t3),
-      };
-      for (int k = 0; k < 8; k++)
-      {
-         __m128i v = _mm_sra_epi32(r[k], _mm_cvtsi32_si128(shift));
-         if (!hi)
-            out[k] = v;
-         else
-            out[k] = _mm_packs_epi32(out[k], v);
-      }
-   }
+   // Sample k times 8192: k in the high half of each word, shifted down.
+   const __m128i zero = _mm_setzero_si128();
+   __m128i s0 = _mm_srai_epi32(hi ? _mm_unpackhi_epi16(zero, in[0]) : _mm_unpacklo_epi16(zero, in[0]), 3);
+   __m128i s4 = _mm_srai_epi32(hi ? _mm_unpackhi_epi16(zero, in[4]) : _mm_unpacklo_epi16(zero, in[4]), 3);
+   __m128i tmp0 = _mm_add_epi32(s0, s4);
+   __m128i tmp1 = _mm_sub_epi32(s0, s4);
+   __m128i tmp3 = jpeg_madd2(in[2], in[6], 4433 + 6270, 4433, hi);
+   __m128i tmp2 = jpeg_madd2(in[2], in[6], 4433, 4433 - 15137, hi);
+   __m128i x0 = _mm_add_epi32(_mm_add_epi32(tmp0, tmp3), round);
+   __m128i x3 = _mm_add_epi32(_mm_sub_epi32(tmp0, tmp3), round);
+   __m128i x1 = _mm_add_epi32(_mm_add_epi32(tmp1, tmp2), round);
+   __m128i x2 = _mm_add_epi32(_mm_sub_epi32(tmp1, tmp2), round);
+   // Odd part, inputs s7, s5, s3, s1 = in[7], in[5], in[3], in[1].
+   __m128i t0 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -11363, 9633, hi), jpeg_madd2(in[3], in[1], -6436, 2260, hi));
+   __m128i t1 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 9633, 2261, hi), jpeg_madd2(in[3], in[1], -11362, 6437, hi));
+   __m128i t2 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -6436, -11362, hi), jpeg_madd2(in[3], in[1], -2259, 9633, hi));
+   __m128i t3 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 2260, 6437, hi), jpeg_madd2(in[3], in[1], 9633, 11363, hi));
+   r[0] = _mm_add_epi32(x0, t3);
+   r[1] = _mm_add_epi32(x1, t2);
+   r[2] = _mm_add_epi32(x2, t1);
+   r[3] = _mm_add_epi32(x3, t0);
+   r[4] = _mm_sub_epi32(x3, t0);
+   r[5] = _mm_sub_epi32(x2, t1);
+   r[6] = _mm_sub_epi32(x1, t2);
+   r[7] = _mm_sub_epi32(x0, t3);
 }
 
-static void jpeg_transpose8(__m128i m[8])
+// One 1-D pass over eight lanes: in[k] holds sample k of each lane; out[k]
+// gets result k, (sum + bias) >> shift, saturated to 16 bits. Inlined with
+// its constants, so that the shifts are immediate and the block stays in
+// registers.
+static inline __attribute__((always_inline)) void jpeg_idct_pass_sse2(__m128i out[8], const __m128i in[8], int bias,
+                                                                      int shift)
+{
+   const __m128i round = _mm_set1_epi32(bias);
+   __m128i lo[8], hi[8];
+   jpeg_idct_half(lo, in, round, false);
+   jpeg_idct_half(hi, in, round, true);
+   for (int k = 0; k < 8; k++)
+      out[k] = _mm_packs_epi32(_mm_srai_epi32(lo[k], shift), _mm_srai_epi32(hi[k], shift));
+}
+
+static inline __attribute__((always_inline)) void jpeg_transpose8(__m128i m[8])
 {
    __m128i a0 = _mm_unpacklo_epi16(m[0], m[1]), a1 = _mm_unpackhi_epi16(m[0], m[1]);
    __m128i a2 = _mm_unpacklo_epi16(m[2], m[3]), a3 = _mm_unpackhi_epi16(m[2], m[3]);
@@ -523,8 +532,23 @@ static void jpeg_transpose8(__m128i m[8])
 static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
 {
    __m128i rows[8], cols[8];
+   __m128i ac = _mm_setzero_si128();
    for (int k = 0; k < 8; k++)
+   {
       rows[k] = _mm_loadu_si128((const __m128i *)(data + k * 8));
+      ac = _mm_or_si128(ac, k ? rows[k] : _mm_srli_si128(rows[k], 2));
+   }
+   // A block with only its DC term is flat: the two passes reduce to
+   // dc * 4 kept to 16 bits, then the row rounding and level shift.
+   if (_mm_movemask_epi8(_mm_cmpeq_epi8(ac, _mm_setzero_si128())) == 0xFFFF)
+   {
+      int v = data[0] * 4;
+      v = v < SHRT_MIN ? SHRT_MIN : v > SHRT_MAX ? SHRT_MAX : v;
+      __m128i px = _mm_set1_epi8((char)jpeg_clamp((v * 8192 + 131072 + (128 << 18)) >> 18));
+      for (int k = 0; k < 8; k++)
+         _mm_storel_epi64((__m128i *)(out + k * out_stride), px);
+      return;
+   }
    // Columns: lanes are the eight columns, samples the rows.
    jpeg_idct_pass_sse2(cols, rows, 1024, 11);
    jpeg_transpose8(cols);
@@ -1042,62 +1066,74 @@ struct jpeg_resample
 
 // 16-bit fixed point with each term rounded on its own, as the reference
 // decoders do, so that results agree with theirs.
-static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pcb, const uint8_t *pcr, unsigned count)
+// Eight pixels of R, G and B from 16-bit Y, Cb - 128 and Cr - 128. Each
+// factor is split into a whole multiple of 65536 and a part that fits 16
+// bits (91881 = 65536 + 26345, 116130 = 131072 - 14942, -46802 = -65536 +
+// 18734), which gives the same floor as the 32-bit sum.
+static inline void jpeg_ycbcr8(__m128i rgb[3], __m128i yv, __m128i cb, __m128i cr)
 {
-   unsigned i = 0;
-   // Eight pixels a step. Each factor is split into a whole multiple of
-   // 65536 and a part that fits 16 bits (91881 = 65536 + 26345, 116130 =
-   // 131072 - 14942, -46802 = -65536 + 18734), which gives the same floor
-   // as the 32-bit sum.
-   const __m128i zero = _mm_setzero_si128();
-   const __m128i c128 = _mm_set1_epi16(128);
    const __m128i r_k = _mm_set_epi16(16384, 26345, 16384, 26345, 16384, 26345, 16384, 26345);
    const __m128i b_k = _mm_set_epi16(16384, -14942, 16384, -14942, 16384, -14942, 16384, -14942);
    const __m128i g_k = _mm_set_epi16(18734, -22554, 18734, -22554, 18734, -22554, 18734, -22554);
    const __m128i half = _mm_set1_epi32(32768);
    const __m128i two = _mm_set1_epi16(2);
+   __m128i cr2_lo = _mm_unpacklo_epi16(cr, two), cr2_hi = _mm_unpackhi_epi16(cr, two);
+   __m128i cb2_lo = _mm_unpacklo_epi16(cb, two), cb2_hi = _mm_unpackhi_epi16(cb, two);
+   __m128i r_add =
+      _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cr2_lo, r_k), 16), _mm_srai_epi32(_mm_madd_epi16(cr2_hi, r_k), 16));
+   __m128i b_add =
+      _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cb2_lo, b_k), 16), _mm_srai_epi32(_mm_madd_epi16(cb2_hi, b_k), 16));
+   __m128i cbcr_lo = _mm_unpacklo_epi16(cb, cr), cbcr_hi = _mm_unpackhi_epi16(cb, cr);
+   __m128i g_add = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_lo, g_k), half), 16),
+                                   _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_hi, g_k), half), 16));
+   rgb[0] = _mm_add_epi16(_mm_add_epi16(yv, cr), r_add);
+   rgb[1] = _mm_sub_epi16(_mm_add_epi16(yv, g_add), cr);
+   rgb[2] = _mm_add_epi16(_mm_add_epi16(yv, _mm_add_epi16(cb, cb)), b_add);
+}
+
+// bgra swaps the red and blue bytes of each pixel.
+static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pcb, const uint8_t *pcr, unsigned count,
+                               bool bgra)
+{
+   const int r_at = bgra ? 2 : 0, b_at = 2 - r_at;
+   unsigned i = 0;
+   // Sixteen pixels a step, in two halves of eight.
+   const __m128i zero = _mm_setzero_si128();
+   const __m128i c128 = _mm_set1_epi16(128);
    const __m128i alpha = _mm_set1_epi8((char)0xFF);
-   for (; i + 8 <= count; i += 8)
+   for (; i + 16 <= count; i += 16)
    {
-      __m128i yv = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(y + i)), zero);
-      __m128i cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(pcb + i)), zero), c128);
-      __m128i cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(pcr + i)), zero), c128);
-
-      __m128i cr2_lo = _mm_unpacklo_epi16(cr, two), cr2_hi = _mm_unpackhi_epi16(cr, two);
-      __m128i cb2_lo = _mm_unpacklo_epi16(cb, two), cb2_hi = _mm_unpackhi_epi16(cb, two);
-      __m128i r_add = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cr2_lo, r_k), 16),
-                                      _mm_srai_epi32(_mm_madd_epi16(cr2_hi, r_k), 16));
-      __m128i b_add = _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cb2_lo, b_k), 16),
-                                      _mm_srai_epi32(_mm_madd_epi16(cb2_hi, b_k), 16));
-      __m128i cbcr_lo = _mm_unpacklo_epi16(cb, cr), cbcr_hi = _mm_unpackhi_epi16(cb, cr);
-      __m128i g_add = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_lo, g_k), half), 16),
-                                      _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_hi, g_k), half), 16));
-
-      __m128i r = _mm_add_epi16(_mm_add_epi16(yv, cr), r_add);
-      __m128i g = _mm_sub_epi16(_mm_add_epi16(yv, g_add), cr);
-      __m128i b = _mm_add_epi16(_mm_add_epi16(yv, _mm_add_epi16(cb, cb)), b_add);
-
-      __m128i r8 = _mm_packus_epi16(r, zero);
-      __m128i g8 = _mm_packus_epi16(g, zero);
-      __m128i b8 = _mm_packus_epi16(b, zero);
-      __m128i rg = _mm_unpacklo_epi8(r8, g8);
-      __m128i ba = _mm_unpacklo_epi8(b8, alpha);
-      _mm_storeu_si128((__m128i *)(out + i * 4), _mm_unpacklo_epi16(rg, ba));
-      _mm_storeu_si128((__m128i *)(out + i * 4 + 16), _mm_unpackhi_epi16(rg, ba));
+      __m128i yv = _mm_loadu_si128((const __m128i *)(y + i));
+      __m128i cb = _mm_loadu_si128((const __m128i *)(pcb + i));
+      __m128i cr = _mm_loadu_si128((const __m128i *)(pcr + i));
+      __m128i lo[3], hi[3];
+      jpeg_ycbcr8(lo, _mm_unpacklo_epi8(yv, zero), _mm_sub_epi16(_mm_unpacklo_epi8(cb, zero), c128),
+                  _mm_sub_epi16(_mm_unpacklo_epi8(cr, zero), c128));
+      jpeg_ycbcr8(hi, _mm_unpackhi_epi8(yv, zero), _mm_sub_epi16(_mm_unpackhi_epi8(cb, zero), c128),
+                  _mm_sub_epi16(_mm_unpackhi_epi8(cr, zero), c128));
+      __m128i first = _mm_packus_epi16(lo[r_at], hi[r_at]);
+      __m128i g8 = _mm_packus_epi16(lo[1], hi[1]);
+      __m128i third = _mm_packus_epi16(lo[b_at], hi[b_at]);
+      __m128i rg_lo = _mm_unpacklo_epi8(first, g8), rg_hi = _mm_unpackhi_epi8(first, g8);
+      __m128i ba_lo = _mm_unpacklo_epi8(third, alpha), ba_hi = _mm_unpackhi_epi8(third, alpha);
+      _mm_storeu_si128((__m128i *)(out + i * 4), _mm_unpacklo_epi16(rg_lo, ba_lo));
+      _mm_storeu_si128((__m128i *)(out + i * 4 + 16), _mm_unpackhi_epi16(rg_lo, ba_lo));
+      _mm_storeu_si128((__m128i *)(out + i * 4 + 32), _mm_unpacklo_epi16(rg_hi, ba_hi));
+      _mm_storeu_si128((__m128i *)(out + i * 4 + 48), _mm_unpackhi_epi16(rg_hi, ba_hi));
    }
    for (; i < count; i++)
    {
       int cr = pcr[i] - 128;
       int cb = pcb[i] - 128;
       uint8_t *o = out + i * 4;
-      o[0] = jpeg_clamp(y[i] + ((91881 * cr + 32768) >> 16));
+      o[r_at] = jpeg_clamp(y[i] + ((91881 * cr + 32768) >> 16));
       o[1] = jpeg_clamp(y[i] + ((-22554 * cb - 46802 * cr + 32768) >> 16));
-      o[2] = jpeg_clamp(y[i] + ((116130 * cb + 32768) >> 16));
+      o[b_at] = jpeg_clamp(y[i] + ((116130 * cb + 32768) >> 16));
       o[3] = 255;
    }
 }
 
-static uint8_t *jpeg_output(struct jpeg_decoder *j)
+static uint8_t *jpeg_output(struct jpeg_decoder *j, bool bgra)
 {
    struct jpeg_resample res[3];
    const uint8_t *rows[3];
@@ -1151,7 +1187,7 @@ static uint8_t *jpeg_output(struct jpeg_decoder *j)
          }
       }
       if (n == 3)
-         jpeg_ycbcr_to_rgba(out, rows[0], rows[1], rows[2], j->width);
+         jpeg_ycbcr_to_rgba(out, rows[0], rows[1], rows[2], j->width, bgra);
       else
          for (unsigned i = 0; i < j->width; i++)
          {
@@ -1172,7 +1208,8 @@ static void jpeg_cleanup(struct jpeg_decoder *j)
    }
 }
 
-uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height, int *components)
+uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height, int *components,
+                               bool bgra)
 {
    struct jpeg_decoder *j = (struct jpeg_decoder *)calloc(1, sizeof(*j));
    if (!j)
@@ -1180,7 +1217,7 @@ uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width,
    image_byte_reader_init(&j->r, data, len);
    uint8_t *result = NULL;
    if (jpeg_decode(j))
-      result = jpeg_output(j);
+      result = jpeg_output(j, bgra);
    if (result)
    {
       *width = j->width;
