@@ -157,6 +157,15 @@ static bool program_keys_launch(program_keys_run *run, const std::vector<std::st
    if (!shown || run->finished || !run->window)
    {
       run->error = "no main window appeared";
+      // How it ended tells a program that failed from a process lost in its start.
+      if (run->finished)
+      {
+         char ended[160];
+         snprintf(ended, sizeof(ended), " (the program %s with exit code 0x%lx, %zu bytes of output, %zu of errors)",
+                  run->result.started ? "ended" : "did not start", run->result.exit_code, run->result.out.size(),
+                  run->result.err.size());
+         run->error += ended;
+      }
       return false;
    }
    return true;
