@@ -314,7 +314,15 @@ bool archive_extract_entry_to_file(const char *path, const char *valid_exts, con
    archive_inflate_handle handle = {};
    handle.stream = userdata->stream;
    handle.backend = archive_find_backend(userdata->archive_path);
-   if (!handle.backend || !handle.backend->inflate_init(&handle, cdata, csize, size))
+   if (!handle.backend)
+      return false;
+   if (handle.backend->extract_to_file)
+   {
+      int streamed = handle.backend->extract_to_file(handle.stream, path);
+      if (streamed != 0)
+         return streamed == 1;
+   }
+   if (!handle.backend->inflate_init(&handle, cdata, csize, size))
       return false;
    int ret;
    do

@@ -38,6 +38,11 @@ struct archive_backend
    bool (*inflate_init)(archive_inflate_handle *handle, const uint8_t *cdata, uint32_t csize, uint32_t size);
    // 1 done, 0 call again, -1 error (damaged data, or not the declared size).
    int (*inflate_step)(archive_inflate_handle *handle);
+   // Writes the entry a walk is visiting to the file as it decodes, the
+   // file replaced only once the entry is whole and its CRC matched: 1
+   // written, 0 not for this entry (inflate it instead), -1 failed. Empty
+   // for backends that only inflate.
+   int (*extract_to_file)(void *stream, const char *path);
    uint32_t (*crc32)(uint32_t crc, const uint8_t *data, size_t length);
    // Reads the member of exactly that name: into a new buffer handed out
    // through *buffer, or, with out_path, into that file (length 0). The

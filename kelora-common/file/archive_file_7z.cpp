@@ -1,8 +1,10 @@
 #include "kelora-common/file/archive_file_7z.h"
 
+#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
+#include "kelora-common/vfs/vfs.h"
 
 #include <lzma-sdk/7zAlloc.h>
 #include <lzma-sdk/7zCrc.h>
@@ -10,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <mutex>
 
 static const uint32_t sevenzip_no_block = 0xFFFFFFFFu;
@@ -74,6 +77,7 @@ static void sevenzip_stream_free(void *stream)
    if (!ctx)
       return;
    free(ctx->output);
+   sevenzip_folder_stream_end(&ctx->folder_stream, &ctx->alloc);
    if (ctx->db_open)
       SzArEx_Free(&ctx->db, &ctx->alloc);
    free(ctx->look.buf);
@@ -165,6 +169,85 @@ static bool sevenzip_extract(sevenzip_context *ctx, uint32_t index, uint8_t **da
    return true;
 }
 
+// Takes an entry's bytes as they come out of its block.
+typedef bool (*sevenzip_sink)(void *target, const uint8_t *data, size_t length);
+
+static bool sevenzip_file_sink(void *target, const uint8_t *data, size_t length)
+{
+   return file_stream_write((file_stream *)target, data, (int64_t)length) == (int64_t)length;
+}
+
+static bool sevenzip_memory_sink(void *target, const uint8_t *data, size_t length)
+{
+   uint8_t **at = (uint8_t **)target;
+   memcpy(*at, data, length);
+   *at += length;
+   return true;
+}
+
+static bool sevenzip_streamable(const sevenzip_context *ctx, uint32_t index)
+{
+   uint32_t folder = ctx->db.FileToFolder[index];
+   return folder != sevenzip_no_block && sevenzip_folder_streamable(&ctx->db, folder);
+}
+
+// Hands a streamable entry to the sink piece by piece and checks its CRC.
+// The block's stream goes on from the previous entry when that one came
+// before it; otherwise the block is decoded again from its start.
+static bool sevenzip_stream_entry(sevenzip_context *ctx, uint32_t index, sevenzip_sink sink, void *target)
+{
+   sevenzip_folder_stream *s = &ctx->folder_stream;
+   uint32_t folder = ctx->db.FileToFolder[index];
+   uint64_t start = ctx->db.UnpackPositions[index] - ctx->db.UnpackPositions[ctx->db.FolderToFile[folder]];
+   uint64_t left = SzArEx_GetFileSize(&ctx->db, index);
+   if (!s->active || s->folder != folder || s->served > start)
+   {
+      sevenzip_folder_stream_end(s, &ctx->alloc);
+      if (!sevenzip_folder_stream_begin(s, &ctx->db, folder, ctx->input.data, ctx->input.size, &ctx->alloc))
+         return false;
+      ctx->blocks_decoded++;
+   }
+   const uint8_t *data;
+   size_t length;
+   bool ok = true;
+   while (ok && s->served < start)
+      ok = sevenzip_folder_stream_next(s, (size_t)std::min<uint64_t>(start - s->served, SIZE_MAX), &data, &length);
+   UInt32 crc = CRC_INIT_VAL;
+   while (ok && left)
+   {
+      ok = sevenzip_folder_stream_next(s, (size_t)std::min<uint64_t>(left, SIZE_MAX), &data, &length) &&
+           sink(target, data, length);
+      if (ok)
+      {
+         crc = CrcUpdate(crc, data, length);
+         left -= length;
+      }
+   }
+   ok = ok && CRC_GET_DIGEST(crc) == ctx->db.CRCs.Vals[index];
+   // A broken stream must not be continued by the next entry.
+   if (!ok)
+      sevenzip_folder_stream_end(s, &ctx->alloc);
+   return ok;
+}
+
+// Streams the entry into path + ".tmp", which replaces the file only once
+// the entry is whole and checked.
+static bool sevenzip_stream_to_file(sevenzip_context *ctx, uint32_t index, const char *path)
+{
+   char temp[PATH_MAX_LENGTH];
+   if (strlcpy(temp, path, sizeof(temp)) >= sizeof(temp) || strlcat(temp, ".tmp", sizeof(temp)) >= sizeof(temp))
+      return false;
+   file_stream *out = file_stream_open(temp, KELO_VFS_MODE_WRITE, KELO_VFS_HINT_NONE);
+   if (!out)
+      return false;
+   bool ok = sevenzip_stream_entry(ctx, index, sevenzip_file_sink, out);
+   ok = file_stream_close(out) == 0 && ok;
+   ok = ok && vfs_rename(temp, path) == 0;
+   if (!ok)
+      file_stream_delete(temp);
+   return ok;
+}
+
 static int sevenzip_parse_init(archive_transfer *transfer, const char *archive_path)
 {
    (void)archive_path;
@@ -227,6 +310,14 @@ static bool sevenzip_inflate_init(archive_inflate_handle *handle, const uint8_t 
    return true;
 }
 
+static int sevenzip_extract_to_file(void *stream, const char *path)
+{
+   sevenzip_context *ctx = (sevenzip_context *)stream;
+   if (!ctx || ctx->index >= ctx->db.NumFiles || !sevenzip_streamable(ctx, ctx->index))
+      return 0;
+   return sevenzip_stream_to_file(ctx, ctx->index, path) ? 1 : -1;
+}
+
 static int sevenzip_inflate_step(archive_inflate_handle *handle)
 {
    sevenzip_context *ctx = (sevenzip_context *)handle->stream;
@@ -251,8 +342,28 @@ static int64_t sevenzip_read_file(const char *archive_path, const char *member, 
             break;
          if (!*name || !str_equal(name, member))
             continue;
-         uint8_t *data = NULL;
          UInt64 size = SzArEx_GetFileSize(&ctx->db, i);
+         if (sevenzip_streamable(ctx, i))
+         {
+            if (out_path)
+            {
+               if (sevenzip_stream_to_file(ctx, i, out_path))
+                  result = (int64_t)size;
+               break;
+            }
+            uint8_t *copy = (uint8_t *)malloc((size_t)size + 1);
+            uint8_t *at = copy;
+            if (copy && sevenzip_stream_entry(ctx, i, sevenzip_memory_sink, &at))
+            {
+               copy[size] = 0;
+               *buffer = copy;
+               result = (int64_t)size;
+            }
+            else
+               free(copy);
+            break;
+         }
+         uint8_t *data = NULL;
          if (!sevenzip_extract(ctx, i, &data))
             break;
          if (out_path)
@@ -284,6 +395,7 @@ const archive_backend sevenzip_backend = {
    .stream_free = sevenzip_stream_free,
    .inflate_init = sevenzip_inflate_init,
    .inflate_step = sevenzip_inflate_step,
+   .extract_to_file = sevenzip_extract_to_file,
    .crc32 = archive_crc32,
    .read_file = sevenzip_read_file,
    .parse_init = sevenzip_parse_init,

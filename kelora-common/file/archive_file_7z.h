@@ -3,6 +3,8 @@
 
 #include "kelora-common/file/archive_file.h"
 
+#include "kelora-common/file/archive_file_7z_stream.h"
+
 #include <lzma-sdk/7z.h>
 
 // The LZMA SDK reads the archive through this stream over its bytes in
@@ -15,8 +17,9 @@ struct sevenzip_memory_stream
    size_t position;
 };
 
-// The 7z backend's stream: the archive database and the last decoded solid
-// block, kept so that the entries of one block are decoded once.
+// The 7z backend's stream: the archive database, the LZMA or LZMA2 block
+// being streamed and the last block the SDK decoded whole (other coders),
+// kept so that the entries of one block are decoded once.
 struct sevenzip_context
 {
    sevenzip_memory_stream input;
@@ -30,6 +33,7 @@ struct sevenzip_context
    uint32_t block_index; // of the block in output; 0xFFFFFFFF for none
    uint32_t index;       // the entry a walk visits next
    archive_inflate_handle *handle;
+   sevenzip_folder_stream folder_stream;
    unsigned blocks_decoded; // how often a block was decoded (tests, benchmark)
 };
 

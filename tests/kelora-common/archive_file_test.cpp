@@ -21,7 +21,8 @@ namespace
 {
 
 const char *const zip_fixtures[] = {"stored", "deflated", "comment"};
-const char *const sevenzip_fixtures[] = {"lzma", "lzma2", "solid", "bcj", "bcj2", "arm64", "delta", "ppmd", "copy"};
+const char *const sevenzip_fixtures[] = {"lzma", "lzma2", "solid", "lzma_window", "lzma2_window", "bcj",
+                                         "bcj2", "arm64", "delta", "ppmd",        "copy"};
 
 fs::path utf8_path(const std::string &text)
 {
@@ -413,6 +414,41 @@ TEST(archive_file, a_damaged_7z_member_fails_its_crc)
    ASSERT_TRUE(test_write_file(path, bytes));
    EXPECT_FALSE(read_member(path + "#game.bin").ok);
    EXPECT_TRUE(read_member(path + "#dir/sub/deep.txt").ok);
+}
+
+// A block damaged midway: the entries before the damage still extract, the
+// later ones fail, and a file already in place keeps its bytes (no part of
+// an entry replaces it, no temporary file is left beside it).
+TEST(archive_file, a_damaged_7z_block_never_replaces_a_file_with_part_of_an_entry)
+{
+   test_scratch_dir scratch;
+   for (const char *fixture : {"lzma_window", "lzma2_window"})
+   {
+      std::string bytes = fixture_bytes(fixture);
+      // The header is a small record at the end: the middle is packed data.
+      bytes[bytes.size() / 2] ^= 0x40;
+      const std::string path = scratch.file(std::string(fixture) + ".7z");
+      ASSERT_TRUE(test_write_file(path, bytes));
+      const std::string dir = scratch.file(fixture);
+      fs::create_directory(dir);
+      const std::vector<std::string> names = read_lines(tool_fixture_path(std::string(fixture) + ".list"));
+      for (size_t i = 0; i < names.size(); i++)
+         ASSERT_TRUE(test_write_file(dir + "\\" + std::to_string(i), "good"));
+
+      solid_walk walk{fixture, dir, 0, 0, 0};
+      archive_walk_userdata userdata = {};
+      userdata.owner = &walk;
+      archive_parse_file(path.c_str(), nullptr, extract_every_entry, &userdata);
+      EXPECT_GT(walk.failures, 0u) << fixture;
+      EXPECT_LT(walk.failures, names.size()) << fixture;
+      for (size_t i = 0; i < names.size(); i++)
+      {
+         std::string got = read_bytes(dir + "\\" + std::to_string(i));
+         EXPECT_TRUE(got == "good" || got == tool_extracted(fixture, names[i])) << fixture << " " << names[i];
+      }
+      for (const auto &entry : fs::directory_iterator(dir))
+         EXPECT_NE(entry.path().extension(), ".tmp") << fixture;
+   }
 }
 
 // Truncated and mutated archives: every call ends (CTest's time limit
