@@ -185,10 +185,16 @@ static bool sevenzip_memory_sink(void *target, const uint8_t *data, size_t lengt
    return true;
 }
 
+// The folder being streamed was checked when its stream began: the check
+// walks the folder's entries, and is not repeated for each of them.
 static bool sevenzip_streamable(const sevenzip_context *ctx, uint32_t index)
 {
    uint32_t folder = ctx->db.FileToFolder[index];
-   return folder != sevenzip_no_block && sevenzip_folder_streamable(&ctx->db, folder);
+   if (folder == sevenzip_no_block)
+      return false;
+   if (ctx->folder_stream.active && ctx->folder_stream.folder == folder)
+      return true;
+   return sevenzip_folder_streamable(&ctx->db, folder);
 }
 
 // Hands a streamable entry to the sink piece by piece and checks its CRC.
