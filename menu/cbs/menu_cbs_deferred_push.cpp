@@ -142,6 +142,27 @@ DEFERRED_PUSH_LIST(deferred_push_core_content_dirs_list, DL_CORE_CONTENT_DIRS)
 DEFERRED_PUSH_LIST(deferred_push_core_content_dirs_subdir_list, DL_CORE_CONTENT_DIRS_SUBDIR)
 #undef DEFERRED_PUSH_LIST
 
+// The file-browser levels (their filter, then the list); the playlists and
+// choice lists start from an empty target list.
+#define DEFERRED_PUSH_BROWSER(name, kind, type, clear)                              \
+   static int name(struct displaylist_request *info)                                \
+   {                                                                                \
+      return deferred_push_filebrowser(info, DEFERRED_BROWSER_##kind, type, clear); \
+   }
+DEFERRED_PUSH_BROWSER(deferred_push_detect_core_list, DETECT_CORE, DL_FILE_BROWSER_DETECT_CORE, false)
+DEFERRED_PUSH_BROWSER(deferred_archive_open_detect_core, ARCHIVE_DETECT_CORE, DL_FILE_BROWSER, false)
+DEFERRED_PUSH_BROWSER(deferred_archive_open, ARCHIVE, DL_FILE_BROWSER, false)
+DEFERRED_PUSH_BROWSER(deferred_push_default, DEFAULT, DL_FILE_BROWSER, false)
+DEFERRED_PUSH_BROWSER(deferred_push_favorites_list, DEFAULT, DL_FAVORITES, false)
+DEFERRED_PUSH_BROWSER(deferred_playlist_list, DEFAULT, DL_PLAYLIST, true)
+DEFERRED_PUSH_BROWSER(deferred_music_history_list, DEFAULT, DL_MUSIC_HISTORY, true)
+DEFERRED_PUSH_BROWSER(deferred_image_history_list, DEFAULT, DL_IMAGES_HISTORY, true)
+DEFERRED_PUSH_BROWSER(deferred_video_history_list, DEFAULT, DL_VIDEO_HISTORY, true)
+DEFERRED_PUSH_BROWSER(deferred_push_dropdown_box_list, DEFAULT, DL_DROPDOWN, true)
+DEFERRED_PUSH_BROWSER(deferred_push_dropdown_box_list_special, DEFAULT, DL_DROPDOWN_SPECIAL, true)
+DEFERRED_PUSH_BROWSER(deferred_push_dropdown_box_list_resolution, DEFAULT, DL_DROPDOWN_RESOLUTION, true)
+#undef DEFERRED_PUSH_BROWSER
+
 // All records of a database: the database itself is also the second path.
 static int deferred_push_database_manager_list_deferred(struct displaylist_request *info)
 {

@@ -12,20 +12,20 @@ void deferred_push_set_text(char **field, const char *text);
 // Fills the request with list type and finishes it.
 int deferred_push_displaylist(struct displaylist_request *info, enum displaylist_type type);
 
-// The file-browser levels: the request's extension filter is made from the
-// running core, the known cores and the built-in players first.
-int deferred_push_detect_core_list(struct displaylist_request *info);
-int deferred_archive_open_detect_core(struct displaylist_request *info);
-int deferred_archive_open(struct displaylist_request *info);
-int deferred_push_default(struct displaylist_request *info);
-int deferred_push_favorites_list(struct displaylist_request *info);
-// These empty the target list before their file-browser push.
-int deferred_playlist_list(struct displaylist_request *info);
-int deferred_music_history_list(struct displaylist_request *info);
-int deferred_image_history_list(struct displaylist_request *info);
-int deferred_video_history_list(struct displaylist_request *info);
-int deferred_push_dropdown_box_list(struct displaylist_request *info);
-int deferred_push_dropdown_box_list_special(struct displaylist_request *info);
-int deferred_push_dropdown_box_list_resolution(struct displaylist_request *info);
+// How a file-browser level makes its extension filter.
+enum deferred_browser_kind
+{
+   DEFERRED_BROWSER_ARCHIVE_DETECT_CORE = 0, // an archive's members, for any known core
+   DEFERRED_BROWSER_ARCHIVE = 1,             // an archive's members, for the running core
+   DEFERRED_BROWSER_DEFAULT = 2,
+   DEFERRED_BROWSER_DETECT_CORE = 3 // files for any known core
+};
+
+// A file-browser level: the request's extension filter is made from the
+// running core, the known cores and the built-in players, then the list
+// type is filled and finished. With clear, the target list is emptied
+// first.
+int deferred_push_filebrowser(struct displaylist_request *info, enum deferred_browser_kind kind,
+                              enum displaylist_type type, bool clear);
 
 #endif

@@ -18,14 +18,6 @@
 // The file-browser levels. Their extension filter is made once per build of
 // the level, in a text of any length: a long list of cores is never cut.
 
-enum deferred_browser_kind
-{
-   DEFERRED_BROWSER_ARCHIVE_DETECT_CORE = 0, // an archive's members, for any known core
-   DEFERRED_BROWSER_ARCHIVE = 1,             // an archive's members, for the running core
-   DEFERRED_BROWSER_DEFAULT = 2,
-   DEFERRED_BROWSER_DETECT_CORE = 3 // files for any known core
-};
-
 // The tracker modules the built-in player opens.
 static const char *const deferred_browser_music_exts[] = {"s3m", "mod", "xm"};
 
@@ -107,9 +99,11 @@ static std::string deferred_browser_filter(enum deferred_browser_kind kind, cons
    return filter;
 }
 
-static int deferred_push_filebrowser(struct displaylist_request *info, enum deferred_browser_kind kind,
-                                     enum displaylist_type type)
+int deferred_push_filebrowser(struct displaylist_request *info, enum deferred_browser_kind kind,
+                              enum displaylist_type type, bool clear)
 {
+   if (clear)
+      menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info->list);
    struct menu_handle *menu = NULL;
    const struct settings *settings = config_get_ptr();
    if (!menu_driver_control(MENU_REQ_GET_HANDLE, &menu) || !menu || !settings)
@@ -131,71 +125,4 @@ static int deferred_push_filebrowser(struct displaylist_request *info, enum defe
       deferred_push_set_text(&info->exts, filter.c_str());
 
    return deferred_push_displaylist(info, type);
-}
-
-int deferred_push_detect_core_list(struct displaylist_request *info)
-{
-   return deferred_push_filebrowser(info, DEFERRED_BROWSER_DETECT_CORE, DL_FILE_BROWSER_DETECT_CORE);
-}
-
-int deferred_archive_open_detect_core(struct displaylist_request *info)
-{
-   return deferred_push_filebrowser(info, DEFERRED_BROWSER_ARCHIVE_DETECT_CORE, DL_FILE_BROWSER);
-}
-
-int deferred_archive_open(struct displaylist_request *info)
-{
-   return deferred_push_filebrowser(info, DEFERRED_BROWSER_ARCHIVE, DL_FILE_BROWSER);
-}
-
-int deferred_push_default(struct displaylist_request *info)
-{
-   return deferred_push_filebrowser(info, DEFERRED_BROWSER_DEFAULT, DL_FILE_BROWSER);
-}
-
-int deferred_push_favorites_list(struct displaylist_request *info)
-{
-   return deferred_push_filebrowser(info, DEFERRED_BROWSER_DEFAULT, DL_FAVORITES);
-}
-
-// The playlists and choice lists start from an empty target list.
-static int deferred_push_cleared(struct displaylist_request *info, enum displaylist_type type)
-{
-   menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info->list);
-   return deferred_push_filebrowser(info, DEFERRED_BROWSER_DEFAULT, type);
-}
-
-int deferred_playlist_list(struct displaylist_request *info)
-{
-   return deferred_push_cleared(info, DL_PLAYLIST);
-}
-
-int deferred_music_history_list(struct displaylist_request *info)
-{
-   return deferred_push_cleared(info, DL_MUSIC_HISTORY);
-}
-
-int deferred_image_history_list(struct displaylist_request *info)
-{
-   return deferred_push_cleared(info, DL_IMAGES_HISTORY);
-}
-
-int deferred_video_history_list(struct displaylist_request *info)
-{
-   return deferred_push_cleared(info, DL_VIDEO_HISTORY);
-}
-
-int deferred_push_dropdown_box_list(struct displaylist_request *info)
-{
-   return deferred_push_cleared(info, DL_DROPDOWN);
-}
-
-int deferred_push_dropdown_box_list_special(struct displaylist_request *info)
-{
-   return deferred_push_cleared(info, DL_DROPDOWN_SPECIAL);
-}
-
-int deferred_push_dropdown_box_list_resolution(struct displaylist_request *info)
-{
-   return deferred_push_cleared(info, DL_DROPDOWN_RESOLUTION);
 }
