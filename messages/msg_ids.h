@@ -177,6 +177,7 @@ enum
    MSG_INPUT_HOTKEY_BINDS_BEGIN = 606,
    // the 16 users' bind groups, "1_input_binds_list" to "16_input_binds_list": 618-633.
    MSG_USER_BINDS_FIRST = 618,
+   MSG_INPUT_OVERLAY_LIST = 639, // no label text
    MSG_KEY_FORMAT = 657,
    // "Mouse 1" to "Mouse 5": 658-662.
    MSG_MOUSE_1 = 658,
@@ -271,6 +272,7 @@ enum
    MSG_OPEN_PICKER = 987,
    MSG_SIDELOAD_CORE_FILE = 1289,
    MSG_DEFERRED_POWER_MANAGEMENT_SETTINGS_LIST = 1574,
+   MSG_DEFERRED_KEDB_ENTRY_ELSPA_RATING_LIST = 1543, // no label text
    MSG_SHOW_WIMP = 2620,
    MSG_ACHIEVEMENT_PAUSE = 2692,
    MSG_ACHIEVEMENT_RESUME = 2695,
@@ -603,6 +605,10 @@ enum
    MSG_MIXER_STREAM_VOLUME = 346,
    // The system information's controller rows; no label identifier.
    MSG_SYSTEM_INFO_CONTROLLER_ENTRY = 549,
+   // Levels named by enum alone: no label text.
+   MSG_DEFERRED_NETPLAY_LAN_SCAN_SETTINGS_LIST = 1581,
+   MSG_ONSCREEN_OVERLAY_KEYBOARD_DIRECTORY = 2765,
+   MSG_CONTENT_DIRECTORY_ENTRY = 2798,
    // The titles of the menu's levels.
    MSG_REMAP_FILE = 347,
    MSG_CHEAT_FILE = 348,

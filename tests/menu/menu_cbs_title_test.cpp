@@ -460,6 +460,32 @@ TEST_F(menu_cbs_title_test, a_playlist_entry_skips_the_label_rows)
    EXPECT_STREQ(cbs.action_get_title_ident, "action_get_settings_list");
 }
 
+// Rows named by their label enum alone: the enum stage finds them, but
+// their text stage compares with "null", which the first such row takes.
+TEST_F(menu_cbs_title_test, rows_named_by_enum_alone)
+{
+   const struct
+   {
+      msg_enum enum_idx;
+      const char *label;
+      const char *ident;
+   } cases[] = {
+      {MSG_INPUT_OVERLAY_LIST, "x", "action_get_title_overlay"},
+      {MSG_DEFERRED_KEDB_ENTRY_ELSPA_RATING_LIST, "x", "action_get_title_list_kedb_entry_elspa_rating"},
+      {MSG_ONSCREEN_OVERLAY_KEYBOARD_DIRECTORY, "x", "action_get_title_onscreen_overlay_keyboard_directory"},
+      {MSG_CONTENT_DIRECTORY_ENTRY, "x", "action_get_title_content_directory"},
+      {MSG_INPUT_OVERLAY_LIST, "null", "action_get_power_management_settings_list"},
+      {MSG_DEFERRED_NETPLAY_LAN_SCAN_SETTINGS_LIST, "null", "action_get_power_management_settings_list"},
+   };
+   for (const auto &c : cases)
+   {
+      struct menu_entry_callbacks cbs = {};
+      cbs.enum_idx = c.enum_idx;
+      EXPECT_EQ(menu_bind_title(&cbs, c.label, 0, msg_hash_djb2(c.label)), 0);
+      EXPECT_STREQ(cbs.action_get_title_ident, c.ident) << c.enum_idx;
+   }
+}
+
 // A group of the main menu: the tabs by name, any other label by its
 // first two "|" pieces.
 TEST_F(menu_cbs_title_test, groups_of_the_main_menu_take_their_tab_or_pieces)
