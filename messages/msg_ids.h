@@ -473,6 +473,7 @@ enum
    MSG_CURSOR_MANAGER_LIST = 2735,
    // "help": the label of the help dialog's level.
    MSG_HELP = 2756,
+   MSG_CONTENT_HISTORY_PATH_LIST = 2780, // no label text
    MSG_DRIVER_SETTINGS = 2837,
    MSG_DRIVER_SETTINGS_NAME = 2839,
    MSG_VIDEO_SETTINGS = 2840,
