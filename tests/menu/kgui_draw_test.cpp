@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "configuration.h"
+#include "gfx/video_driver.h"
+#include "gfx/video_front.h"
+#include "gfx/video_front_state.h"
 #include "input/input_keyboard.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
@@ -352,6 +355,32 @@ TEST_F(kgui_draw_golden, cross_at_an_edge)
    save("cross_at_an_edge", "Main Menu", ", \"cursor\": [317, 2]");
 }
 
+// A pattern in which every pixel differs from its neighbours.
+uint16_t thumbnail_pixel(unsigned x, unsigned y)
+{
+   return (uint16_t)(((x * 5) & 0xF) << 12 | ((y * 3) & 0xF) << 8 | ((x + y) & 0xF) << 4 | 0xF);
+}
+
+TEST_F(kgui_draw_golden, thumbnail_view)
+{
+   fill(numbered_rows(3), 1);
+   kgui_thumbnail.width = 200;
+   kgui_thumbnail.height = 150;
+   for (unsigned y = 0; y < kgui_thumbnail.height; y++)
+      for (unsigned x = 0; x < kgui_thumbnail.width; x++)
+         kgui_thumbnail.pixels[y * kgui_thumbnail.width + x] = thumbnail_pixel(x, y);
+   kgui_thumbnail.loaded = true;
+   kgui->thumbnail_view = true;
+   kgui->thumbnail_available = true;
+   free(kgui->thumbnail_label);
+   kgui->thumbnail_label = strdup("Sky Runner (Europe)");
+   draw("Favourites");
+   kgui_thumbnail.loaded = false;
+   kgui->thumbnail_view = false;
+   save("thumbnail_view", "Favourites",
+        ", \"thumbnail\": {\"width\": 200, \"height\": 150, \"label\": \"Sky Runner (Europe)\"}");
+}
+
 TEST_F(kgui_draw, navigation_centres_the_selection)
 {
    fill(numbered_rows(40), 0);
@@ -428,6 +457,54 @@ TEST_F(kgui_draw, idle_pass_draws_and_hands_over_nothing)
    kgui_render(kgui, false);
    EXPECT_TRUE(menu_display_get_framebuffer_dirty_flag());
    EXPECT_EQ(picture(), drawn);
+}
+
+// The screen mouse reports window pixels; hover and the cross want the
+// picture's, which fills the video driver's viewport.
+struct viewport_double
+{
+   static void viewport_info(void *, struct video_viewport *vp)
+   {
+      *vp = {};
+      vp->x = 160;
+      vp->y = 60;
+      vp->width = 960;
+      vp->height = 720;
+      vp->full_width = 1280;
+      vp->full_height = 840;
+   }
+};
+
+TEST_F(kgui_draw, mouse_is_mapped_through_the_viewport)
+{
+   struct video_driver fake = *video_front_state_ptr()->driver;
+   const struct video_driver *real = video_front_state_ptr()->driver;
+   fake.viewport_info = viewport_double::viewport_info;
+   video_front_state_ptr()->driver = &fake;
+   struct
+   {
+      int16_t window_x, window_y;
+      int x, y;
+   } cases[] = {
+      {160, 60, 0, 0}, {1119, 779, 319, 239}, {640, 420, 160, 120}, {100, 30, -20, -10}, {1279, 839, 373, 259}};
+   for (const auto &c : cases)
+   {
+      input_test.mouse_screen[0] = c.window_x;
+      input_test.mouse_screen[1] = c.window_y;
+      int x = 0, y = 0;
+      kgui_mouse_position(&x, &y);
+      EXPECT_EQ(x, c.x) << c.window_x;
+      EXPECT_EQ(y, c.y) << c.window_y;
+   }
+   // The row under the mouse: picture row 70 is the list's fourth row.
+   settings->bools.menu_mouse_enable = true;
+   fill(numbered_rows(10), 0);
+   input_test.mouse_screen[0] = 400;
+   input_test.mouse_screen[1] = (int16_t)(60 + 70 * 3);
+   draw("Main Menu");
+   EXPECT_EQ(menu_pointer_state_get_ptr()->ptr, 4u);
+   input_test.mouse_screen[0] = input_test.mouse_screen[1] = 0;
+   video_front_state_ptr()->driver = real;
 }
 
 TEST(kgui_text, message_layout)

@@ -147,10 +147,21 @@ def message_box(picture, message):
         picture.text(x + 8 + 3 * (widest - n), y + 8 + 11 * k, line, picture.normal)
 
 
-def draw(glyphs, scene):
-    picture = Picture(glyphs, scene)
-    picture.border_filler = scene["border_filler"]
-    picture.fill(0, 0, W, H, picture.background)
+def thumbnail_view(picture, thumbnail):
+    width, height = thumbnail["width"], thumbnail["height"]
+    left, top = (W - width) // 2, (H - height) // 2
+    for y in range(height):
+        for x in range(width):
+            colour = ((x * 5) & 0xF) << 12 | ((y * 3) & 0xF) << 8 | ((x + y) & 0xF) << 4 | 0xF
+            picture.put(left + x, top + y, colour)
+    label = fits(thumbnail["label"].encode(), TITLE_WIDTH)
+    n = chars(label)
+    x = BORDER + 3 * (CPL - n)
+    picture.fill(x - 5, 0, 6 * n + 10, 11, picture.background)
+    picture.text(x, 0, label, picture.hover)
+
+
+def draw_list(picture, scene):
     if picture.border_filler:
         picture.fill(5, 5, W - 10, 5, picture.border)
         picture.fill(5, H - 10, W - 10, 5, picture.border)
@@ -172,6 +183,16 @@ def draw(glyphs, scene):
         picture.text(FOOTER_X, FOOTER_Y, footer, picture.hover)
     if scene.get("clock"):
         picture.text(CLOCK_X, FOOTER_Y, scene["clock"].encode(), picture.hover)
+
+
+def draw(glyphs, scene):
+    picture = Picture(glyphs, scene)
+    picture.border_filler = scene["border_filler"]
+    picture.fill(0, 0, W, H, picture.background)
+    if scene.get("thumbnail"):
+        thumbnail_view(picture, scene["thumbnail"])
+    else:
+        draw_list(picture, scene)
     if scene.get("input"):
         typed = scene["input"]["typed"]
         if scene["input"]["secret"]:
