@@ -27,6 +27,7 @@
 #include "menu/menu_input.h"
 #include "playlist.h"
 #include "tests/input/input_test_driver.h"
+#include "tests/menu/kgui_fixture.h"
 #include "tests/menu/menu_test_program.h"
 
 namespace
@@ -78,16 +79,16 @@ std::string json_text(const std::string &s)
    return out + "\"";
 }
 
-// The real menu core with kgui on the null video driver, "Classic Red",
-// the border band drawn in 2x2 checks and the background in single ones.
-class kgui_draw : public ::testing::Test
+// kgui on the menu core (kgui_fixture.h) in "Classic Red", the border band
+// drawn in 2x2 checks and the background in single ones; what the render
+// reads applies at its start.
+class kgui_draw : public kgui_fixture::kgui_menu
 {
 protected:
    void SetUp() override
    {
-      prog.start();
-      settings = config_get_ptr();
-      strlcpy(settings->arrays.menu_driver, "kgui", sizeof(settings->arrays.menu_driver));
+      kgui_menu::SetUp();
+      ASSERT_NE(kgui_frame_buf.data, nullptr);
       settings->uints.kgui_menu_color_theme = 1;
       settings->bools.kgui_border_filler_enable = true;
       settings->bools.kgui_background_filler_thickness_enable = false;
@@ -98,11 +99,6 @@ protected:
       settings->bools.menu_mouse_enable = false;
       settings->bools.menu_pointer_enable = false;
       settings->bools.playlist_show_core_name = true;
-      menu_state_get_ptr()->driver = &menu_driver_kgui;
-      menu_driver_start(false);
-      kgui = (struct kgui_handle *)menu_state_get_ptr()->userdata;
-      ASSERT_NE(kgui, nullptr);
-      ASSERT_NE(kgui_frame_buf.data, nullptr);
       list = menu_selection_list();
       ASSERT_NE(list, nullptr);
    }
@@ -117,6 +113,8 @@ protected:
       playlist_free(st->playlist);
       st->playlist = NULL;
       scene_rows.clear();
+      input_test.mouse_screen[0] = input_test.mouse_screen[1] = 0;
+      kgui_menu::TearDown();
    }
    void fill(const std::vector<scene_row> &rows, size_t selection)
    {
@@ -155,9 +153,6 @@ protected:
       return first;
    }
 
-   menu_test_program prog;
-   struct settings *settings = NULL;
-   struct kgui_handle *kgui = NULL;
    struct file_list *list = NULL;
 };
 
@@ -236,8 +231,6 @@ TEST_F(kgui_draw_golden, main_list)
 TEST_F(kgui_draw_golden, scrolled_list)
 {
    settings->bools.kgui_background_filler_thickness_enable = true;
-   kgui->bg_thickness = true;
-   kgui->background_dirty = true;
    fill(numbered_rows(40), 20);
    draw("Settings");
    save("scrolled_list", "Settings");
@@ -351,7 +344,6 @@ TEST_F(kgui_draw_golden, cross_at_an_edge)
    input_test.mouse_screen[0] = 317;
    input_test.mouse_screen[1] = 2;
    draw("Main Menu");
-   input_test.mouse_screen[0] = input_test.mouse_screen[1] = 0;
    save("cross_at_an_edge", "Main Menu", ", \"cursor\": [317, 2]");
 }
 
@@ -444,43 +436,30 @@ TEST_F(kgui_draw, idle_pass_draws_and_hands_over_nothing)
 {
    fill(numbered_rows(5), 0);
    draw("Main Menu");
+   menu_driver_kgui.set_texture();
+   ASSERT_EQ(kgui_fixture::handed.size(), 1u);
    std::vector<uint16_t> drawn = picture();
-   menu_display_unset_framebuffer_dirty_flag();
    menu_animation_active = false;
    menu_ticker_active = false;
    memset(kgui_frame_buf.data, 0, (size_t)KGUI_WIDTH * KGUI_HEIGHT * 2);
    kgui_render(kgui, true);
-   EXPECT_FALSE(menu_display_get_framebuffer_dirty_flag());
+   menu_driver_kgui.set_texture();
+   EXPECT_EQ(kgui_fixture::handed.size(), 1u);
    EXPECT_EQ(picture(), std::vector<uint16_t>(KGUI_WIDTH * KGUI_HEIGHT, 0));
    // Anything animating draws again.
    menu_animation_active = true;
    kgui_render(kgui, false);
-   EXPECT_TRUE(menu_display_get_framebuffer_dirty_flag());
+   menu_driver_kgui.set_texture();
+   EXPECT_EQ(kgui_fixture::handed.size(), 2u);
    EXPECT_EQ(picture(), drawn);
+   EXPECT_EQ(kgui_fixture::handed.back().pixels, drawn);
 }
 
 // The screen mouse reports window pixels; hover and the cross want the
 // picture's, which fills the video driver's viewport.
-struct viewport_double
-{
-   static void viewport_info(void *, struct video_viewport *vp)
-   {
-      *vp = {};
-      vp->x = 160;
-      vp->y = 60;
-      vp->width = 960;
-      vp->height = 720;
-      vp->full_width = 1280;
-      vp->full_height = 840;
-   }
-};
-
 TEST_F(kgui_draw, mouse_is_mapped_through_the_viewport)
 {
-   struct video_driver fake = *video_front_state_ptr()->driver;
-   const struct video_driver *real = video_front_state_ptr()->driver;
-   fake.viewport_info = viewport_double::viewport_info;
-   video_front_state_ptr()->driver = &fake;
+   kgui_fixture::viewport = {160, 60, 960, 720, 1280, 840};
    struct
    {
       int16_t window_x, window_y;
@@ -503,8 +482,6 @@ TEST_F(kgui_draw, mouse_is_mapped_through_the_viewport)
    input_test.mouse_screen[1] = (int16_t)(60 + 70 * 3);
    draw("Main Menu");
    EXPECT_EQ(menu_pointer_state_get_ptr()->ptr, 4u);
-   input_test.mouse_screen[0] = input_test.mouse_screen[1] = 0;
-   video_front_state_ptr()->driver = real;
 }
 
 TEST(kgui_text, message_layout)
