@@ -1,5 +1,6 @@
 // kgui's cost per drawn picture: one redraw of a full list page (title, 17
-// rows with values, footer, clock) and its hand-over, beside a memcpy of
+// rows with values, footer, clock) and its hand-over (to the null video
+// driver, which takes nothing), beside a memcpy of
 // the 153,600-byte picture and of the tests' core's plain 320x240 XRGB8888
 // frame (307,200 bytes); and the allocations one drawn picture makes,
 // counted through the wrapped allocator (bench/CMakeLists.txt).
@@ -112,10 +113,10 @@ int main(void)
    printf("memcpy of the picture:         %8.1f us (153,600 bytes)\n", picture_ns / 1000.0);
    printf("memcpy of the core's frame:    %8.1f us (307,200 bytes)\n", core_ns / 1000.0);
    printf("allocations per drawn picture: %zu\n", allocations);
-   bench_row("kgui redraw and hand-over", frame_ns / 1000.0, "memcpy of the 153,600-byte picture", picture_ns / 1000.0,
-             "us", "");
-   bench_row("kgui redraw and hand-over", frame_ns / 1000.0, "memcpy of the test core's 320x240 frame",
-             core_ns / 1000.0, "us", "");
+   bench_row("kgui redraw and hand-over, 17 rows with values, null video", frame_ns / 1000.0,
+             "memcpy of the 153,600-byte picture", picture_ns / 1000.0, "us", "");
+   bench_row("kgui redraw and hand-over, 17 rows with values, null video", frame_ns / 1000.0,
+             "memcpy of the test core's 320x240 frame", core_ns / 1000.0, "us", "");
    bench_row("kgui allocations per drawn picture", (double)allocations, NULL, 0, "allocations", "");
    return 0;
 }
