@@ -1,9 +1,9 @@
 // kgui's cost per drawn picture: one redraw of a full list page (title, 17
 // rows with values, footer, clock) and its hand-over (to the null video
-// driver, which takes nothing), beside a memcpy of
-// the 153,600-byte picture and of the tests' core's plain 320x240 XRGB8888
-// frame (307,200 bytes); and the allocations one drawn picture makes,
-// counted through the wrapped allocator (bench/CMakeLists.txt).
+// driver, which takes nothing), beside a memcpy of the 153,600-byte
+// picture and of the tests' core's plain 320x240 XRGB8888 frame (307,200
+// bytes); and the allocations one drawn picture makes, counted through the
+// wrapped allocator (bench/CMakeLists.txt).
 // Run: scripts/wine-run.sh build build/bench/bench_kgui_draw.exe
 
 #include <stdio.h>
