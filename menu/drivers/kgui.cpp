@@ -83,6 +83,8 @@ static struct menu_handle *kgui_init(void **userdata, bool)
    kgui_frame_buf.data = (uint16_t *)calloc((size_t)KGUI_FB_WIDTH * KGUI_FB_HEIGHT, sizeof(uint16_t));
    if (!kgui_frame_buf.data)
    {
+      // The theme may have asked for its wallpaper already.
+      kgui_pictures_release();
       free(kgui);
       free(menu);
       return NULL;

@@ -38,7 +38,7 @@ protected:
          program_keys_finish(&run);
    }
 
-   bool start(const std::string &theme)
+   bool start(const std::string &theme, const std::string &extra)
    {
       std::string theme_file = dir.file("theme.cfg");
       std::string config = program_keys_config();
@@ -50,7 +50,8 @@ protected:
                 "kgui_background_filler_thickness_enable = \"true\"\n"
                 "kgui_border_filler_thickness_enable = \"true\"\n"
                 "menu_linear_filter = \"false\"\n"
-                "video_scale = \"2.0\"\n";
+                "video_scale = \"2.0\"\n" +
+                extra;
       std::string config_file = dir.file("kgui.cfg");
       std::string content = dir.file("game.bin");
       if (!test_write_file(theme_file, theme) || !test_write_file(config_file, config) ||
@@ -112,35 +113,48 @@ protected:
       return pixels.empty() ? 0 : (unsigned)(n * 100 / pixels.size());
    }
 
+   // Starts with the extra settings, shows the menu and expects the two
+   // background colours on the screen, each nibble times 17.
+   void expect_theme_colours(const std::string &extra)
+   {
+      // Opaque colours whose three nibbles differ, so that any swap of them
+      // in the menu texture shows.
+      ASSERT_TRUE(start("kgui_entry_normal_color = \"0xFFFFFFFF\"\n"
+                        "kgui_entry_hover_color = \"0xFFFF362B\"\n"
+                        "kgui_title_color = \"0xFFFF362B\"\n"
+                        "kgui_bg_dark_color = \"0xFF5A3CC3\"\n"
+                        "kgui_bg_light_color = \"0xFFC3A55A\"\n"
+                        "kgui_border_dark_color = \"0xFF1E87F0\"\n"
+                        "kgui_border_light_color = \"0xFF1E87F0\"\n",
+                        extra))
+         << run.error;
+      ASSERT_TRUE(show_menu()) << run.error;
+      const rgb dark = {0x55, 0x33, 0xCC}, light = {0xCC, 0xAA, 0x55};
+      unsigned dark_share = 0, light_share = 0, width = 0, height = 0;
+      for (int attempt = 0; attempt < 40 && (dark_share < 10 || light_share < 10); attempt++)
+      {
+         Sleep(250);
+         std::vector<uint32_t> pixels = capture(&width, &height);
+         dark_share = share_of(pixels, dark);
+         light_share = share_of(pixels, light);
+      }
+      EXPECT_GE(dark_share, 10u) << width << "x" << height << "\n" << run.result.err;
+      EXPECT_GE(light_share, 10u) << width << "x" << height;
+      const program_run_result &result = program_keys_finish(&run);
+      EXPECT_EQ(result.err.find("Couldn't find any menu driver"), std::string::npos) << result.err;
+   }
+
    test_scratch_dir dir;
    program_keys_run run;
 };
 
 TEST_F(kgui_end_to_end, the_menu_shows_the_theme_colours_nibble_for_nibble)
 {
-   // Opaque colours whose three nibbles differ, so that any swap of them
-   // in the menu texture shows.
-   ASSERT_TRUE(start("kgui_entry_normal_color = \"0xFFFFFFFF\"\n"
-                     "kgui_entry_hover_color = \"0xFFFF362B\"\n"
-                     "kgui_title_color = \"0xFFFF362B\"\n"
-                     "kgui_bg_dark_color = \"0xFF5A3CC3\"\n"
-                     "kgui_bg_light_color = \"0xFFC3A55A\"\n"
-                     "kgui_border_dark_color = \"0xFF1E87F0\"\n"
-                     "kgui_border_light_color = \"0xFF1E87F0\"\n"))
-      << run.error;
-   ASSERT_TRUE(show_menu()) << run.error;
-   const rgb dark = {0x55, 0x33, 0xCC}, light = {0xCC, 0xAA, 0x55};
-   unsigned dark_share = 0, light_share = 0, width = 0, height = 0;
-   for (int attempt = 0; attempt < 40 && (dark_share < 10 || light_share < 10); attempt++)
-   {
-      Sleep(250);
-      std::vector<uint32_t> pixels = capture(&width, &height);
-      dark_share = share_of(pixels, dark);
-      light_share = share_of(pixels, light);
-   }
-   EXPECT_GE(dark_share, 10u) << width << "x" << height << "\n" << run.result.err;
-   EXPECT_GE(light_share, 10u) << width << "x" << height;
-   const program_run_result &result = program_keys_finish(&run);
-   EXPECT_EQ(result.err.find("Couldn't find any menu driver"), std::string::npos) << result.err;
+   expect_theme_colours("");
+}
+
+TEST_F(kgui_end_to_end, the_upscaled_menu_shows_the_same_colours)
+{
+   expect_theme_colours("kgui_internal_upscale_level = \"1\"\n");
 }
 } // namespace
