@@ -58,21 +58,17 @@ ctest --output-on-failure "${jobs[@]}" "$@" 2>&1 | tee -p Testing/ctest-output.t
 [ "$status" -eq 0 ] && exit 0
 
 # A failed test is run again only when Wine lost its process, which its
-# output shows: "wine client error", or no output at all (every test prints
-# before it can fail, so its process ended inside Wine's start, before the
-# program's first line). The loss is Wine's and says nothing of the
-# program. Every other failure stands, and so does a second loss.
+# output shows: "wine client error". The loss is Wine's and says nothing of
+# the program. Every other failure stands, a test that ended without a word
+# included, and so does a second loss.
 failed_list=Testing/Temporary/LastTestsFailed.log # NUMBER:NAME lines
 [ -f "$failed_list" ] || exit "$status"
 lost=$(awk '
   NR == FNR { sub(/^[0-9]+:/, ""); was_failed[$0] = 1; next }
   /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); next }
-  /^Output:$/ { output = 1; next }
-  output == 1 && /^-+$/ { output = 2; next }
-  output == 2 && /^<end of output>$/ { output = 0; why = "its process ended before printing anything"; lose() }
-  { output = 0 }
-  /wine client error/ { why = "Wine lost its process (\"wine client error\")"; lose() }
-  function lose() { if ((name in was_failed) && !(name in seen)) { seen[name] = 1; print name "\t" why } }
+  /wine client error/ && (name in was_failed) && !(name in seen) {
+    seen[name] = 1; print name "\tWine lost its process (\"wine client error\")"
+  }
 ' "$failed_list" Testing/Temporary/LastTest.log)
 [ -n "$lost" ] || exit "$status"
 failed=$(grep -c . "$failed_list")

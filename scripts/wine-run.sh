@@ -5,6 +5,20 @@
 # tests in parallel); a display or sound server started by a test fixture
 # is handed on through the files it left in BUILD_DIR/services.
 set -u
+# Wine, and every process it starts, runs with address randomization off.
+# Debian's Wine has no preloader to reserve Wine's fixed addresses before
+# the C library loads, and the kernel places the loader's heap anywhere in
+# the gigabyte after it: about one start in several thousand, the heap
+# lies on the page Wine must map at 0x7ffe0000, and the process ends at
+# once with status 1, its only message ("failed to map the shared user
+# data") hidden by WINEDEBUG=-all. Without randomization the heap starts
+# right after the loader, far below that page. The flag is inherited, and
+# setarch execs, so the program keeps this script's pid. Where the flag
+# cannot be set (a sandbox that forbids it), Wine runs as it would anyway.
+personality=$(cat /proc/self/personality 2>/dev/null) || personality=0040000
+if [ $((0x$personality & 0x0040000)) -eq 0 ] && setarch -R true 2>/dev/null; then
+  exec setarch -R "${BASH_SOURCE[0]}" "$@"
+fi
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
 shift

@@ -228,6 +228,10 @@ static bool ui_application_win32_pending_events(void)
 
 static void ui_application_win32_process_events(void)
 {
+   // Asked first, since most frames find the queue empty: under Wine an
+   // empty PeekMessageW also yields the processor, whatever its flags.
+   if (!HIWORD(GetQueueStatus(QS_ALLINPUT)))
+      return;
    MSG msg;
    while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE | PM_NOYIELD))
    {

@@ -9,10 +9,11 @@ build=$(cd "$1" && pwd)
 dir=$(mktemp -d "$build/no-sound.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 win() { echo "Z:${1//\//\\}"; }
-# The run's sound server is not handed on (scripts/wine-run.sh would).
+# The run's sound server is not handed on (scripts/wine-run.sh would);
+# address randomization is off as there, for the same reason.
 run() {
   env -u XDG_RUNTIME_DIR PULSE_SERVER=unix:/nonexistent/vantoro/native ALSA_CONFIG_PATH=/dev/null \
-    WINEPREFIX="$build/wineprefix" WINEDEBUG=-all wine "$@" </dev/null 2>&1 | tr -d '\r'
+    WINEPREFIX="$build/wineprefix" WINEDEBUG=-all setarch -R wine "$@" </dev/null 2>&1 | tr -d '\r'
 }
 failed=0
 expect() { # LOG TEXT
