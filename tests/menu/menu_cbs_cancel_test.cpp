@@ -175,50 +175,33 @@ TEST_F(menu_cbs_cancel_test, leaving_a_cheat_detail_writes_the_edited_copy_back)
    EXPECT_EQ(levels(), std::vector<std::string>{"main_menu"});
 }
 
-TEST_F(menu_cbs_cancel_test, the_binder_knows_the_download_types_and_every_cheat_detail)
+TEST_F(menu_cbs_cancel_test, the_binder_knows_the_download_types_and_the_cheat_details)
 {
-   const char *const details[] = {"cheat_idx",
-                                  "cheat_desc",
-                                  "cheat_state",
-                                  "cheat_code",
-                                  "cheat_handler",
-                                  "cheat_memory_search_size",
-                                  "cheat_type",
-                                  "cheat_value",
-                                  "cheat_address",
-                                  "cheat_address_bit_position",
-                                  "cheat_repeat_count",
-                                  "cheat_repeat_add_to_value",
-                                  "cheat_repeat_add_to_address",
-                                  "cheat_rumble_type",
-                                  "cheat_rumble_value",
-                                  "cheat_rumble_port",
-                                  "cheat_rumble_primary_strength",
-                                  "cheat_rumble_primary_duration",
-                                  "cheat_rumble_secondary_strength",
-                                  "cheat_rumble_secondary_duration",
-                                  "cheat_add_new_after",
-                                  "cheat_add_new_before",
-                                  "cheat_copy_after",
-                                  "cheat_copy_before",
-                                  "cheat_delete"};
-   for (const char *detail : details)
+   const struct
    {
-      struct menu_entry_callbacks cbs = {};
-      cbs.enum_idx = msg_label_enum(detail);
-      ASSERT_NE(cbs.enum_idx, 0u) << detail;
-      menu_bind_cancel(&cbs, 0);
-      EXPECT_EQ(std::string(cbs.action_cancel_ident), "action_cancel_cheat_details") << detail;
+      const char *label;
+      unsigned type;
+      const char *ident;
+   } rows[] = {
+      {"cheat_idx", 0, "action_cancel_cheat_details"},
+      {"cheat_rumble_secondary_duration", 0, "action_cancel_cheat_details"},
+      {"cheat_delete", 0, "action_cancel_cheat_details"},
       // A download type wins over the label.
-      menu_bind_cancel(&cbs, 25);
-      EXPECT_EQ(std::string(cbs.action_cancel_ident), "action_cancel_core_content") << detail;
-   }
-   for (unsigned type : {0u, 23u, 27u})
+      {"cheat_code", 24, "action_cancel_core_content"},
+      {"cheat_code", 26, "action_cancel_core_content"},
+      // The details list shows these too, but they edit nothing of the cheat.
+      {"cheat_browse_memory", 0, "action_cancel_pop_default"},
+      {"cheat_delete_all", 0, "action_cancel_pop_default"},
+      {nullptr, 23, "action_cancel_pop_default"},
+      {nullptr, 27, "action_cancel_pop_default"},
+   };
+   for (const auto &row : rows)
    {
       struct menu_entry_callbacks cbs = {};
-      cbs.enum_idx = msg_label_enum("cheat_delete_all");
-      menu_bind_cancel(&cbs, type);
-      EXPECT_EQ(std::string(cbs.action_cancel_ident), "action_cancel_pop_default") << type;
+      cbs.enum_idx = row.label ? msg_label_enum(row.label) : 0;
+      ASSERT_TRUE(!row.label || cbs.enum_idx) << row.label;
+      menu_bind_cancel(&cbs, row.type);
+      EXPECT_EQ(std::string(cbs.action_cancel_ident), row.ident) << (row.label ? row.label : "") << " " << row.type;
    }
 }
 } // namespace

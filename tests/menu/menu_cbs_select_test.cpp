@@ -3,11 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "core_option_manager.h"
+#include "kelora.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
+#include "paths.h"
+#include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace
 {
@@ -179,5 +184,26 @@ TEST_F(menu_cbs_select_test, use_this_directory_does_what_its_ok_does_from_the_p
    EXPECT_EQ(select(cbs, 17), 0);
    EXPECT_EQ(ran, std::vector<std::string>{"ok"});
    EXPECT_EQ(menu_file_browser_mode(), (unsigned)MENU_FILE_BROWSER_PLAIN);
+}
+TEST_F(menu_cbs_select_test, a_core_option_steps_to_its_next_value_and_wraps)
+{
+   test_scratch_dir dir;
+   frontend_path_set(FRONTEND_PATH_CONFIG, dir.file("vantoro.cfg").c_str());
+   static const struct kelo_variable declared[] = {{"test_speed", "Speed; normal|fast|slow"}, {nullptr, nullptr}};
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_INIT, (void *)declared));
+   struct core_option_manager *options = nullptr;
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_GET_CORE_OPTIONS, &options));
+   struct menu_entry_callbacks *cbs = add("row", 0, 65536);
+   std::vector<size_t> seen;
+   for (int i = 0; i < 3; i++)
+   {
+      EXPECT_EQ(select(cbs, 65536), 0);
+      seen.push_back(options->opts[0].index);
+   }
+   EXPECT_EQ(seen, (std::vector<size_t>{1, 2, 0}));
+   EXPECT_EQ(select(cbs, 65537), 0) << "past the options: nothing to step";
+   EXPECT_EQ(options->opts[0].index, 0u);
+   runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, nullptr);
+   frontend_path_clear(FRONTEND_PATH_CONFIG);
 }
 } // namespace
