@@ -3,6 +3,7 @@
 #include "input/input_binds.h"
 
 bool input_autoconfigure_swap_override;
+bool input_autoconfigure_configured[INPUT_MAX_USERS];
 
 void input_autoconfigure_reset(void)
 {
@@ -13,5 +14,7 @@ void input_autoconfigure_reset(void)
          input_autoconf_binds[port][id].joyaxis = AXIS_NONE;
       }
    input_config_clear_device_name_indexes();
+   for (bool &configured : input_autoconfigure_configured)
+      configured = false;
    input_autoconfigure_swap_override = false;
 }

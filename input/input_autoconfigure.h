@@ -3,14 +3,19 @@
 
 #include <stdbool.h>
 
+#include "input/input_binds.h"
+
 // Every port's autoconfiguration binds lose their pad button and axis
-// (labels stay), the device name indexes are cleared, and so is the swap
-// override.
+// (labels stay), the device name indexes and configured flags are
+// cleared, and so is the swap override.
 void input_autoconfigure_reset(void);
 
 // Set while port 0's pad profile says "input_swap_override": the menu
 // keeps ok and cancel where they are even with
 // "menu_swap_ok_cancel_buttons".
 extern bool input_autoconfigure_swap_override;
+
+// Set for a port once a pad profile was applied to its device.
+extern bool input_autoconfigure_configured[INPUT_MAX_USERS];
 
 #endif

@@ -412,7 +412,8 @@ int menu_current_title(char *s, size_t len)
    const struct menu_entry_callbacks *cbs = (const struct menu_entry_callbacks *)top->action_data;
    if (!cbs->action_get_title)
       return 0;
-   return cbs->action_get_title(top->path, top->label, top->type, s, len);
+   // Titles are cut to what every driver's header holds.
+   return cbs->action_get_title(top->path, top->label, top->type, s, len < 255 ? len : 255);
 }
 
 int menu_core_title_text(char *s, size_t len)

@@ -15,8 +15,8 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
    uint32_t label_hash = msg_hash_djb2(label);
    uint32_t menu_label_hash = msg_hash_djb2(menu_label);
 
-   // The scan, left, right, get-value and title kinds have no
-   // default; their binders join here with their callbacks.
+   // The scan, left, right and get-value kinds have no default; their
+   // binders join here with their callbacks.
    if (cbs)
    {
       menu_bind_ok_default(cbs);
@@ -32,6 +32,7 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
       menu_bind_down(cbs);
       menu_bind_deferred_push(cbs, label, type, label_hash);
       menu_bind_refresh(cbs);
+      menu_bind_title(cbs, label, type, label_hash);
       menu_bind_label(cbs, type);
       menu_bind_sublabel(cbs, type);
    }

@@ -27,6 +27,10 @@
       return 0;                                                                                             \
    }
 
+// The level the ELSPA rating filter of a database entry opens: a label
+// without an enum, bound by its hash.
+inline constexpr char menu_label_cursor_elspa_rating[] = "deferred_cursor_manager_list_kedb_entry_elspa_rating";
+
 int menu_bind_ok_default(struct menu_entry_callbacks *cbs);
 int menu_bind_ok_by_label(struct menu_entry_callbacks *cbs, uint32_t label_hash);
 int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, uint32_t menu_label_hash,
@@ -40,6 +44,7 @@ int menu_bind_up(struct menu_entry_callbacks *cbs);
 int menu_bind_down(struct menu_entry_callbacks *cbs);
 int menu_bind_deferred_push(struct menu_entry_callbacks *cbs, const char *label, unsigned type, uint32_t label_hash);
 int menu_bind_refresh(struct menu_entry_callbacks *cbs);
+int menu_bind_title(struct menu_entry_callbacks *cbs, const char *label, unsigned type, uint32_t label_hash);
 int menu_bind_label(struct menu_entry_callbacks *cbs, unsigned type);
 int menu_bind_sublabel(struct menu_entry_callbacks *cbs, unsigned type);
 

@@ -385,7 +385,7 @@ static const deferred_push_row deferred_push_rows[] = {
    {NULL, MSG_DEFERRED_KEDB_ENTRY_ELSPA_RATING_LIST, DP_E,
     PUSH(deferred_push_cursor_manager_list_deferred_query_kedb_entry_elspa_rating)},
    // Also by the hash of the label the field lists are opened with.
-   {"deferred_cursor_manager_list_kedb_entry_elspa_rating", 0, DP_H,
+   {menu_label_cursor_elspa_rating, 0, DP_H,
     PUSH(deferred_push_cursor_manager_list_deferred_query_kedb_entry_elspa_rating)},
    {"deferred_cursor_manager_list_kedb_entry_pegi_rating", 0, DP_E | DP_H,
     PUSH(deferred_push_cursor_manager_list_deferred_query_kedb_entry_pegi_rating)},

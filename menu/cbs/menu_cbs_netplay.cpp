@@ -19,6 +19,13 @@ void add_fixed(struct file_list *list, msg_enum label, msg_enum text)
 }
 } // namespace
 
+static struct menu_netplay_room_list menu_netplay_rooms;
+
+struct menu_netplay_room_list *menu_netplay_room_list_get(void)
+{
+   return &menu_netplay_rooms;
+}
+
 // Nothing gathers lobby answers or local hosts yet and no session reports
 // whether it hosts, so the list holds its fixed entries, as it does
 // before any room is known.

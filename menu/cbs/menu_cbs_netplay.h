@@ -4,6 +4,17 @@
 #include <stddef.h>
 
 struct file_list;
+struct netplay_room;
+
+// The rooms the netplay list shows after its three fixed entries: the
+// lobby's rooms, then the hosts found on the local network. Empty until a
+// refresh of the room list fills it.
+struct menu_netplay_room_list
+{
+   struct netplay_room *rooms;
+   unsigned count;
+};
+struct menu_netplay_room_list *menu_netplay_room_list_get(void);
 
 // Rebuilds the netplay list: the host and connect entries, the refresh
 // entry, then the rooms known.

@@ -3,16 +3,21 @@
 
 #include <array>
 
+#include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
 #include "configuration.h"
 #include "content.h"
+#include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
+#include "network/cheevos/cheevos.h"
+#include "network/netplay/netplay_room.h"
 #include "playlist.h"
 #include "runloop.h"
 #include "menu/cbs/menu_cbs_bind.h"
+#include "menu/cbs/menu_cbs_netplay.h"
 
 // The help line under a row: most rows copy one message of the catalogue,
 // a few compose theirs from what the row stands for.
@@ -30,6 +35,11 @@ enum
    SUBLABEL_CHEAT_FIRST = 854,
    SUBLABEL_CHEAT_LAST = 6853,
    SUBLABEL_SUBSYSTEM_FIRST = 9476,
+   SUBLABEL_MIXER_FIRST = 490,
+   SUBLABEL_MIXER_LAST = 509,
+   SUBLABEL_CHEEVOS_FIRST = 262144,
+   // The netplay list's rooms follow its three fixed entries.
+   SUBLABEL_FIRST_ROOM_ROW = 3,
 };
 
 static int action_bind_sublabel_generic(struct file_list *, unsigned, unsigned, const char *, const char *, char *,
@@ -131,6 +141,123 @@ static int action_bind_sublabel_subsystem_load(struct file_list *, unsigned, uns
       const char *rom = content_subsystem_rom(i);
       strlcat(text, rom ? path_basename(rom) : "", sizeof(text));
    }
+   strlcpy(s, text, len);
+   return 0;
+}
+
+// What a mixer slot does and how loud it is.
+static int action_bind_sublabel_audio_mixer_stream(struct file_list *, unsigned type, unsigned, const char *,
+                                                   const char *, char *s, size_t len)
+{
+   static const char *const playing[] = {"Stopped", "Playing", "Playing (Looped)", "Playing (Sequential)"};
+   unsigned slot = type - SUBLABEL_MIXER_FIRST;
+   unsigned state = audio_driver_mixer_get_stream_state(slot);
+   // An empty slot, and a state the mixer does not name, read "N/A".
+   const char *text = state >= AUDIO_STREAM_STATE_STOPPED && state <= AUDIO_STREAM_STATE_PLAYING_SEQUENTIAL
+                         ? playing[state - AUDIO_STREAM_STATE_STOPPED]
+                         : msg_text_get(MSG_NOT_AVAILABLE);
+   char state_text[64];
+   strlcpy(state_text, text, sizeof(state_text));
+   snprintf(s, len, "State : %s | %s: %.2f dB", state_text, msg_text_get(MSG_MIXER_STREAM_VOLUME),
+            (double)audio_driver_mixer_get_stream_volume(slot));
+   return 0;
+}
+
+// The achievement's description, counted through the official set first.
+static int action_bind_sublabel_cheevos_entry(struct file_list *, unsigned type, unsigned, const char *, const char *,
+                                              char *s, size_t len)
+{
+   const struct cheevos_state *cheevos = cheevos_get_state();
+   if (!cheevos->loaded || type < SUBLABEL_CHEEVOS_FIRST)
+      return 0;
+   unsigned index = type - SUBLABEL_CHEEVOS_FIRST;
+   const struct cheevos_set *set = &cheevos->core;
+   if (index >= set->count)
+   {
+      index -= set->count;
+      set = &cheevos->unofficial;
+   }
+   if (!set->records || index >= set->count)
+      return 0;
+   const char *description = set->records[index].description;
+   if (description && *description)
+      strlcpy(s, description, len);
+   return 0;
+}
+
+// The pad behind a controller row of the system information, found by the
+// text that list wrote for it; nothing when no configured port has it.
+static int action_bind_sublabel_systeminfo_controller_entry(struct file_list *, unsigned, unsigned, const char *,
+                                                            const char *path, char *s, size_t len)
+{
+   if (!path)
+      return 0;
+   for (unsigned port = 0; port < INPUT_MAX_USERS; port++)
+   {
+      if (!input_autoconfigure_configured[port])
+         continue;
+      const char *name = input_config_get_device_name(port);
+      char row[4096];
+      snprintf(row, sizeof(row), "Port #%d device name: %s (#%d)", (int)port, name ? name : "",
+               (int)input_config_get_device_name_index(port));
+      if (strcmp(row, path))
+         continue;
+      const char *display = input_config_get_device_display_name(port);
+      const char *profile = input_config_get_device_config_name(port);
+      snprintf(s, len, "Device display name: %s\nDevice config name: %s\nDevice identifiers: %d/%d",
+               display ? display : "N/A",
+               !display  ? "N/A"
+               : profile ? profile
+                         : "",
+               (int)input_config_get_device_vid(port), (int)input_config_get_device_pid(port));
+      return 0;
+   }
+   return 0;
+}
+
+// Who hosts the room, with which core and which game; a subsystem's games
+// one a line.
+static int action_bind_sublabel_netplay_room(struct file_list *, unsigned, unsigned i, const char *, const char *,
+                                             char *s, size_t len)
+{
+   const struct menu_netplay_room_list *list = menu_netplay_room_list_get();
+   if (i < SUBLABEL_FIRST_ROOM_ROW || !list->rooms || i - SUBLABEL_FIRST_ROOM_ROW >= list->count)
+      return 0;
+   const struct netplay_room *room = &list->rooms[i - SUBLABEL_FIRST_ROOM_ROW];
+   const char *na = msg_text_get(MSG_NOT_AVAILABLE);
+   const char *version = *room->vantoro_version ? room->vantoro_version : na;
+   const char *frontend = *room->frontend ? room->frontend : na;
+   bool subsystem = *room->subsystem_name && strcmp(room->subsystem_name, "N/A");
+   char text[4096];
+   if (subsystem && strchr(room->game_name, '|'))
+   {
+      char games[4096] = "";
+      if (!strcmp(room->game_name, na))
+         strlcpy(games, na, sizeof(games));
+      else
+         for (const char *game = room->game_name; game;)
+         {
+            const char *bar = strchr(game, '|');
+            if (*games)
+               strlcat(games, "\n", sizeof(games));
+            strlcat(games, "   ", sizeof(games));
+            size_t at = strlen(games);
+            size_t n = bar ? (size_t)(bar - game) : strlen(game);
+            if (n > sizeof(games) - 1 - at)
+               n = sizeof(games) - 1 - at;
+            memcpy(games + at, game, n);
+            games[at + n] = '\0';
+            game = bar ? bar + 1 : NULL;
+         }
+      snprintf(text, sizeof(text), "Vantoro: %s (%s)\nCore: %s (%s)\nSubsystem: %s\nGames:\n%s", version, frontend,
+               room->core_name, room->core_version, room->subsystem_name, games);
+   }
+   else if (subsystem)
+      snprintf(text, sizeof(text), "Vantoro: %s (%s)\nCore: %s (%s)\nSubsystem: %s\nGame: %s (%08x)", version, frontend,
+               room->core_name, room->core_version, room->subsystem_name, room->game_name, (unsigned)room->game_crc);
+   else
+      snprintf(text, sizeof(text), "Vantoro: %s (%s)\nCore: %s (%s)\nGame: %s (%08x)", version, frontend,
+               room->core_name, room->core_version, room->game_name, (unsigned)room->game_crc);
    strlcpy(s, text, len);
    return 0;
 }
@@ -632,6 +759,12 @@ static const struct sublabel_row sublabel_rows[] = {
    {"ostrel_services", 0, "action_bind_sublabel_services_settings_list", 3305},
    {"resume", 0, "action_bind_sublabel_resume_content", 2968},
    // Composed from what the row stands for.
+   {"cheevos_unlocked_entry", 0, "action_bind_sublabel_cheevos_entry", 0, action_bind_sublabel_cheevos_entry},
+   {"cheevos_unlocked_entry_hardcore", 0, "action_bind_sublabel_cheevos_entry", 0, action_bind_sublabel_cheevos_entry},
+   {"cheevos_locked_entry", 0, "action_bind_sublabel_cheevos_entry", 0, action_bind_sublabel_cheevos_entry},
+   {nullptr, MSG_SYSTEM_INFO_CONTROLLER_ENTRY, "action_bind_sublabel_systeminfo_controller_entry", 0,
+    action_bind_sublabel_systeminfo_controller_entry},
+   {"connect_room", 0, "action_bind_sublabel_netplay_room", 0, action_bind_sublabel_netplay_room},
    {"playlist_entry", 0, "action_bind_sublabel_playlist_entry", 0, action_bind_sublabel_playlist_entry},
    {"subsystem_add", 0, "action_bind_sublabel_subsystem_add", 0, action_bind_sublabel_subsystem_add},
    {"subsystem_load", 0, "action_bind_sublabel_subsystem_load", 0, action_bind_sublabel_subsystem_load},
@@ -718,6 +851,11 @@ int menu_bind_sublabel(struct menu_entry_callbacks *cbs, unsigned type)
       MENU_CBS_BIND(cbs, sublabel, action_bind_sublabel_remap_sublabel, "action_bind_sublabel_remap_sublabel");
    if (type >= SUBLABEL_CHEAT_FIRST && type <= SUBLABEL_CHEAT_LAST)
       MENU_CBS_BIND(cbs, sublabel, action_bind_sublabel_cheat_desc, "action_bind_sublabel_cheat_desc");
+   if (type >= SUBLABEL_MIXER_FIRST && type <= SUBLABEL_MIXER_LAST)
+   {
+      MENU_CBS_BIND(cbs, sublabel, action_bind_sublabel_audio_mixer_stream, "action_bind_sublabel_audio_mixer_stream");
+      return 0;
+   }
 
    const struct sublabel_row *row = cbs->enum_idx ? sublabel_row_find(cbs->enum_idx) : NULL;
    if (!row)

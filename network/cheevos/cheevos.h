@@ -3,6 +3,18 @@
 
 #include <stdbool.h>
 
+// One achievement of a set; its description may be NULL or empty.
+struct cheevos_achievement
+{
+   const char *description;
+};
+
+struct cheevos_set
+{
+   const struct cheevos_achievement *records;
+   unsigned count;
+};
+
 // What the front end reads and writes of the achievements client.
 struct cheevos_state
 {
@@ -12,6 +24,10 @@ struct cheevos_state
    bool hardcore_paused;
    bool hardcore_active;
    bool core_supports; // the core declared support for achievements
+   // The sets of the current game while loaded: the official one and the
+   // unofficial one; the menu counts achievements through both in turn.
+   struct cheevos_set core;
+   struct cheevos_set unofficial;
 };
 
 struct cheevos_state *cheevos_get_state(void);

@@ -7,11 +7,16 @@
 #include "cheat_manager.h"
 #include "configuration.h"
 #include "content.h"
+#include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
+#include "menu/cbs/menu_cbs_netplay.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
+#include "network/cheevos/cheevos.h"
+#include "network/netplay/netplay_room.h"
 #include "playlist.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
@@ -40,7 +45,13 @@ protected:
    void TearDown() override
    {
       cheat_manager_state_free();
+      input_autoconfigure_reset();
       input_config_reset();
+      *menu_netplay_room_list_get() = {};
+      struct cheevos_state *cheevos = cheevos_get_state();
+      cheevos->loaded = false;
+      cheevos->core = {};
+      cheevos->unofficial = {};
       content_clear_subsystem();
       runloop_system_info_ptr()->subsystems = {};
       playlist_free(playlist_get_cached());
@@ -723,5 +734,119 @@ TEST_F(menu_cbs_sublabel_test, subsystem_rows_show_the_next_content_and_the_file
    // A core without subsystems.
    runloop_system_info_ptr()->subsystems = {};
    EXPECT_EQ(shown(add_row, 9476).shown, "");
+}
+
+// Every mixer slot is empty until the mixer loads sounds into them: its
+// state reads "N/A", whatever the row's label.
+TEST_F(menu_cbs_sublabel_test, a_mixer_slot_shows_its_state_and_volume)
+{
+   const msg_enum in_table = msg_label_enum("video_threaded");
+   const std::vector<sublabel_case> expected = {
+      {0, 490, "action_bind_sublabel_audio_mixer_stream", "State : N/A | Volume: 0.00 dB"},
+      {0, 509, "action_bind_sublabel_audio_mixer_stream", "State : N/A | Volume: 0.00 dB"},
+      {in_table, 495, "action_bind_sublabel_audio_mixer_stream", "State : N/A | Volume: 0.00 dB"},
+      {0, 510, "action_bind_sublabel_generic", ""},
+   };
+   std::vector<sublabel_case> got;
+   for (const sublabel_case &c : expected)
+      got.push_back(shown(c.enum_idx, c.type));
+   EXPECT_EQ(got, expected);
+}
+
+// Achievements count through the official set, then the unofficial one.
+TEST_F(menu_cbs_sublabel_test, an_achievement_row_shows_its_description_while_loaded)
+{
+   static const struct cheevos_achievement official[] = {{"Reach the castle"}, {""}};
+   static const struct cheevos_achievement unofficial[] = {{"Finish without a hit"}, {nullptr}};
+   struct cheevos_state *cheevos = cheevos_get_state();
+   cheevos->core = {official, 2};
+   cheevos->unofficial = {unofficial, 2};
+   const unsigned first = 262144;
+
+   for (const char *label : {"cheevos_unlocked_entry", "cheevos_unlocked_entry_hardcore", "cheevos_locked_entry"})
+      EXPECT_EQ(shown(msg_label_enum(label), first).ident, "action_bind_sublabel_cheevos_entry");
+   const msg_enum locked = msg_label_enum("cheevos_locked_entry");
+   auto lines = [&] {
+      std::vector<std::string> shown_lines;
+      for (unsigned i = 0; i < 5; i++)
+         shown_lines.push_back(shown(locked, first + i).shown);
+      return shown_lines;
+   };
+   EXPECT_EQ(lines(), (std::vector<std::string>(5, "")));
+   cheevos->loaded = true;
+   EXPECT_EQ(lines(), (std::vector<std::string>{"Reach the castle", "", "Finish without a hit", "", ""}));
+}
+
+// A controller row of the system information names its pad by the text
+// that list wrote; only configured ports are looked at.
+TEST_F(menu_cbs_sublabel_test, a_controller_row_shows_its_pads_profile)
+{
+   input_config_set_device_name(0, "Pad");
+   input_config_set_device_name(1, "Pad");
+   input_config_set_device_display_name(1, "Arcade Stick");
+   input_config_set_device_config_name(1, "arcade_stick.cfg");
+   input_config_set_device_ids(1, 1118, 654);
+   input_config_set_device_name(2, "Plain Pad");
+   input_config_set_device_ids(2, 7, 8);
+   input_autoconfigure_configured[1] = true;
+   input_autoconfigure_configured[2] = true;
+
+   auto line = [&](const char *path) {
+      struct menu_entry_callbacks *cbs =
+         add(msg_label_en(MSG_SYSTEM_INFO_CONTROLLER_ENTRY), MSG_SYSTEM_INFO_CONTROLLER_ENTRY, 0, path);
+      EXPECT_STREQ(cbs->action_sublabel_ident, "action_bind_sublabel_systeminfo_controller_entry");
+      struct menu_entry_view view = {};
+      menu_entry_fill(&view, menu_selection_list()->size - 1, nullptr, false);
+      std::string text = view.sublabel ? view.sublabel : "";
+      menu_entry_release(&view);
+      return text;
+   };
+   // Two ports share the name "Pad": port 1 is its second.
+   EXPECT_EQ(line("Port #1 device name: Pad (#2)"),
+             "Device display name: Arcade Stick\nDevice config name: arcade_stick.cfg\nDevice identifiers: 1118/654");
+   EXPECT_EQ(line("Port #2 device name: Plain Pad (#0)"),
+             "Device display name: N/A\nDevice config name: N/A\nDevice identifiers: 7/8");
+   // Port 0 has no profile applied; no port has this text.
+   EXPECT_EQ(line("Port #0 device name: Pad (#1)"), "");
+   EXPECT_EQ(line("Port #3 device name: Other (#0)"), "");
+}
+
+// The netplay list's rooms start at its fourth row.
+TEST_F(menu_cbs_sublabel_test, a_netplay_room_shows_its_host_core_and_games)
+{
+   std::vector<struct netplay_room> rooms(3);
+   for (struct netplay_room &room : rooms)
+   {
+      room = {};
+      strcpy(room.core_name, "Core X");
+      strcpy(room.core_version, "1.2");
+      strcpy(room.frontend, "win64");
+      strcpy(room.vantoro_version, "1.7.5");
+      room.game_crc = 0x1a2b3c;
+   }
+   strcpy(rooms[0].subsystem_name, "Linked");
+   strcpy(rooms[0].game_name, "A|B");
+   strcpy(rooms[1].subsystem_name, "Linked");
+   strcpy(rooms[1].game_name, "Solo");
+   strcpy(rooms[2].subsystem_name, "N/A");
+   strcpy(rooms[2].game_name, "A|B");
+   rooms[2].frontend[0] = '\0';
+   rooms[2].vantoro_version[0] = '\0';
+   *menu_netplay_room_list_get() = {rooms.data(), 3};
+
+   const msg_enum room_row = msg_label_enum("connect_room");
+   std::vector<std::string> lines;
+   for (int row = 0; row < 7; row++)
+      lines.push_back(shown(room_row).shown);
+   EXPECT_EQ(shown(room_row).ident, "action_bind_sublabel_netplay_room");
+   EXPECT_EQ(lines, (std::vector<std::string>{
+                       "",
+                       "",
+                       "",
+                       "Vantoro: 1.7.5 (win64)\nCore: Core X (1.2)\nSubsystem: Linked\nGames:\n   A\n   B",
+                       "Vantoro: 1.7.5 (win64)\nCore: Core X (1.2)\nSubsystem: Linked\nGame: Solo (001a2b3c)",
+                       "Vantoro: N/A (N/A)\nCore: Core X (1.2)\nGame: A|B (001a2b3c)",
+                       "",
+                    }));
 }
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(menu_cbs_test, every_kind_with_a_default_gets_it_and_the_driver_is_asked_
    const std::vector<std::pair<std::string, std::string>> expected = {
       {"deferred push", "deferred_push_default"},
       {"select", "action_select_default"},
-      {"title", "(none)"},
+      {"title", "action_get_title_default"},
       {"ok", "action_ok_lookup_setting"},
       {"cancel", "action_cancel_pop_default"},
       {"scan", "NULL"},
@@ -78,7 +78,7 @@ TEST_F(menu_cbs_test, every_kind_with_a_default_gets_it_and_the_driver_is_asked_
    EXPECT_NE(cbs->action_ok, nullptr);
    EXPECT_NE(cbs->action_deferred_push, nullptr);
    EXPECT_EQ(cbs->action_scan, nullptr);
-   EXPECT_EQ(cbs->action_get_title, nullptr);
+   EXPECT_NE(cbs->action_get_title, nullptr);
    EXPECT_EQ(calls, std::vector<std::string>{"bind_init record a_path a_row 0 0"});
 }
 
