@@ -10,9 +10,6 @@ enum
 
 namespace
 {
-// Rooms known from the lobby and the local network.
-size_t netplay_room_count = 0;
-
 void add_fixed(struct file_list *list, msg_enum label, msg_enum text)
 {
    menu_list_add_entry(list, msg_text_get(text), msg_label_en(label), label, 126, 0, 0);
@@ -39,7 +36,7 @@ void menu_netplay_rooms_append(struct file_list *list)
 
 int menu_netplay_room_number(size_t idx)
 {
-   if (idx < NETPLAY_FIXED_ENTRIES || idx - NETPLAY_FIXED_ENTRIES >= netplay_room_count)
+   if (idx < NETPLAY_FIXED_ENTRIES || idx - NETPLAY_FIXED_ENTRIES >= menu_netplay_rooms.count)
       return -1;
    return (int)(idx - NETPLAY_FIXED_ENTRIES);
 }

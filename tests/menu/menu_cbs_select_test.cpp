@@ -6,9 +6,11 @@
 #include "core_option_manager.h"
 #include "kelora.h"
 #include "menu/cbs/menu_cbs_bind.h"
+#include "menu/cbs/menu_cbs_netplay.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
+#include "network/netplay/netplay_room.h"
 #include "paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
@@ -167,13 +169,24 @@ TEST_F(menu_cbs_select_test, values_step_on_as_right_steps_them_always_wrapping)
 TEST_F(menu_cbs_select_test, a_room_row_is_checked_against_the_rooms_known)
 {
    msg_enum connect_room = msg_label_enum("connect_room");
-   // The three fixed entries, then the first room's row: no room is known
-   // yet, so no row past them shows one.
    struct menu_entry_callbacks *cbs = nullptr;
-   for (int i = 0; i < 5; i++)
+   for (int i = 0; i < 6; i++)
       cbs = add("connect_room", connect_room, 148);
+   // The three fixed entries come first; no room is known yet.
    for (size_t idx : {0u, 2u, 3u, 4u})
       EXPECT_EQ(cbs->action_select("", "connect_room", 148, idx), -1) << "row " << idx;
+   EXPECT_EQ(menu_netplay_room_number(3), -1);
+
+   // Two rooms: rows 3 and 4 show them, row 5 shows none.
+   std::vector<struct netplay_room> rooms(2);
+   *menu_netplay_room_list_get() = {rooms.data(), 2};
+   EXPECT_EQ(menu_netplay_room_number(2), -1);
+   EXPECT_EQ(menu_netplay_room_number(3), 0);
+   EXPECT_EQ(menu_netplay_room_number(4), 1);
+   EXPECT_EQ(menu_netplay_room_number(5), -1);
+   EXPECT_EQ(cbs->action_select("", "connect_room", 148, 3), 0);
+   EXPECT_EQ(cbs->action_select("", "connect_room", 148, 5), -1);
+   *menu_netplay_room_list_get() = {};
 }
 
 TEST_F(menu_cbs_select_test, use_this_directory_does_what_its_ok_does_from_the_plain_browser)
