@@ -33,6 +33,10 @@ void audio_driver_mixer_stop_stream(unsigned)
 {
 }
 
+void audio_driver_mixer_set_stream_volume(unsigned, float)
+{
+}
+
 void audio_driver_load_menu_sounds(void)
 {
 }

@@ -34,8 +34,14 @@ void audio_driver_load_menu_sounds(void);
 void audio_driver_mixer_play_menu_bgm(void);
 // Plays the menu sound of slot index once when it is stopped.
 void audio_driver_mixer_play_menu_sound(unsigned index);
+// A stream's volume is in decibels; a new or stopped stream plays at unity
+// gain.
+#define AUDIO_MIXER_UNITY_DB 0.0f
+
 // Stops a playing stream (its stop callback hears reason 1) and puts its
-// volume back to 1.0.
+// volume back to unity gain.
 void audio_driver_mixer_stop_stream(unsigned index);
+// Sets the volume of stream index; its voice plays at 10^(db/20).
+void audio_driver_mixer_set_stream_volume(unsigned index, float db);
 
 #endif

@@ -94,6 +94,11 @@ void video_driver_show_mouse(void);
 void video_driver_hide_mouse(void);
 float video_driver_get_refresh_rate(void);
 void video_driver_set_filtering(unsigned index, bool smooth);
+// The display's output size; false without the poke operation.
+bool video_driver_get_video_output_size(unsigned *width, unsigned *height);
+// Sets a display mode through the poke table, else through the graphics
+// context; false when neither can.
+bool video_driver_set_video_mode(unsigned width, unsigned height, bool fullscreen);
 bool video_driver_get_current_shader(struct video_shader **shader);
 bool video_driver_test_flag(uint32_t *flags, unsigned bit);
 // The two functions a hardware-rendering core receives; both slots are

@@ -1,9 +1,9 @@
 #include "menu/cbs/menu_cbs_bind.h"
+#include "menu/cbs/menu_cbs_up.h"
 
-// Down moves the selection once its action exists; until then it does nothing.
 static int action_bind_down_generic(unsigned, const char *, struct menu_entry_callbacks *)
 {
-   return 0;
+   return menu_cbs_navigate(MENU_REQ_NAV_INCREMENT);
 }
 
 int menu_bind_down(struct menu_entry_callbacks *cbs)

@@ -3,6 +3,11 @@
 #include "menu/menu_entries.h"
 #include "messages/msg_hash.h"
 
+enum
+{
+   NETPLAY_FIXED_ENTRIES = 3
+};
+
 namespace
 {
 void add_fixed(struct file_list *list, msg_enum label, msg_enum text)
@@ -27,4 +32,11 @@ void menu_netplay_rooms_append(struct file_list *list)
    add_fixed(list, MSG_MENU_NETPLAY_ENABLE_HOST, MSG_MENU_NETPLAY_ENABLE_HOST_NAME);
    add_fixed(list, MSG_MENU_NETPLAY_ENABLE_CLIENT, MSG_MENU_NETPLAY_ENABLE_CLIENT_NAME);
    add_fixed(list, MSG_REFRESH_ROOMS, MSG_REFRESH_ROOMS_NAME);
+}
+
+int menu_netplay_room_number(size_t idx)
+{
+   if (idx < NETPLAY_FIXED_ENTRIES || idx - NETPLAY_FIXED_ENTRIES >= menu_netplay_rooms.count)
+      return -1;
+   return (int)(idx - NETPLAY_FIXED_ENTRIES);
 }

@@ -250,6 +250,9 @@ TEST(menu_dump, a_level_is_told_when_it_changes_and_keeps_its_secrets)
    struct menu_entry_callbacks *secret = (struct menu_entry_callbacks *)list->entries[1].action_data;
    secret->setting = &password;
    secret->action_get_value = value_of_password;
+   // The level has no list of its own to rebuild when the menu shows.
+   struct file_list *stack = menu_stack_list();
+   ((struct menu_entry_callbacks *)stack->entries[stack->size - 1].action_data)->action_deferred_push = NULL;
 
    ASSERT_TRUE(program.pass_until(menu_shown, 2));
    for (int i = 0; i < 3; i++)
