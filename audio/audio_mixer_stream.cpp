@@ -1,5 +1,7 @@
 #include "audio/audio_mixer_stream.h"
 
+#include <stddef.h>
+
 // No sound is ever loaded into a slot yet (the mixer's sound loaders and
 // voices come with the mixer itself): every slot is empty, so there is
 // nothing to play or stop.
@@ -7,6 +9,16 @@
 enum audio_mixer_state audio_driver_mixer_get_stream_state(unsigned)
 {
    return AUDIO_STREAM_STATE_NONE;
+}
+
+const char *audio_driver_mixer_get_stream_name(unsigned)
+{
+   return NULL;
+}
+
+float audio_driver_mixer_get_stream_volume(unsigned)
+{
+   return 0.0f;
 }
 
 void audio_driver_mixer_play_menu_bgm(void)

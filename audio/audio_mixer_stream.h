@@ -24,6 +24,10 @@ enum
 
 // AUDIO_STREAM_STATE_NONE for an empty slot or an index past the last.
 enum audio_mixer_state audio_driver_mixer_get_stream_state(unsigned index);
+// The slot's name, NULL for an empty slot; its volume in decibels, 0 for
+// an empty slot.
+const char *audio_driver_mixer_get_stream_name(unsigned index);
+float audio_driver_mixer_get_stream_volume(unsigned index);
 // Loads the menu sounds into their slots while "audio_enable_menu" is on.
 void audio_driver_load_menu_sounds(void);
 // Starts the loaded menu music, looped, when it is stopped.

@@ -328,6 +328,14 @@ void video_driver_set_filtering(unsigned index, bool smooth)
       video_state.poke->set_filtering(video_state.instance, index, smooth);
 }
 
+bool video_driver_get_video_output_size(unsigned *width, unsigned *height)
+{
+   if (!width || !height || !video_state.poke || !video_state.poke->get_video_output_size)
+      return false;
+   video_state.poke->get_video_output_size(video_state.instance, width, height);
+   return true;
+}
+
 bool video_driver_get_current_shader(struct video_shader **shader)
 {
    if (!shader)

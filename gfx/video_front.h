@@ -95,6 +95,7 @@ void video_driver_hide_mouse(void);
 float video_driver_get_refresh_rate(void);
 void video_driver_set_filtering(unsigned index, bool smooth);
 bool video_driver_get_current_shader(struct video_shader **shader);
+bool video_driver_get_video_output_size(unsigned *width, unsigned *height);
 bool video_driver_test_flag(uint32_t *flags, unsigned bit);
 // The two functions a hardware-rendering core receives; both slots are
 // empty in every driver here.
