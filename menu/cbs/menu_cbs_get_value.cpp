@@ -405,19 +405,29 @@ int menu_action_setting_disp_set_label_cheat_match(VALUE_ARGS)
    return 0;
 }
 
+// The id stored for the user and button a descriptor row stands for
+// (offset from the first such row); false past the 16th user.
+bool value_descriptor_id(unsigned offset, unsigned per_user, const uint32_t (*ids)[SETTINGS_REMAP_BINDS],
+                         unsigned *user, unsigned *id)
+{
+   *user = offset / per_user;
+   if (*user >= SETTINGS_MAX_USERS)
+      return false;
+   *id = ids[*user][offset % per_user];
+   return true;
+}
+
 // A remap id from a file can name no button of the core: it shows "---"
 // like an unmapped one.
 int menu_action_setting_disp_set_label_input_desc(VALUE_ARGS)
 {
    VALUE_UNUSED;
    value_begin(spacing, VALUE_DEFAULT_SPACING, path, path_buf, path_buf_size);
-   unsigned user = (type - VALUE_REMAP_FIRST) / VALUE_REMAP_PER_USER;
-   unsigned button = (type - VALUE_REMAP_FIRST) % VALUE_REMAP_PER_USER;
    strlcpy(s, "---", len);
-   if (user >= SETTINGS_MAX_USERS)
-      return 0;
-   unsigned remap = config_get_ptr()->uints.input_remap_ids[user][button];
-   if (remap >= SETTINGS_REMAP_BINDS)
+   unsigned user = 0, remap = 0;
+   if (!value_descriptor_id(type - VALUE_REMAP_FIRST, VALUE_REMAP_PER_USER, config_get_ptr()->uints.input_remap_ids,
+                            &user, &remap) ||
+       remap >= SETTINGS_REMAP_BINDS)
       return 0;
    const char *text = runloop_system_info_ptr()->button_labels[user][remap];
    if (str_is_empty(text))
@@ -433,15 +443,13 @@ int menu_action_setting_disp_set_label_input_desc_kbd(VALUE_ARGS)
 {
    VALUE_UNUSED;
    value_begin(spacing, VALUE_DEFAULT_SPACING, path, path_buf, path_buf_size);
-   unsigned user = (type - VALUE_KBD_FIRST) / VALUE_KBD_PER_USER;
-   unsigned button = (type - VALUE_KBD_FIRST) % VALUE_KBD_PER_USER;
    strlcpy(s, "---", len);
-   if (user >= SETTINGS_MAX_USERS)
-      return 0;
-   unsigned key = config_get_ptr()->uints.input_keymapper_ids[user][button];
+   unsigned user = 0, key = 0;
    // A code from a file that no key carries has no name either.
    char name[64] = "";
-   if (key != 0)
+   if (value_descriptor_id(type - VALUE_KBD_FIRST, VALUE_KBD_PER_USER, config_get_ptr()->uints.input_keymapper_ids,
+                           &user, &key) &&
+       key != 0)
       input_keymaps_translate_rk_to_str(key, name);
    if (*name)
       snprintf(s, len, "Keyboard %s", name);
