@@ -104,9 +104,11 @@ static bool command_event_load_core_info(void)
    if (str_is_empty(core_path))
       return false;
    struct kelo_system_info info = {};
-   if (!core_query_system_info(core_path, &info, NULL))
+   bool no_content = false;
+   if (!core_query_system_info(core_path, &info, &no_content))
       return false;
    runloop_system_info_ptr()->info = info;
+   runloop_system_info_ptr()->no_content_ok = no_content;
    return core_info_current_find(core_path);
 }
 

@@ -28,8 +28,10 @@ TEST(jpeg_decode, reports_the_file_component_count)
       ASSERT_NE(px, nullptr) << c.name;
       EXPECT_EQ(comp, c.components) << c.name;
       if (c.components == 1)
+      {
          for (unsigned i = 0; i < w * h; i++)
             ASSERT_TRUE(px[i * 4] == px[i * 4 + 1] && px[i * 4] == px[i * 4 + 2] && px[i * 4 + 3] == 255);
+      }
       free(px);
    }
 }

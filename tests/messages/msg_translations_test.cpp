@@ -618,7 +618,9 @@ void script_rules(const expectations &p, const std::string &at, msg_enum msg, co
          << at << ": half-width punctuation after Han: " << text;
    bool quotes_allowed = std::find(p.straight_quotes.begin(), p.straight_quotes.end(), msg) != p.straight_quotes.end();
    if (p.full_width_punctuation && !quotes_allowed)
+   {
       EXPECT_EQ(strchr(text, '"'), nullptr) << at << ": straight quotes where corner brackets belong: " << text;
+   }
    if (p.no_corner_brackets)
    {
       EXPECT_EQ(strstr(text, "「"), nullptr) << at << ": a corner bracket: " << text;

@@ -143,17 +143,29 @@ bool test_shell_start(const test_scratch_dir &folder, const std::string &name, c
    DeleteFileA(run->status.c_str());
    if (!test_write_file(file, "exec 2>'" + test_unix_path(folder.file(name + ".log")) + "'\n" + script +
                                  "\necho $? >'" + test_unix_path(run->status) + "'\n"))
+   {
+      run->error = "the script " + file + " could not be written";
       return false;
+   }
    std::string command = "start.exe /unix /bin/sh \"" + test_unix_path(file) + "\"";
    STARTUPINFOA startup = {};
    startup.cb = sizeof(startup);
    PROCESS_INFORMATION process = {};
    if (!CreateProcessA(NULL, command.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+   {
+      run->error = "start.exe could not be started: error " + std::to_string(GetLastError());
       return false;
-   WaitForSingleObject(process.hProcess, 60000);
+   }
+   // start.exe ends once the script runs; its status says whether it did.
+   DWORD waited = WaitForSingleObject(process.hProcess, 60000);
+   DWORD code = 0;
+   bool started = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process.hProcess, &code) && code == 0;
+   if (!started)
+      run->error = waited == WAIT_OBJECT_0 ? "start.exe ended with status " + std::to_string(code)
+                                           : std::string("start.exe did not end within 60 s");
    CloseHandle(process.hThread);
    CloseHandle(process.hProcess);
-   return true;
+   return started;
 }
 
 int test_shell_wait(const test_shell_run &run)

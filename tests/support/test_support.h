@@ -75,6 +75,7 @@ std::string test_unix_path(const std::string &path);
 struct test_shell_run
 {
    std::string status;
+   std::string error; // why the script could not be started
 };
 bool test_shell_start(const test_scratch_dir &folder, const std::string &name, const std::string &script,
                       test_shell_run *run);

@@ -624,6 +624,21 @@ TEST_F(core_info_events, no_cores_folder_builds_no_list)
    EXPECT_STREQ(core_info_list_find_by_path(list(), dir.file("alpha.dll").c_str())->display_name, "alpha.dll");
 }
 
+// The menu offers "Start Core" by the record's no-content flag, which the
+// event reads from the chosen core itself.
+TEST_F(core_info_events, the_event_records_whether_the_core_runs_without_content)
+{
+   frontend_path_set(FRONTEND_PATH_CORE, dir.file("alpha.dll").c_str());
+   ASSERT_TRUE(command_event(EVENT_CMD_CORE_INFO_INIT, nullptr));
+   for (const char *no_game : std::vector<const char *>{"1", nullptr, "1"})
+   {
+      SetEnvironmentVariableA("TEST_CORE_NO_GAME", no_game);
+      EXPECT_TRUE(command_event(EVENT_CMD_LOAD_CORE_INFO, nullptr));
+      EXPECT_EQ(runloop_system_info_ptr()->no_content_ok, no_game != nullptr) << (no_game ? no_game : "unset");
+   }
+   SetEnvironmentVariableA("TEST_CORE_NO_GAME", nullptr);
+}
+
 // Each start of the menu builds the list anew and sends the load-core
 // event: the running core's record is then a copy of the new list's entry.
 TEST_F(core_info_events, a_running_core_is_found_again_in_each_new_list)

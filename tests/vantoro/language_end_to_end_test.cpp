@@ -393,7 +393,7 @@ TEST_P(language_end_to_end, the_key_message_shows_in_the_users_language)
    // and over, from just before the key until seconds after it.
    std::vector<std::string> files;
    test_shell_run capturing;
-   ASSERT_TRUE(capture_start(dir, 50, &capturing, &files));
+   ASSERT_TRUE(capture_start(dir, 50, &capturing, &files)) << capturing.error;
    const char *key = c.mutes ? "F9" : c.loads ? "F4" : "F2";
    ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(&run, 3) &&
                program_keys_send(&run, std::string("keyup ") + key))
@@ -432,7 +432,8 @@ TEST_P(core_message_end_to_end, is_drawn_joined_from_right_to_left_under_its_tit
    // The core sends its message again every second: any shot shows it.
    std::vector<std::string> files;
    test_shell_run capturing;
-   ASSERT_TRUE(frames_pass(&run, 3) && capture_start(dir, 10, &capturing, &files)) << run.error;
+   ASSERT_TRUE(frames_pass(&run, 3)) << run.error;
+   ASSERT_TRUE(capture_start(dir, 10, &capturing, &files)) << capturing.error;
    ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
    std::string report;
    int code = screen_check(dir, dejavu_unix, 0, c.font_size, files, text, &report);
