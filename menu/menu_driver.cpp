@@ -13,6 +13,7 @@
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_dialog.h"
+#include "menu/drivers/kgui.h"
 #include "menu/drivers/xmb.h"
 #include "menu/menu_display.h"
 #include "menu/menu_dump.h"
@@ -53,6 +54,7 @@ const struct menu_driver menu_driver_null = {
 
 const struct menu_driver *const menu_drivers[] = {
    &menu_driver_xmb,
+   &menu_driver_kgui,
    &menu_driver_null,
    NULL,
 };

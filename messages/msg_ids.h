@@ -180,6 +180,7 @@ enum
    MSG_INPUT_HOTKEY_BINDS_BEGIN = 606,
    // the 16 users' bind groups, "1_input_binds_list" to "16_input_binds_list": 618-633.
    MSG_USER_BINDS_FIRST = 618,
+   MSG_INPUT_OVERLAY_LIST = 639, // no label text
    MSG_KEY_FORMAT = 657,
    // "Mouse 1" to "Mouse 5": 658-662.
    MSG_MOUSE_1 = 658,
@@ -274,6 +275,7 @@ enum
    MSG_OPEN_PICKER = 987,
    MSG_SIDELOAD_CORE_FILE = 1289,
    MSG_DEFERRED_POWER_MANAGEMENT_SETTINGS_LIST = 1574,
+   MSG_DEFERRED_KEDB_ENTRY_ELSPA_RATING_LIST = 1543, // no label text
    MSG_SHOW_WIMP = 2620,
    MSG_ACHIEVEMENT_PAUSE = 2692,
    MSG_ACHIEVEMENT_RESUME = 2695,
@@ -484,6 +486,7 @@ enum
    MSG_CURSOR_MANAGER_LIST = 2735,
    // "help": the label of the help dialog's level.
    MSG_HELP = 2756,
+   MSG_CONTENT_HISTORY_PATH_LIST = 2780, // no label text
    MSG_DRIVER_SETTINGS = 2837,
    MSG_DRIVER_SETTINGS_NAME = 2839,
    MSG_VIDEO_SETTINGS = 2840,

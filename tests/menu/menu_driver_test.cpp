@@ -613,8 +613,9 @@ TEST_F(menu_driver_test, the_null_driver_makes_a_zeroed_handle_but_does_not_star
    EXPECT_EQ(menu_driver_null.iterate(st->handle, st->userdata, MENU_ACT_NONE), 1);
    // The default driver stands first, "null" last.
    EXPECT_STREQ(menu_drivers[0]->ident, "xmb");
-   EXPECT_EQ(menu_drivers[1], &menu_driver_null);
-   EXPECT_EQ(menu_drivers[2], nullptr);
+   EXPECT_STREQ(menu_drivers[1]->ident, "kgui");
+   EXPECT_EQ(menu_drivers[2], &menu_driver_null);
+   EXPECT_EQ(menu_drivers[3], nullptr);
 }
 
 TEST_F(menu_driver_test, showing_swaps_the_core_keyboard_callback_and_hiding_restores_it)
@@ -783,13 +784,14 @@ TEST_F(menu_driver_test, an_unknown_driver_is_logged_and_the_first_is_taken)
       EXPECT_EQ(logged, verbose ? "[ERROR] Couldn't find any menu driver named \"nosuch\"\n"
                                   "[INFO] Available menu drivers are:\n"
                                   "[INFO] \txmb\n"
+                                  "[INFO] \tkgui\n"
                                   "[INFO] \tnull\n"
                                   "[WARN] Going to default to first menu driver...\n"
                                 : "");
    }
    *log_verbosity_flag() = false;
    char *idents = menu_driver_idents_joined();
-   EXPECT_STREQ(idents, "xmb|null");
+   EXPECT_STREQ(idents, "xmb|kgui|null");
    free(idents);
 }
 

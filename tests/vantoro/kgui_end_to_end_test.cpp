@@ -1,0 +1,146 @@
+#include "tests/support/test_support.h"
+#include "tests/vantoro/program_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "kelora-common/formats/image.h"
+
+// These run under an X server of their own (vantoro.kgui_under_a_display):
+// vantoro.exe on Direct3D 11 with the software-drawn menu, its picture
+// read back from the screen.
+namespace
+{
+struct rgb
+{
+   int r, g, b;
+};
+
+class kgui_end_to_end : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      if (const char *why = program_keys_unavailable())
+         GTEST_SKIP() << why;
+   }
+
+   void TearDown() override
+   {
+      if (run.thread.joinable())
+         program_keys_finish(&run);
+   }
+
+   bool start(const std::string &theme)
+   {
+      std::string theme_file = dir.file("theme.cfg");
+      std::string config = program_keys_config();
+      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"kgui\"");
+      config += "kgui_menu_color_theme = \"0\"\n"
+                "kgui_menu_theme_preset = \"" +
+                theme_file +
+                "\"\n"
+                "kgui_background_filler_thickness_enable = \"true\"\n"
+                "kgui_border_filler_thickness_enable = \"true\"\n"
+                "menu_linear_filter = \"false\"\n"
+                "video_scale = \"2.0\"\n";
+      std::string config_file = dir.file("kgui.cfg");
+      std::string content = dir.file("game.bin");
+      if (!test_write_file(theme_file, theme) || !test_write_file(config_file, config) ||
+          !test_write_file(content, "content"))
+         return false;
+      run.dump = dir.file("menu.dump");
+      return program_keys_start(
+         &run,
+         {"-v", "-c", config_file, "-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content},
+         {{"VANTORO_MENU_DUMP", run.dump}}, dir.file("core.log"));
+   }
+
+   bool show_menu(void)
+   {
+      if (!program_keys_send(&run, "keydown F1"))
+         return false;
+      Sleep(200);
+      return program_keys_send(&run, "keyup F1") &&
+             program_keys_wait_dump(
+                &run, [](const std::string &l) { return l == "{\"event\":\"shown\"}"; }, 20000);
+   }
+
+   // The window's client area as the screen shows it, row after row of
+   // 0xAARRGGBB; empty when the capture failed.
+   std::vector<uint32_t> capture(unsigned *width, unsigned *height)
+   {
+      std::string shot = dir.file("screen.png");
+      if (test_shell_script(dir, "screen", "import -window root '" + test_unix_path(shot) + "'") != 0)
+         return {};
+      struct texture_image image = {0, 0, NULL, false};
+      if (!image_texture_load(&image, shot.c_str()))
+         return {};
+      RECT client = {};
+      GetClientRect(run.window, &client);
+      POINT at = {0, 0};
+      ClientToScreen(run.window, &at);
+      std::vector<uint32_t> area;
+      *width = *height = 0;
+      if (at.x >= 0 && at.y >= 0 && at.x + client.right <= (int)image.width &&
+          at.y + client.bottom <= (int)image.height)
+      {
+         *width = client.right;
+         *height = client.bottom;
+         for (int y = 0; y < client.bottom; y++)
+            for (int x = 0; x < client.right; x++)
+               area.push_back(image.pixels[(size_t)(at.y + y) * image.width + at.x + x]);
+      }
+      free(image.pixels);
+      return area;
+   }
+
+   static unsigned share_of(const std::vector<uint32_t> &pixels, rgb want)
+   {
+      size_t n = 0;
+      for (uint32_t p : pixels)
+         if (abs((int)(p >> 16 & 0xFF) - want.r) <= 1 && abs((int)(p >> 8 & 0xFF) - want.g) <= 1 &&
+             abs((int)(p & 0xFF) - want.b) <= 1)
+            n++;
+      return pixels.empty() ? 0 : (unsigned)(n * 100 / pixels.size());
+   }
+
+   test_scratch_dir dir;
+   program_keys_run run;
+};
+
+TEST_F(kgui_end_to_end, the_menu_shows_the_theme_colours_nibble_for_nibble)
+{
+   // Opaque colours whose three nibbles differ, so that any swap of them
+   // in the menu texture shows.
+   ASSERT_TRUE(start("kgui_entry_normal_color = \"0xFFFFFFFF\"\n"
+                     "kgui_entry_hover_color = \"0xFFFF362B\"\n"
+                     "kgui_title_color = \"0xFFFF362B\"\n"
+                     "kgui_bg_dark_color = \"0xFF5A3CC3\"\n"
+                     "kgui_bg_light_color = \"0xFFC3A55A\"\n"
+                     "kgui_border_dark_color = \"0xFF1E87F0\"\n"
+                     "kgui_border_light_color = \"0xFF1E87F0\"\n"))
+      << run.error;
+   ASSERT_TRUE(show_menu()) << run.error;
+   const rgb dark = {0x55, 0x33, 0xCC}, light = {0xCC, 0xAA, 0x55};
+   unsigned dark_share = 0, light_share = 0, width = 0, height = 0;
+   for (int attempt = 0; attempt < 40 && (dark_share < 10 || light_share < 10); attempt++)
+   {
+      Sleep(250);
+      std::vector<uint32_t> pixels = capture(&width, &height);
+      dark_share = share_of(pixels, dark);
+      light_share = share_of(pixels, light);
+   }
+   EXPECT_GE(dark_share, 10u) << width << "x" << height << "\n" << run.result.err;
+   EXPECT_GE(light_share, 10u) << width << "x" << height;
+   const program_run_result &result = program_keys_finish(&run);
+   EXPECT_EQ(result.err.find("Couldn't find any menu driver"), std::string::npos) << result.err;
+}
+} // namespace
