@@ -1,4 +1,5 @@
 #include "menu/drivers/kgui.h"
+#include "menu/drivers/kgui_draw.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -83,6 +84,8 @@ static struct menu_handle *kgui_init(void **userdata, bool)
    kgui_frame_buf.data = (uint16_t *)calloc((size_t)KGUI_FB_WIDTH * KGUI_FB_HEIGHT, sizeof(uint16_t));
    if (!kgui_frame_buf.data)
    {
+      // The theme may have asked for its wallpaper already.
+      kgui_pictures_release();
       free(kgui);
       free(menu);
       return NULL;
@@ -224,35 +227,20 @@ static int kgui_environ(unsigned type, void *, void *userdata)
    return -1;
 }
 
-// The background alone, until the whole frame drawing replaces it.
-static void kgui_render(void *data, bool)
-{
-   struct kgui_handle *kgui = (struct kgui_handle *)data;
-   if (!kgui)
-      return;
-   kgui_check_settings(kgui);
-   if (!kgui->force_redraw && !kgui->background_dirty)
-      return;
-   kgui->force_redraw = false;
-   kgui->background_dirty = false;
-   kgui_mark_redraw();
-   if (!kgui_frame_buf.data)
-      return;
-   size_t stride = kgui_frame_buf.pitch / sizeof(uint16_t);
-   unsigned s = kgui->bg_thickness ? 1 : 0;
-   for (unsigned y = 0; y < kgui_frame_buf.height; y++)
-      for (unsigned x = 0; x < kgui_frame_buf.width; x++)
-         kgui_frame_buf.data[y * stride + x] =
-            (((x >> s) + (y >> s)) & 1) ? kgui->colors.bg_light : kgui->colors.bg_dark;
-}
-
 const struct menu_driver menu_driver_kgui = {
    .set_texture = kgui_set_texture,
+   .render_messagebox = kgui_render_messagebox,
    .iterate = menu_shared_iterate,
    .render = kgui_render,
    .init = kgui_init,
    .free = kgui_free,
+   .populate_entries = kgui_populate_entries,
    .toggle = kgui_toggle,
+   .navigation_clear = kgui_navigation_clear,
+   .navigation_set = kgui_navigation_set,
+   .navigation_set_last = kgui_navigation_set_last,
+   .navigation_descend_alphabet = kgui_navigation_alphabet,
+   .navigation_ascend_alphabet = kgui_navigation_alphabet,
    .lists_init = menu_shared_lists_init,
    .load_image = kgui_load_image,
    .ident = "kgui",

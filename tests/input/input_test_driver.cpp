@@ -90,6 +90,8 @@ static int16_t test_state(void *, const struct joypad_info *joypad, const struct
          return id < 324 && input_test.keys[id];
       case INPUT_DEVICE_MOUSE:
          return port == 0 && id < 11 && input_test.mouse[id];
+      case INPUT_DEVICE_MOUSE_SCREEN:
+         return port == 0 && id <= INPUT_MOUSE_Y ? input_test.mouse_screen[id] : 0;
       case INPUT_DEVICE_ANALOG:
          return input_joypad_analog_value(&input_test_joypad, joypad, port, index, id, user);
    }

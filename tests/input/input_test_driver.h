@@ -10,10 +10,11 @@
 // fills, started through the video front (null video) as the real ones are.
 struct input_test_state
 {
-   bool keys[324];        // keyboard device
-   bool buttons[16][128]; // joypad buttons by pad and button number
-   int16_t axes[16][8];   // signed axis values by pad and axis
-   bool mouse[11];        // user 1's mouse by id (left 2, wheel down 5 ...)
+   bool keys[324];          // keyboard device
+   bool buttons[16][128];   // joypad buttons by pad and button number
+   int16_t axes[16][8];     // signed axis values by pad and axis
+   bool mouse[11];          // user 1's mouse by id (left 2, wheel down 5 ...)
+   int16_t mouse_screen[2]; // the screen mouse's x and y, in window pixels
    bool mapping_blocked;
    unsigned polls;
    unsigned queries;

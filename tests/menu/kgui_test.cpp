@@ -231,6 +231,8 @@ TEST_F(kgui_menu, cursor_codes_show_and_hide_the_cross_and_a_hidden_cross_is_dra
 
 TEST_F(kgui_menu, an_idle_pass_hands_nothing_over)
 {
+   // A first picture, as the menu core's redraw asks for one.
+   kgui->force_redraw = true;
    menu_driver_kgui.render(kgui, false);
    menu_driver_kgui.set_texture();
    ASSERT_EQ(handed.size(), 1u);

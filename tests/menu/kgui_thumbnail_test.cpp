@@ -1,4 +1,5 @@
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -300,4 +301,84 @@ TEST_F(kgui_thumbnails, replaced_texts_are_freed_even_when_empty)
    menu_driver_kgui.set_thumbnail_system(kgui, name, sizeof(name));
    EXPECT_STREQ(kgui->thumbnail_system, "Other");
    EXPECT_EQ(alloc.foreign_frees(), 2u); // the empty copy too
+}
+
+namespace
+{
+// The mean signed difference a - b over the red, green and blue values.
+double mean_offset(const uint32_t *a, const uint32_t *b, size_t count)
+{
+   double sum = 0;
+   for (size_t i = 0; i < count; i++)
+      for (int shift : {0, 8, 16})
+         sum += (double)(a[i] >> shift & 0xFF) - (double)(b[i] >> shift & 0xFF);
+   return sum / (count * 3.0);
+}
+
+// PSNR of a against b over red, green and blue, after taking offset off
+// every value of a.
+double psnr_rgb(const uint32_t *a, const uint32_t *b, size_t count, double offset)
+{
+   double squares = 0;
+   for (size_t i = 0; i < count; i++)
+      for (int shift : {0, 8, 16})
+      {
+         double d = (double)(a[i] >> shift & 0xFF) - offset - (double)(b[i] >> shift & 0xFF);
+         squares += d * d;
+      }
+   double mse = squares / (count * 3.0);
+   return mse == 0 ? 99.0 : 10.0 * log10(255.0 * 255.0 / mse);
+}
+} // namespace
+
+TEST_F(kgui_menu, the_bilinear_and_sinc_downscales_match_imagemagick)
+{
+   // A detailed 1920 x 1080 picture, softened by one pixel as a camera's
+   // optics would, and ImageMagick's resizes of it.
+   std::string folder = test_unix_path(prog.dir.path);
+   ASSERT_EQ(
+      test_shell_script(prog.dir, "pictures",
+                        "cd '" + folder +
+                           "' && /usr/bin/convert -size 1920x1080 -seed 3 plasma:fractal -blur 0x1 -depth 8 "
+                           "PNG24:source.png"
+                           " && /usr/bin/convert source.png -filter Triangle -resize '320x180!' PNG24:triangle.png"
+                           " && /usr/bin/convert source.png -filter Lanczos -resize '320x180!' PNG24:lanczos.png"),
+      0);
+   struct texture_image source = {0, 0, NULL, false};
+   ASSERT_TRUE(image_texture_load(&source, prog.dir.file("source.png").c_str()));
+   unsigned w = 0, h = 0;
+   kgui_thumbnail_fit(source.width, source.height, &w, &h);
+   ASSERT_EQ(w, 320u);
+   ASSERT_EQ(h, 180u);
+   // The scaler truncates every tap's product, as it is meant to: its sinc
+   // comes out a few steps darker the more it shrinks (a flat 0x80 gives
+   // 0x7B at a sixth). That shift is measured and allowed; the shape of
+   // the filter must match.
+   const struct
+   {
+      unsigned downscaler;
+      const char *reference;
+      double most_offset;
+   } cases[] = {{1, "triangle.png", 1.0}, {2, "lanczos.png", 6.0}};
+   for (const auto &c : cases)
+   {
+      struct texture_image reference = {0, 0, NULL, false};
+      ASSERT_TRUE(image_texture_load(&reference, prog.dir.file(c.reference).c_str()));
+      ASSERT_EQ(reference.width, w);
+      ASSERT_EQ(reference.height, h);
+      uint32_t *ours = kgui_thumbnail_scale(kgui, &source, w, h, c.downscaler);
+      ASSERT_NE(ours, nullptr);
+      size_t count = (size_t)w * h;
+      double offset = mean_offset(ours, reference.pixels, count);
+      double raw = psnr_rgb(ours, reference.pixels, count, 0),
+             shifted = psnr_rgb(ours, reference.pixels, count, offset);
+      printf("%s: %.2f dB, offset %.2f, %.2f dB without it\n", c.reference, raw, offset, shifted);
+      EXPECT_LE(fabs(offset), c.most_offset) << c.reference;
+      EXPECT_GE(shifted, 35.0) << c.reference;
+      if (c.downscaler == 1)
+         EXPECT_GE(raw, 35.0);
+      free(ours);
+      free(reference.pixels);
+   }
+   free(source.pixels);
 }

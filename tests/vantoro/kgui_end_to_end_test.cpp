@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ protected:
          program_keys_finish(&run);
    }
 
-   bool start(const std::string &theme)
+   bool start(const std::string &theme, const std::string &extra)
    {
       std::string theme_file = dir.file("theme.cfg");
       std::string config = program_keys_config();
@@ -50,7 +51,10 @@ protected:
                 "kgui_background_filler_thickness_enable = \"true\"\n"
                 "kgui_border_filler_thickness_enable = \"true\"\n"
                 "menu_linear_filter = \"false\"\n"
-                "video_scale = \"2.0\"\n";
+                "kgui_show_start_screen = \"false\"\n"
+                "menu_mouse_enable = \"true\"\n"
+                "video_scale = \"2.0\"\n" +
+                extra;
       std::string config_file = dir.file("kgui.cfg");
       std::string content = dir.file("game.bin");
       if (!test_write_file(theme_file, theme) || !test_write_file(config_file, config) ||
@@ -112,35 +116,103 @@ protected:
       return pixels.empty() ? 0 : (unsigned)(n * 100 / pixels.size());
    }
 
+   // Starts with the extra settings, shows the menu and expects the two
+   // background colours on the screen, each nibble times 17.
+   void expect_theme_colours(const std::string &extra)
+   {
+      // Opaque colours whose three nibbles differ, so that any swap of them
+      // in the menu texture shows.
+      ASSERT_TRUE(start("kgui_entry_normal_color = \"0xFFFFFFFF\"\n"
+                        "kgui_entry_hover_color = \"0xFFFF362B\"\n"
+                        "kgui_title_color = \"0xFFFF362B\"\n"
+                        "kgui_bg_dark_color = \"0xFF5A3CC3\"\n"
+                        "kgui_bg_light_color = \"0xFFC3A55A\"\n"
+                        "kgui_border_dark_color = \"0xFF1E87F0\"\n"
+                        "kgui_border_light_color = \"0xFF1E87F0\"\n",
+                        extra))
+         << run.error;
+      ASSERT_TRUE(show_menu()) << run.error;
+      const rgb dark = {0x55, 0x33, 0xCC}, light = {0xCC, 0xAA, 0x55};
+      unsigned dark_share = 0, light_share = 0, width = 0, height = 0;
+      for (int attempt = 0; attempt < 40 && (dark_share < 10 || light_share < 10); attempt++)
+      {
+         Sleep(250);
+         std::vector<uint32_t> pixels = capture(&width, &height);
+         dark_share = share_of(pixels, dark);
+         light_share = share_of(pixels, light);
+      }
+      EXPECT_GE(dark_share, 10u) << width << "x" << height << "\n" << run.result.err;
+      EXPECT_GE(light_share, 10u) << width << "x" << height;
+      const program_run_result &result = program_keys_finish(&run);
+      EXPECT_EQ(result.err.find("Couldn't find any menu driver"), std::string::npos) << result.err;
+   }
+
    test_scratch_dir dir;
    program_keys_run run;
 };
 
 TEST_F(kgui_end_to_end, the_menu_shows_the_theme_colours_nibble_for_nibble)
 {
-   // Opaque colours whose three nibbles differ, so that any swap of them
-   // in the menu texture shows.
+   expect_theme_colours("");
+}
+
+TEST_F(kgui_end_to_end, the_upscaled_menu_shows_the_same_colours)
+{
+   expect_theme_colours("kgui_internal_upscale_level = \"1\"\n");
+}
+
+// The list as users see it, the window mapped onto the 320 x 240 picture:
+// the selected row carries ">" in the hover colour, and a wheel step over
+// the window moves it one 11-pixel row down.
+TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_a_wheel_step)
+{
    ASSERT_TRUE(start("kgui_entry_normal_color = \"0xFFFFFFFF\"\n"
                      "kgui_entry_hover_color = \"0xFFFF362B\"\n"
-                     "kgui_title_color = \"0xFFFF362B\"\n"
-                     "kgui_bg_dark_color = \"0xFF5A3CC3\"\n"
-                     "kgui_bg_light_color = \"0xFFC3A55A\"\n"
+                     "kgui_title_color = \"0xFFF0C31E\"\n"
+                     "kgui_bg_dark_color = \"0xFF202020\"\n"
+                     "kgui_bg_light_color = \"0xFF404040\"\n"
                      "kgui_border_dark_color = \"0xFF1E87F0\"\n"
-                     "kgui_border_light_color = \"0xFF1E87F0\"\n"))
+                     "kgui_border_light_color = \"0xFF1E87F0\"\n",
+                     ""))
       << run.error;
    ASSERT_TRUE(show_menu()) << run.error;
-   const rgb dark = {0x55, 0x33, 0xCC}, light = {0xCC, 0xAA, 0x55};
-   unsigned dark_share = 0, light_share = 0, width = 0, height = 0;
-   for (int attempt = 0; attempt < 40 && (dark_share < 10 || light_share < 10); attempt++)
-   {
-      Sleep(250);
-      std::vector<uint32_t> pixels = capture(&width, &height);
-      dark_share = share_of(pixels, dark);
-      light_share = share_of(pixels, light);
-   }
-   EXPECT_GE(dark_share, 10u) << width << "x" << height << "\n" << run.result.err;
-   EXPECT_GE(light_share, 10u) << width << "x" << height;
-   const program_run_result &result = program_keys_finish(&run);
-   EXPECT_EQ(result.err.find("Couldn't find any menu driver"), std::string::npos) << result.err;
+   const rgb hover = {0xFF, 0x33, 0x22};
+   // The selected row: its hover pixels (each picture pixel sampled at its
+   // centre) lie in one 11-pixel row of the list (top 26), the first of
+   // them in the marker's columns 15 to 19; -1 when none shows.
+   auto selected_row = [&]() {
+      for (int attempt = 0; attempt < 40; attempt++)
+      {
+         Sleep(250);
+         unsigned width = 0, height = 0;
+         std::vector<uint32_t> pixels = capture(&width, &height);
+         unsigned top = 240, bottom = 0;
+         bool marker = false;
+         for (unsigned y = 26; y < 215 && width; y++)
+            for (unsigned x = 15; x < 305; x++)
+               if (share_of({pixels[(size_t)((2 * y + 1) * height / 480) * width + (2 * x + 1) * width / 640]}, hover))
+               {
+                  top = std::min(top, y);
+                  bottom = std::max(bottom, y);
+                  marker = marker || x < 20;
+               }
+         if (marker && top <= bottom && (top - 26) / 11 == (bottom - 26) / 11)
+            return (int)(top - 26) / 11;
+      }
+      return -1;
+   };
+   ASSERT_EQ(selected_row(), 0) << run.result.err;
+
+   RECT client = {};
+   GetClientRect(run.window, &client);
+   POINT at = {client.right / 2, client.bottom / 2};
+   ClientToScreen(run.window, &at);
+   ASSERT_TRUE(
+      program_keys_send(&run, "mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 5"));
+   int row = 0;
+   for (int attempt = 0; attempt < 10 && row == 0; attempt++)
+      row = selected_row();
+   EXPECT_EQ(row, 1) << test_read_file(run.dump);
+   program_keys_finish(&run);
 }
 } // namespace
