@@ -520,6 +520,9 @@ struct settings_key_row *config_build_size_table(struct settings *s, unsigned *c
 struct settings_key_row *config_build_array_table(struct settings *s, unsigned *count);
 struct settings_key_row *config_build_path_table(struct settings *s, unsigned *count);
 
+// True for the key of a string or path row marked as a credential.
+bool config_key_is_credential(const char *key);
+
 // Row counts of the seven tables.
 enum
 {

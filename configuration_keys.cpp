@@ -1,6 +1,9 @@
 #include "configuration.h"
 
 #include <stdlib.h>
+#include <string.h>
+
+#include <initializer_list>
 
 #include "audio/audio_settings.h"
 #include "gfx/video_front.h"
@@ -616,4 +619,33 @@ struct settings_key_row *config_build_path_table(struct settings *s, unsigned *c
                    false, 1, false);
    *count = t.count;
    return t.rows;
+}
+
+bool config_key_is_credential(const char *key)
+{
+   // The marks are fixed: they are read from the tables once.
+   static const char *credentials[16];
+   static unsigned credential_count;
+   static bool marks_read;
+   if (!marks_read)
+   {
+      struct settings *s = config_get_ptr();
+      unsigned string_count = SETTINGS_STRING_KEYS, path_count = SETTINGS_PATH_KEYS;
+      struct settings_key_row *strings = config_build_array_table(s, &string_count);
+      struct settings_key_row *paths = config_build_path_table(s, &path_count);
+      if (strings && paths)
+      {
+         for (const struct settings_key_row *table : {strings, paths})
+            for (const struct settings_key_row *row = table; row->key; row++)
+               if (row->credential && credential_count < sizeof(credentials) / sizeof(credentials[0]))
+                  credentials[credential_count++] = row->key;
+         marks_read = true;
+      }
+      free(strings);
+      free(paths);
+   }
+   for (unsigned i = 0; key && i < credential_count; i++)
+      if (!strcmp(credentials[i], key))
+         return true;
+   return false;
 }

@@ -125,6 +125,9 @@ enum wifi_driver_ctl_state
    WIFI_CTL_FIND_DRIVER = 9
 };
 bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *data);
+// Whether the driver found the network of scan row index online; false
+// without a driver.
+bool wifi_driver_ssid_is_online(unsigned index);
 
 void led_driver_set_led(int led, int state);
 

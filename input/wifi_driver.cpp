@@ -63,6 +63,11 @@ static const struct wifi_driver *wifi_driver_current;
 static void *wifi_instance;
 static bool wifi_own_driver;
 
+bool wifi_driver_ssid_is_online(unsigned index)
+{
+   return wifi_driver_current && wifi_driver_current->ssid_is_online && wifi_driver_current->ssid_is_online(index);
+}
+
 bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *)
 {
    switch (state)

@@ -316,7 +316,8 @@ int setting_handle_menu_action(struct setting_record *setting, unsigned entry_ty
 // length, by the printers, the entry values and the drivers alike.
 #define SETTING_SECRET_TEXT "********"
 
-// True for the name of a setting whose value is a secret.
+// True for the name of a setting whose value is a secret: its
+// configuration row is a credential, or it is never stored at all.
 bool setting_name_is_secret(const char *name);
 
 #endif

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cheat_manager.h"
+#include "configuration.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
@@ -360,17 +361,21 @@ int setting_handle_menu_action(struct setting_record *setting, unsigned entry_ty
 
 bool setting_name_is_secret(const char *name)
 {
-   static const char *const secrets[] = {
-      "cheevos_password",
-      "netplay_password",
-      "netplay_spectate_password",
-      "youtube_stream_key",
-      "twitch_stream_key",
-      "menu_disable_kiosk_mode_password",
-      "content_show_settings_password",
+   // Settings whose configuration row has a name of its own.
+   static const struct
+   {
+      const char *setting;
+      const char *key;
+   } renamed[] = {
+      {"menu_disable_kiosk_mode_password", "kiosk_mode_password"},
    };
-   for (const char *secret : secrets)
-      if (str_equal(name, secret))
-         return true;
-   return false;
+   if (!name)
+      return false;
+   // Edited in the menu but never stored, so no configuration row marks it.
+   if (str_equal(name, "twitch_stream_key"))
+      return true;
+   for (const auto &r : renamed)
+      if (str_equal(name, r.setting))
+         return config_key_is_credential(r.key);
+   return config_key_is_credential(name);
 }

@@ -35,6 +35,7 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
       menu_bind_title(cbs, label, type, label_hash);
       menu_bind_label(cbs, type);
       menu_bind_sublabel(cbs, type);
+      menu_bind_get_value(cbs, label, type);
    }
 
    // Last, so that the driver's own binding wins.

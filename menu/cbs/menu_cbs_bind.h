@@ -47,5 +47,7 @@ int menu_bind_refresh(struct menu_entry_callbacks *cbs);
 int menu_bind_title(struct menu_entry_callbacks *cbs, const char *label, unsigned type, uint32_t label_hash);
 int menu_bind_label(struct menu_entry_callbacks *cbs, unsigned type);
 int menu_bind_sublabel(struct menu_entry_callbacks *cbs, unsigned type);
+// Always binds; a setting whose value is a secret shows only a mask.
+int menu_bind_get_value(struct menu_entry_callbacks *cbs, const char *label, unsigned type);
 
 #endif

@@ -71,7 +71,7 @@ TEST_F(menu_cbs_test, every_kind_with_a_default_gets_it_and_the_driver_is_asked_
       {"label", "action_bind_label_generic"},
       {"sublabel", "action_bind_sublabel_generic"},
       {"down", "action_bind_down_generic"},
-      {"get value", "(none)"},
+      {"get value", "menu_action_setting_disp_set_label"},
    };
    EXPECT_EQ(kinds, expected);
    // A callback stands beside every ident but the empty scan.

@@ -260,9 +260,10 @@ TEST(menu_dump, a_level_is_told_when_it_changes_and_keeps_its_secrets)
    std::vector<std::string> lines = program.dump_lines();
    ASSERT_EQ(count_lines(lines, "\"event\":\"level\""), 1u) << "told once while it stays the same\n" << all(lines);
    const std::string &level = lines.back();
-   // Without a get-value callback a row keeps no display text.
-   EXPECT_NE(level.find("{\"type\":0,\"path\":null,\"label\":\"video_driver\",\"value\":\"\""), std::string::npos)
-      << level;
+   // The row's value is what the settings list's record of its label prints.
+   const std::string shown = std::string("{\"type\":0,\"path\":\"Video\",\"label\":\"video_driver\",\"value\":\"") +
+                             config_get_ptr()->arrays.video_driver + "\"";
+   EXPECT_NE(level.find(shown), std::string::npos) << level;
    EXPECT_NE(level.find("\"setting\":\"video_driver\",\"printed\":\"d3d11\""), std::string::npos) << level;
    EXPECT_NE(level.find("\"value\":\"********\""), std::string::npos) << level;
    EXPECT_NE(level.find("\"setting\":\"netplay_password\",\"printed\":\"********\""), std::string::npos) << level;
