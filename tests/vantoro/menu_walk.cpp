@@ -1,0 +1,111 @@
+#include "tests/vantoro/menu_walk.h"
+
+#include "tests/support/test_support.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <sstream>
+
+bool menu_walk_is_level(const std::string &line)
+{
+   return line.rfind("{\"event\":\"level\",", 0) == 0;
+}
+
+size_t menu_walk_number_of(const std::string &line, const std::string &key)
+{
+   size_t at = line.find("\"" + key + "\":");
+   return at == std::string::npos ? (size_t)-1 : strtoull(line.c_str() + at + key.size() + 3, NULL, 10);
+}
+
+long menu_walk_row_of(const std::string &line, const std::string &label)
+{
+   size_t rows = line.find("\"rows\":[");
+   size_t at = line.find("\"label\":\"" + label + "\"", rows);
+   if (rows == std::string::npos || at == std::string::npos)
+      return -1;
+   long row = -1;
+   for (size_t i = line.find("{\"type\":", rows); i != std::string::npos && i < at; i = line.find("{\"type\":", i + 1))
+      row++;
+   return row;
+}
+
+std::string menu_walk_printed_of(const std::string &line, const std::string &label)
+{
+   size_t at = line.find("\"label\":\"" + label + "\"", line.find("\"rows\":["));
+   size_t printed = line.find("\"printed\":\"", at);
+   if (at == std::string::npos || printed == std::string::npos)
+      return "(none)";
+   printed += strlen("\"printed\":\"");
+   return line.substr(printed, line.find('"', printed) - printed);
+}
+
+bool menu_walk_wait_level(program_keys_run *run, const std::function<bool(const std::string &)> &check,
+                          std::string *line, DWORD ms)
+{
+   return program_keys_wait_dump(
+      run, [&](const std::string &l) { return menu_walk_is_level(l) && check(l); }, ms, line);
+}
+
+bool menu_walk_shows(program_keys_run *run, const std::function<bool(const std::string &)> &check, std::string *line)
+{
+   return check(*line) || menu_walk_wait_level(run, check, line);
+}
+
+bool menu_walk_press(program_keys_run *run, const std::string &key)
+{
+   return program_keys_send(run, "keydown " + key + " sleep 0.08 keyup " + key);
+}
+
+bool menu_walk_press_until(program_keys_run *run, const std::string &key,
+                           const std::function<bool(const std::string &)> &check, std::string *line)
+{
+   for (int presses = 0; presses < 5; presses++)
+   {
+      if (!menu_walk_press(run, key))
+         return false;
+      if (menu_walk_wait_level(run, check, line, 3000))
+         return true;
+   }
+   run->error = "the menu did not take " + key;
+   return false;
+}
+
+// The last level line the dump holds, once the menu has had the time to
+// take a key's repeats.
+static std::string menu_walk_settled_level(program_keys_run *run)
+{
+   Sleep(400);
+   std::string last;
+   std::istringstream in(test_read_file(run->dump));
+   for (std::string line; std::getline(in, line);)
+      if (menu_walk_is_level(line))
+         last = line;
+   return last;
+}
+
+// A key held a little long under load may move twice: the walk goes on
+// from where the selection came to rest.
+bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *line, bool enter)
+{
+   long row = menu_walk_row_of(*line, label);
+   size_t depth = menu_walk_number_of(*line, "depth");
+   if (row < 0)
+   {
+      run->error = "no row " + label + " in " + *line;
+      return false;
+   }
+   size_t selection = menu_walk_number_of(*line, "selection");
+   for (int presses = 0; selection != (size_t)row; presses++)
+   {
+      bool down = selection < (size_t)row;
+      if (presses == 64 || !menu_walk_press(run, down ? "Down" : "Up"))
+         return false;
+      *line = menu_walk_settled_level(run);
+      selection = menu_walk_number_of(*line, "selection");
+   }
+   if (!enter)
+      return true;
+   return menu_walk_press_until(
+      run, "Return", [&](const std::string &l) { return menu_walk_number_of(l, "depth") == depth + 1; }, line);
+}

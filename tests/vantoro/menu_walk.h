@@ -1,0 +1,40 @@
+#ifndef VANTORO_TESTS_VANTORO_MENU_WALK_H
+#define VANTORO_TESTS_VANTORO_MENU_WALK_H
+
+#include "tests/vantoro/program_keys.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// The menu of a key run walked with the keyboard as a user walks it,
+// followed through the level lines of the menu's dump.
+
+// line is a level line of the dump.
+bool menu_walk_is_level(const std::string &line);
+// The number after "key": in line, -1 when line has none.
+size_t menu_walk_number_of(const std::string &line, const std::string &key);
+// The row of the level line whose label is label, -1 when none is.
+long menu_walk_row_of(const std::string &line, const std::string &label);
+// The printed value of the row labelled label, "(none)" without one.
+std::string menu_walk_printed_of(const std::string &line, const std::string &label);
+
+// Waits for a level line that answers check.
+bool menu_walk_wait_level(program_keys_run *run, const std::function<bool(const std::string &)> &check,
+                          std::string *line, DWORD ms = 60000);
+// The level in line, or a later one, answers check; line receives it.
+bool menu_walk_shows(program_keys_run *run, const std::function<bool(const std::string &)> &check, std::string *line);
+// One short press of key (a held key would repeat after 200 ms), down
+// long enough for a few of the menu's passes to see it.
+bool menu_walk_press(program_keys_run *run, const std::string &key);
+// Presses key until the menu shows a level that answers check: a press
+// that no pass saw (a loaded machine) is made again.
+bool menu_walk_press_until(program_keys_run *run, const std::string &key,
+                           const std::function<bool(const std::string &)> &check, std::string *line);
+// From the level shown in line, moves the selection with Down and Up to
+// the row labelled label and enters it with Return (or, with enter false,
+// stays on it); line receives the level then shown.
+bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *line, bool enter = true);
+
+#endif
