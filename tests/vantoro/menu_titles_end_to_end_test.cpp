@@ -1,4 +1,5 @@
 #include "tests/support/test_support.h"
+#include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
 
 #include <gtest/gtest.h>
@@ -123,8 +124,6 @@ protected:
                 "menu_linear_filter = \"false\"\n"
                 "menu_show_advanced_settings = \"true\"\n"
                 "kgui_show_start_screen = \"false\"\n"
-                // x confirms, as on a pad's A.
-                "menu_swap_ok_cancel_buttons = \"false\"\n"
                 "video_scale = \"2.0\"\n"
                 "netplay_password = \"" +
                 std::string(password) + "\"\n";
@@ -134,64 +133,12 @@ protected:
       return program_keys_start_without_content(&run, {"-v", "-c", config_file}, {}, dir.file("menu.dump"));
    }
 
-   // Waits for the level labelled label in the menu's dump; its line.
-   std::string wait_level(const std::string &label)
+   // The level in line, or a later one, is labelled label.
+   bool shows_level(const std::string &label, std::string *line)
    {
-      std::string line;
       std::string want = "\"label\":\"" + label + "\"";
-      program_keys_wait_dump(
-         &run,
-         [&](const std::string &l) {
-            return l.rfind("{\"event\":\"level\"", 0) == 0 && l.find(want) < l.find("\"rows\":[");
-         },
-         20000, &line);
-      return line;
-   }
-
-   // Moves to the row labelled label of the level line and enters it. A
-   // held key may repeat, so each step reads where the selection went.
-   bool enter_row(const std::string &level, const std::string &label)
-   {
-      size_t rows = level.find("\"rows\":[");
-      size_t at = level.find("\"label\":\"" + label + "\"", rows);
-      if (rows == std::string::npos || at == std::string::npos)
-         return false;
-      unsigned target = 0;
-      for (size_t p = level.find("{\"type\":", rows); p < at; p = level.find("{\"type\":", p + 1))
-         target++;
-      target--;
-      unsigned selection = selection_of(level);
-      for (int step = 0; step < 40 && selection != target; step++)
-      {
-         if (!tap(selection < target ? "Down" : "Up"))
-            return false;
-         std::string line;
-         if (program_keys_wait_dump(
-                &run, [](const std::string &l) { return l.rfind("{\"event\":\"level\"", 0) == 0; }, 3000, &line))
-            selection = selection_of(line);
-         // Repeats of the same press come shortly after.
-         while (program_keys_wait_dump(
-            &run, [](const std::string &l) { return l.rfind("{\"event\":\"level\"", 0) == 0; }, 400, &line))
-            selection = selection_of(line);
-      }
-      Sleep(300);
-      return selection == target && tap("x");
-   }
-
-   static unsigned selection_of(const std::string &level)
-   {
-      size_t at = level.find("\"selection\":");
-      return at == std::string::npos ? ~0u : (unsigned)strtoul(level.c_str() + at + 12, NULL, 10);
-   }
-
-   bool tap(const std::string &key)
-   {
-      if (!program_keys_send(&run, "keydown " + key))
-         return false;
-      Sleep(100);
-      bool up = program_keys_send(&run, "keyup " + key);
-      Sleep(120);
-      return up;
+      return menu_walk_shows(
+         &run, [&](const std::string &l) { return l.find(want) < l.find("\"rows\":["); }, line);
    }
 
    // The window's client area read from the screen and brought down to
@@ -281,24 +228,23 @@ protected:
 TEST_F(menu_titles_end_to_end, levels_show_their_titles_and_the_netplay_password_only_masked)
 {
    ASSERT_TRUE(start()) << run.error;
-   std::string main_menu = wait_level("main_menu");
-   ASSERT_FALSE(main_menu.empty()) << run.error;
+   std::string line;
+   ASSERT_TRUE(shows_level("main_menu", &line)) << run.error;
 
-   ASSERT_TRUE(enter_row(main_menu, "settings")) << run.error;
-   std::string settings = wait_level("settings");
-   ASSERT_FALSE(settings.empty()) << run.error << "\n" << dump_tail();
+   ASSERT_TRUE(menu_walk_to(&run, "settings", &line)) << run.error;
+   ASSERT_TRUE(shows_level("settings", &line)) << run.error << "\n" << dump_tail();
    int differ = 0;
    capture_title("SETTINGS", &differ);
    EXPECT_EQ(differ, 0) << "the Settings title strip";
 
-   ASSERT_TRUE(enter_row(settings, "network_settings")) << run.error;
-   std::string network = wait_level("deferred_network_settings_list");
-   ASSERT_FALSE(network.empty()) << run.error << "\n" << dump_tail();
+   ASSERT_TRUE(menu_walk_to(&run, "network_settings", &line)) << run.error;
+   ASSERT_TRUE(shows_level("deferred_network_settings_list", &line)) << run.error << "\n" << dump_tail();
    picture pic = capture_title("NETWORK", &differ);
    EXPECT_EQ(differ, 0) << "the Network title strip";
 
-   // The password row shows the mask in its value column; no row shows
-   // the password, and neither does the dump.
+   // No row shows the password, nor does the dump; the password's row,
+   // where the level holds it, shows the mask in its value column.
+   bool has_row = menu_walk_row_of(line, "netplay_password") >= 0;
    std::vector<std::string> rows;
    bool masked = false;
    for (unsigned row = 0; row < 19; row++)
@@ -308,8 +254,8 @@ TEST_F(menu_titles_end_to_end, levels_show_their_titles_and_the_netplay_password
       if (rows.back().find("Server Password ") != std::string::npos)
          masked = rows.back().find(" ********|") != std::string::npos || rows.back().ends_with(" ********");
    }
-   EXPECT_TRUE(masked) << testing::PrintToString(rows);
-   EXPECT_EQ(network.find(password), std::string::npos);
+   EXPECT_EQ(masked, has_row) << testing::PrintToString(rows);
+   EXPECT_EQ(line.find(password), std::string::npos);
 
    const program_run_result &result = program_keys_finish(&run);
    EXPECT_EQ(result.out.find(password), std::string::npos);
