@@ -15,8 +15,8 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
    uint32_t label_hash = msg_hash_djb2(label);
    uint32_t menu_label_hash = msg_hash_djb2(menu_label);
 
-   // The scan, left, right and get-value kinds have no default; their
-   // binders join here with their callbacks.
+   // The scan, left and right kinds have no default: scan starts empty,
+   // and the left and right binders join here with their callbacks.
    if (cbs)
    {
       menu_bind_ok_default(cbs);

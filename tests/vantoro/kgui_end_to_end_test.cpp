@@ -162,9 +162,10 @@ TEST_F(kgui_end_to_end, the_upscaled_menu_shows_the_same_colours)
 }
 
 // The list as users see it, the window mapped onto the 320 x 240 picture:
-// the selected row carries ">" in the hover colour, and a wheel step over
-// the window moves it one 11-pixel row down.
-TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_a_wheel_step)
+// the selected row carries ">" in the hover colour; a wheel step over the
+// window and then Down each move it one 11-pixel row down, and Return
+// opens that row's level under a title of its own.
+TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_the_wheel_and_the_keys)
 {
    ASSERT_TRUE(start("kgui_entry_normal_color = \"0xFFFFFFFF\"\n"
                      "kgui_entry_hover_color = \"0xFFFF362B\"\n"
@@ -212,7 +213,41 @@ TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_a_wheel_
    int row = 0;
    for (int attempt = 0; attempt < 10 && row == 0; attempt++)
       row = selected_row();
-   EXPECT_EQ(row, 1) << test_read_file(run.dump);
+   ASSERT_EQ(row, 1) << test_read_file(run.dump);
+
+   // A short press: a key held past 200 ms repeats.
+   ASSERT_TRUE(program_keys_send(&run, "keydown Down sleep 0.08 keyup Down")) << run.error;
+   for (int attempt = 0; attempt < 10 && row == 1; attempt++)
+      row = selected_row();
+   ASSERT_EQ(row, 2) << test_read_file(run.dump);
+
+   // The title strip: the picture's rows above the list.
+   auto title_strip = [&]() {
+      unsigned width = 0, height = 0;
+      std::vector<uint32_t> pixels = capture(&width, &height), strip;
+      for (unsigned y = 0; y < 22 && width; y++)
+         for (unsigned x = 0; x < 320; x++)
+            strip.push_back(pixels[(size_t)((2 * y + 1) * height / 480) * width + (2 * x + 1) * width / 640]);
+      return strip;
+   };
+   std::vector<uint32_t> main_title = title_strip();
+   ASSERT_FALSE(main_title.empty());
+   ASSERT_TRUE(program_keys_send(&run, "keydown Return sleep 0.08 keyup Return")) << run.error;
+   EXPECT_TRUE(program_keys_wait_dump(
+      &run,
+      [](const std::string &l) {
+         return l.rfind("{\"event\":\"level\",", 0) == 0 && l.find("\"label\":\"main_menu\"") == std::string::npos;
+      },
+      20000))
+      << run.error << "\n"
+      << test_read_file(run.dump);
+   std::vector<uint32_t> level_title;
+   for (int attempt = 0; attempt < 20 && (level_title.empty() || level_title == main_title); attempt++)
+   {
+      Sleep(250);
+      level_title = title_strip();
+   }
+   EXPECT_NE(level_title, main_title) << "the title strip did not change";
    program_keys_finish(&run);
 }
 } // namespace
