@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "kelora-common/formats/image.h"
-
 // These run under an X server of their own (vantoro.kgui_under_a_display):
 // vantoro.exe on Direct3D 11 with the software-drawn menu, its picture
 // read back from the screen.
@@ -77,33 +75,9 @@ protected:
                 &run, [](const std::string &l) { return l == "{\"event\":\"shown\"}"; }, 20000);
    }
 
-   // The window's client area as the screen shows it, row after row of
-   // 0xAARRGGBB; empty when the capture failed.
    std::vector<uint32_t> capture(unsigned *width, unsigned *height)
    {
-      std::string shot = dir.file("screen.png");
-      if (test_shell_script(dir, "screen", "import -window root '" + test_unix_path(shot) + "'") != 0)
-         return {};
-      struct texture_image image = {0, 0, NULL, false};
-      if (!image_texture_load(&image, shot.c_str()))
-         return {};
-      RECT client = {};
-      GetClientRect(run.window, &client);
-      POINT at = {0, 0};
-      ClientToScreen(run.window, &at);
-      std::vector<uint32_t> area;
-      *width = *height = 0;
-      if (at.x >= 0 && at.y >= 0 && at.x + client.right <= (int)image.width &&
-          at.y + client.bottom <= (int)image.height)
-      {
-         *width = client.right;
-         *height = client.bottom;
-         for (int y = 0; y < client.bottom; y++)
-            for (int x = 0; x < client.right; x++)
-               area.push_back(image.pixels[(size_t)(at.y + y) * image.width + at.x + x]);
-      }
-      free(image.pixels);
-      return area;
+      return program_keys_capture(&run, dir, width, height);
    }
 
    static unsigned share_of(const std::vector<uint32_t> &pixels, rgb want)

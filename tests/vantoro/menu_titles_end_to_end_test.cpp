@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "gfx/drivers_font_renderer/bitmap_font_table.h"
-#include "kelora-common/formats/image.h"
 
 // Under an X server of its own (vantoro.titles_under_a_display): the
 // software-drawn menu's title strip and rows read back from the screen,
@@ -146,26 +145,16 @@ protected:
    picture capture(void)
    {
       picture pic;
-      std::string shot = dir.file("screen.png");
-      if (test_shell_script(dir, "screen", "import -window root '" + test_unix_path(shot) + "'") != 0)
-         return pic;
-      struct texture_image image = {0, 0, NULL, false};
-      if (!image_texture_load(&image, shot.c_str()))
-         return pic;
-      RECT client = {};
-      GetClientRect(run.window, &client);
-      POINT at = {0, 0};
-      ClientToScreen(run.window, &at);
-      if (client.right >= PICTURE_WIDTH && client.bottom >= PICTURE_HEIGHT && at.x >= 0 && at.y >= 0 &&
-          at.x + client.right <= (int)image.width && at.y + client.bottom <= (int)image.height)
-         for (int y = 0; y < PICTURE_HEIGHT; y++)
-            for (int x = 0; x < PICTURE_WIDTH; x++)
+      unsigned width = 0, height = 0;
+      std::vector<uint32_t> area = program_keys_capture(&run, dir, &width, &height);
+      if (width >= PICTURE_WIDTH && height >= PICTURE_HEIGHT)
+         for (unsigned y = 0; y < PICTURE_HEIGHT; y++)
+            for (unsigned x = 0; x < PICTURE_WIDTH; x++)
             {
-               int sx = at.x + (2 * x + 1) * client.right / (2 * PICTURE_WIDTH);
-               int sy = at.y + (2 * y + 1) * client.bottom / (2 * PICTURE_HEIGHT);
-               pic.rgb.push_back(image.pixels[(size_t)sy * image.width + sx] & 0xFFFFFF);
+               unsigned sx = (2 * x + 1) * width / (2 * PICTURE_WIDTH);
+               unsigned sy = (2 * y + 1) * height / (2 * PICTURE_HEIGHT);
+               pic.rgb.push_back(area[(size_t)sy * width + sx] & 0xFFFFFF);
             }
-      free(image.pixels);
       return pic;
    }
 

@@ -2,6 +2,8 @@
 
 #include "tests/support/test_support.h"
 
+#include "kelora-common/formats/image.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -350,4 +352,31 @@ bool program_keys_input_mask(const std::string &line, unsigned *mask)
    if (sscanf(line.c_str(), "input %u %x%n", &frame, mask, &used) != 2)
       return false;
    return (size_t)used == line.size();
+}
+
+std::vector<uint32_t> program_keys_capture(program_keys_run *run, const test_scratch_dir &dir, unsigned *width,
+                                           unsigned *height)
+{
+   *width = *height = 0;
+   std::string shot = dir.file("screen.png");
+   if (test_shell_script(dir, "screen", "import -window root '" + test_unix_path(shot) + "'") != 0)
+      return {};
+   struct texture_image image = {0, 0, NULL, false};
+   if (!image_texture_load(&image, shot.c_str()))
+      return {};
+   RECT client = {};
+   GetClientRect(run->window, &client);
+   POINT at = {0, 0};
+   ClientToScreen(run->window, &at);
+   std::vector<uint32_t> area;
+   if (at.x >= 0 && at.y >= 0 && at.x + client.right <= (int)image.width && at.y + client.bottom <= (int)image.height)
+   {
+      *width = client.right;
+      *height = client.bottom;
+      for (int y = 0; y < client.bottom; y++)
+         for (int x = 0; x < client.right; x++)
+            area.push_back(image.pixels[(size_t)(at.y + y) * image.width + at.x + x]);
+   }
+   free(image.pixels);
+   return area;
 }

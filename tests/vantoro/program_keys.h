@@ -70,6 +70,14 @@ bool program_keys_focus(program_keys_run *run);
 // Keys named after keydown are remembered until a keyup names them.
 bool program_keys_send(program_keys_run *run, const std::string &args);
 
+struct test_scratch_dir;
+// The main window's client area as the screen shows it (read back with
+// ImageMagick's import into dir), row after row of 0xAARRGGBB, its size in
+// width and height; empty when the capture failed or the window is not
+// wholly on the screen.
+std::vector<uint32_t> program_keys_capture(program_keys_run *run, const test_scratch_dir &dir, unsigned *width,
+                                           unsigned *height);
+
 // Waits until a whole line that the core log gained since the last
 // successful wait answers match true, or until ms pass. The lines up to
 // and including the match count as seen; line (when given) receives it.
