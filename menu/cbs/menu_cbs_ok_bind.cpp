@@ -144,7 +144,7 @@ static const ok_bind_row ok_enum_rows[] = {
    {"kgui_menu_theme_preset", 0, false, OK(action_ok_kgui_menu_theme_preset)},
    {"load_archive", 0, false, LATER(action_ok_load_archive)},
    {"load_archive_detect_core", 0, false, LATER(action_ok_load_archive_detect_core)},
-   {"file_browser_core", 0, false, LATER(action_ok_load_core)},
+   {"file_browser_core", 0, false, OK(action_ok_load_core)},
    {"loadstate", 0, false, LATER(action_ok_load_state)},
    {"logging_settings", 0, false, OK(action_ok_logging_list)},
    {"custom_bind_all", 0, false, OK(action_ok_lookup_setting)},
@@ -224,7 +224,7 @@ static const ok_bind_row ok_enum_rows[] = {
    {NULL, MSG_SHADER_PRESET_SAVE_GAME, false, LATER(action_ok_shader_preset_save_game)},
    {NULL, MSG_SHADER_PRESET_SAVE_PARENT, false, LATER(action_ok_shader_preset_save_parent)},
    {NULL, MSG_SHOW_WIMP, false, LATER(action_ok_show_wimp)},
-   {NULL, MSG_SIDELOAD_CORE_FILE, false, LATER(action_ok_sideload_core)},
+   {NULL, MSG_SIDELOAD_CORE_FILE, false, OK(action_ok_sideload_core)},
    {"sideload_core", 0, false, OK(action_ok_sideload_core_list)},
    {"start_core", 0, false, LATER(action_ok_start_core)},
    {"menu_start_net_kelopad", 0, false, LATER(action_ok_start_net_kelopad_core)},
@@ -409,9 +409,9 @@ static int ok_bind_file(struct menu_entry_callbacks *cbs, uint32_t menu_label_ha
       return type == 1 ? ok_bind(cbs, LATER(action_ok_file_load_with_detect_core))
                        : ok_bind(cbs, LATER(action_ok_file_load_with_detect_core_carchive));
    if (e ? e == enums.subsystem_add : menu_label_hash == msg_hash_djb2("subsystem_add"))
-      return ok_bind(cbs, LATER(action_ok_subsystem_add));
+      return ok_bind(cbs, OK(action_ok_subsystem_add));
    if (e ? e == enums.disk_image_append : menu_label_hash == msg_hash_djb2("disk_image_append"))
-      return ok_bind(cbs, LATER(action_ok_disk_image_append));
+      return ok_bind(cbs, OK(action_ok_disk_image_append));
    return ok_bind(cbs, LATER(action_ok_file_load));
 }
 
@@ -424,9 +424,9 @@ static int ok_bind_core_file(struct menu_entry_callbacks *cbs, uint32_t menu_lab
          case msg_hash_djb2("deferred_core_list_set"):
             return ok_bind(cbs, LATER(action_ok_core_deferred_set));
          case msg_hash_djb2("sideload_core"):
-            return ok_bind(cbs, LATER(action_ok_sideload_core));
+            return ok_bind(cbs, OK(action_ok_sideload_core));
          case msg_hash_djb2("load_core"):
-            return ok_bind(cbs, LATER(action_ok_load_core));
+            return ok_bind(cbs, OK(action_ok_load_core));
          case msg_hash_djb2("deferred_core_list"):
             return ok_bind(cbs, LATER(action_ok_load_core_deferred));
          default:
@@ -449,18 +449,18 @@ static constexpr ok_type_row ok_type_rows[] = {
    {2, OK(action_ok_directory_push)},
    {3, OK(action_ok_parent_directory_push)},
    {8, OK(action_ok_push_generic_list)},
-   {9, LATER(action_ok_shader_preset_load)},
-   {10, LATER(action_ok_shader_pass_load)},
-   {11, LATER(action_ok_set_path_videofilter)},
-   {12, LATER(action_ok_set_path_audiofilter)},
-   {14, LATER(action_ok_set_path_overlay)},
-   {15, LATER(action_ok_set_path)},
-   {16, LATER(action_ok_config_load)},
-   {17, LATER(action_ok_path_use_directory)},
+   {9, OK(action_ok_shader_preset_load)},
+   {10, OK(action_ok_shader_pass_load)},
+   {11, OK(action_ok_set_path_videofilter)},
+   {12, OK(action_ok_set_path_audiofilter)},
+   {14, OK(action_ok_set_path_overlay)},
+   {15, OK(action_ok_set_path)},
+   {16, OK(action_ok_config_load)},
+   {17, OK(action_ok_path_use_directory)},
    {18, LATER(action_ok_path_scan_directory)},
-   {21, LATER(action_ok_menu_wallpaper_load)},
+   {21, OK(action_ok_menu_wallpaper_load)},
    {22, LATER(action_ok_file_load_imageviewer)},
-   {23, LATER(action_ok_remap_file_load)},
+   {23, OK(action_ok_remap_file_load)},
    {24, LATER(action_ok_core_updater_download)},
    {25, LATER(action_ok_download_url)},
    {26, LATER(action_ok_core_content_download)},
@@ -468,12 +468,12 @@ static constexpr ok_type_row ok_type_rows[] = {
    {29, LATER(action_ok_ostrel_download)},
    {31, OK(action_ok_kedb_entry)},
    {32, OK(action_ok_rpl_entry)},
-   {36, LATER(action_ok_record_configfile_load)},
-   {37, LATER(action_ok_stream_configfile_load)},
+   {36, OK(action_ok_record_configfile_load)},
+   {37, OK(action_ok_stream_configfile_load)},
    {38, OK(action_ok_playlist_collection)},
    {41, OK(action_ok_file_load_music)},
    {50, LATER(action_ok_thumbnails_updater_download)},
-   {56, LATER(action_ok_kgui_menu_theme_preset_load)},
+   {56, OK(action_ok_kgui_menu_theme_preset_load)},
    {98, LATER(action_ok_file_load)},
    {102, OK(action_ok_push_default)},
    {112, "action_ok_push_dropdown_item", action_ok_nothing},
@@ -556,8 +556,8 @@ int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, 
          return ok_bind(cbs, LATER(action_ok_playlist_entry));
       case 13:
          if (menu_label_hash == msg_hash_djb2("cheat_file_load_append"))
-            return ok_bind(cbs, LATER(action_ok_cheat_file_load_append));
-         return ok_bind(cbs, LATER(action_ok_cheat_file_load));
+            return ok_bind(cbs, OK(action_ok_cheat_file_load_append));
+         return ok_bind(cbs, OK(action_ok_cheat_file_load));
       case 19:
          if (menu_file_browser_mode() == MENU_FILE_BROWSER_SCAN_FILE)
             return ok_bind(cbs, LATER(action_ok_scan_file));
