@@ -3,7 +3,10 @@
 
 #include <stddef.h>
 
+#include "command.h"
 #include "messages/msg_hash.h"
+
+struct playlist;
 
 // Opens the list of ok action id as a new menu level: 0 when the list was
 // built, -1 otherwise (no menu, the "null" menu driver, a failed build).
@@ -128,6 +131,52 @@ MENU_OK_OPENERS(MENU_OK_DECLARE)
 
 // The ok sound, when menu sounds are on.
 void menu_ok_play_sound(void);
+// The ok sound, then the command: 0 when it worked, else -1.
+int menu_ok_command(enum event_command command);
+
+// Loads path (none: the content path set) with the running core; a failure
+// shows the menu (-1). On success the quick menu opens next unless
+// no_quick_menu, and the file is scanned into the playlists when asked to.
+int menu_load_content_current_core(const char *path, bool no_quick_menu);
+// Queues the scan of the file just loaded when
+// "automatically_add_content_to_playlist" is on.
+void menu_content_autoscan(const char *path);
+// Whether the file of playlist entry index is there (an archive member:
+// its archive).
+bool menu_playlist_entry_file_exists(struct playlist *playlist, size_t index);
+// content receives folder joined with file (a member of an archive folder
+// after "#"); true with the core's path in core when exactly one core
+// supports it.
+bool menu_find_single_core(const char *folder, const char *file, char *content, size_t content_size, char *core,
+                           size_t core_size);
+// Loads content_path of the level shown at once when exactly one core
+// supports it, else opens the list of the cores that do (for a playlist
+// entry with collection, always that list).
+int menu_ok_detect_core(bool collection, const char *content_path, const char *label, size_t idx, bool set_detect_path);
+
+// The ok callbacks that start content or cores.
+#define MENU_OK_LOADS(X)                            \
+   X(action_ok_file_load)                           \
+   X(action_ok_file_load_with_detect_core)          \
+   X(action_ok_file_load_with_detect_core_carchive) \
+   X(action_ok_file_load_current_core)              \
+   X(action_ok_file_load_detect_core)               \
+   X(action_ok_load_core_deferred)                  \
+   X(action_ok_core_deferred_set)                   \
+   X(action_ok_load_archive)                        \
+   X(action_ok_load_archive_detect_core)            \
+   X(action_ok_audio_run)                           \
+   X(action_ok_file_load_imageviewer)               \
+   X(action_ok_start_core)                          \
+   X(action_ok_core_delete)                         \
+   X(action_ok_playlist_entry_collection)           \
+   X(action_ok_playlist_entry)                      \
+   X(action_ok_playlist_entry_start_content)
+
+#define MENU_OK_DECLARE(name) \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
+MENU_OK_LOADS(MENU_OK_DECLARE)
+#undef MENU_OK_DECLARE
 
 // What confirming a file in a chooser does with it.
 enum menu_ok_load_set_kind
