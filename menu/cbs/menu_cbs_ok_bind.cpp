@@ -6,6 +6,7 @@
 #include "cheat_manager.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/cbs/menu_cbs_ok.h"
+#include "menu/cbs/menu_cbs_scan.h"
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
@@ -457,7 +458,7 @@ static constexpr ok_type_row ok_type_rows[] = {
    {15, OK(action_ok_set_path)},
    {16, OK(action_ok_config_load)},
    {17, OK(action_ok_path_use_directory)},
-   {18, LATER(action_ok_path_scan_directory)},
+   {18, OK(action_ok_path_scan_directory)},
    {21, OK(action_ok_menu_wallpaper_load)},
    {22, OK(action_ok_file_load_imageviewer)},
    {23, OK(action_ok_remap_file_load)},
@@ -544,7 +545,7 @@ int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, 
       case 1:
       case 20:
          if (menu_file_browser_mode() == MENU_FILE_BROWSER_SCAN_FILE)
-            return ok_bind(cbs, LATER(action_ok_scan_file));
+            return ok_bind(cbs, OK(action_ok_scan_file));
          return ok_bind_file(cbs, menu_label_hash, type);
       case 6:
          return ok_bind_core_file(cbs, menu_label_hash);
@@ -560,7 +561,7 @@ int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, 
          return ok_bind(cbs, OK(action_ok_cheat_file_load));
       case 19:
          if (menu_file_browser_mode() == MENU_FILE_BROWSER_SCAN_FILE)
-            return ok_bind(cbs, LATER(action_ok_scan_file));
+            return ok_bind(cbs, OK(action_ok_scan_file));
          if (menu_label_hash == msg_hash_djb2("favorites"))
             return ok_bind(cbs, OK(action_ok_compressed_archive_push_detect_core));
          return ok_bind(cbs, OK(action_ok_compressed_archive_push));
