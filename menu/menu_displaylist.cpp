@@ -116,6 +116,8 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
       *tail = DL_TAIL_NORMAL;
       return true;
    }
+   if (displaylist_cores_fill(type, info) || displaylist_downloads_fill(type, info, result))
+      return true;
    bool menu_push_only = false;
    if (displaylist_menus_fill(type, info, &menu_push_only))
    {
