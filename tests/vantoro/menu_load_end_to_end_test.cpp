@@ -174,6 +174,13 @@ protected:
          << report();
    }
 
+   // The verbose log's line of the core library name of the cores folder
+   // loaded.
+   std::string core_loaded(const std::string &name)
+   {
+      return "Loading dynamic kelora core from: \"" + cores + "\\" + name + ".dll\"";
+   }
+
    test_scratch_dir dir;
    std::string cores, content;
    program_keys_run run;
@@ -224,5 +231,97 @@ TEST_F(menu_load_end_to_end, a_file_of_the_start_directory_loads_with_its_only_c
       pixels = program_keys_capture(&run, dir, &width, &height);
    }
    EXPECT_TRUE(shows_core_picture(pixels, width, height)) << width << "x" << height << "\n" << report();
+}
+
+TEST_F(menu_load_end_to_end, a_file_two_cores_take_pushes_the_core_list_and_loads_with_the_one_chosen)
+{
+   ASSERT_TRUE(add_core("test_core", "Test Core"));
+   ASSERT_TRUE(add_core("second_core", "Second Core"));
+   ASSERT_TRUE(start()) << report();
+   std::string line;
+   ASSERT_TRUE(main_menu(&line)) << report();
+   ASSERT_TRUE(enter(
+      "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(enter(
+      "favorites", [](const std::string &l) { return row_with_path(l, "game.bin") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(pick_path("game.bin", &line)) << report();
+   // The list of the cores that take it, by their display names.
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run,
+      [](const std::string &l) {
+         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos && row_with_path(l, "Second Core") >= 0;
+      },
+      &line))
+      << report();
+   EXPECT_GE(row_with_path(line, "Test Core"), 0) << line;
+   ASSERT_TRUE(pick_path("Second Core", &line)) << report();
+   expect_loaded(game_bytes);
+   std::string err = program_keys_finish(&run).err;
+   EXPECT_NE(err.find(core_loaded("second_core")), std::string::npos) << report();
+}
+
+TEST_F(menu_load_end_to_end, a_core_loaded_from_the_cores_list_runs_the_content_picked_next)
+{
+   ASSERT_TRUE(add_core("test_core", "Test Core"));
+   ASSERT_TRUE(add_core("second_core", "Second Core"));
+   ASSERT_TRUE(start()) << report();
+   std::string line;
+   ASSERT_TRUE(main_menu(&line)) << report();
+   ASSERT_TRUE(enter(
+      "load_core", [](const std::string &l) { return row_with_path(l, "Test Core") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(pick_path("Test Core", &line)) << report();
+   ASSERT_TRUE(main_menu(&line)) << report();
+   ASSERT_TRUE(enter(
+      "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(enter(
+      "favorites", [](const std::string &l) { return row_with_path(l, "game.bin") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(pick_path("game.bin", &line)) << report();
+   // Both cores take it: the list offers the one loaded first.
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run,
+      [](const std::string &l) {
+         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos && row_with_path(l, "Second Core") >= 0;
+      },
+      &line))
+      << report();
+   ASSERT_EQ(row_with_path(line, "Current core (Test Core)"), 0) << line;
+   ASSERT_TRUE(pick_path("Current core (Test Core)", &line)) << report();
+   expect_loaded(game_bytes);
+   std::string err = program_keys_finish(&run).err;
+   size_t last = err.rfind("Loading dynamic kelora core from:");
+   ASSERT_NE(last, std::string::npos) << err;
+   EXPECT_EQ(err.find(core_loaded("test_core"), last), last) << err.substr(last, 200);
+}
+
+TEST_F(menu_load_end_to_end, a_zip_member_loads_through_the_archive_browser)
+{
+   ASSERT_TRUE(add_core("test_core", "Test Core"));
+   ASSERT_TRUE(test_write_file(dir.file("member.bin"), member_bytes));
+   ASSERT_EQ(
+      test_shell_script(dir, "zip", "cd '" + test_unix_path(dir.path) + "' && zip -q content/pack.zip member.bin"), 0);
+   ASSERT_TRUE(start()) << report();
+   std::string line;
+   ASSERT_TRUE(main_menu(&line)) << report();
+   ASSERT_TRUE(enter(
+      "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(enter(
+      "favorites", [](const std::string &l) { return row_with_path(l, "pack.zip") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(pick_path("pack.zip", &line)) << report();
+   // Its actions, then its members.
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run, [](const std::string &l) { return menu_walk_row_of(l, "open_archive_detect_core") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(enter(
+      "open_archive_detect_core", [](const std::string &l) { return row_with_path(l, "member.bin") >= 0; }, &line))
+      << report();
+   ASSERT_TRUE(pick_path("member.bin", &line)) << report();
+   expect_loaded(member_bytes);
 }
 } // namespace
