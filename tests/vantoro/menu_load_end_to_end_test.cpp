@@ -33,32 +33,7 @@ std::string crc_of(const char *bytes)
    return text;
 }
 
-// The row of the level line whose path is path, -1 when none is.
-long row_with_path(const std::string &line, const std::string &path)
-{
-   size_t rows = line.find("\"rows\":[");
-   size_t at = line.find("\"path\":\"" + path + "\"", rows);
-   if (rows == std::string::npos || at == std::string::npos)
-      return -1;
-   long row = -1;
-   for (size_t i = line.find("{\"type\":", rows); i != std::string::npos && i < at; i = line.find("{\"type\":", i + 1))
-      row++;
-   return row;
-}
-
 // The label of row row of the level line.
-std::string label_of_row(const std::string &line, long row)
-{
-   size_t at = line.find("\"rows\":[");
-   for (long i = 0; at != std::string::npos && i <= row; i++)
-      at = line.find("{\"type\":", at + 1);
-   size_t label = line.find("\"label\":\"", at);
-   if (at == std::string::npos || label == std::string::npos)
-      return "";
-   label += strlen("\"label\":\"");
-   return line.substr(label, line.find('"', label) - label);
-}
-
 class menu_load_end_to_end : public ::testing::Test
 {
 protected:
@@ -136,32 +111,17 @@ protected:
       return menu_walk_to(&run, label, line) && menu_walk_shows(&run, check, line);
    }
 
-   // From the level in line, the row whose path is path picked with Return.
+   // From the level in line, the row whose path is path picked with Return
+   // (a pick that loads content opens no level).
    bool pick_path(const std::string &path, std::string *line)
    {
-      long row = row_with_path(*line, path);
+      long row = menu_walk_row_with_path(*line, path);
       if (row < 0)
       {
          run.error = "no row " + path + " in " + *line;
          return false;
       }
-      std::string label = label_of_row(*line, row);
-      // Rows of a file list share their label: walk to the row by its number.
-      size_t selection = menu_walk_number_of(*line, "selection");
-      for (int presses = 0; selection != (size_t)row; presses++)
-      {
-         if (presses == 64 || !menu_walk_press(&run, selection < (size_t)row ? "Down" : "Up"))
-            return false;
-         std::string moved;
-         if (!menu_walk_wait_level(
-                &run, [&](const std::string &l) { return menu_walk_number_of(l, "selection") != selection; }, &moved,
-                3000))
-            continue;
-         *line = moved;
-         selection = menu_walk_number_of(*line, "selection");
-      }
-      (void)label;
-      return menu_walk_press(&run, "Return");
+      return menu_walk_to_row(&run, (size_t)row, line, false) && menu_walk_press(&run, "Return");
    }
 
    // The content loaded and the menu left: the core logs the CRC of bytes
@@ -215,9 +175,9 @@ TEST_F(menu_load_end_to_end, a_file_of_the_start_directory_loads_with_its_only_c
       "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
       << report();
    ASSERT_TRUE(enter(
-      "favorites", [](const std::string &l) { return row_with_path(l, "game.bin") >= 0; }, &line))
+      "favorites", [](const std::string &l) { return menu_walk_row_with_path(l, "game.bin") >= 0; }, &line))
       << report();
-   EXPECT_EQ(row_with_path(line, "notes.txt"), -1) << "a file no core takes is listed: " << line;
+   EXPECT_EQ(menu_walk_row_with_path(line, "notes.txt"), -1) << "a file no core takes is listed: " << line;
    ASSERT_TRUE(pick_path("game.bin", &line)) << report();
    expect_loaded(game_bytes);
 
@@ -244,18 +204,19 @@ TEST_F(menu_load_end_to_end, a_file_two_cores_take_pushes_the_core_list_and_load
       "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
       << report();
    ASSERT_TRUE(enter(
-      "favorites", [](const std::string &l) { return row_with_path(l, "game.bin") >= 0; }, &line))
+      "favorites", [](const std::string &l) { return menu_walk_row_with_path(l, "game.bin") >= 0; }, &line))
       << report();
    ASSERT_TRUE(pick_path("game.bin", &line)) << report();
    // The list of the cores that take it, by their display names.
    ASSERT_TRUE(menu_walk_wait_level(
       &run,
       [](const std::string &l) {
-         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos && row_with_path(l, "Second Core") >= 0;
+         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos &&
+                menu_walk_row_with_path(l, "Second Core") >= 0;
       },
       &line))
       << report();
-   EXPECT_GE(row_with_path(line, "Test Core"), 0) << line;
+   EXPECT_GE(menu_walk_row_with_path(line, "Test Core"), 0) << line;
    ASSERT_TRUE(pick_path("Second Core", &line)) << report();
    expect_loaded(game_bytes);
    std::string err = program_keys_finish(&run).err;
@@ -270,7 +231,7 @@ TEST_F(menu_load_end_to_end, a_core_loaded_from_the_cores_list_runs_the_content_
    std::string line;
    ASSERT_TRUE(main_menu(&line)) << report();
    ASSERT_TRUE(enter(
-      "load_core", [](const std::string &l) { return row_with_path(l, "Test Core") >= 0; }, &line))
+      "load_core", [](const std::string &l) { return menu_walk_row_with_path(l, "Test Core") >= 0; }, &line))
       << report();
    ASSERT_TRUE(pick_path("Test Core", &line)) << report();
    ASSERT_TRUE(main_menu(&line)) << report();
@@ -278,18 +239,19 @@ TEST_F(menu_load_end_to_end, a_core_loaded_from_the_cores_list_runs_the_content_
       "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
       << report();
    ASSERT_TRUE(enter(
-      "favorites", [](const std::string &l) { return row_with_path(l, "game.bin") >= 0; }, &line))
+      "favorites", [](const std::string &l) { return menu_walk_row_with_path(l, "game.bin") >= 0; }, &line))
       << report();
    ASSERT_TRUE(pick_path("game.bin", &line)) << report();
    // Both cores take it: the list offers the one loaded first.
    ASSERT_TRUE(menu_walk_wait_level(
       &run,
       [](const std::string &l) {
-         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos && row_with_path(l, "Second Core") >= 0;
+         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos &&
+                menu_walk_row_with_path(l, "Second Core") >= 0;
       },
       &line))
       << report();
-   ASSERT_EQ(row_with_path(line, "Current core (Test Core)"), 0) << line;
+   ASSERT_EQ(menu_walk_row_with_path(line, "Current core (Test Core)"), 0) << line;
    ASSERT_TRUE(pick_path("Current core (Test Core)", &line)) << report();
    expect_loaded(game_bytes);
    std::string err = program_keys_finish(&run).err;
@@ -311,7 +273,7 @@ TEST_F(menu_load_end_to_end, a_zip_member_loads_through_the_archive_browser)
       "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
       << report();
    ASSERT_TRUE(enter(
-      "favorites", [](const std::string &l) { return row_with_path(l, "pack.zip") >= 0; }, &line))
+      "favorites", [](const std::string &l) { return menu_walk_row_with_path(l, "pack.zip") >= 0; }, &line))
       << report();
    ASSERT_TRUE(pick_path("pack.zip", &line)) << report();
    // Its actions, then its members.
@@ -319,7 +281,8 @@ TEST_F(menu_load_end_to_end, a_zip_member_loads_through_the_archive_browser)
       &run, [](const std::string &l) { return menu_walk_row_of(l, "open_archive_detect_core") >= 0; }, &line))
       << report();
    ASSERT_TRUE(enter(
-      "open_archive_detect_core", [](const std::string &l) { return row_with_path(l, "member.bin") >= 0; }, &line))
+      "open_archive_detect_core", [](const std::string &l) { return menu_walk_row_with_path(l, "member.bin") >= 0; },
+      &line))
       << report();
    ASSERT_TRUE(pick_path("member.bin", &line)) << report();
    expect_loaded(member_bytes);
