@@ -362,8 +362,9 @@ static void displaylist_playlist_entry_actions(struct menu_handle *menu, struct 
    const struct playlist *playlist = playlist_get_cached();
    const struct playlist_entry *entry = playlist && i < playlist->size ? &playlist->entries[i] : NULL;
 
-   bool running = !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL) &&
-                  str_equal(menu->deferred_path, frontend_path_get(FRONTEND_PATH_CONTENT));
+   const char *content = frontend_path_get(FRONTEND_PATH_CONTENT);
+   bool running = !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL) && !str_is_empty(content) &&
+                  str_equal(menu->deferred_path, content);
    if (running)
       displaylist_quick_menu(info);
    else
