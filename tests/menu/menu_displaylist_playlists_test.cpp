@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "configuration.h"
+#include "content_history.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_driver.h"
@@ -168,6 +169,48 @@ TEST_F(displaylist_playlists_test, history_rows_name_their_core_unless_it_is_det
    info.path = strdup("content_history.lpl");
    ASSERT_TRUE(displaylist_fill(DL_DATABASE_PLAYLIST, &info));
    EXPECT_EQ(displaylist_rows(info.list).front(), (displaylist_row{"Alpha (Snes)", "C:\\roms\\alpha.sfc", 32}));
+}
+
+TEST_F(displaylist_playlists_test, the_history_takes_its_run_times_from_the_runtime_log)
+{
+   struct settings *s = config_get_ptr();
+   strlcpy(s->paths.content_runtime_path, dir.file("content_runtime.lpl").c_str(),
+           sizeof(s->paths.content_runtime_path));
+   struct playlist *log = playlist_init(s->paths.content_runtime_path, 8);
+   ASSERT_NE(log, nullptr);
+   playlist_push_runtime(log, "C:\\roms\\alpha.sfc", core);
+   playlist_update_runtime(log, 0, nullptr, nullptr, 2, 3, 4);
+   // Same content, another core: not this entry's time.
+   playlist_push_runtime(log, "C:\\roms\\beta.sfc", "C:\\cores\\other.dll");
+   playlist_update_runtime(log, 0, nullptr, nullptr, 9, 9, 9);
+   ASSERT_TRUE(playlist_write_runtime_file(log));
+   playlist_free(log);
+   const std::string entries = playlist_json({
+      {"C:\\roms\\alpha.sfc", "Alpha", core, "Snes", ""},
+      {"C:\\roms\\beta.sfc", "Beta", core, "Snes", ""},
+   });
+   ASSERT_TRUE(test_write_file(dir.file("content_history.lpl"), entries));
+   ASSERT_TRUE(test_write_file(dir.file("content_favorites.lpl"), entries));
+   ASSERT_TRUE(content_history_init());
+
+   for (bool logged : {false, true})
+   {
+      s->bools.content_runtime_log = logged;
+      info = request();
+      ASSERT_TRUE(displaylist_fill(DL_HISTORY, &info));
+      const struct playlist *shown = playlist_get_cached();
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->entries[0].runtime_hours, logged ? 2u : 0u);
+      EXPECT_EQ(shown->entries[0].runtime_minutes, logged ? 3u : 0u);
+      EXPECT_EQ(shown->entries[0].runtime_seconds, logged ? 4u : 0u);
+      EXPECT_EQ(shown->entries[1].runtime_hours, 0u);
+      EXPECT_EQ(shown->modified, logged);
+   }
+   // Only the history is synchronised.
+   info = request();
+   ASSERT_TRUE(displaylist_fill(DL_FAVORITES, &info));
+   EXPECT_EQ(playlist_get_cached()->entries[0].runtime_hours, 0u);
+   content_history_deinit();
 }
 
 TEST_F(displaylist_playlists_test, favorites_sorted_by_content_path_when_asked)
