@@ -143,8 +143,7 @@ static void displaylist_playlist_thumbnail(const struct playlist_entry *entry)
          free(label);
       }
    }
-   unsigned selection = (unsigned)st->selection;
-   menu_driver_control(MENU_REQ_UPDATE_THUMBNAIL_PATH, &selection);
+   menu_driver_control(MENU_REQ_UPDATE_THUMBNAIL_PATH, NULL);
    menu_driver_control(MENU_REQ_UPDATE_THUMBNAIL_IMAGE, NULL);
 }
 
@@ -161,11 +160,11 @@ int displaylist_parse_playlist(struct displaylist_request *info, struct playlist
       return 0;
    }
    struct menu_state *st = menu_state_get_ptr();
-   if (!str_is_empty(info->path) && st->driver && st->driver->set_thumbnail_system)
+   if (!str_is_empty(info->path))
    {
       char system[PATH_MAX_LENGTH];
       path_copy_basename_noext(system, info->path, sizeof(system));
-      st->driver->set_thumbnail_system(st->userdata, system, sizeof(system));
+      menu_thumbnail_system_set(system);
    }
    bool kgui = settings && str_equal(settings->arrays.menu_driver, "kgui");
    for (unsigned i = 0; i < n; i++)

@@ -17,6 +17,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "paths.h"
 #include "playlist.h"
 #include "tests/menu/menu_displaylist_test_support.h"
 #include "tests/support/test_support.h"
@@ -353,6 +354,173 @@ TEST_F(displaylist_playlists_test, kiosk_mode_hides_rename_remove_and_reset)
    expected.insert(expected.end(), kiosk.begin(), kiosk.end());
    EXPECT_EQ(displaylist_rows(info.list), expected);
    EXPECT_EQ(info.list->entries[0].entry_index, 1u);
+}
+
+// The recording driver with the slots the playlist lists call on top.
+std::vector<std::string> thumbnail_calls;
+size_t tab_selection;
+struct file_list_entry tab_entry;
+bool tab_entry_given;
+
+void rec_set_thumbnail_system(void *, char *s, size_t)
+{
+   thumbnail_calls.push_back(std::string("system ") + s);
+}
+
+void rec_set_thumbnail_content(void *, const char *s, size_t len)
+{
+   thumbnail_calls.push_back("content " + std::string(s) + " " + std::to_string(len));
+}
+
+int rec_update_thumbnail_path(void *, unsigned i, char pos)
+{
+   thumbnail_calls.push_back("path " + std::to_string(i) + pos);
+   return 0;
+}
+
+void rec_update_thumbnail_image(void *)
+{
+   thumbnail_calls.push_back("image");
+}
+
+size_t rec_list_get_selection(void *)
+{
+   return tab_selection;
+}
+
+size_t rec_list_get_size(void *, unsigned type)
+{
+   return type == 2 ? 3 : 0;
+}
+
+void *rec_list_get_entry(void *, unsigned type, unsigned i)
+{
+   thumbnail_calls.push_back("entry " + std::to_string(type) + " " + std::to_string(i));
+   return tab_entry_given ? &tab_entry : nullptr;
+}
+
+class displaylist_playlists_driver_test : public displaylist_playlists_test
+{
+protected:
+   void SetUp() override
+   {
+      displaylist_playlists_test::SetUp();
+      struct menu_state *st = menu_state_get_ptr();
+      driver = *st->driver;
+      driver.set_thumbnail_system = rec_set_thumbnail_system;
+      driver.set_thumbnail_content = rec_set_thumbnail_content;
+      driver.update_thumbnail_path = rec_update_thumbnail_path;
+      driver.update_thumbnail_image = rec_update_thumbnail_image;
+      driver.list_get_selection = rec_list_get_selection;
+      driver.list_get_size = rec_list_get_size;
+      driver.list_get_entry = rec_list_get_entry;
+      st->driver = &driver;
+      thumbnail_calls.clear();
+      ASSERT_TRUE(test_write_file(dir.file("Games.lpl"), playlist_json({
+                                                            {"C:\\roms\\a.sfc", "Alpha", core, "Snes", ""},
+                                                            {"C:\\roms\\b.sfc", "Beta", core, "Snes", ""},
+                                                         })));
+   }
+
+   struct menu_driver driver;
+};
+
+TEST_F(displaylist_playlists_driver_test, a_collection_names_its_system_and_the_selected_entry_picture)
+{
+   struct settings *s = config_get_ptr();
+   const struct
+   {
+      const char *menu_driver;
+      std::vector<std::string> calls;
+   } cases[] = {
+      {"xmb", {"system Games", "content Beta 5", "path 1L", "path 1R", "image"}},
+      // kgui finds its pictures itself.
+      {"kgui", {"system Games"}},
+   };
+   for (const auto &c : cases)
+   {
+      strlcpy(s->arrays.menu_driver, c.menu_driver, sizeof(s->arrays.menu_driver));
+      menu_state_get_ptr()->selection = 1;
+      thumbnail_calls.clear();
+      displaylist_request_free_texts(&info);
+      info = request();
+      info.path = strdup("Games.lpl");
+      ASSERT_TRUE(displaylist_fill(DL_DATABASE_PLAYLIST, &info));
+      EXPECT_EQ(thumbnail_calls, c.calls) << c.menu_driver;
+   }
+   // A history names no picture of its own.
+   strlcpy(s->arrays.menu_driver, "xmb", sizeof(s->arrays.menu_driver));
+   ASSERT_TRUE(CopyFileA(dir.file("Games.lpl").c_str(), dir.file("content_history.lpl").c_str(), FALSE));
+   thumbnail_calls.clear();
+   displaylist_request_free_texts(&info);
+   info = request();
+   ASSERT_TRUE(displaylist_fill(DL_HISTORY, &info));
+   EXPECT_TRUE(thumbnail_calls.empty());
+}
+
+TEST_F(displaylist_playlists_driver_test, the_horizontal_tab_shows_the_playlist_of_its_entry)
+{
+   // Tabs past the driver's three fixed ones are playlists: selection 5 is
+   // the second of them.
+   tab_selection = 5;
+   tab_entry = {};
+   tab_entry.path = (char *)"Games.lpl";
+   tab_entry_given = true;
+   ASSERT_TRUE(displaylist_fill(DL_HORIZONTAL, &info));
+   EXPECT_EQ(thumbnail_calls.front(), "entry 1 1");
+   EXPECT_EQ(thumbnail_calls[1], "system Games");
+   EXPECT_EQ(displaylist_rows(info.list), (rows{{"Alpha", "C:\\roms\\a.sfc", 32}, {"Beta", "C:\\roms\\b.sfc", 32}}));
+   EXPECT_TRUE(info.push);
+
+   // No entry there: the build fails.
+   tab_entry_given = false;
+   info = request();
+   EXPECT_FALSE(displaylist_fill(DL_HORIZONTAL, &info));
+}
+
+TEST_F(displaylist_playlists_test, an_entry_with_a_known_database_offers_its_information)
+{
+   ASSERT_TRUE(test_write_file(dir.file("Games.lpl"), playlist_json({
+                                                         {"C:\\roms\\a.sfc", "Alpha", core, "Snes", "Toy System.lpl"},
+                                                         {"C:\\roms\\b.sfc", "Beta", core, "Snes", "Unknown.lpl"},
+                                                      })));
+   ASSERT_TRUE(test_write_file(dir.file("Toy System.kedb"), "x"));
+   struct settings *s = config_get_ptr();
+   strlcpy(s->paths.content_database_path, dir.path.c_str(), sizeof(s->paths.content_database_path));
+   s->bools.playlist_entry_rename = false;
+   s->bools.playlist_entry_remove = false;
+   s->bools.quick_menu_show_add_to_favorites = false;
+   s->bools.quick_menu_show_reset_core_association = false;
+   ASSERT_NE(displaylist_load_cached_playlist(menu_state_get_ptr()->handle, dir.file("Games.lpl").c_str()), nullptr);
+   for (unsigned i : {0u, 1u})
+   {
+      menu_state_get_ptr()->handle->rpl_entry_selection_ptr = i;
+      info = request();
+      ASSERT_TRUE(displaylist_fill(DL_PLAYLIST_ENTRY_ACTIONS, &info));
+      rows expected = {{"Run", "collection", 7}};
+      if (i == 0)
+         expected.push_back({"Alpha", dir.file("Toy System.kedb"), 31});
+      EXPECT_EQ(displaylist_rows(info.list), expected) << i;
+   }
+}
+
+TEST_F(displaylist_playlists_test, the_entry_of_the_running_content_opens_the_quick_menu)
+{
+   ASSERT_TRUE(test_write_file(dir.file("Games.lpl"), playlist_json({{"C:\\roms\\a.sfc", "A", core, "Snes", ""}})));
+   ASSERT_NE(displaylist_load_cached_playlist(menu_state_get_ptr()->handle, dir.file("Games.lpl").c_str()), nullptr);
+   struct menu_handle *menu = menu_state_get_ptr()->handle;
+   menu->rpl_entry_selection_ptr = 0;
+   strlcpy(menu->deferred_path, "C:\\roms\\a.sfc", sizeof(menu->deferred_path));
+   ASSERT_TRUE(frontend_path_set(FRONTEND_PATH_CONTENT, "C:\\roms\\a.sfc"));
+   ASSERT_TRUE(displaylist_fill(DL_PLAYLIST_ENTRY_ACTIONS, &info));
+   EXPECT_EQ(displaylist_rows(info.list).front(), (displaylist_row{"Resume", "resume_content", 127}));
+
+   // Other content runs: the entry's own actions.
+   ASSERT_TRUE(frontend_path_set(FRONTEND_PATH_CONTENT, "C:\\roms\\other.sfc"));
+   info = request();
+   ASSERT_TRUE(displaylist_fill(DL_PLAYLIST_ENTRY_ACTIONS, &info));
+   EXPECT_EQ(displaylist_rows(info.list).front(), (displaylist_row{"Run", "collection", 7}));
+   frontend_path_clear(FRONTEND_PATH_CONTENT);
 }
 
 // Rejected JSON documents as the value of a playlist's first member: the
