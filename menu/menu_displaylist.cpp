@@ -111,6 +111,17 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
       default:
          break;
    }
+   if (displaylist_playlists_fill(type, info, result))
+   {
+      *tail = DL_TAIL_NORMAL;
+      return true;
+   }
+   bool info_push_only = false;
+   if (displaylist_info_fill(type, info, &info_push_only))
+   {
+      *tail = info_push_only ? DL_TAIL_PUSH : DL_TAIL_NORMAL;
+      return true;
+   }
    if (displaylist_files_fill(type, info))
    {
       *tail = DL_TAIL_NORMAL;
