@@ -30,6 +30,12 @@ void xmb_draw_icon(struct video_frame_info *video_info, int icon_size, const flo
 // The alpha of every corner of xmb_item_color.
 void xmb_set_item_alpha(float alpha);
 
+// White (pictures, the cursor, the background): its alpha is the frame's
+// opacity of pictures.
+void xmb_set_white_alpha(float alpha);
+float xmb_white_alpha(void);
+const float *xmb_white_color(void);
+
 // A w x h picture whose bottom-left corner is x from the left and y below
 // the top, opaque, with a drop shadow when shadows are on.
 void xmb_draw_picture(struct video_frame_info *video_info, const struct xmb_handle *xmb, float x, float y, unsigned w,
