@@ -28,8 +28,8 @@ enum
 
 // Values that only say what kind of entry it is: the icon says it already.
 static const char *const xmb_silent_values[] = {
-   "...",     "(PRESET)", "(SHADER)", "(COMP)",  "(CORE)",  "(MOVIE)", "(MUSIC)",
-   "(DIR)",   "(RDB)",    "(CURSOR)", "(CFILE)", "(FILE)",  "(IMAGE)",
+   "...",   "(PRESET)", "(SHADER)", "(COMP)",  "(CORE)", "(MOVIE)", "(MUSIC)",
+   "(DIR)", "(RDB)",    "(CURSOR)", "(CFILE)", "(FILE)", "(IMAGE)",
 };
 
 // The switch icon a value shows (0 for none) and whether its text is drawn:
@@ -206,8 +206,8 @@ void xmb_draw_list(struct video_frame_info *video_info, struct xmb_handle *xmb, 
    {
       struct menu_entry_view entry = {};
       menu_entry_fill(&entry, i, list, true);
-      int stop = xmb_draw_entry(video_info, xmb, (const struct xmb_node *)list->entries[i].user_data, core_node,
-                                &entry, i, current, width, height);
+      int stop = xmb_draw_entry(video_info, xmb, (const struct xmb_node *)list->entries[i].user_data, core_node, &entry,
+                                i, current, width, height);
       menu_entry_release(&entry);
       if (stop == -1)
          break;

@@ -64,7 +64,7 @@ static const struct
    {"favorites_add", "add-favorite.png"},
    {"favorites_add_playlist", "add-favorite.png"},
    {"user_interface_settings", "menu_ui.png"},
-   {"zavod_achievements_settings", "menu_achievements.png"},
+   {"kelo_achievements_settings", "menu_achievements.png"},
    {"updater_settings", "menu_updater.png"},
    {"online_updater", "menu_updater.png"},
    {"wifi_settings", "menu_network.png"},
@@ -189,8 +189,8 @@ static const struct
    msg_enum label;
    const char *icon;
 } xmb_enum_icons[] = {
-   {MSG_POWER_MANAGEMENT_SETTINGS, "menu_power.png"}, {MSG_SHOW_WIMP, "menu_ui.png"},
-   {MSG_DISK_INDEX, "core-disk-options.png"},         {MSG_SHADER_PRESET_SAVE_CORE, "core.png"},
+   {MSG_POWER_MANAGEMENT_SETTINGS, "menu_power.png"},   {MSG_SHOW_WIMP, "menu_ui.png"},
+   {MSG_DISK_INDEX, "core-disk-options.png"},           {MSG_SHADER_PRESET_SAVE_CORE, "core.png"},
    {MSG_SHADER_PRESET_SAVE_GAME, "menu_quickmenu.png"}, {MSG_SHADER_PRESET_SAVE_PARENT, "folder.png"},
 };
 

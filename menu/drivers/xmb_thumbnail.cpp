@@ -339,6 +339,6 @@ void xmb_draw_thumbnails(struct video_frame_info *video_info, const struct xmb_h
    struct xmb_picture pictures[3];
    unsigned count = xmb_thumbnail_pictures(xmb, width, height, pair, pictures);
    for (unsigned i = 0; i < count; i++)
-      xmb_draw_picture(video_info, xmb, pictures[i].x, pictures[i].y, (unsigned)pictures[i].w,
-                       (unsigned)pictures[i].h, width, height, pictures[i].texture);
+      xmb_draw_picture(video_info, xmb, pictures[i].x, pictures[i].y, (unsigned)pictures[i].w, (unsigned)pictures[i].h,
+                       width, height, pictures[i].texture);
 }
