@@ -13,6 +13,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/time/perf_counter.h"
+#include "menu/drivers/xmb_thumbnail.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_display.h"
 #include "input/input_driver.h"
@@ -215,6 +216,11 @@ static void xmb_context_reset_internal(struct xmb_handle *xmb, bool reload_textu
       xmb_load_wallpaper(icons);
    }
    xmb_reset_categories(xmb);
+   if (xmb_thumbnail_is_on('R'))
+      xmb_thumbnail_reload(xmb, 0, 'R');
+   if (xmb_thumbnail_is_on('L'))
+      xmb_thumbnail_reload(xmb, 0, 'L');
+   xmb_update_state_thumbnail_image(xmb);
 }
 
 static void xmb_context_reset(void *data, bool)
@@ -399,4 +405,10 @@ const struct menu_driver menu_driver_xmb = {
    .ident = "xmb",
    .environ_cb = xmb_environ,
    .pointer_tap = menu_shared_pointer_tap,
+   .update_thumbnail_path = xmb_update_thumbnail_path,
+   .update_thumbnail_image = xmb_update_thumbnail_image,
+   .set_thumbnail_system = xmb_set_thumbnail_system,
+   .set_thumbnail_content = xmb_set_thumbnail_content,
+   .update_savestate_thumbnail_path = xmb_update_state_thumbnail_path,
+   .update_savestate_thumbnail_image = xmb_update_state_thumbnail_image,
 };
