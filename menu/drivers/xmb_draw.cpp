@@ -51,9 +51,7 @@ void xmb_draw_text(struct video_frame_info *video_info, const struct xmb_handle 
                     ((settings->uints.menu_font_color_green & 0xff) << 16) |
                     ((settings->uints.menu_font_color_blue & 0xff) << 8) | byte;
    // Fonts that draw at once (without a batch) need blending on.
-   const struct menu_display_driver *driver = menu_display_get_driver();
-   if (driver && driver->blend_begin)
-      driver->blend_begin(video_info);
+   menu_display_blend_begin(video_info);
    menu_display_render_text(font, text, width, height, x, y, color, align, video_info && video_info->xmb_shadows_enable,
                             xmb->shadow_offset);
 }

@@ -16,6 +16,8 @@
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/queues/task_queue.h"
 #include "menu/drivers/xmb_draw.h"
+#include "menu/drivers/xmb_entries.h"
+#include "menu/drivers/xmb_thumbnail.h"
 #include "menu/menu_dialog.h"
 #include "menu/menu_display.h"
 #include "menu/menu_driver.h"
@@ -84,15 +86,6 @@ static void xmb_set_alpha(float *colors, float alpha)
       colors[corner * 4 + 3] = alpha;
 }
 
-static void xmb_blend(struct video_frame_info *video_info, bool begin)
-{
-   const struct menu_display_driver *driver = menu_display_get_driver();
-   if (driver && begin && driver->blend_begin)
-      driver->blend_begin(video_info);
-   else if (driver && !begin && driver->blend_end)
-      driver->blend_end(video_info);
-}
-
 static void xmb_draw_background(struct video_frame_info *video_info, const struct settings *settings, unsigned width,
                                 unsigned height, uintptr_t wallpaper)
 {
@@ -117,7 +110,7 @@ static void xmb_draw_background(struct video_frame_info *video_info, const struc
    draw.coords = &coords;
    draw.prim_type = MENU_DISPLAY_PRIM_TRIANGLESTRIP;
 
-   xmb_blend(video_info, true);
+   menu_display_blend_begin(video_info);
    if (driver->viewport)
       driver->viewport(&draw, video_info);
 
@@ -160,7 +153,7 @@ static void xmb_draw_background(struct video_frame_info *video_info, const struc
       if (driver->draw)
          driver->draw(&draw, video_info);
    }
-   xmb_blend(video_info, false);
+   menu_display_blend_end(video_info);
 }
 
 // Past the first two rows the title keeps its first 25 characters.
@@ -320,7 +313,7 @@ static void xmb_draw_message_box(struct video_frame_info *video_info, struct xmb
    const std::string &longest = lines[xmb_longest_line(lines)];
    int longest_width = font_driver_get_message_width(xmb->font, longest.c_str(), (unsigned)longest.size());
 
-   xmb_blend(video_info, true);
+   menu_display_blend_begin(video_info);
    menu_display_draw_nine_slice(
       video_info, (int)(width / 2.0f - longest_width / 2.0f - xmb->dialog_margin),
       (int)(y0 + xmb->slice_margin - xmb->dialog_margin), (unsigned)(longest_width + 2 * xmb->dialog_margin),
@@ -391,7 +384,9 @@ void xmb_frame(void *data, struct video_frame_info *video_info)
    rotate.scale_enable = true;
    rotate.scale_x = rotate.scale_y = rotate.scale_z = 1.0f;
    menu_display_rotate_matrix(&rotate, video_info);
-   xmb_blend(video_info, true);
+   menu_display_blend_begin(video_info);
+
+   xmb_draw_thumbnails(video_info, xmb, width, height, false);
 
    int battery_width = 0;
    if (settings->bools.menu_battery_level_enable)
@@ -406,10 +401,17 @@ void xmb_frame(void *data, struct video_frame_info *video_info)
                     xmb->screen_top + xmb->icon_size / 2.0f + xmb->spacing_vertical * xmb->active_factor, width, height,
                     1.0f, xmb->shadow_offset);
 
-   xmb_blend(video_info, true);
+   menu_display_blend_begin(video_info);
    if (!xmb->assets_missing)
       xmb_draw_categories(video_info, xmb, width, height);
-   xmb_blend(video_info, false);
+   xmb_draw_thumbnails(video_info, xmb, width, height, true);
+   menu_display_blend_end(video_info);
+
+   // The level being left slides away under the current one.
+   unsigned previous_category = menu_stack_size() < 2 ? xmb->previous_category_index : xmb->category_index;
+   xmb_draw_list(video_info, xmb, xmb->previous_list, xmb->previous_selection, previous_category, width, height);
+   xmb_draw_list(video_info, xmb, menu_selection_list(), menu_state_get_ptr()->selection, xmb->category_index, width,
+                 height);
 
    xmb_font_flush(xmb->font);
    xmb_font_flush(xmb->small_font);

@@ -238,6 +238,7 @@ TEST_F(xmb_frame_test, missing_assets_draw_the_texts_and_no_icon)
    settings->bools.menu_core_enable = true;
    task_powerstate_set(57, FRONTEND_POWERSTATE_ON_POWER_SOURCE);
    strlcpy(xmb->title, "Main Menu", sizeof(xmb->title));
+   size_t texts_with_icons = 0;
    for (bool missing : {false, true})
    {
       SCOPED_TRACE(missing ? "missing" : "present");
@@ -245,8 +246,12 @@ TEST_F(xmb_frame_test, missing_assets_draw_the_texts_and_no_icon)
       frame();
       EXPECT_NE(find_text("Main Menu"), nullptr);
       EXPECT_NE(find_text("57%"), nullptr);
-      // The title, the core line, the charge and the clock.
-      EXPECT_EQ(texts.size(), 4u);
+      // The title, the core line, the charge, the clock and the entries'
+      // labels, with icons or without.
+      EXPECT_GT(texts.size(), 4u);
+      if (missing)
+         EXPECT_EQ(texts.size(), texts_with_icons);
+      texts_with_icons = texts.size();
       unsigned icons = 0;
       for (const drawn &d : draws)
          icons += is_icon(d.texture);
@@ -286,7 +291,8 @@ TEST_F(xmb_frame_test, a_charge_of_0_draws_no_battery)
       if (c.icon < 0)
       {
          EXPECT_EQ(battery, 0u);
-         EXPECT_EQ(texts.size(), 2u) << "the title and the clock, no charge";
+         for (const text &t : texts)
+            EXPECT_TRUE(t.msg.empty() || t.msg.back() != '%') << "no charge: " << t.msg;
          EXPECT_FLOAT_EQ(clock[0].x, clock_x);
          continue;
       }
