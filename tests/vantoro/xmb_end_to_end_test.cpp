@@ -410,6 +410,50 @@ protected:
    std::string level;
 };
 
+// The selected entry stands in the active place, its icon at the column's
+// left and its label in the label box right of it; Down brings the next
+// entry there and moves the first up above it, at half size.
+TEST_F(xmb_screen_end_to_end, the_selected_entry_stands_in_the_active_place_and_down_moves_the_next_there)
+{
+   ASSERT_TRUE(start_menu()) << report();
+   ASSERT_EQ(menu_walk_row_of(level, "load_core"), 0) << level;
+   ASSERT_EQ(menu_walk_row_of(level, "load_content"), 1) << level;
+   const rgb core = icon_color("core.png"), file = icon_color("file.png");
+   const float column_x = screen_left + spacing_h;
+   const float active_y = screen_top + spacing_v * 3;
+   // Above the selection at depth 1: two spacings up.
+   const float above_y = screen_top - spacing_v * 2;
+   const int font = (int)(32 * s);
+   const float label_left = column_x + 85 * s, label_base = active_y + font / 3.0f;
+   // The label's pixels: the font colour (white) somewhere in its box.
+   auto label_shown = [&](const std::vector<uint32_t> &p, unsigned w, unsigned) {
+      unsigned white = 0;
+      for (int y = (int)(label_base - font); y <= (int)(label_base + font / 3); y++)
+         for (int x = (int)label_left; x < (int)label_left + 8 * font; x++)
+         {
+            uint32_t c = p[(size_t)y * w + x];
+            white += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+         }
+      return white >= 10;
+   };
+   ASSERT_TRUE(screen_until([&](const std::vector<uint32_t> &p, unsigned w, unsigned h) {
+      return shows(p, w, h, column_x, active_y, core) && !shows(p, w, h, column_x, active_y, file) &&
+             label_shown(p, w, h);
+   })) << "Load Core selected\n"
+       << report();
+
+   ASSERT_TRUE(menu_walk_to(&run, "load_content", &level, false)) << report();
+   ASSERT_TRUE(screen_until([&](const std::vector<uint32_t> &p, unsigned w, unsigned h) {
+      return shows(p, w, h, column_x, active_y, file) && shows(p, w, h, column_x, above_y, core) &&
+             label_shown(p, w, h);
+   })) << "Load Content selected, Load Core above it\n"
+       << report();
+
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
 // Entering a level: the arrow comes in left of its entries, where the
 // column was, and the categories beside the current one fade away.
 TEST_F(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_the_other_categories)
