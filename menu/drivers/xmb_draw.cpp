@@ -8,7 +8,7 @@
 static float xmb_white[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 static float xmb_shadow[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-static void xmb_set_alpha(float *colors, float alpha)
+void xmb_set_alpha(float *colors, float alpha)
 {
    for (unsigned corner = 0; corner < 4; corner++)
       colors[corner * 4 + 3] = alpha;
@@ -35,10 +35,9 @@ const float *xmb_white_color(void)
 }
 
 void xmb_draw_text(struct video_frame_info *video_info, const struct xmb_handle *xmb, const char *text, float x,
-                   float y, float scale, float alpha, enum menu_display_text_align align, unsigned width,
-                   unsigned height, struct font_handle *font)
+                   float y, float, float alpha, enum menu_display_text_align align, unsigned width, unsigned height,
+                   struct font_handle *font)
 {
-   (void)scale;
    const struct settings *settings = config_get_ptr();
    if (!xmb || !settings)
       return;
@@ -98,9 +97,8 @@ void xmb_draw_icon(struct video_frame_info *video_info, int icon_size, const flo
 }
 
 void xmb_draw_picture(struct video_frame_info *video_info, const struct xmb_handle *xmb, float x, float y, unsigned w,
-                      unsigned h, unsigned width, unsigned height, uintptr_t texture)
+                      unsigned h, unsigned, unsigned height, uintptr_t texture)
 {
-   (void)width;
    if (!xmb)
       return;
    float bottom = (float)height - y;

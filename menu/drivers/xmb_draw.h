@@ -27,6 +27,8 @@ void xmb_draw_text(struct video_frame_info *video_info, const struct xmb_handle 
 void xmb_draw_icon(struct video_frame_info *video_info, int icon_size, const float *matrix, uintptr_t texture, float x,
                    float y, unsigned width, unsigned height, float scale_factor, float shadow_offset);
 
+// The alpha of the four corners of a colour (16 floats).
+void xmb_set_alpha(float *colors, float alpha);
 // The alpha of every corner of xmb_item_color.
 void xmb_set_item_alpha(float alpha);
 

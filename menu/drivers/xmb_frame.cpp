@@ -80,12 +80,6 @@ static unsigned xmb_shader_pipeline_id(unsigned setting)
    }
 }
 
-static void xmb_set_alpha(float *colors, float alpha)
-{
-   for (unsigned corner = 0; corner < 4; corner++)
-      colors[corner * 4 + 3] = alpha;
-}
-
 static void xmb_draw_background(struct video_frame_info *video_info, const struct settings *settings, unsigned width,
                                 unsigned height, uintptr_t wallpaper)
 {
