@@ -184,6 +184,22 @@ TEST_F(xmb_thumbnail, only_a_file_that_exists_loads_and_a_missing_one_unloads_th
    EXPECT_EQ(xmb->thumbnail_path, nullptr);
 }
 
+TEST_F(xmb_thumbnail, a_file_that_does_not_decode_drops_the_old_picture)
+{
+   test_scratch_dir dir;
+   std::string folder = dir.path + "\\Arcade\\Named_Titles";
+   ASSERT_TRUE(path_mkdir(folder.c_str()));
+   ASSERT_TRUE(test_write_file(folder + "\\Broken.png", "\x89PNG\r\n\x1a\nnot a picture at all"));
+   strlcpy(settings->paths.thumbnails_directory, dir.path.c_str(), sizeof(settings->paths.thumbnails_directory));
+   xmb->thumbnail_texture = 77;
+   right_path("Arcade", "Broken");
+   xmb_update_thumbnail_image(xmb);
+   ASSERT_TRUE(tasks_until([] { return !unloaded.empty(); }));
+   EXPECT_EQ(unloaded, std::vector<uintptr_t>{77});
+   EXPECT_EQ(xmb->thumbnail_texture, 0u);
+   EXPECT_TRUE(uploaded.empty());
+}
+
 TEST_F(xmb_thumbnail, the_state_picture_follows_the_slot)
 {
    test_scratch_dir dir;
