@@ -17,6 +17,8 @@
 #include "menu/menu_entries.h"
 #include "messages/msg_hash.h"
 
+#define XMB_TICKER_SPACER "   |   "
+
 enum
 {
    XMB_TYPE_PLAYLIST_ENTRY = 8,
@@ -68,20 +70,6 @@ static unsigned xmb_label_width(const struct xmb_handle *xmb, bool value_empty)
    return (unsigned)(70.0f * xmb_scale_mods[2]);
 }
 
-static void xmb_ticker(char *out, const char *text, unsigned width, bool selected)
-{
-   const struct settings *settings = config_get_ptr();
-   struct menu_ticker_request ticker = {};
-   ticker.selected = selected;
-   ticker.width = width;
-   ticker.idx = menu_ticker_index;
-   ticker.type = settings ? (enum menu_ticker_type)settings->uints.menu_ticker_type : MENU_TICKER_BOUNCE;
-   ticker.s = out;
-   ticker.str = text;
-   ticker.spacer = "   |   ";
-   out[0] = '\0';
-   menu_ticker_text(&ticker);
-}
 
 static void xmb_draw_entry_icon(struct video_frame_info *video_info, const struct xmb_handle *xmb, uintptr_t texture,
                                 float x, float y, float zoom, unsigned width, unsigned height)
@@ -137,7 +125,7 @@ static int xmb_draw_entry(struct video_frame_info *video_info, struct xmb_handle
    if (!str_is_empty(entry->path))
    {
       char *rich = menu_entry_copy_rich_label(entry);
-      xmb_ticker(label, rich, label_width, selected);
+      menu_ticker_field(label, rich, label_width, selected, XMB_TICKER_SPACER);
       free(rich);
    }
 
@@ -160,7 +148,7 @@ static int xmb_draw_entry(struct video_frame_info *video_info, struct xmb_handle
       char copy[256];
       char shown[MENU_TICKER_OUTPUT_SIZE];
       menu_entry_copy_value(entry, copy, sizeof(copy));
-      xmb_ticker(shown, copy, (unsigned)(35.0f * xmb_scale_mods[7]), selected);
+      menu_ticker_field(shown, copy, (unsigned)(35.0f * xmb_scale_mods[7]), selected, XMB_TICKER_SPACER);
       if (draw_value)
          xmb_draw_text(video_info, xmb, shown, text_x + xmb->setting_left, xmb->screen_top + node->y + xmb->label_top,
                        1.0f, node->label_alpha, MENU_TEXT_ALIGN_LEFT, width, height, xmb->font);

@@ -128,6 +128,41 @@ int xmb_update_thumbnail_path(void *data, unsigned i, char position)
    return 0;
 }
 
+static struct xmb_handle *xmb_current(void)
+{
+   const struct menu_state *st = menu_state_get_ptr();
+   return st->driver == &menu_driver_xmb ? (struct xmb_handle *)st->userdata : NULL;
+}
+
+// A file that does not decode brings no picture: the one shown, of another
+// entry, goes as for a missing file.
+static void xmb_drop_unless(const void *picture, uintptr_t *texture)
+{
+   if (!picture)
+      video_driver_texture_unload(texture);
+}
+
+static void xmb_thumbnail_done(struct task_record *task, void *task_data, void *user_data, const char *error)
+{
+   if (struct xmb_handle *xmb = xmb_current())
+      xmb_drop_unless(task_data, &xmb->thumbnail_texture);
+   menu_image_done_thumbnail(task, task_data, user_data, error);
+}
+
+static void xmb_left_thumbnail_done(struct task_record *task, void *task_data, void *user_data, const char *error)
+{
+   if (struct xmb_handle *xmb = xmb_current())
+      xmb_drop_unless(task_data, &xmb->left_thumbnail_texture);
+   menu_image_done_left_thumbnail(task, task_data, user_data, error);
+}
+
+static void xmb_state_thumbnail_done(struct task_record *task, void *task_data, void *user_data, const char *error)
+{
+   if (struct xmb_handle *xmb = xmb_current())
+      xmb_drop_unless(task_data, &xmb->state_thumbnail_texture);
+   menu_image_done_savestate_thumbnail(task, task_data, user_data, error);
+}
+
 static void xmb_thumbnail_start(char **path, uintptr_t *texture, task_callback_t done)
 {
    if (str_is_empty(*path))
@@ -145,8 +180,8 @@ void xmb_update_thumbnail_image(void *data)
    struct xmb_handle *xmb = (struct xmb_handle *)data;
    if (!xmb)
       return;
-   xmb_thumbnail_start(&xmb->thumbnail_path, &xmb->thumbnail_texture, menu_image_done_thumbnail);
-   xmb_thumbnail_start(&xmb->left_thumbnail_path, &xmb->left_thumbnail_texture, menu_image_done_left_thumbnail);
+   xmb_thumbnail_start(&xmb->thumbnail_path, &xmb->thumbnail_texture, xmb_thumbnail_done);
+   xmb_thumbnail_start(&xmb->left_thumbnail_path, &xmb->left_thumbnail_texture, xmb_left_thumbnail_done);
 }
 
 void xmb_update_state_thumbnail_path(void *data, unsigned i)
@@ -184,7 +219,7 @@ void xmb_update_state_thumbnail_image(void *data)
    if (!xmb)
       return;
    if (!str_is_empty(xmb->state_thumbnail_path) && file_stream_exists(xmb->state_thumbnail_path))
-      task_push_image_load(xmb->state_thumbnail_path, menu_image_done_savestate_thumbnail);
+      task_push_image_load(xmb->state_thumbnail_path, xmb_state_thumbnail_done);
    else
       video_driver_texture_unload(&xmb->state_thumbnail_texture);
 }
