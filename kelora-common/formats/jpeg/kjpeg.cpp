@@ -26,6 +26,8 @@ struct jpeg_huffman
 {
    bool defined;
    uint8_t fast[1 << JPEG_FAST_BITS];
+   // The same lookup giving the code's length << 8 | its symbol, or 0.
+   uint16_t fast_symbol[1 << JPEG_FAST_BITS];
    uint16_t code[256];
    uint8_t values[256];
    uint8_t size[257];
@@ -129,6 +131,8 @@ static bool jpeg_build_huffman(struct jpeg_huffman *h, const int *count)
             h->fast[c + j] = (uint8_t)i;
       }
    }
+   for (int c = 0; c < (1 << JPEG_FAST_BITS); c++)
+      h->fast_symbol[c] = h->fast[c] < 255 ? (uint16_t)(h->size[h->fast[c]] << 8 | h->values[h->fast[c]]) : 0;
    h->defined = true;
    return true;
 }
@@ -242,25 +246,11 @@ static void jpeg_give_back(struct jpeg_decoder *j)
    j->code_buffer = 0;
 }
 
-// The next Huffman symbol, or -1 for a code the table does not hold.
-static int jpeg_huff_decode(struct jpeg_decoder *j, const struct jpeg_huffman *h)
+// A code longer than the lookup's bits, or none.
+static int jpeg_huff_decode_long(struct jpeg_decoder *j, const struct jpeg_huffman *h)
 {
-   if (j->code_bits < 16)
-      jpeg_grow_buffer(j);
-
-   int c = (int)(j->code_buffer >> (64 - JPEG_FAST_BITS)) & ((1 << JPEG_FAST_BITS) - 1);
-   int k = h->fast[c];
-   if (k < 255)
-   {
-      int s = h->size[k];
-      if (s > j->code_bits)
-         return -1;
-      j->code_buffer <<= s;
-      j->code_bits -= s;
-      return h->values[k];
-   }
-
    uint32_t temp = (uint32_t)(j->code_buffer >> 48);
+   int k;
    for (k = JPEG_FAST_BITS + 1;; k++)
       if (temp < h->maxcode[k])
          break;
@@ -269,12 +259,28 @@ static int jpeg_huff_decode(struct jpeg_decoder *j, const struct jpeg_huffman *h
       j->code_bits = 0;
       return -1;
    }
-   c = (int)(j->code_buffer >> (64 - k)) + h->delta[k];
+   int c = (int)(j->code_buffer >> (64 - k)) + h->delta[k];
    if (c < 0 || c > 255 || h->size[c] != k)
       return -1;
    j->code_buffer <<= k;
    j->code_bits -= k;
    return h->values[c];
+}
+
+// The next Huffman symbol, or -1 for a code the table does not hold.
+static inline int jpeg_huff_decode(struct jpeg_decoder *j, const struct jpeg_huffman *h)
+{
+   if (j->code_bits < 16)
+      jpeg_grow_buffer(j);
+   unsigned symbol = h->fast_symbol[j->code_buffer >> (64 - JPEG_FAST_BITS)];
+   if (!symbol)
+      return jpeg_huff_decode_long(j, h);
+   int s = (int)(symbol >> 8);
+   if (s > j->code_bits)
+      return -1;
+   j->code_buffer <<= s;
+   j->code_bits -= s;
+   return (int)(symbol & 255);
 }
 
 // n (at most 16) bits read as a signed coefficient of category n.
