@@ -1137,12 +1137,10 @@ static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_nea
       __m128i tc =
          _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i)), zero), three),
                        _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i)), zero));
-      __m128i tl = _mm_add_epi16(
-         _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i - 1)), zero), three),
-         _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i - 1)), zero));
-      __m128i tr = _mm_add_epi16(
-         _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i + 1)), zero), three),
-         _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i + 1)), zero));
+      // The neighbours' sums: these eight moved by one, with the sums
+      // either side of them put in the lane left free.
+      __m128i tl = _mm_insert_epi16(_mm_slli_si128(tc, 2), 3 * in_near[i - 1] + in_far[i - 1], 0);
+      __m128i tr = _mm_insert_epi16(_mm_srli_si128(tc, 2), 3 * in_near[i + 8] + in_far[i + 8], 7);
       __m128i t3 = _mm_mullo_epi16(tc, three);
       __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tl), eight), 4);
       __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tr), seven), 4);
