@@ -521,6 +521,21 @@ static inline __m128i jpeg_madd2(__m128i a, __m128i b, int16_t ka, int16_t kb, b
    return _mm_madd_epi16(ab, _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka));
 }
 
+// The outputs from the even part's x and the odd part's t.
+static inline __attribute__((always_inline)) void jpeg_idct_butterfly(__m128i r[8], __m128i x0, __m128i x1, __m128i x2,
+                                                                      __m128i x3, __m128i t0, __m128i t1, __m128i t2,
+                                                                      __m128i t3)
+{
+   r[0] = _mm_add_epi32(x0, t3);
+   r[1] = _mm_add_epi32(x1, t2);
+   r[2] = _mm_add_epi32(x2, t1);
+   r[3] = _mm_add_epi32(x3, t0);
+   r[4] = _mm_sub_epi32(x3, t0);
+   r[5] = _mm_sub_epi32(x2, t1);
+   r[6] = _mm_sub_epi32(x1, t2);
+   r[7] = _mm_sub_epi32(x0, t3);
+}
+
 // The eight 32-bit sums of one half (lanes 0-3, or 4-7 when hi) of a pass.
 static inline __attribute__((always_inline)) void jpeg_idct_half(__m128i r[8], const __m128i in[8], __m128i round,
                                                                  bool hi)
@@ -542,14 +557,7 @@ static inline __attribute__((always_inline)) void jpeg_idct_half(__m128i r[8], c
    __m128i t1 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 9633, 2261, hi), jpeg_madd2(in[3], in[1], -11362, 6437, hi));
    __m128i t2 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -6436, -11362, hi), jpeg_madd2(in[3], in[1], -2259, 9633, hi));
    __m128i t3 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 2260, 6437, hi), jpeg_madd2(in[3], in[1], 9633, 11363, hi));
-   r[0] = _mm_add_epi32(x0, t3);
-   r[1] = _mm_add_epi32(x1, t2);
-   r[2] = _mm_add_epi32(x2, t1);
-   r[3] = _mm_add_epi32(x3, t0);
-   r[4] = _mm_sub_epi32(x3, t0);
-   r[5] = _mm_sub_epi32(x2, t1);
-   r[6] = _mm_sub_epi32(x1, t2);
-   r[7] = _mm_sub_epi32(x0, t3);
+   jpeg_idct_butterfly(r, x0, x1, x2, x3, t0, t1, t2, t3);
 }
 
 // One 1-D pass over eight lanes: in[k] holds sample k of each lane; out[k]
@@ -582,14 +590,7 @@ static inline __attribute__((always_inline)) void jpeg_idct_half4(__m128i r[8], 
    __m128i t1 = jpeg_madd2(in[3], in[1], -11362, 6437, hi);
    __m128i t2 = jpeg_madd2(in[3], in[1], -2259, 9633, hi);
    __m128i t3 = jpeg_madd2(in[3], in[1], 9633, 11363, hi);
-   r[0] = _mm_add_epi32(x0, t3);
-   r[1] = _mm_add_epi32(x1, t2);
-   r[2] = _mm_add_epi32(x2, t1);
-   r[3] = _mm_add_epi32(x3, t0);
-   r[4] = _mm_sub_epi32(x3, t0);
-   r[5] = _mm_sub_epi32(x2, t1);
-   r[6] = _mm_sub_epi32(x1, t2);
-   r[7] = _mm_sub_epi32(x0, t3);
+   jpeg_idct_butterfly(r, x0, x1, x2, x3, t0, t1, t2, t3);
 }
 
 // A pass over inputs whose samples 4 to 7 are zero; when lanes 4 to 7 are
