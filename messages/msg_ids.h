@@ -454,6 +454,9 @@ enum
    MSG_MAIN_MENU = 2502,
    MSG_ON = 2510,
    MSG_OFF = 2513,
+   // "disabled" and "enabled": the identifiers a switch's value may hold.
+   MSG_SWITCH_DISABLED = 2514,
+   MSG_SWITCH_ENABLED = 2517,
    MSG_DISABLED = 2516,
    MSG_TRUE = 2520,
    MSG_FALSE = 2521,

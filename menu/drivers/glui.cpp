@@ -138,12 +138,13 @@ static void glui_load_textures(struct glui_handle *glui)
          menu_display_load_texture_file(folder, glui_texture_names[id], &glui->textures[id]);
 }
 
-static void glui_context_reset(void *data, bool)
+static void glui_context_reset(void *data, bool video_is_threaded)
 {
    struct glui_handle *glui = (struct glui_handle *)data;
    const struct settings *settings = config_get_ptr();
    if (!glui || !settings)
       return;
+   glui_layout(glui, video_is_threaded);
    glui_unload_wallpaper(glui);
    menu_display_make_white_texture();
    glui_load_textures(glui);
@@ -248,10 +249,18 @@ static size_t glui_list_get_selection(void *data)
 const struct menu_driver menu_driver_glui = {
    .render_messagebox = glui_render_messagebox,
    .iterate = menu_shared_iterate,
+   .render = glui_render,
+   .frame = glui_frame,
    .init = glui_init,
    .free = glui_free,
    .context_reset = glui_context_reset,
    .context_destroy = glui_context_destroy,
+   .populate_entries = glui_populate_entries,
+   .navigation_clear = glui_navigation_clear,
+   .navigation_set = glui_navigation_set,
+   .navigation_set_last = glui_navigation_set_last,
+   .navigation_descend_alphabet = glui_navigation_letter,
+   .navigation_ascend_alphabet = glui_navigation_letter,
    .lists_init = menu_shared_lists_init,
    .list_insert = glui_list_insert,
    .list_clear = glui_list_clear,
@@ -259,6 +268,7 @@ const struct menu_driver menu_driver_glui = {
    .list_push = glui_list_push,
    .list_get_selection = glui_list_get_selection,
    .list_get_size = glui_list_get_size,
+   .list_set_selection = glui_list_set_selection,
    .load_image = glui_load_image,
    .ident = "glui",
    .environ_cb = glui_environ,

@@ -176,4 +176,47 @@ int glui_pointer_down(void *data, unsigned x, unsigned y, unsigned ptr, struct m
 int glui_pointer_up(void *data, unsigned x, unsigned y, unsigned ptr, struct menu_entry_callbacks *cbs,
                     struct menu_entry_view *entry, enum menu_action_code action);
 
+// Sizes by pixel density, both fonts and the glyph widths (never 0).
+void glui_layout(struct glui_handle *glui, bool video_is_threaded);
+// Whether a row's own icon is loaded.
+bool glui_row_has_icon(const struct glui_handle *glui, const struct glui_node *node);
+// Characters of glyph_width that fit in pixels, at least 1.
+int glui_columns(int pixels, unsigned glyph_width);
+// Wraps text in place at columns characters; its lines (0 when empty).
+unsigned glui_wrapped_lines(char *text, int columns);
+// Every row's height and top, and the content height.
+void glui_compute_entries_box(struct glui_handle *glui, unsigned width);
+// The scroll offset that puts the selected row half a screen down.
+float glui_get_scroll(const struct glui_handle *glui);
+// The last row whose box holds screen y, or -1.
+int glui_row_at(const struct glui_handle *glui, int y);
+// The navigation, populate and render slots.
+void glui_navigation_set(void *data, bool scroll);
+void glui_navigation_set_last(void *data);
+void glui_navigation_letter(void *data, size_t *selection);
+void glui_list_set_selection(void *data, struct file_list *list);
+void glui_navigation_clear(void *data, bool pending_push);
+int glui_populate_entries(void *data, const char *path, const char *label, unsigned type);
+void glui_render(void *data, bool is_idle);
+
+struct menu_display_draw_call;
+struct video_frame_info;
+// The frame slot.
+void glui_frame(void *data, struct video_frame_info *info);
+// A size x size quad of texture with its top-left corner at (x, y).
+void glui_draw_icon(struct video_frame_info *info, unsigned size, uintptr_t texture, float x, float y, unsigned height,
+                    const float *colors);
+// A full-screen quad at the wallpaper's (or, over content, the
+// framebuffer's) opacity.
+void glui_draw_background(struct menu_display_draw_call *draw, struct video_frame_info *info);
+// Centred lines of text over an opaque box of colors (none: no box).
+void glui_draw_messagebox(struct glui_handle *glui, struct video_frame_info *info, const char *text,
+                          const float *colors, uint32_t text_color);
+// The visible rows, and one row whose box starts at screen y.
+void glui_render_menu_list(struct video_frame_info *info, struct glui_handle *glui, unsigned width, unsigned height,
+                           uint32_t text_color, const float *accent, uint32_t sublabel_color);
+void glui_render_entry(struct glui_handle *glui, struct video_frame_info *info, const struct glui_node *node, size_t i,
+                       int y, unsigned width, unsigned height, uint64_t index, uint32_t text_color, bool selected,
+                       const char *label, const char *value, const float *accent, uint32_t sublabel_color);
+
 #endif
