@@ -2,6 +2,19 @@
 
 #include <stddef.h>
 
+#include "kelora-common/string/stdstring.h"
+
+bool audio_driver_mixer_extension_supported(const char *ext)
+{
+   static const char *const kinds[] = {"mod", "s3m", "xm", "wav"};
+   if (!ext)
+      return false;
+   for (const char *kind : kinds)
+      if (str_equal_nocase(ext, kind))
+         return true;
+   return false;
+}
+
 // No sound is ever loaded into a slot yet (the mixer's sound loaders and
 // voices come with the mixer itself): every slot is empty, so there is
 // nothing to play or stop.

@@ -1,6 +1,8 @@
 #ifndef AUDIO_AUDIO_MIXER_STREAM_H
 #define AUDIO_AUDIO_MIXER_STREAM_H
 
+#include <stdbool.h>
+
 // The mixer's streams as the rest of the front end sees them: 16 user
 // slots, then the menu sounds "ok", "cancel", "notice" and the menu music.
 
@@ -21,6 +23,10 @@ enum
    AUDIO_MIXER_MENU_NOTICE_STREAM = 18,
    AUDIO_MIXER_MENU_BGM_STREAM = 19
 };
+
+// True for an extension (without the dot) the mixer can play: "mod",
+// "s3m", "xm" and "wav", in any case.
+bool audio_driver_mixer_extension_supported(const char *ext);
 
 // AUDIO_STREAM_STATE_NONE for an empty slot or an index past the last.
 enum audio_mixer_state audio_driver_mixer_get_stream_state(unsigned index);

@@ -208,6 +208,32 @@ struct displaylist_pending_entry *displaylist_pending_first_entry(void);
 // driver's row of categories (horizontal). 0.
 int displaylist_playlist_collections(struct displaylist_request *info, bool horizontal);
 
+// --- Playlists ------------------------------------------------------------
+
+struct playlist;
+
+// The history, favorites, media, playlist, collection, tab and entry
+// action lists (10 to 17 and 19): true when type is one of them and was
+// built; *result receives what the list records.
+bool displaylist_playlists_fill(enum displaylist_type type, struct displaylist_request *info, int *result);
+// One row per entry of playlist, labelled label; history rows show the
+// entry's name and core, the others its raw label. An empty playlist only
+// asks for the empty-playlist row. 0.
+int displaylist_parse_playlist(struct displaylist_request *info, struct playlist *playlist, const char *label,
+                               bool history);
+// The playlist of path (at most 99,999 entries) in place of the cached
+// one, its file remembered in the handle (menu may be NULL); NULL, with no
+// playlist cached, when it cannot be had.
+struct playlist *displaylist_load_cached_playlist(struct menu_handle *menu, const char *path);
+// The playlist of path, cached, its entries sorted by content path when
+// sort is set, parsed as a history. 0.
+int displaylist_parse_playlist_file(struct menu_handle *menu, struct displaylist_request *info, const char *label,
+                                    const char *path, bool sort);
+// One row per playlist file of "playlist_directory", each file's name
+// joined to "playlist_names" with its core ("DETECT" without one) in
+// "playlist_cores".
+void displaylist_playlist_associations(struct displaylist_request *info);
+
 // --- Settings as entries --------------------------------------------------
 
 // Which records of a run become entries.
@@ -262,6 +288,22 @@ bool displaylist_settings_fill(enum displaylist_type type, struct displaylist_re
 // when type is one of them and was built.
 bool displaylist_files_fill(enum displaylist_type type, struct displaylist_request *info);
 
+// The lists of core files (numbers 27 to 29): true when type is one of
+// them and was built.
+bool displaylist_cores_fill(enum displaylist_type type, struct displaylist_request *info);
+// The core files of info->path as rows shown by their display names, the
+// drives for an empty path; the number of rows, or 1 when the drives were
+// listed or the folder could not be read.
+int displaylist_parse_core_files(struct menu_handle *menu, struct displaylist_request *info);
+// True once after a list of the cores of a playlist entry was built: the
+// entry's actions then open with the selection on top.
+bool displaylist_take_entry_actions_reset(void);
+
+// The lists of a downloaded index listing (numbers 30 to 32 and 127 to
+// 129): true when type is one of them; *result is -1 when one could not
+// be built.
+bool displaylist_downloads_fill(enum displaylist_type type, struct displaylist_request *info, int *result);
+
 // --- The fixed menus ------------------------------------------------------
 
 // The main, quick, information, updater, configurations, add- and
@@ -274,5 +316,27 @@ void displaylist_quick_menu(struct displaylist_request *info);
 // A row with the text of text_enum, the identifier of label as its label
 // and label as its label enum.
 void displaylist_add_row(struct displaylist_request *info, msg_enum label, msg_enum text_enum, unsigned type);
+
+// --- Information lists ----------------------------------------------------
+
+struct core_info;
+struct frontend_driver;
+struct perf_counter;
+
+// The entry types (and label enums) of counter i are base + i.
+#define DISPLAYLIST_PERF_CORE_BASE     726
+#define DISPLAYLIST_PERF_FRONTEND_BASE 790
+
+// The system, core, network, counter and achievements lists (61, 35, 60,
+// 36, 37 and 62): true when type is one of them and was built; *push_only
+// tells that it ends with push alone.
+bool displaylist_info_fill(enum displaylist_type type, struct displaylist_request *info, bool *push_only);
+// The system information lines, with what frontend (NULL: none) says.
+void displaylist_system_info(struct displaylist_request *info, const struct frontend_driver *frontend);
+// The lines of record (NULL: none known).
+void displaylist_core_info(struct displaylist_request *info, const struct core_info *record);
+// One line per named counter of the array (count entries, any NULL).
+void displaylist_perf_counters(struct displaylist_request *info, struct perf_counter **counters, unsigned count,
+                               unsigned base);
 
 #endif

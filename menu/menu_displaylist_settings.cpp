@@ -1023,6 +1023,8 @@ bool displaylist_settings_fill(enum displaylist_type type, struct displaylist_re
       }
       if (list.records_result)
          *result = last;
+      if (type == DL_PLAYLIST_SETTINGS)
+         displaylist_playlist_associations(info);
       return true;
    }
    return false;

@@ -293,6 +293,8 @@ static void menu_driver_deinit(void)
       driver->context_destroy(st->userdata);
    if (st->owns_data)
       return;
+   if (playlist_get_cached() == st->playlist)
+      playlist_set_cached(NULL);
    playlist_free(st->playlist);
    st->playlist = NULL;
    menu_shader_free();
