@@ -6,18 +6,6 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_shared.h"
 
-// Row i's box on the screen holds y (both edges left out). A row without
-// a node has no box.
-static bool glui_row_holds(const struct glui_handle *glui, const struct file_list *list, size_t i, unsigned header,
-                           unsigned y)
-{
-   const struct glui_node *node = (const struct glui_node *)list->entries[i].user_data;
-   if (!node)
-      return false;
-   float top = (float)header - glui->scroll_y + node->y;
-   return (float)y > top && (float)y < top + node->line_height;
-}
-
 // y lies in the tab bar at the bottom; kept signed, as a tab bar higher
 // than the screen covers all of it.
 static bool glui_in_tab_bar(const struct glui_handle *glui, unsigned y, unsigned height)
@@ -37,10 +25,9 @@ int glui_pointer_down(void *data, unsigned, unsigned y, unsigned ptr, struct men
    video_driver_get_size(&width, &height);
    if (y < header || glui_in_tab_bar(glui, y, height) || ptr >= list->size)
       return 0;
-   struct menu_state *st = menu_state_get_ptr();
-   for (size_t i = 0; i < list->size; i++)
-      if (glui_row_holds(glui, list, i, header, y))
-         st->selection = i;
+   int row = glui_row_at(glui, (int)y);
+   if (row >= 0)
+      menu_state_get_ptr()->selection = (size_t)row;
    return 0;
 }
 
@@ -75,7 +62,7 @@ int glui_pointer_up(void *data, unsigned x, unsigned y, unsigned ptr, struct men
    if (!list || ptr >= list->size)
       return 0;
    // Only the row the press selected: a release over another does nothing.
-   if (glui_row_holds(glui, list, ptr, header, y) && cbs && cbs->action_select)
+   if (glui_row_at(glui, (int)y) == (int)ptr && cbs && cbs->action_select)
       return menu_entry_run_action(entry, ptr, MENU_ACT_SELECT);
    return 0;
 }

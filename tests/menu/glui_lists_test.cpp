@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core_info.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_displaylist.h"
@@ -16,6 +17,7 @@
 #include "runloop.h"
 #include "tests/menu/glui_fixture.h"
 #include "tests/menu/menu_test_alloc.h"
+#include "tests/support/test_support.h"
 
 using namespace glui_fixture;
 
@@ -401,6 +403,21 @@ TEST_F(glui_lists, the_load_content_list_shows_the_drives_or_a_root)
       EXPECT_EQ(paths(info.list), c.paths);
       EXPECT_EQ(labels(info.list), c.labels);
       EXPECT_EQ(info.list->entries[0].type, 126u);
+   }
+   // With a core whose information file was read, the downloads follow the
+   // start directory.
+   {
+      test_scratch_dir cores;
+      ASSERT_TRUE(test_write_file(cores.file("other.dll"), "x"));
+      ASSERT_TRUE(test_write_file(cores.file("other.info"), "corename = \"Other\"\n"));
+      ASSERT_TRUE(core_info_init_list(cores.path.c_str(), cores.path.c_str(), "dll", false));
+      struct displaylist_request info = {};
+      info.list = menu_selection_list();
+      menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info.list);
+      glui_load_content(&info, drives_failing);
+      core_info_deinit_list();
+      EXPECT_EQ(paths(info.list), (std::vector<std::string>{"Start directory", "Downloads", "/", "Settings"}));
+      EXPECT_EQ(labels(info.list)[1], "downloaded_file_detect_core_list");
    }
    // Through the slot: sorted and pushed; another list is left to the menu.
    struct displaylist_request info = {};
