@@ -4,6 +4,8 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "runloop.h"
+
 // Content loading: a request to run a file (or nothing) with a core
 // becomes a fresh start-up with an argument vector, and the content files
 // reach the core: read whole or handed over by path, taken out of zip and
@@ -56,6 +58,21 @@ int content_build_argv(const struct content_load_args *args, char *argv[]);
 bool content_load_from_request(struct content_load_request *request, void *unused, bool menu);
 // Restarts the current core without content (close content).
 bool content_reload_core_without_content(struct content_load_request *request);
+// Loads content_path (none: keeps the current one) with the core at
+// core_path. A firmware block loads nothing and answers true; a failed
+// load shows the menu and answers false.
+bool content_load_with_core(struct content_load_request *request, const char *content_path, const char *core_path);
+// As content_load_with_core for a playlist entry: label names the history
+// entry; no content path lets the core run without content; no firmware
+// check.
+bool content_load_with_core_and_label(struct content_load_request *request, const char *content_path,
+                                      const char *core_path, const char *label);
+// Starts the chosen core with no content (firmware block as above).
+bool content_start_core_without_content(struct content_load_request *request);
+// Chooses the core at core_path for the next load and reads its information.
+void content_select_core_file(const char *core_path);
+// Starts a core built into the program (the image viewer ...).
+bool content_start_builtin_core(struct content_load_request *request, enum core_type type);
 
 // Inside the core start: reads the content files and hands them to the
 // core; failures are logged and shown. False when the core refuses them.

@@ -13,10 +13,12 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/menu_driver.h"
 #include "menu/menu_shader.h"
 #include "paths.h"
 #include "playlist.h"
 #include "runloop.h"
+#include "runloop_check_state.h"
 #include "vantoro.h"
 
 // The requests: each tears the running content and core down, runs the
@@ -100,7 +102,6 @@ static bool content_load(struct content_load_request *request)
 static bool content_load_and_record(struct content_load_request *request, const struct content_load_settings *load,
                                     bool absolute_path, bool menu)
 {
-   (void)menu;
    if (!content_load(request))
       return false;
    if (!content_is_inited() && !core_supports_no_game)
@@ -110,6 +111,8 @@ static bool content_load_and_record(struct content_load_request *request, const 
    strlcpy(path, frontend_path_get(FRONTEND_PATH_CONTENT), sizeof(path));
    if (!absolute_path && !str_is_empty(path))
       path_resolve_realpath(path, sizeof(path));
+   if (menu)
+      menu_driver_control(MENU_REQ_SET_PENDING_QUICK_MENU, NULL);
    if (str_is_empty(path))
       return true;
 
@@ -156,10 +159,103 @@ bool content_load_from_request(struct content_load_request *request, void *unuse
    return ok;
 }
 
+// After a menu start: success opens the quick menu next, failure shows the
+// menu so the user sees why.
+static bool content_menu_start_result(bool ok)
+{
+   if (ok)
+      menu_driver_control(MENU_REQ_SET_PENDING_QUICK_MENU, NULL);
+   else
+      runloop_menu_enter();
+   return ok;
+}
+
+static void content_set_paths(const char *content_path, const char *core_path)
+{
+   if (!str_is_empty(content_path))
+      frontend_path_set(FRONTEND_PATH_CONTENT, content_path);
+   if (core_path)
+      runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, (void *)core_path);
+}
+
+// Loads with the settings of the core just chosen; a firmware block ends
+// the step as done, nothing loaded.
+static bool content_load_chosen(struct content_load_request *request, bool check_firmware, bool *loaded)
+{
+   struct content_load_settings load;
+   content_settings_init(&load);
+   *loaded = false;
+   bool ok = true;
+   if (!check_firmware || !content_check_firmware(&load))
+   {
+      ok = content_load_and_record(request, &load, true, true);
+      *loaded = true;
+   }
+   content_settings_free(&load);
+   return ok;
+}
+
+bool content_load_with_core(struct content_load_request *request, const char *content_path, const char *core_path)
+{
+   if (!request)
+      return false;
+   runloop_global_ptr()->name.label[0] = '\0';
+   content_set_paths(content_path, core_path);
+   command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
+   bool loaded = false;
+   bool ok = content_load_chosen(request, true, &loaded);
+   return loaded ? content_menu_start_result(ok) : true;
+}
+
+bool content_load_with_core_and_label(struct content_load_request *request, const char *content_path,
+                                      const char *core_path, const char *label)
+{
+   if (!request)
+      return false;
+   struct runloop_global *global = runloop_global_ptr();
+   strlcpy(global->name.label, label ? label : "", sizeof(global->name.label));
+   content_set_paths(content_path, core_path);
+   if (str_is_empty(content_path))
+      runloop_system_info_ptr()->no_content_ok = true;
+   command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
+   bool loaded = false;
+   bool ok = content_load_chosen(request, false, &loaded);
+   if (ok)
+      command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
+   return content_menu_start_result(ok);
+}
+
+bool content_start_core_without_content(struct content_load_request *request)
+{
+   if (!request)
+      return false;
+   frontend_path_clear(FRONTEND_PATH_CONTENT);
+   runloop_set_current_core_type(CORE_TYPE_PLAIN, true);
+   bool loaded = false;
+   bool ok = content_load_chosen(request, true, &loaded);
+   return loaded ? content_menu_start_result(ok) : true;
+}
+
+void content_select_core_file(const char *core_path)
+{
+   content_set_paths(NULL, core_path ? core_path : "");
+   command_event(EVENT_CMD_LOAD_CORE_INFO, NULL);
+   runloop_set_current_core_type(CORE_TYPE_PLAIN, true);
+}
+
+bool content_start_builtin_core(struct content_load_request *request, enum core_type type)
+{
+   if (!request)
+      return false;
+   frontend_path_clear(FRONTEND_PATH_CONTENT);
+   runloop_set_current_core_type(type, true);
+   return content_menu_start_result(content_load_from_request(request, NULL, true));
+}
+
 bool content_start_subsystem(struct content_load_request *request)
 {
    content_set_subsystem_pending();
-   return content_load_from_request(request, NULL, true);
+   return content_menu_start_result(content_load_from_request(request, NULL, true));
 }
 
 bool content_reload_core_without_content(struct content_load_request *request)

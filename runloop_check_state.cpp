@@ -757,6 +757,8 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
             input_bits_set(&current, BIND_PAUSE_TOGGLE);
          input_driver_flushing_input = true;
       }
+      else
+         menu_dump_keys_released();
    }
 
    if (video_driver_is_hw_context() || !video_driver_is_threaded())

@@ -148,25 +148,17 @@ static void database_info_set(struct database_info *info, const database_info_ke
    }
 }
 
-int database_cursor_iterate(struct kedb_cursor *cursor, struct database_info *info)
+void database_info_from_record(const struct msgpack_dom_value *record, struct database_info *info)
 {
-   struct msgpack_dom_value item;
-   if (kedb_cursor_read_item(cursor, &item) != 0)
-      return -1;
-   if (item.type != MSGPACK_DOM_MAP)
-   {
-      msgpack_dom_value_free(&item);
-      return 1;
-   }
    info->analog = -1;
    info->rumble = -1;
    info->coop = -1;
    // The first pair of a key in slot order decides its field: it is the
    // later one in the file, the one a query's lookup finds too.
    bool seen[DATABASE_KEY_COUNT] = {};
-   for (uint32_t i = 0; i < item.val.map.len; i++)
+   for (uint32_t i = 0; i < record->val.map.len; i++)
    {
-      const struct msgpack_dom_pair *pair = &item.val.map.items[i];
+      const struct msgpack_dom_pair *pair = &record->val.map.items[i];
       int k = database_info_find_key(&pair->key);
       if (k < 0)
       {
@@ -179,6 +171,19 @@ int database_cursor_iterate(struct kedb_cursor *cursor, struct database_info *in
       seen[k] = true;
       database_info_set(info, &database_info_keys[k], &pair->value);
    }
+}
+
+int database_cursor_iterate(struct kedb_cursor *cursor, struct database_info *info)
+{
+   struct msgpack_dom_value item;
+   if (kedb_cursor_read_item(cursor, &item) != 0)
+      return -1;
+   if (item.type != MSGPACK_DOM_MAP)
+   {
+      msgpack_dom_value_free(&item);
+      return 1;
+   }
+   database_info_from_record(&item, info);
    msgpack_dom_value_free(&item);
    return 0;
 }

@@ -85,6 +85,9 @@ int database_cursor_open(struct kedb_database *db, struct kedb_cursor *cursor, c
 // database_info_free): 0; 1 when the value read is not a map (info
 // untouched); -1 at the end or on a read error.
 int database_cursor_iterate(struct kedb_cursor *cursor, struct database_info *info);
+// The fields of a record (a map) into info, zeroed by the caller, as
+// database_cursor_iterate gives them.
+void database_info_from_record(const struct msgpack_dom_value *record, struct database_info *info);
 // Frees a record's texts and developer list and zeroes it.
 void database_info_free(struct database_info *info);
 

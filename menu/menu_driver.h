@@ -40,6 +40,7 @@ struct menu_handle
    char browse_file[4096];
    char detect_content_path[4096];
    char filebrowser_label[4096]; // the entry that opened a chooser
+   char db_playlist_file[4096];  // the playlist file of the database list shown
 };
 
 typedef void (*menu_reserved_slot)(void);

@@ -111,6 +111,11 @@ void menu_dump_visible(bool shown)
    menu_dump_write(shown ? "{\"event\":\"shown\"}" : "{\"event\":\"hidden\"}");
 }
 
+void menu_dump_keys_released(void)
+{
+   menu_dump_write("{\"event\":\"keys_released\"}");
+}
+
 void menu_dump_action(enum menu_action_code action, unsigned accel)
 {
    if (!menu_dump.file)

@@ -9,13 +9,17 @@
 // file when the menu is shown, the menu appends one JSON object a line to
 // it: the menu shown or hidden, each action with its time and the scroll
 // acceleration, the current level (with every row as a driver would draw
-// it, secrets hidden) whenever it changed, and the settings list after
-// each build. It only observes.
+// it, secrets hidden) whenever it changed, the end of the wait for held
+// keys to be let go, and the settings list after each build. It only
+// observes.
 
 struct setting_record;
 
 // {"event":"shown"} or {"event":"hidden"}; showing reads the variable.
 void menu_dump_visible(bool shown);
+// {"event":"keys_released"}: the keys held when the menu opened or closed
+// are all let go; the next key pressed acts again.
+void menu_dump_keys_released(void);
 // {"event":"action","action":N,"usec":T,"accel":A}
 void menu_dump_action(enum menu_action_code action, unsigned accel);
 // {"event":"level",...} when the level differs from the one written last

@@ -879,3 +879,21 @@ void setting_print_ellipsis(struct setting_record *setting, char *s, size_t len)
    if (setting)
       strlcpy(s, "...", len);
 }
+
+int menu_setting_set_by_name(const char *name, const char *text)
+{
+   struct setting_record *setting = setting_lookup_by_name(name);
+   if (!setting)
+      return 0;
+   setting_set_from_text(setting, text);
+   if (setting->cmd_trigger_idx)
+      setting->cmd_trigger_triggered = true;
+   if (setting->change_handler)
+      setting->change_handler(setting);
+   if ((setting->flags & SETTING_FLAG_ONE_SHOT) && setting->cmd_trigger_triggered)
+   {
+      setting->cmd_trigger_triggered = false;
+      return -1;
+   }
+   return 0;
+}

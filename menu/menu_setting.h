@@ -299,6 +299,10 @@ void setting_list_free(struct setting_record *list);
 // has no short description, and for a missing list or key. The record's
 // read handler runs before it is returned.
 struct setting_record *setting_lookup_by_name(const char *name);
+// Sets the setting name from text and runs its change handler: 0, or 0
+// when there is no such setting; -1 when a one-shot setting's command was
+// triggered (and is now cleared).
+int menu_setting_set_by_name(const char *name, const char *text);
 struct setting_record *setting_lookup_by_enum(msg_enum enum_idx);
 
 // The value of a setting of types 2 to 10 and 12; NULL otherwise.

@@ -1,6 +1,7 @@
 #include "tasks/task_database.h"
 
 #include "core_info.h"
+#include "database/database_index.h"
 #include "database/database_info.h"
 #include "database/disc_image.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -58,8 +59,12 @@ struct db_match_state
    unsigned db_index;
    size_t record_index;
    char serial[DISC_SERIAL_SIZE];
-   struct database_info_list *records; // of the current database
+   bool selected;                             // the current database was asked
+   struct database_index_selection selection; // its matching records
    struct string_list *databases;
+   // Each database's records, read when it is first asked and kept to the
+   // scan's end; in the order of databases.
+   struct database_index **indexes;
 };
 
 struct db_scan_handle
@@ -88,12 +93,18 @@ void db_scan_result_free(struct db_scan_result *result)
 
 static void db_scan_free_records(struct db_match_state *match)
 {
-   if (match->records)
-   {
-      database_info_list_free(match->records);
-      free(match->records);
-   }
-   match->records = NULL;
+   database_index_selection_free(&match->selection);
+   match->selected = false;
+}
+
+static void db_scan_free_databases(struct db_match_state *match)
+{
+   for (unsigned i = 0; match->indexes && i < match->databases->size; i++)
+      database_index_free(match->indexes[i]);
+   free(match->indexes);
+   match->indexes = NULL;
+   string_list_free(match->databases);
+   match->databases = NULL;
 }
 
 static void db_scan_handle_free(struct db_scan_handle *handle)
@@ -105,7 +116,7 @@ static void db_scan_handle_free(struct db_scan_handle *handle)
    free(handle->path);
    string_list_free(handle->state.list);
    db_scan_free_records(&handle->match);
-   string_list_free(handle->match.databases);
+   db_scan_free_databases(&handle->match);
    core_info_list_free(handle->cores);
    string_list_free(handle->written);
    free(handle);
@@ -217,7 +228,8 @@ static void db_scan_end_no_match(struct db_scan_handle *handle, const char *file
    db_scan_reset_match(&handle->match);
 }
 
-static void db_scan_found_match(struct db_scan_handle *handle, const char *file, const struct database_info *record)
+static void db_scan_found_match(struct db_scan_handle *handle, const char *file,
+                                const struct database_index_record *record)
 {
    struct db_match_state *match = &handle->match;
    const char *database = match->databases->elems[match->db_index].data;
@@ -240,6 +252,9 @@ static void db_scan_found_match(struct db_scan_handle *handle, const char *file,
    memmove(&match->databases->elems[1], &match->databases->elems[0],
            match->db_index * sizeof(match->databases->elems[0]));
    match->databases->elems[0] = found;
+   struct database_index *index = match->indexes[match->db_index];
+   memmove(&match->indexes[1], &match->indexes[0], match->db_index * sizeof(match->indexes[0]));
+   match->indexes[0] = index;
    db_scan_reset_match(match);
 }
 
@@ -267,11 +282,26 @@ static bool db_scan_crc_database_usable(const struct db_scan_handle *handle, con
    return usable;
 }
 
-static bool db_scan_record_matches(const struct db_match_state *match, const struct database_info *record, bool serial)
+static bool db_scan_record_matches(const struct db_match_state *match, const struct database_index_record *record,
+                                   bool serial)
 {
    if (serial)
       return record->serial && strcmp(record->serial, match->serial) == 0;
    return (record->crc32 != 0 && record->crc32 == match->archive_crc) || record->crc32 == match->crc;
+}
+
+// The records of the current database, read at its first question; NULL
+// when it cannot be read (it is tried again for the next file).
+static struct database_index *db_scan_index(struct db_match_state *match)
+{
+   if (!match->indexes)
+      match->indexes = (struct database_index **)calloc(match->databases->size, sizeof(*match->indexes));
+   if (!match->indexes)
+      return NULL;
+   struct database_index **index = &match->indexes[match->db_index];
+   if (!*index)
+      *index = database_index_new(match->databases->elems[match->db_index].data);
+   return *index;
 }
 
 // One database query or one record comparison: 1 to go on, 0 when the
@@ -285,35 +315,31 @@ static int db_scan_lookup(struct db_scan_handle *handle, const char *file, bool 
       return 0;
    }
    const char *database = match->databases->elems[match->db_index].data;
-   if (!match->records)
+   if (!match->selected)
    {
       if (!serial && !db_scan_crc_database_usable(handle, file, database))
       {
          db_scan_next_database(match);
          return 1;
       }
-      // Serials are stored as binaries, so they are asked for as binaries.
-      char query[50];
-      if (serial)
-      {
-         char *hex = bin_to_hex_alloc((const uint8_t *)match->serial, strlen(match->serial));
-         snprintf(query, sizeof(query), "{'serial': b'%s'}", hex ? hex : "");
-         free(hex);
-      }
-      else
-         snprintf(query, sizeof(query), "{crc:or(b\"%08X\",b\"%08X\")}", (unsigned)match->crc,
-                  (unsigned)match->archive_crc);
-      match->records = database_info_list_new(database, query);
-      if (!match->records)
+      // The records that {'serial': b'<serial as hex>'} or
+      // {crc:or(b"<crc>",b"<archive crc>")} select: serials are stored
+      // as binaries, so they are asked for as binaries.
+      struct database_index *index = db_scan_index(match);
+      bool asked =
+         index && (serial ? database_index_select_serial(index, match->serial, &match->selection)
+                          : database_index_select_crc(index, match->crc, match->archive_crc, &match->selection));
+      if (!asked)
          db_scan_next_database(match);
+      match->selected = asked;
       return 1;
    }
-   if (match->record_index >= match->records->count)
+   if (match->record_index >= match->selection.count)
    {
       db_scan_next_database(match);
       return 1;
    }
-   const struct database_info *record = &match->records->list[match->record_index];
+   const struct database_index_record *record = match->selection.records[match->record_index];
    if (db_scan_record_matches(match, record, serial))
    {
       db_scan_found_match(handle, file, record);

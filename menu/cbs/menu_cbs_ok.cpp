@@ -8,6 +8,7 @@
 
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
+#include "command.h"
 #include "configuration.h"
 #include "content.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -425,13 +426,25 @@ static bool ok_push_target_fill(struct ok_push_target *target, struct menu_handl
    }
 }
 
+void menu_ok_play_sound(void)
+{
+   const struct settings *settings = config_get_ptr();
+   if (settings && settings->bools.audio_enable_menu && settings->bools.audio_enable_menu_ok)
+      audio_driver_mixer_play_menu_sound(AUDIO_MIXER_MENU_OK_STREAM);
+}
+
+int menu_ok_command(enum event_command command)
+{
+   menu_ok_play_sound();
+   return command_event(command, NULL) ? 0 : -1;
+}
+
 int menu_ok_push_list(const char *path, const char *new_path, const char *label, unsigned type, size_t idx,
                       size_t entry_idx, unsigned id)
 {
    (void)entry_idx;
+   menu_ok_play_sound();
    struct settings *settings = config_get_ptr();
-   if (settings && settings->bools.audio_enable_menu && settings->bools.audio_enable_menu_ok)
-      audio_driver_mixer_play_menu_sound(AUDIO_MIXER_MENU_OK_STREAM);
 
    struct menu_handle *menu = NULL;
    if (!settings || !menu_driver_control(MENU_REQ_GET_HANDLE, &menu) || !menu)

@@ -3,7 +3,10 @@
 
 #include <stddef.h>
 
+#include "command.h"
 #include "messages/msg_hash.h"
+
+struct playlist;
 
 // Opens the list of ok action id as a new menu level: 0 when the list was
 // built, -1 otherwise (no menu, the "null" menu driver, a failed build).
@@ -124,6 +127,119 @@ msg_enum ok_push_id_to_label(unsigned id);
 #define MENU_OK_DECLARE(name, id) \
    int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
 MENU_OK_OPENERS(MENU_OK_DECLARE)
+#undef MENU_OK_DECLARE
+
+// The ok sound, when menu sounds are on.
+void menu_ok_play_sound(void);
+// The ok sound, then the command: 0 when it worked, else -1.
+int menu_ok_command(enum event_command command);
+
+// Loads path (none: the content path set) with the running core; a failure
+// shows the menu (-1). On success the quick menu opens next unless
+// no_quick_menu, and the file is scanned into the playlists when asked to.
+int menu_load_content_current_core(const char *path, bool no_quick_menu);
+// Queues the scan of the file just loaded when
+// "automatically_add_content_to_playlist" is on.
+void menu_content_autoscan(const char *path);
+// Whether the file of playlist entry index is there (an archive member:
+// its archive).
+bool menu_playlist_entry_file_exists(struct playlist *playlist, size_t index);
+// content receives folder joined with file (a member of an archive folder
+// after "#"); true with the core's path in core when exactly one core
+// supports it.
+bool menu_find_single_core(const char *folder, const char *file, char *content, size_t content_size, char *core,
+                           size_t core_size);
+// Loads content_path of the level shown at once when exactly one core
+// supports it, else opens the list of the cores that do (for a playlist
+// entry with collection, always that list).
+int menu_ok_detect_core(bool collection, const char *content_path, const char *label, size_t idx, bool set_detect_path);
+
+// The ok callbacks that start content or cores.
+#define MENU_OK_LOADS(X)                            \
+   X(action_ok_file_load)                           \
+   X(action_ok_file_load_with_detect_core)          \
+   X(action_ok_file_load_with_detect_core_carchive) \
+   X(action_ok_file_load_current_core)              \
+   X(action_ok_file_load_detect_core)               \
+   X(action_ok_load_core_deferred)                  \
+   X(action_ok_core_deferred_set)                   \
+   X(action_ok_load_archive)                        \
+   X(action_ok_load_archive_detect_core)            \
+   X(action_ok_audio_run)                           \
+   X(action_ok_file_load_imageviewer)               \
+   X(action_ok_start_core)                          \
+   X(action_ok_core_delete)                         \
+   X(action_ok_playlist_entry_collection)           \
+   X(action_ok_playlist_entry)                      \
+   X(action_ok_playlist_entry_start_content)
+
+#define MENU_OK_DECLARE(name) \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
+MENU_OK_LOADS(MENU_OK_DECLARE)
+#undef MENU_OK_DECLARE
+
+// What confirming a file in a chooser does with it.
+enum menu_ok_load_set_kind
+{
+   MENU_OK_LOAD_SET_SHADER_PRESET = 0,
+   MENU_OK_LOAD_SET_SHADER_PASS = 1,
+   MENU_OK_LOAD_SET_STREAM_CONFIG = 2,
+   MENU_OK_LOAD_SET_RECORD_CONFIG = 3,
+   MENU_OK_LOAD_SET_REMAP = 4,
+   MENU_OK_LOAD_SET_CHEATS = 5,
+   MENU_OK_LOAD_SET_DISK_APPEND = 6,
+   MENU_OK_LOAD_SET_SUBSYSTEM_ADD = 7,
+   MENU_OK_LOAD_SET_CONFIG = 8,
+   MENU_OK_LOAD_SET_CORE = 9,
+   MENU_OK_LOAD_SET_SIDELOAD = 10,
+   MENU_OK_LOAD_SET_WALLPAPER = 11,
+   MENU_OK_LOAD_SET_PATH = 12,
+   MENU_OK_LOAD_SET_VIDEO_FILTER = 13,
+   MENU_OK_LOAD_SET_AUDIO_FILTER = 14,
+   MENU_OK_LOAD_SET_OVERLAY = 15,
+   MENU_OK_LOAD_SET_USE_DIRECTORY = 16,
+   MENU_OK_LOAD_SET_CHEATS_APPEND = 18,
+   MENU_OK_LOAD_SET_KGUI_THEME = 19,
+   MENU_OK_LOAD_SET_KINDS = 20
+};
+
+// The file chosen (path inside the level shown; none: the level's own
+// folder) applied by its kind, then the menu back at the level that opened
+// the chooser. -1 without a menu, when a cheat file cannot be loaded (the
+// chooser stays), when a one-shot setting ran its command, and when another
+// configuration restarted the core.
+int menu_ok_generic_action(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx,
+                           enum menu_ok_load_set_kind kind);
+
+// Copies source to destination through a temporary file that replaces the
+// destination only when complete; false with the reason in error.
+bool menu_file_copy(const char *source, const char *destination, char *error, size_t error_size);
+
+// The ok callbacks of the choosers: (callback, kind).
+#define MENU_OK_LOAD_SETS(X)                                           \
+   X(action_ok_shader_preset_load, MENU_OK_LOAD_SET_SHADER_PRESET)     \
+   X(action_ok_shader_pass_load, MENU_OK_LOAD_SET_SHADER_PASS)         \
+   X(action_ok_stream_configfile_load, MENU_OK_LOAD_SET_STREAM_CONFIG) \
+   X(action_ok_record_configfile_load, MENU_OK_LOAD_SET_RECORD_CONFIG) \
+   X(action_ok_remap_file_load, MENU_OK_LOAD_SET_REMAP)                \
+   X(action_ok_cheat_file_load, MENU_OK_LOAD_SET_CHEATS)               \
+   X(action_ok_disk_image_append, MENU_OK_LOAD_SET_DISK_APPEND)        \
+   X(action_ok_subsystem_add, MENU_OK_LOAD_SET_SUBSYSTEM_ADD)          \
+   X(action_ok_config_load, MENU_OK_LOAD_SET_CONFIG)                   \
+   X(action_ok_load_core, MENU_OK_LOAD_SET_CORE)                       \
+   X(action_ok_sideload_core, MENU_OK_LOAD_SET_SIDELOAD)               \
+   X(action_ok_set_path, MENU_OK_LOAD_SET_PATH)                        \
+   X(action_ok_set_path_videofilter, MENU_OK_LOAD_SET_VIDEO_FILTER)    \
+   X(action_ok_set_path_audiofilter, MENU_OK_LOAD_SET_AUDIO_FILTER)    \
+   X(action_ok_set_path_overlay, MENU_OK_LOAD_SET_OVERLAY)             \
+   X(action_ok_cheat_file_load_append, MENU_OK_LOAD_SET_CHEATS_APPEND) \
+   X(action_ok_kgui_menu_theme_preset_load, MENU_OK_LOAD_SET_KGUI_THEME)
+
+#define MENU_OK_DECLARE(name, kind) \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
+MENU_OK_LOAD_SETS(MENU_OK_DECLARE)
+MENU_OK_DECLARE(action_ok_menu_wallpaper_load, 0)
+MENU_OK_DECLARE(action_ok_path_use_directory, 0)
 #undef MENU_OK_DECLARE
 
 // The default ok: the selected row's setting handles the ok action; 0

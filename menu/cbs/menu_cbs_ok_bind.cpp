@@ -85,8 +85,8 @@ static const ok_bind_row ok_enum_rows[] = {
    {"cursor_manager_list", 0, false, OK(action_ok_push_generic_list)},
    {NULL, MSG_ACHIEVEMENT_PAUSE, false, LATER(action_ok_cheevos_toggle_hardcore_mode)},
    {NULL, MSG_ACHIEVEMENT_RESUME, false, LATER(action_ok_cheevos_toggle_hardcore_mode)},
-   {"file_browser_core_select_from_collection", 0, false, LATER(action_ok_core_deferred_set)},
-   {"file_browser_core_select_from_collection_current_core", 0, false, LATER(action_ok_core_deferred_set)},
+   {"file_browser_core_select_from_collection", 0, false, OK(action_ok_core_deferred_set)},
+   {"file_browser_core_select_from_collection_current_core", 0, false, OK(action_ok_core_deferred_set)},
    {"video_shader_parameters", 0, false, OK(action_ok_shader_parameters)},
    {"video_shader_preset_parameters", 0, false, OK(action_ok_shader_parameters)},
    {"favorites_add", 0, false, LATER(action_ok_add_to_favorites)},
@@ -97,7 +97,7 @@ static const ok_bind_row ok_enum_rows[] = {
     LATER(action_ok_audio_add_to_mixer_and_collection_and_play)},
    {"audio_add_to_mixer_and_play", 0, false, LATER(action_ok_audio_add_to_mixer_and_play)},
    {"audio_dsp_plugin", 0, false, OK(action_ok_audio_dsp_plugin)},
-   {"collection_music", 0, false, LATER(action_ok_audio_run)},
+   {"collection_music", 0, false, OK(action_ok_audio_run)},
    {"browse_url_list", 0, false, OK(action_ok_browse_url_list)},
    {"browse_start", 0, false, OK(action_ok_browse_url_start)},
    {"cheat_add_new_bottom", 0, false, LATER(action_ok_cheat_add_bottom)},
@@ -119,7 +119,7 @@ static const ok_bind_row ok_enum_rows[] = {
    {"select_from_collection", 0, false, OK(action_ok_content_collection_list)},
    {"download_core_content_dirs", 0, false, LATER(action_ok_core_content_dirs_list)},
    {"download_core_content", 0, false, LATER(action_ok_core_content_list)},
-   {"core_delete", 0, false, LATER(action_ok_core_delete)},
+   {"core_delete", 0, false, OK(action_ok_core_delete)},
    {"load_core", 0, false, OK(action_ok_core_list)},
    {"core_updater_list", 0, false, LATER(action_ok_core_updater_list)},
    {"delete_entry", 0, false, LATER(action_ok_delete_entry)},
@@ -127,8 +127,8 @@ static const ok_bind_row ok_enum_rows[] = {
    {"menu_disable_kiosk_mode", 0, false, LATER(action_ok_disable_kiosk_mode)},
    {"disk_image_append", 0, false, OK(action_ok_disk_image_append_list)},
    {"xmb_main_menu_enable_settings", 0, false, LATER(action_ok_enable_settings)},
-   {"detect_core_list_ok_current_core", 0, false, LATER(action_ok_file_load_current_core)},
-   {"detect_core_list_ok", 0, false, LATER(action_ok_file_load_detect_core)},
+   {"detect_core_list_ok_current_core", 0, false, OK(action_ok_file_load_current_core)},
+   {"detect_core_list_ok", 0, false, OK(action_ok_file_load_detect_core)},
    {"frame_throttle_settings", 0, false, OK(action_ok_frame_throttle_list)},
    {"goto_favorites", 0, false, OK(action_ok_goto_favorites)},
    {"goto_images", 0, false, OK(action_ok_goto_images)},
@@ -142,9 +142,9 @@ static const ok_bind_row ok_enum_rows[] = {
    {"help_scanning_content", 0, false, OK(action_ok_help_scanning_content)},
    {"help_what_is_a_core", 0, false, OK(action_ok_help_what_is_a_core)},
    {"kgui_menu_theme_preset", 0, false, OK(action_ok_kgui_menu_theme_preset)},
-   {"load_archive", 0, false, LATER(action_ok_load_archive)},
-   {"load_archive_detect_core", 0, false, LATER(action_ok_load_archive_detect_core)},
-   {"file_browser_core", 0, false, LATER(action_ok_load_core)},
+   {"load_archive", 0, false, OK(action_ok_load_archive)},
+   {"load_archive_detect_core", 0, false, OK(action_ok_load_archive_detect_core)},
+   {"file_browser_core", 0, false, OK(action_ok_load_core)},
    {"loadstate", 0, false, LATER(action_ok_load_state)},
    {"logging_settings", 0, false, OK(action_ok_logging_list)},
    {"custom_bind_all", 0, false, OK(action_ok_lookup_setting)},
@@ -224,9 +224,9 @@ static const ok_bind_row ok_enum_rows[] = {
    {NULL, MSG_SHADER_PRESET_SAVE_GAME, false, LATER(action_ok_shader_preset_save_game)},
    {NULL, MSG_SHADER_PRESET_SAVE_PARENT, false, LATER(action_ok_shader_preset_save_parent)},
    {NULL, MSG_SHOW_WIMP, false, LATER(action_ok_show_wimp)},
-   {NULL, MSG_SIDELOAD_CORE_FILE, false, LATER(action_ok_sideload_core)},
+   {NULL, MSG_SIDELOAD_CORE_FILE, false, OK(action_ok_sideload_core)},
    {"sideload_core", 0, false, OK(action_ok_sideload_core_list)},
-   {"start_core", 0, false, LATER(action_ok_start_core)},
+   {"start_core", 0, false, OK(action_ok_start_core)},
    {"menu_start_net_kelopad", 0, false, LATER(action_ok_start_net_kelopad_core)},
    {"quick_menu_show_start_recording", 0, false, LATER(action_ok_start_recording)},
    {"quick_menu_show_start_streaming", 0, false, LATER(action_ok_start_streaming)},
@@ -277,10 +277,10 @@ static constexpr auto ok_hash_rows = [] {
       HASH("cheat_file_load_append", action_ok_cheat_file_append),
       {msg_hash_djb2("cheat_file_save_as"), LATER(action_ok_cheat_file_save_as)},
       HASH("disk_image_append", action_ok_disk_image_append_list),
-      {msg_hash_djb2("detect_core_list_ok"), LATER(action_ok_file_load_detect_core)},
+      {msg_hash_djb2("detect_core_list_ok"), OK(action_ok_file_load_detect_core)},
       HASH("kgui_menu_theme_preset", action_ok_kgui_menu_theme_preset),
-      {msg_hash_djb2("load_archive"), LATER(action_ok_load_archive)},
-      {msg_hash_djb2("load_archive_detect_core"), LATER(action_ok_load_archive_detect_core)},
+      {msg_hash_djb2("load_archive"), OK(action_ok_load_archive)},
+      {msg_hash_djb2("load_archive_detect_core"), OK(action_ok_load_archive_detect_core)},
       HASH("open_archive", action_ok_open_archive),
       HASH("open_archive_detect_core", action_ok_open_archive_detect_core),
       {msg_hash_djb2("update_ostrel"), LATER(action_ok_ostrel_list)},
@@ -406,13 +406,13 @@ static int ok_bind_file(struct menu_entry_callbacks *cbs, uint32_t menu_label_ha
              menu_label_hash == msg_hash_djb2("downloaded_file_detect_core_list") ||
              menu_label_hash == msg_hash_djb2("deferred_archive_open_detect_core");
    if (detect)
-      return type == 1 ? ok_bind(cbs, LATER(action_ok_file_load_with_detect_core))
-                       : ok_bind(cbs, LATER(action_ok_file_load_with_detect_core_carchive));
+      return type == 1 ? ok_bind(cbs, OK(action_ok_file_load_with_detect_core))
+                       : ok_bind(cbs, OK(action_ok_file_load_with_detect_core_carchive));
    if (e ? e == enums.subsystem_add : menu_label_hash == msg_hash_djb2("subsystem_add"))
-      return ok_bind(cbs, LATER(action_ok_subsystem_add));
+      return ok_bind(cbs, OK(action_ok_subsystem_add));
    if (e ? e == enums.disk_image_append : menu_label_hash == msg_hash_djb2("disk_image_append"))
-      return ok_bind(cbs, LATER(action_ok_disk_image_append));
-   return ok_bind(cbs, LATER(action_ok_file_load));
+      return ok_bind(cbs, OK(action_ok_disk_image_append));
+   return ok_bind(cbs, OK(action_ok_file_load));
 }
 
 // Type 6: a core file, by the core list it is in.
@@ -422,13 +422,13 @@ static int ok_bind_core_file(struct menu_entry_callbacks *cbs, uint32_t menu_lab
       switch (menu_label_hash)
       {
          case msg_hash_djb2("deferred_core_list_set"):
-            return ok_bind(cbs, LATER(action_ok_core_deferred_set));
+            return ok_bind(cbs, OK(action_ok_core_deferred_set));
          case msg_hash_djb2("sideload_core"):
-            return ok_bind(cbs, LATER(action_ok_sideload_core));
+            return ok_bind(cbs, OK(action_ok_sideload_core));
          case msg_hash_djb2("load_core"):
-            return ok_bind(cbs, LATER(action_ok_load_core));
+            return ok_bind(cbs, OK(action_ok_load_core));
          case msg_hash_djb2("deferred_core_list"):
-            return ok_bind(cbs, LATER(action_ok_load_core_deferred));
+            return ok_bind(cbs, OK(action_ok_load_core_deferred));
          default:
             break;
       }
@@ -449,18 +449,18 @@ static constexpr ok_type_row ok_type_rows[] = {
    {2, OK(action_ok_directory_push)},
    {3, OK(action_ok_parent_directory_push)},
    {8, OK(action_ok_push_generic_list)},
-   {9, LATER(action_ok_shader_preset_load)},
-   {10, LATER(action_ok_shader_pass_load)},
-   {11, LATER(action_ok_set_path_videofilter)},
-   {12, LATER(action_ok_set_path_audiofilter)},
-   {14, LATER(action_ok_set_path_overlay)},
-   {15, LATER(action_ok_set_path)},
-   {16, LATER(action_ok_config_load)},
-   {17, LATER(action_ok_path_use_directory)},
+   {9, OK(action_ok_shader_preset_load)},
+   {10, OK(action_ok_shader_pass_load)},
+   {11, OK(action_ok_set_path_videofilter)},
+   {12, OK(action_ok_set_path_audiofilter)},
+   {14, OK(action_ok_set_path_overlay)},
+   {15, OK(action_ok_set_path)},
+   {16, OK(action_ok_config_load)},
+   {17, OK(action_ok_path_use_directory)},
    {18, LATER(action_ok_path_scan_directory)},
-   {21, LATER(action_ok_menu_wallpaper_load)},
-   {22, LATER(action_ok_file_load_imageviewer)},
-   {23, LATER(action_ok_remap_file_load)},
+   {21, OK(action_ok_menu_wallpaper_load)},
+   {22, OK(action_ok_file_load_imageviewer)},
+   {23, OK(action_ok_remap_file_load)},
    {24, LATER(action_ok_core_updater_download)},
    {25, LATER(action_ok_download_url)},
    {26, LATER(action_ok_core_content_download)},
@@ -468,13 +468,13 @@ static constexpr ok_type_row ok_type_rows[] = {
    {29, LATER(action_ok_ostrel_download)},
    {31, OK(action_ok_kedb_entry)},
    {32, OK(action_ok_rpl_entry)},
-   {36, LATER(action_ok_record_configfile_load)},
-   {37, LATER(action_ok_stream_configfile_load)},
+   {36, OK(action_ok_record_configfile_load)},
+   {37, OK(action_ok_stream_configfile_load)},
    {38, OK(action_ok_playlist_collection)},
    {41, OK(action_ok_file_load_music)},
    {50, LATER(action_ok_thumbnails_updater_download)},
-   {56, LATER(action_ok_kgui_menu_theme_preset_load)},
-   {98, LATER(action_ok_file_load)},
+   {56, OK(action_ok_kgui_menu_theme_preset_load)},
+   {98, OK(action_ok_file_load)},
    {102, OK(action_ok_push_default)},
    {112, "action_ok_push_dropdown_item", action_ok_nothing},
    {113, LATER(action_ok_push_dropdown_item_resolution)},
@@ -550,14 +550,14 @@ int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, 
          return ok_bind_core_file(cbs, menu_label_hash);
       case 7:
          if (label_hash == msg_hash_djb2("collection"))
-            return ok_bind(cbs, LATER(action_ok_playlist_entry_collection));
+            return ok_bind(cbs, OK(action_ok_playlist_entry_collection));
          if (label_hash == msg_hash_djb2("kedb_entry_start_content"))
-            return ok_bind(cbs, LATER(action_ok_playlist_entry_start_content));
-         return ok_bind(cbs, LATER(action_ok_playlist_entry));
+            return ok_bind(cbs, OK(action_ok_playlist_entry_start_content));
+         return ok_bind(cbs, OK(action_ok_playlist_entry));
       case 13:
          if (menu_label_hash == msg_hash_djb2("cheat_file_load_append"))
-            return ok_bind(cbs, LATER(action_ok_cheat_file_load_append));
-         return ok_bind(cbs, LATER(action_ok_cheat_file_load));
+            return ok_bind(cbs, OK(action_ok_cheat_file_load_append));
+         return ok_bind(cbs, OK(action_ok_cheat_file_load));
       case 19:
          if (menu_file_browser_mode() == MENU_FILE_BROWSER_SCAN_FILE)
             return ok_bind(cbs, LATER(action_ok_scan_file));

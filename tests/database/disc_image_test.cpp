@@ -4,6 +4,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"
 #include "messages/msg_hash.h"
+#include "tests/database/database_test_support.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -355,4 +356,52 @@ TEST(disc_image, region_crcs)
    EXPECT_FALSE(file_region_crc32(dir.file("missing.bin").c_str(), 0, -1, &crc));
    EXPECT_EQ(file_size_of_path(dir.file("f.bin").c_str()), 10000);
    EXPECT_EQ(file_size_of_path(dir.file("missing.bin").c_str()), -1);
+}
+
+// Each system of the magic table, the PSP identifier, and what the serial
+// detection answers for it: GameCube discs carry their serial first, the
+// CD systems of PC Engine and Sega none.
+TEST(disc_image, systems_by_their_magic_numbers)
+{
+   const std::string ps1_sync = hex_bytes("00FFFFFFFFFFFFFFFFFFFF0000020002 00");
+   const std::string scd_sync = hex_bytes("00FFFFFFFFFFFFFFFFFFFF0000020001 53");
+   const std::string gc_magic = hex_bytes("0001C70480280060000000000000000000");
+   const std::string pce_magic = hex_bytes("82B182CC8376838D834F8389838082CC92");
+   auto at = [](size_t offset, const std::string &bytes, const std::string &start = "") {
+      std::string image(offset + bytes.size() + 64, '\0');
+      image.replace(0, start.size(), start);
+      image.replace(offset, bytes.size(), bytes);
+      return image;
+   };
+   const struct
+   {
+      const char *name;
+      std::string image;
+      int rc;
+      const char *system;
+      bool found;
+      const char *serial;
+   } cases[] = {
+      {"ps1", at(0, ps1_sync), 0, "ps1", false, ""},
+      {"scd", at(0, scd_sync), 0, "scd", false, ""},
+      {"gc", at(1024, gc_magic, "GALE01"), 0, "gc", true, "GALE01"},
+      {"pcecd", at(8620096, pce_magic), 0, "pcecd", false, ""},
+      {"psp", at(32776, "PSP GAME"), 0, "psp", false, ""},
+      {"none", std::string(40000, '\0'), -EINVAL, "", false, ""},
+   };
+   test_scratch_dir dir;
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      ASSERT_TRUE(test_write_file(dir.file("image.bin"), c.image));
+      struct disc_stream stream;
+      ASSERT_TRUE(disc_stream_open(&stream, dir.file("image.bin").c_str(), 0, -1));
+      const char *system = "";
+      EXPECT_EQ(detect_system(&stream, &system), c.rc);
+      EXPECT_STREQ(system, c.system);
+      char serial[DISC_SERIAL_SIZE] = "unset";
+      EXPECT_EQ(detect_serial(&stream, serial), c.found);
+      EXPECT_STREQ(serial, c.serial);
+      disc_stream_close(&stream);
+   }
 }

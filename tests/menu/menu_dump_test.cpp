@@ -84,10 +84,12 @@ TEST(menu_dump, without_content_the_menu_shows_at_once_and_a_held_down_repeats)
    program.pass();
    // The settings list built at the menu's start comes first.
    std::vector<std::string> lines = program.dump_lines();
-   ASSERT_GE(lines.size(), 3u) << all(lines);
+   // Nothing was held when it opened.
+   ASSERT_GE(lines.size(), 4u) << all(lines);
    EXPECT_EQ(lines[0].rfind("{\"event\":\"settings\",", 0), 0u);
    EXPECT_EQ(lines[1], "{\"event\":\"shown\"}");
-   EXPECT_EQ(lines[2].rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0), 0u) << lines[2];
+   EXPECT_EQ(lines[2], "{\"event\":\"keys_released\"}");
+   EXPECT_EQ(lines[3].rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0), 0u) << lines[3];
 
    // Down held for a second, the passes as the main loop paces them.
    program.hold({TEST_KEY_DOWN});
@@ -179,6 +181,39 @@ TEST(menu_dump, the_menu_takes_the_keys_while_the_core_runs_on_behind_it)
    std::vector<std::string> core = program.core_lines();
    EXPECT_EQ(count_lines(core, "input "), 1u) << all(core);
    EXPECT_EQ(count_actions(program.dump_lines(), b_action), 1u) << "z reached the core, not the menu";
+}
+
+// Keys still down when the menu opens reach nothing until every one is let
+// go; the dump says when that happened, so a test pressing keys next knows
+// they act.
+TEST(menu_dump, keys_held_over_the_toggle_act_only_after_all_are_let_go)
+{
+   menu_test_program program;
+   program.start();
+   config_get_ptr()->bools.menu_pause_kelora = false;
+   config_get_ptr()->bools.menu_unified_controls = true;
+   program.start_menu();
+   ASSERT_TRUE(program.start_test_core());
+   program.pass();
+   int b_action = config_get_ptr()->bools.menu_swap_ok_cancel_buttons ? MENU_ACT_OK : MENU_ACT_CANCEL;
+   auto released = [&program] { return count_lines(program.dump_lines(), "{\"event\":\"keys_released\"}"); };
+
+   program.hold({TEST_KEY_F1});
+   ASSERT_TRUE(program.pass_until(menu_shown, 10));
+   // F1 let go and z pressed before the program saw the release: one pass.
+   program.hold({TEST_KEY_Z});
+   for (int i = 0; i < 5; i++)
+      program.pass();
+   EXPECT_EQ(released(), 0u);
+   EXPECT_EQ(count_actions(program.dump_lines(), b_action), 0u) << "z was held over the toggle";
+
+   program.hold({});
+   program.pass();
+   EXPECT_EQ(released(), 1u) << all(program.dump_lines());
+   program.hold({TEST_KEY_Z});
+   for (int i = 0; i < 3; i++)
+      program.pass();
+   EXPECT_EQ(count_actions(program.dump_lines(), b_action), 1u) << all(program.dump_lines());
 }
 
 TEST(menu_dump, starting_the_menu_again_leaves_the_running_core_alone)

@@ -502,7 +502,8 @@ int cb_refresh(struct file_list *list, struct file_list *menu_list)
 TEST_F(menu_entries_test, each_action_reaches_its_callback_with_its_arguments)
 {
    push_level("main_menu");
-   add_rows({"zero", "one"});
+   // Rows whose ok does nothing (no setting of their label).
+   add_rows({"zero", "one"}, 0);
    menu_list_add_entry(menu_selection_list(), "two", "label_two", 0, 21, 0, 44);
    struct menu_entry_callbacks *cbs = row_cbs(2);
    expected_record = cbs;

@@ -70,9 +70,13 @@ protected:
       if (!program_keys_send(&run, "keydown F1"))
          return false;
       Sleep(200);
+      // Keys held over the toggle reach nothing until all are let go: the
+      // dump says when F1's release was taken.
       return program_keys_send(&run, "keyup F1") &&
              program_keys_wait_dump(
-                &run, [](const std::string &l) { return l == "{\"event\":\"shown\"}"; }, 20000);
+                &run, [](const std::string &l) { return l == "{\"event\":\"shown\"}"; }, 20000) &&
+             program_keys_wait_dump(
+                &run, [](const std::string &l) { return l == "{\"event\":\"keys_released\"}"; }, 20000);
    }
 
    std::vector<uint32_t> capture(unsigned *width, unsigned *height)
@@ -151,6 +155,17 @@ TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_the_whee
                      ""))
       << run.error;
    ASSERT_TRUE(show_menu()) << run.error;
+   // With content loaded the menu opens on the quick menu; back leaves it
+   // for the main menu.
+   auto level = [this](const char *label) {
+      std::string want = std::string("\"label\":\"") + label + "\"";
+      return program_keys_wait_dump(
+         &run, [&](const std::string &l) { return l.rfind("{\"event\":\"level\",", 0) == 0 && l.find(want) < 40; },
+         20000);
+   };
+   ASSERT_TRUE(level("quick_menu")) << run.error << "\n" << test_read_file(run.dump);
+   ASSERT_TRUE(program_keys_send(&run, "keydown BackSpace sleep 0.08 keyup BackSpace")) << run.error;
+   ASSERT_TRUE(level("main_menu")) << run.error << "\n" << test_read_file(run.dump);
    const rgb hover = {0xFF, 0x33, 0x22};
    // The selected row: its hover pixels (each picture pixel sampled at its
    // centre) lie in one 11-pixel row of the list (top 26), the first of

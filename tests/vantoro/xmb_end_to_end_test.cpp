@@ -90,15 +90,20 @@ protected:
 
    // F1 held for some passes of the main loop (the core may be paused
    // while the menu shows) and let go, then the dump's line of the menu
-   // shown or hidden.
+   // shown or hidden, and the one that says F1's release was taken: until
+   // then a key pressed would be one of those held over the toggle, which
+   // reach nothing.
    bool toggle(bool shown)
    {
       const char *line = shown ? "{\"event\":\"shown\"}" : "{\"event\":\"hidden\"}";
       if (!program_keys_send(&run, "keydown F1"))
          return false;
       Sleep(200);
-      return program_keys_send(&run, "keyup F1") && program_keys_wait_dump(
-                                                       &run, [&](const std::string &l) { return l == line; }, 20000);
+      return program_keys_send(&run, "keyup F1") &&
+             program_keys_wait_dump(
+                &run, [&](const std::string &l) { return l == line; }, 20000) &&
+             program_keys_wait_dump(
+                &run, [](const std::string &l) { return l == "{\"event\":\"keys_released\"}"; }, 20000);
    }
 
    const program_run_result &quit(void)
