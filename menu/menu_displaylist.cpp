@@ -116,6 +116,8 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
       *tail = DL_TAIL_NORMAL;
       return true;
    }
+   if (displaylist_cores_fill(type, info) || displaylist_downloads_fill(type, info, result))
+      return true;
    bool menu_push_only = false;
    if (displaylist_menus_fill(type, info, &menu_push_only))
    {
@@ -146,8 +148,12 @@ bool displaylist_fill(enum displaylist_type type, struct displaylist_request *in
 
    unsigned tail = DL_TAIL_NONE;
    int result = 0;
+   // A playlist entry's actions reopened from its core list start on top.
+   bool reset_once = type == DL_PLAYLIST_ENTRY_ACTIONS && displaylist_take_entry_actions_reset();
    if (!displaylist_fill_case(type, info, &tail, &result))
       return true;
+   if (reset_once)
+      tail |= DL_TAIL_RESET;
    if (tail & DL_TAIL_PUSH)
       info->push = true;
    if (tail & DL_TAIL_REFRESH)

@@ -262,6 +262,22 @@ bool displaylist_settings_fill(enum displaylist_type type, struct displaylist_re
 // when type is one of them and was built.
 bool displaylist_files_fill(enum displaylist_type type, struct displaylist_request *info);
 
+// The lists of core files (numbers 27 to 29): true when type is one of
+// them and was built.
+bool displaylist_cores_fill(enum displaylist_type type, struct displaylist_request *info);
+// The core files of info->path as rows shown by their display names, the
+// drives for an empty path; the number of rows, or 1 when the drives were
+// listed or the folder could not be read.
+int displaylist_parse_core_files(struct menu_handle *menu, struct displaylist_request *info);
+// True once after a list of the cores of a playlist entry was built: the
+// entry's actions then open with the selection on top.
+bool displaylist_take_entry_actions_reset(void);
+
+// The lists of a downloaded index listing (numbers 30 to 32 and 127 to
+// 129): true when type is one of them; *result is -1 when one could not
+// be built.
+bool displaylist_downloads_fill(enum displaylist_type type, struct displaylist_request *info, int *result);
+
 // --- The fixed menus ------------------------------------------------------
 
 // The main, quick, information, updater, configurations, add- and

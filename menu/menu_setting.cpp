@@ -886,14 +886,5 @@ int menu_setting_set_by_name(const char *name, const char *text)
    if (!setting)
       return 0;
    setting_set_from_text(setting, text);
-   if (setting->cmd_trigger_idx)
-      setting->cmd_trigger_triggered = true;
-   if (setting->change_handler)
-      setting->change_handler(setting);
-   if ((setting->flags & SETTING_FLAG_ONE_SHOT) && setting->cmd_trigger_triggered)
-   {
-      setting->cmd_trigger_triggered = false;
-      return -1;
-   }
-   return 0;
+   return setting_apply_change(setting);
 }

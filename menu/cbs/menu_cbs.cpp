@@ -2,6 +2,7 @@
 
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs_bind.h"
+#include "menu/cbs/menu_cbs_scan.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 
@@ -24,6 +25,7 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
          menu_bind_ok_by_type(cbs, label_hash, menu_label_hash, type);
       menu_bind_cancel(cbs, type);
       MENU_CBS_BIND(cbs, scan, NULL, "NULL");
+      menu_bind_scan(cbs, type);
       menu_bind_start(cbs, type);
       menu_bind_select(cbs, label, type);
       menu_bind_info(cbs, type);

@@ -433,12 +433,6 @@ void menu_ok_play_sound(void)
       audio_driver_mixer_play_menu_sound(AUDIO_MIXER_MENU_OK_STREAM);
 }
 
-int menu_ok_command(enum event_command command)
-{
-   menu_ok_play_sound();
-   return command_event(command, NULL) ? 0 : -1;
-}
-
 int menu_ok_push_list(const char *path, const char *new_path, const char *label, unsigned type, size_t idx,
                       size_t entry_idx, unsigned id)
 {

@@ -134,6 +134,29 @@ void menu_ok_play_sound(void);
 // The ok sound, then the command: 0 when it worked, else -1.
 int menu_ok_command(enum event_command command);
 
+// The ok callbacks that run a command: (callback, command, then back to
+// the content when it worked).
+#define MENU_OK_COMMANDS(X)                                                \
+   X(action_ok_load_state, EVENT_CMD_LOAD_STATE, true)                     \
+   X(action_ok_save_state, EVENT_CMD_SAVE_STATE, true)                     \
+   X(action_ok_undo_load_state, EVENT_CMD_UNDO_LOAD_STATE, true)           \
+   X(action_ok_undo_save_state, EVENT_CMD_UNDO_SAVE_STATE, true)           \
+   X(action_ok_cheat_apply_changes, EVENT_CMD_CHEATS_APPLY, false)         \
+   X(action_ok_quit, EVENT_CMD_QUIT, false)                                \
+   X(action_ok_save_new_config, EVENT_CMD_SAVE_NEW_CONFIG, false)          \
+   X(action_ok_resume_content, EVENT_CMD_RESUME, false)                    \
+   X(action_ok_restart_content, EVENT_CMD_RESET, false)                    \
+   X(action_ok_screenshot, EVENT_CMD_SCREENSHOT, false)                    \
+   X(action_ok_disk_cycle_tray_status, EVENT_CMD_DISK_EJECT_TOGGLE, false) \
+   X(action_ok_shader_apply_changes, EVENT_CMD_SHADER_PRESET_APPLY, false) \
+   X(action_ok_show_wimp, EVENT_CMD_UI_COMPANION_TOGGLE, false)
+
+#define MENU_OK_DECLARE(name, command, resume) \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
+MENU_OK_COMMANDS(MENU_OK_DECLARE)
+MENU_OK_DECLARE(action_ok_close_content, 0, false)
+#undef MENU_OK_DECLARE
+
 // Loads path (none: the content path set) with the running core; a failure
 // shows the menu (-1). On success the quick menu opens next unless
 // no_quick_menu, and the file is scanned into the playlists when asked to.

@@ -6,6 +6,7 @@
 #include "cheat_manager.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/cbs/menu_cbs_ok.h"
+#include "menu/cbs/menu_cbs_scan.h"
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
@@ -104,7 +105,7 @@ static const ok_bind_row ok_enum_rows[] = {
    {"cheat_add_new_after", 0, false, LATER(action_ok_cheat_add_new_after)},
    {"cheat_add_new_before", 0, false, LATER(action_ok_cheat_add_new_before)},
    {"cheat_add_new_top", 0, false, LATER(action_ok_cheat_add_top)},
-   {"cheat_apply_changes", 0, false, LATER(action_ok_cheat_apply_changes)},
+   {"cheat_apply_changes", 0, false, OK(action_ok_cheat_apply_changes)},
    {"cheat_copy_after", 0, false, LATER(action_ok_cheat_copy_after)},
    {"cheat_copy_before", 0, false, LATER(action_ok_cheat_copy_before)},
    {"cheat_delete", 0, false, LATER(action_ok_cheat_delete)},
@@ -114,7 +115,7 @@ static const ok_bind_row ok_enum_rows[] = {
    {"cheat_file_save_as", 0, false, LATER(action_ok_cheat_file_save_as)},
    {"cheat_reload_cheats", 0, false, LATER(action_ok_cheat_reload_cheats)},
    {"cheat_start_or_cont", 0, false, OK(action_ok_cheat_start_or_cont)},
-   {"unload_core", 0, false, LATER(action_ok_close_content)},
+   {"unload_core", 0, false, OK(action_ok_close_content)},
    {"configurations", 0, false, OK(action_ok_configurations_list)},
    {"select_from_collection", 0, false, OK(action_ok_content_collection_list)},
    {"download_core_content_dirs", 0, false, LATER(action_ok_core_content_dirs_list)},
@@ -145,7 +146,7 @@ static const ok_bind_row ok_enum_rows[] = {
    {"load_archive", 0, false, OK(action_ok_load_archive)},
    {"load_archive_detect_core", 0, false, OK(action_ok_load_archive_detect_core)},
    {"file_browser_core", 0, false, OK(action_ok_load_core)},
-   {"loadstate", 0, false, LATER(action_ok_load_state)},
+   {"loadstate", 0, false, OK(action_ok_load_state)},
    {"logging_settings", 0, false, OK(action_ok_logging_list)},
    {"custom_bind_all", 0, false, OK(action_ok_lookup_setting)},
    {"menu_file_browser_settings", 0, false, OK(action_ok_menu_file_browser_list)},
@@ -196,7 +197,7 @@ static const ok_bind_row ok_enum_rows[] = {
    {"video_settings", 0, false, OK(action_ok_push_video_settings_list)},
    {"quick_menu_override_options", 0, false, OK(action_ok_quick_menu_override_options)},
    {NULL, MSG_QUICK_MENU_VIEWS_SETTINGS, false, OK(action_ok_quick_menu_views_list)},
-   {"quit_vantoro", 0, false, LATER(action_ok_quit)},
+   {"quit_vantoro", 0, false, OK(action_ok_quit)},
    {"record_config", 0, false, OK(action_ok_record_configfile)},
    {"remap_file_load", 0, false, OK(action_ok_remap_file)},
    {"remap_file_remove_content_dir", 0, false, LATER(action_ok_remap_file_remove_content_dir)},
@@ -207,23 +208,23 @@ static const ok_bind_row ok_enum_rows[] = {
    {"remap_file_save_game", 0, false, LATER(action_ok_remap_file_save_game)},
    {"rename_entry", 0, false, LATER(action_ok_rename_entry)},
    {"reset_core_association", 0, false, LATER(action_ok_reset_core_association)},
-   {"restart_content", 0, false, LATER(action_ok_restart_content)},
-   {"resume_content", 0, false, LATER(action_ok_resume_content)},
+   {"restart_content", 0, false, OK(action_ok_restart_content)},
+   {"resume_content", 0, false, OK(action_ok_resume_content)},
    {"kelo_achievements_settings", 0, false, OK(action_ok_zavod_achievements_list)},
    {"rewind_settings", 0, false, OK(action_ok_rewind_list)},
-   {"save_new_config", 0, false, LATER(action_ok_save_new_config)},
-   {"savestate", 0, false, LATER(action_ok_save_state)},
+   {"save_new_config", 0, false, OK(action_ok_save_new_config)},
+   {"savestate", 0, false, OK(action_ok_save_state)},
    {"saving_settings", 0, false, OK(action_ok_saving_list)},
    {"scan_directory", 0, false, OK(action_ok_scan_directory_list)},
-   {"take_screenshot", 0, false, LATER(action_ok_screenshot)},
-   {"shader_apply_changes", 0, false, LATER(action_ok_shader_apply_changes)},
+   {"take_screenshot", 0, false, OK(action_ok_screenshot)},
+   {"shader_apply_changes", 0, false, OK(action_ok_shader_apply_changes)},
    {"video_shader_pass", 0, false, OK(action_ok_shader_pass)},
    {"video_shader_preset", 0, false, OK(action_ok_shader_preset)},
    {"video_shader_preset_save_as", 0, false, LATER(action_ok_shader_preset_save_as)},
    {NULL, MSG_SHADER_PRESET_SAVE_CORE, false, LATER(action_ok_shader_preset_save_core)},
    {NULL, MSG_SHADER_PRESET_SAVE_GAME, false, LATER(action_ok_shader_preset_save_game)},
    {NULL, MSG_SHADER_PRESET_SAVE_PARENT, false, LATER(action_ok_shader_preset_save_parent)},
-   {NULL, MSG_SHOW_WIMP, false, LATER(action_ok_show_wimp)},
+   {NULL, MSG_SHOW_WIMP, false, OK(action_ok_show_wimp)},
    {NULL, MSG_SIDELOAD_CORE_FILE, false, OK(action_ok_sideload_core)},
    {"sideload_core", 0, false, OK(action_ok_sideload_core_list)},
    {"start_core", 0, false, OK(action_ok_start_core)},
@@ -237,8 +238,8 @@ static const ok_bind_row ok_enum_rows[] = {
    {"subsystem_add", 0, false, OK(action_ok_subsystem_add_list)},
    {"subsystem_load", 0, false, OK(action_ok_subsystem_add_load)},
    {"thumbnails_updater_list", 0, false, LATER(action_ok_thumbnails_updater_list)},
-   {"undoloadstate", 0, false, LATER(action_ok_undo_load_state)},
-   {"undosavestate", 0, false, LATER(action_ok_undo_save_state)},
+   {"undoloadstate", 0, false, OK(action_ok_undo_load_state)},
+   {"undosavestate", 0, false, OK(action_ok_undo_save_state)},
    {"update_assets", 0, false, LATER(action_ok_update_assets)},
    {"update_autoconfig_profiles", 0, false, LATER(action_ok_update_autoconfig_profiles)},
    {"update_cheats", 0, false, LATER(action_ok_update_cheats)},
@@ -272,7 +273,7 @@ struct ok_hash_row
 static constexpr auto ok_hash_rows = [] {
    std::array<ok_hash_row, 31> rows = {{
       HASH("audio_dsp_plugin", action_ok_audio_dsp_plugin),
-      {msg_hash_djb2("cheat_apply_changes"), LATER(action_ok_cheat_apply_changes)},
+      {msg_hash_djb2("cheat_apply_changes"), OK(action_ok_cheat_apply_changes)},
       HASH("cheat_file_load", action_ok_cheat_file),
       HASH("cheat_file_load_append", action_ok_cheat_file_append),
       {msg_hash_djb2("cheat_file_save_as"), LATER(action_ok_cheat_file_save_as)},
@@ -293,7 +294,7 @@ static constexpr auto ok_hash_rows = [] {
       {msg_hash_djb2("remap_file_save_content_dir"), LATER(action_ok_remap_file_save_content_dir)},
       {msg_hash_djb2("remap_file_save_core"), LATER(action_ok_remap_file_save_core)},
       {msg_hash_djb2("remap_file_save_game"), LATER(action_ok_remap_file_save_game)},
-      {msg_hash_djb2("shader_apply_changes"), LATER(action_ok_shader_apply_changes)},
+      {msg_hash_djb2("shader_apply_changes"), OK(action_ok_shader_apply_changes)},
       HASH("video_shader_parameters", action_ok_shader_parameters),
       HASH("video_shader_preset_parameters", action_ok_shader_parameters),
       HASH("video_shader_pass", action_ok_shader_pass),
@@ -457,7 +458,7 @@ static constexpr ok_type_row ok_type_rows[] = {
    {15, OK(action_ok_set_path)},
    {16, OK(action_ok_config_load)},
    {17, OK(action_ok_path_use_directory)},
-   {18, LATER(action_ok_path_scan_directory)},
+   {18, OK(action_ok_path_scan_directory)},
    {21, OK(action_ok_menu_wallpaper_load)},
    {22, OK(action_ok_file_load_imageviewer)},
    {23, OK(action_ok_remap_file_load)},
@@ -493,7 +494,7 @@ static constexpr ok_type_row ok_type_rows[] = {
    {143, OK(action_ok_push_default)},
    {147, LATER(action_ok_wifi)},
    {151, LATER(action_ok_netplay_lan_scan)},
-   {489, LATER(action_ok_disk_cycle_tray_status)},
+   {489, OK(action_ok_disk_cycle_tray_status)},
 };
 
 static const ok_type_row *ok_type_row_find(unsigned type)
@@ -544,7 +545,7 @@ int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, 
       case 1:
       case 20:
          if (menu_file_browser_mode() == MENU_FILE_BROWSER_SCAN_FILE)
-            return ok_bind(cbs, LATER(action_ok_scan_file));
+            return ok_bind(cbs, OK(action_ok_scan_file));
          return ok_bind_file(cbs, menu_label_hash, type);
       case 6:
          return ok_bind_core_file(cbs, menu_label_hash);
@@ -560,7 +561,7 @@ int menu_bind_ok_by_type(struct menu_entry_callbacks *cbs, uint32_t label_hash, 
          return ok_bind(cbs, OK(action_ok_cheat_file_load));
       case 19:
          if (menu_file_browser_mode() == MENU_FILE_BROWSER_SCAN_FILE)
-            return ok_bind(cbs, LATER(action_ok_scan_file));
+            return ok_bind(cbs, OK(action_ok_scan_file));
          if (menu_label_hash == msg_hash_djb2("favorites"))
             return ok_bind(cbs, OK(action_ok_compressed_archive_push_detect_core));
          return ok_bind(cbs, OK(action_ok_compressed_archive_push));

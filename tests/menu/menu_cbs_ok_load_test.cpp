@@ -117,6 +117,21 @@ TEST_F(menu_cbs_ok_load_test, a_file_of_the_browser_loads_with_the_running_core)
    EXPECT_TRUE(menu_driver_is_alive());
 }
 
+TEST_F(menu_cbs_ok_load_test, a_loaded_file_is_scanned_into_the_playlists_only_when_asked_to)
+{
+   enter("deferred_file_browser", "C:\\roms");
+   for (bool on : {false, true})
+   {
+      config_get_ptr()->bools.automatically_add_content_to_playlist = on;
+      loads.clear();
+      EXPECT_EQ(action_ok_file_load("game.bin", "", 1, 0, 0), 0);
+      std::vector<std::string> want = {"from_request C:\\roms\\game.bin"};
+      if (on)
+         want.push_back("dbscan C:\\roms\\game.bin file");
+      EXPECT_EQ(loads.calls(), want);
+   }
+}
+
 TEST_F(menu_cbs_ok_load_test, a_subsystem_file_joins_the_pending_set_and_nothing_loads)
 {
    content_set_subsystem(0);

@@ -140,7 +140,7 @@ TEST_F(menu_cbs_test, label_enum_0_is_bound_by_text_and_type_only)
 
 TEST_F(menu_cbs_test, an_entry_without_a_scan_row_scans_nothing_and_answers_0)
 {
-   add("a_row", 0, 1, "file.bin");
+   add("a_row", 0, 0, "file.bin");
    struct menu_entry_callbacks *cbs = (struct menu_entry_callbacks *)menu_selection_list()->entries[0].action_data;
    EXPECT_EQ(ident(cbs->action_scan_ident), "NULL");
    struct menu_entry_view view = {};

@@ -137,16 +137,23 @@ TEST(menu_dump, without_content_the_menu_shows_at_once_and_a_held_down_repeats)
    EXPECT_EQ(program.dump_lines().back(), "{\"event\":\"hidden\"}");
 }
 
+// The test core running with the menu closed over it, the menu reading the
+// core's keys (unified controls) and the core not paused under it.
+bool start_core_behind_the_menu(menu_test_program *program)
+{
+   program->start();
+   config_get_ptr()->bools.menu_pause_kelora = false;
+   config_get_ptr()->bools.menu_unified_controls = true;
+   program->start_menu();
+   return program->start_test_core();
+}
+
 // With unified controls the menu reads the core's keys (z is B, cancel);
 // otherwise it keeps its fixed keys.
 TEST(menu_dump, the_menu_takes_the_keys_while_the_core_runs_on_behind_it)
 {
    menu_test_program program;
-   program.start();
-   config_get_ptr()->bools.menu_pause_kelora = false;
-   config_get_ptr()->bools.menu_unified_controls = true;
-   program.start_menu();
-   ASSERT_TRUE(program.start_test_core());
+   ASSERT_TRUE(start_core_behind_the_menu(&program));
    for (int i = 0; i < 3; i++)
       program.pass();
    EXPECT_FALSE(menu_driver_is_alive());
@@ -189,11 +196,7 @@ TEST(menu_dump, the_menu_takes_the_keys_while_the_core_runs_on_behind_it)
 TEST(menu_dump, keys_held_over_the_toggle_act_only_after_all_are_let_go)
 {
    menu_test_program program;
-   program.start();
-   config_get_ptr()->bools.menu_pause_kelora = false;
-   config_get_ptr()->bools.menu_unified_controls = true;
-   program.start_menu();
-   ASSERT_TRUE(program.start_test_core());
+   ASSERT_TRUE(start_core_behind_the_menu(&program));
    program.pass();
    int b_action = config_get_ptr()->bools.menu_swap_ok_cancel_buttons ? MENU_ACT_OK : MENU_ACT_CANCEL;
    auto released = [&program] { return count_lines(program.dump_lines(), "{\"event\":\"keys_released\"}"); };

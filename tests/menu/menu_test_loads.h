@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-// The menu tests link with the content loader's start operations wrapped
-// (see tests/CMakeLists.txt): while a recorder lives, each call the menu
-// makes is recorded as "operation content core [label]" (the content path
-// set at the time for the operations that take none) and answered with
-// answer, nothing loaded; otherwise they run as ever.
+// The menu tests link with the content loader's start operations and the
+// scan task's push wrapped (see tests/CMakeLists.txt): while a recorder
+// lives, each call the menu makes is recorded as "operation content core
+// [label]" (the content path set at the time for the operations that take
+// none), or "dbscan path file|folder", and answered with answer, nothing
+// loaded or scanned; otherwise they run as ever.
 struct menu_test_loads
 {
    menu_test_loads();

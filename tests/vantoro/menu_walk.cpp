@@ -89,16 +89,21 @@ static std::string menu_walk_settled_level(program_keys_run *run)
 bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *line, bool enter)
 {
    long row = menu_walk_row_of(*line, label);
-   size_t depth = menu_walk_number_of(*line, "depth");
    if (row < 0)
    {
       run->error = "no row " + label + " in " + *line;
       return false;
    }
+   return menu_walk_to_row(run, (size_t)row, line, enter);
+}
+
+bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool enter)
+{
+   size_t depth = menu_walk_number_of(*line, "depth");
    size_t selection = menu_walk_number_of(*line, "selection");
-   for (int presses = 0; selection != (size_t)row; presses++)
+   for (int presses = 0; selection != row; presses++)
    {
-      bool down = selection < (size_t)row;
+      bool down = selection < row;
       if (presses == 64 || !menu_walk_press(run, down ? "Down" : "Up"))
          return false;
       *line = menu_walk_settled_level(run);
