@@ -23,9 +23,7 @@ enum
 {
    XMB_TYPE_PLAYLIST_ENTRY = 8,
    XMB_TYPE_DROPDOWN_FIRST = 112,
-   XMB_TYPE_DROPDOWN_LAST = 123,
-   XMB_TEXTURE_SWITCH_ON = 41,
-   XMB_TEXTURE_SWITCH_OFF = 42
+   XMB_TYPE_DROPDOWN_LAST = 123
 };
 
 // Values that only say what kind of entry it is: the icon says it already.
@@ -62,9 +60,9 @@ static unsigned xmb_label_width(const struct xmb_handle *xmb, bool value_empty)
    if (!value_empty)
       return (unsigned)(35.0f * xmb_scale_mods[0]);
    const struct settings *settings = config_get_ptr();
-   bool right = xmb->thumbnail_texture && !str_equal(xmb_thumbnail_ident('R'), msg_text_get(MSG_OFF));
-   bool left = xmb->left_thumbnail_texture && settings && settings->bools.xmb_vertical_thumbnails &&
-               !str_equal(xmb_thumbnail_ident('L'), msg_text_get(MSG_OFF));
+   bool right = xmb->thumbnail_texture && xmb_thumbnail_is_on('R');
+   bool left =
+      xmb->left_thumbnail_texture && settings && settings->bools.xmb_vertical_thumbnails && xmb_thumbnail_is_on('L');
    if (xmb->state_thumbnail_texture || !xmb->large_layout || right || left)
       return (unsigned)(40.0f * xmb_scale_mods[1]);
    return (unsigned)(70.0f * xmb_scale_mods[2]);
