@@ -217,8 +217,9 @@ void runloop_msg_queue_push(const char *text, unsigned priority, unsigned durati
 struct task_record;
 void runloop_task_msg_push(struct task_record *task, const char *text, unsigned priority, unsigned duration,
                            bool flush);
-// The text the video front shows this frame, NULL when none; it stays
-// valid until the next pull or clear. Taken under the queue lock.
+// The text the video front shows this frame, NULL when none: a copy taken
+// under the queue lock, valid until the next pull (pulls are the main
+// thread's; pushes may come from any thread).
 const char *runloop_msg_queue_pull(void);
 // Drops every queued message.
 void runloop_msg_queue_clear(void);

@@ -1,5 +1,7 @@
 #include "runloop.h"
 
+#include <string>
+
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/message_queue.h"
@@ -56,10 +58,16 @@ void runloop_task_msg_push(struct task_record *task, const char *text, unsigned 
 
 const char *runloop_msg_queue_pull(void)
 {
+   // The queue's own text is freed by the next flushing push, which a task
+   // may make on its worker at any time: the caller gets a copy taken under
+   // the lock.
+   static std::string pulled;
    mutex_lock(runloop_msg_queue_lock);
    const char *text = msg_queue_pull(runloop_msg_queue);
+   if (text)
+      pulled = text;
    mutex_unlock(runloop_msg_queue_lock);
-   return text;
+   return text ? pulled.c_str() : NULL;
 }
 
 void runloop_msg_queue_clear(void)

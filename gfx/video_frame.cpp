@@ -339,8 +339,6 @@ void video_driver_frame(const void *data, unsigned width, unsigned height, size_
    video->osd_msg[0] = '\0';
    if (info.font_enable)
    {
-      // The pull returns the text under the queue's lock; it stays valid
-      // until the next pull, long enough for this copy.
       const char *msg = runloop_msg_queue_pull();
       if (msg)
          strlcpy(video->osd_msg, msg, sizeof(video->osd_msg));

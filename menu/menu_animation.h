@@ -135,6 +135,10 @@ struct menu_ticker_request
 // True when it scrolls, which also sets menu_ticker_active. A NULL str
 // leaves s as it was.
 bool menu_ticker_text(const struct menu_ticker_request *request);
+// A driver's field: text through the ticker of "menu_ticker_type" and
+// menu_ticker_index into out (MENU_TICKER_OUTPUT_SIZE bytes), which is
+// emptied first.
+void menu_ticker_field(char *out, const char *text, unsigned width, bool selected, const char *spacer);
 
 enum menu_animation_ctl
 {

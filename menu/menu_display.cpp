@@ -201,12 +201,17 @@ void menu_display_draw_backdrop(struct menu_display_draw_call *draw, struct vide
    menu_display_draw(draw, video_info);
 }
 
-static void menu_display_blend(struct video_frame_info *video_info, bool begin)
+void menu_display_blend_begin(struct video_frame_info *video_info)
 {
    const struct menu_display_driver *driver = menu_display.driver;
-   if (driver && begin && driver->blend_begin)
+   if (driver && driver->blend_begin)
       driver->blend_begin(video_info);
-   else if (driver && !begin && driver->blend_end)
+}
+
+void menu_display_blend_end(struct video_frame_info *video_info)
+{
+   const struct menu_display_driver *driver = menu_display.driver;
+   if (driver && driver->blend_end)
       driver->blend_end(video_info);
 }
 
@@ -232,10 +237,10 @@ static void menu_display_draw_quad(struct video_frame_info *video_info, float x,
 void menu_display_fill_rect(struct video_frame_info *video_info, int x, int y, unsigned width, unsigned height,
                             unsigned, unsigned screen_height, const float *colors)
 {
-   menu_display_blend(video_info, true);
+   menu_display_blend_begin(video_info);
    menu_display_draw_quad(video_info, (float)x, (float)((int)screen_height - y - (int)height), width, height, colors,
                           menu_display.white_texture);
-   menu_display_blend(video_info, false);
+   menu_display_blend_end(video_info);
 }
 
 // 4x4 matrices of 16 floats, column-major: out = a x b.
@@ -353,10 +358,10 @@ void menu_display_draw_pointer(struct video_frame_info *video_info, uintptr_t te
    if (!settings || !settings->bools.menu_mouse_enable ||
        (!settings->bools.video_fullscreen && menu_display.has_windowed))
       return;
-   menu_display_blend(video_info, true);
+   menu_display_blend_begin(video_info);
    menu_display_draw_quad(video_info, (float)x - size / 2.0f, (float)screen_height - y - size / 2.0f, size, size,
                           colors, texture);
-   menu_display_blend(video_info, false);
+   menu_display_blend_end(video_info);
 }
 
 void menu_display_draw_osk(struct font_handle *font, struct video_frame_info *video_info, uintptr_t highlight,
@@ -384,11 +389,11 @@ void menu_display_draw_osk(struct font_handle *font, struct video_frame_info *vi
       int line = (int)(height * row * 0.1);
       if (i == selected)
       {
-         menu_display_blend(video_info, true);
+         menu_display_blend_begin(video_info);
          menu_display_draw_quad(video_info, key_width * column + left,
                                 (float)((int)height - (int)(line + height / 2.0f + 1.5f * row_height)), key_width,
                                 row_height, white, highlight);
-         menu_display_blend(video_info, false);
+         menu_display_blend_end(video_info);
       }
       menu_display_render_text(font, grid[i], width, height, key_width * column + left + key_width / 2.0f,
                                line + row_height + height / 2.0f + font_size / 3.0f, 0xFFFFFFFFu,

@@ -126,6 +126,9 @@ bool menu_animation_running(void);
 // putting alpha on its four corners.
 void menu_display_draw_prepare(struct menu_display_draw_call *draw, struct video_frame_info *video_info, bool force,
                                float alpha);
+// Blending on and off around a group of draws.
+void menu_display_blend_begin(struct video_frame_info *video_info);
+void menu_display_blend_end(struct video_frame_info *video_info);
 // The draw at (0, 0) without texture, with the wallpaper's opacity.
 void menu_display_draw_backdrop(struct menu_display_draw_call *draw, struct video_frame_info *video_info);
 // A flat quad from the top-left corner; colors: 16 floats (four corners).

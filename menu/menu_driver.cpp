@@ -13,6 +13,7 @@
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_dialog.h"
+#include "menu/drivers/glui.h"
 #include "menu/drivers/kgui.h"
 #include "menu/drivers/xmb.h"
 #include "menu/menu_display.h"
@@ -55,6 +56,7 @@ const struct menu_driver menu_driver_null = {
 const struct menu_driver *const menu_drivers[] = {
    &menu_driver_xmb,
    &menu_driver_kgui,
+   &menu_driver_glui,
    &menu_driver_null,
    NULL,
 };

@@ -79,9 +79,7 @@ static void menu_shared_info_text(struct menu_handle *menu, size_t selection)
       msg_help_get(msg, menu->menu_state_msg, sizeof(menu->menu_state_msg));
 }
 
-// Cancel on the current level. An empty list has no entry whose callbacks
-// could go back, so the level is left here.
-static int menu_shared_cancel(struct menu_entry_view *entry)
+int menu_shared_cancel(struct menu_entry_view *entry)
 {
    struct menu_state *st = menu_state_get_ptr();
    if (menu_selection_count())

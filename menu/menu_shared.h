@@ -33,6 +33,11 @@ int menu_shared_iterate(struct menu_handle *menu, void *userdata, enum menu_acti
 // The lists_init slot: the main menu becomes the first level. True.
 bool menu_shared_lists_init(struct menu_handle *menu);
 
+// Cancel on the current level: the selected entry's cancel action, or,
+// in an empty list (no entry whose callbacks could go back), the level
+// left here.
+int menu_shared_cancel(struct menu_entry_view *entry);
+
 // The pointer_tap slot: a tap on the header goes back a level, a tap on
 // the selected entry runs its select action, a tap on another entry
 // selects it; the result of the action run, else 0.

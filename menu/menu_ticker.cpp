@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "configuration.h"
 #include "kelora-common/encodings/utf.h"
 
 // Texts are counted in characters (UTF-8 lead bytes) and cut only between
@@ -131,4 +132,19 @@ bool menu_ticker_text(const struct menu_ticker_request *request)
       ticker_bounce(request, n, &out);
    menu_ticker_active = true;
    return true;
+}
+
+void menu_ticker_field(char *out, const char *text, unsigned width, bool selected, const char *spacer)
+{
+   const struct settings *settings = config_get_ptr();
+   struct menu_ticker_request ticker = {};
+   ticker.selected = selected;
+   ticker.width = width;
+   ticker.idx = menu_ticker_index;
+   ticker.type = settings ? (enum menu_ticker_type)settings->uints.menu_ticker_type : MENU_TICKER_BOUNCE;
+   ticker.s = out;
+   ticker.str = text;
+   ticker.spacer = spacer;
+   out[0] = '\0';
+   menu_ticker_text(&ticker);
 }

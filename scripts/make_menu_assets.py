@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Draws the default menu theme: every icon the xmb driver loads (a flat
-shape of its own colour with a soft alpha edge), the wallpaper "bg.png" and
-the 256 x 256 nine-slice "dialog-slice.png", into ASSETS/xmb/monochrome/png,
-with the theme's font and its licence beside that folder and the table of
-icon colours ("icon-colors.txt": name, then red, green, blue) the tests read.
+"""Draws the menu drivers' assets. For xmb's default theme: every icon it
+loads (a flat shape of its own colour with a soft alpha edge), the
+wallpaper "bg.png" and the 256 x 256 nine-slice "dialog-slice.png", into
+ASSETS/xmb/monochrome/png, with the theme's font and its licence beside
+that folder and the table of icon colours ("icon-colors.txt": name, then
+red, green, blue) the tests read. For glui: its icons drawn the same way,
+its font and the font's licence and its own colour table, into ASSETS/glui.
 
 usage: make_menu_assets.py SOURCE_TREE ASSETS"""
 
@@ -20,12 +22,22 @@ FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 FONT_LICENCE = "/usr/share/doc/fonts-dejavu-core/copyright"
 
 
-def icon_names(source_tree):
-    """The driver's own table of icon files, in id order."""
-    with open(os.path.join(source_tree, "menu/drivers/xmb_assets.cpp"), encoding="utf-8") as f:
+def icon_names(source_tree, source, table_name):
+    """A driver's own table of icon files, in id order (None where a slot
+    has no file)."""
+    with open(os.path.join(source_tree, source), encoding="utf-8") as f:
         text = f.read()
-    table = re.search(r"xmb_texture_names\[XMB_TEXTURE_LAST\] = \{(.*?)\};", text, re.S)
-    return re.findall(r'"([^"]+)"', table.group(1))
+    table = re.search(table_name + r"\[\w+\] = \{(.*?)\};", text, re.S)
+    return [None if name == "NULL" else name.strip('"') for name in re.findall(r'"[^"]+"|NULL', table.group(1))]
+
+
+
+
+def copy_font(folder):
+    shutil.copyfile(FONT, os.path.join(folder, "font.ttf"))
+    shutil.copyfile(FONT_LICENCE, os.path.join(folder, "font-licence.txt"))
+
+
 
 
 def icon_color(index):
@@ -76,24 +88,35 @@ def draw_dialog_slice():
     return image
 
 
+def draw_icons(folder, table_folder, names):
+    """Each named icon into folder, its colour into table_folder's table."""
+    rows = []
+    for index, name in enumerate(names):
+        if name is None:
+            continue
+        if name == "dialog-slice.png":
+            draw_dialog_slice().save(os.path.join(folder, name))
+            continue
+        color = icon_color(index)
+        draw_icon(index, color).save(os.path.join(folder, name))
+        rows.append("%s\t%d\t%d\t%d" % ((name,) + color))
+    with open(os.path.join(table_folder, "icon-colors.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(rows) + "\n")
+
+
 def main():
     source_tree, assets = sys.argv[1], sys.argv[2]
     theme = os.path.join(assets, "xmb", "monochrome")
     png = os.path.join(theme, "png")
     os.makedirs(png, exist_ok=True)
-    rows = []
-    for index, name in enumerate(icon_names(source_tree)):
-        if name == "dialog-slice.png":
-            draw_dialog_slice().save(os.path.join(png, name))
-            continue
-        color = icon_color(index)
-        draw_icon(index, color).save(os.path.join(png, name))
-        rows.append("%s\t%d\t%d\t%d" % ((name,) + color))
+    draw_icons(png, theme, icon_names(source_tree, "menu/drivers/xmb_assets.cpp", "xmb_texture_names"))
     draw_wallpaper().save(os.path.join(png, "bg.png"))
-    with open(os.path.join(theme, "icon-colors.txt"), "w", encoding="utf-8") as f:
-        f.write("\n".join(rows) + "\n")
-    shutil.copyfile(FONT, os.path.join(theme, "font.ttf"))
-    shutil.copyfile(FONT_LICENCE, os.path.join(theme, "font-licence.txt"))
+    copy_font(theme)
+
+    glui = os.path.join(assets, "glui")
+    os.makedirs(glui, exist_ok=True)
+    draw_icons(glui, glui, icon_names(source_tree, "menu/drivers/glui.cpp", "glui_texture_names"))
+    copy_font(glui)
 
 
 if __name__ == "__main__":

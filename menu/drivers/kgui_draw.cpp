@@ -72,17 +72,7 @@ static void kgui_set_first_visible(size_t first)
 // text through the ticker into out; the number of characters it shows.
 static size_t kgui_ticker(char *out, const char *text, unsigned width, bool selected)
 {
-   const struct settings *settings = config_get_ptr();
-   struct menu_ticker_request ticker = {};
-   ticker.selected = selected;
-   ticker.width = width;
-   ticker.idx = menu_ticker_index;
-   ticker.type = (enum menu_ticker_type)settings->uints.menu_ticker_type;
-   ticker.s = out;
-   ticker.str = text;
-   ticker.spacer = " | ";
-   out[0] = '\0';
-   menu_ticker_text(&ticker);
+   menu_ticker_field(out, text, width, selected, " | ");
    return kgui_utf8_chars(out, strlen(out));
 }
 

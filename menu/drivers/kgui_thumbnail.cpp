@@ -12,6 +12,7 @@
 #include "menu/drivers/kgui.h"
 #include "menu/menu_display.h"
 #include "menu/menu_driver.h"
+#include "menu/menu_thumbnail.h"
 #include "playlist.h"
 #include "tasks/task_image.h"
 
@@ -55,34 +56,19 @@ void kgui_wallpaper_request(struct kgui_handle *kgui, const char *path)
                            task_push_image_load(kgui_wallpaper.path, menu_image_done_wallpaper);
 }
 
-// A system name from playlist or database data as one path component:
-// separators and drive colons become "_"; "." and ".." are refused.
-static bool kgui_system_component(const char *system, char *out, size_t size)
-{
-   if (str_equal(system, ".") || str_equal(system, ".."))
-      return false;
-   strlcpy(out, system, size);
-   for (char *c = out; *c; c++)
-      if (*c == '/' || *c == '\\' || *c == ':')
-         *c = '_';
-   return true;
-}
-
 // dir/system/Named_*/label.png into the handle's thumbnail path; false
 // (the path none) when thumbnails are off or a part is missing.
 static bool kgui_thumbnail_build_path(struct kgui_handle *kgui)
 {
-   static const char *const folders[] = {NULL, "Named_Snaps", "Named_Titles", "Named_Boxarts"};
    const struct settings *settings = config_get_ptr();
-   unsigned kind = settings->uints.menu_thumbnails;
    free(kgui->thumbnail_path);
    kgui->thumbnail_path = NULL;
-   const char *folder = kind < sizeof(folders) / sizeof(folders[0]) ? folders[kind] : NULL;
+   const char *folder = menu_thumbnail_folder(settings->uints.menu_thumbnails);
    if (!folder || str_is_empty(settings->paths.thumbnails_directory) || str_is_empty(kgui->thumbnail_system) ||
        str_is_empty(kgui->thumbnail_label))
       return false;
    char system[PATH_MAX_LENGTH];
-   if (!kgui_system_component(kgui->thumbnail_system, system, sizeof(system)))
+   if (!menu_thumbnail_system_component(kgui->thumbnail_system, system, sizeof(system)))
       return false;
    char path[PATH_MAX_LENGTH];
    strlcpy(path, settings->paths.thumbnails_directory, sizeof(path));
@@ -90,10 +76,7 @@ static bool kgui_thumbnail_build_path(struct kgui_handle *kgui)
    strlcat(path, system, sizeof(path));
    path_join(path, path, folder, sizeof(path));
    char name[PATH_MAX_LENGTH];
-   strlcpy(name, kgui->thumbnail_label, sizeof(name));
-   for (char *c = name; *c; c++)
-      if (strchr("&*/:`\"<>?\\|", *c))
-         *c = '_';
+   menu_thumbnail_file_name(kgui->thumbnail_label, name, sizeof(name));
    path_join(path, path, name, sizeof(path));
    strlcat(path, ".png", sizeof(path));
    kgui->thumbnail_path = strdup(path);

@@ -1,5 +1,7 @@
 #include "menu/drivers/xmb.h"
 
+#include <atomic>
+
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,6 +12,8 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "kelora-common/time/perf_counter.h"
+#include "menu/drivers/xmb_thumbnail.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_display.h"
 #include "input/input_driver.h"
@@ -212,6 +216,11 @@ static void xmb_context_reset_internal(struct xmb_handle *xmb, bool reload_textu
       xmb_load_wallpaper(icons);
    }
    xmb_reset_categories(xmb);
+   if (xmb_thumbnail_is_on('R'))
+      xmb_thumbnail_reload(xmb, 0, 'R');
+   if (xmb_thumbnail_is_on('L'))
+      xmb_thumbnail_reload(xmb, 0, 'L');
+   xmb_update_state_thumbnail_image(xmb);
 }
 
 static void xmb_context_reset(void *data, bool)
@@ -352,6 +361,7 @@ static void xmb_render(void *data, bool)
       menu_entries_control(ENTRIES_REQ_SET_START, &start);
    }
    menu_animation_control(MENU_ANIMATION_CTL_CLEAR_ACTIVE);
+   xmb_battery_update(perf_monotonic_usec());
 }
 
 static void xmb_render_messagebox(void *data, const char *msg)
@@ -359,14 +369,15 @@ static void xmb_render_messagebox(void *data, const char *msg)
    struct xmb_handle *xmb = (struct xmb_handle *)data;
    if (!xmb || str_is_empty(msg))
       return;
-   free(xmb->box_message);
-   xmb->box_message = strdup(msg);
+   // The frame takes the message by the same swap, on the video thread.
+   free(std::atomic_ref<char *>(xmb->box_message).exchange(strdup(msg)));
 }
 
 const struct menu_driver menu_driver_xmb = {
    .render_messagebox = xmb_render_messagebox,
    .iterate = menu_shared_iterate,
    .render = xmb_render,
+   .frame = xmb_frame,
    .init = xmb_init,
    .free = xmb_free,
    .context_reset = xmb_context_reset,
@@ -394,4 +405,10 @@ const struct menu_driver menu_driver_xmb = {
    .ident = "xmb",
    .environ_cb = xmb_environ,
    .pointer_tap = menu_shared_pointer_tap,
+   .update_thumbnail_path = xmb_update_thumbnail_path,
+   .update_thumbnail_image = xmb_update_thumbnail_image,
+   .set_thumbnail_system = xmb_set_thumbnail_system,
+   .set_thumbnail_content = xmb_set_thumbnail_content,
+   .update_savestate_thumbnail_path = xmb_update_state_thumbnail_path,
+   .update_savestate_thumbnail_image = xmb_update_state_thumbnail_image,
 };

@@ -59,7 +59,11 @@ enum xmb_texture_id
    XMB_TEXTURE_IMAGES = 9,
    XMB_TEXTURE_SUBSETTING = 11,
    XMB_TEXTURE_ARROW = 12,
+   XMB_TEXTURE_SWITCH_ON = 41,
+   XMB_TEXTURE_SWITCH_OFF = 42,
    XMB_TEXTURE_CLOCK = 43,
+   XMB_TEXTURE_BATTERY_FULL = 44,
+   XMB_TEXTURE_BATTERY_CHARGING = 45,
    XMB_TEXTURE_POINTER = 46,
    XMB_TEXTURE_ADD = 47,
    XMB_TEXTURE_KEY = 48,
@@ -243,5 +247,11 @@ void xmb_load_content(struct displaylist_request *info, int (*parse_drive_list)(
 // The main menu (7) and load-content (109) lists as this driver shows
 // them; -1 for every other list, which the menu builds itself.
 int xmb_list_push(struct menu_handle *menu, void *userdata, struct displaylist_request *info, unsigned type);
+
+// The frame slot: the whole menu, drawn from what the main thread left.
+void xmb_frame(void *data, struct video_frame_info *video_info);
+// From the render slot: a muted power-state task once 30 s have passed
+// since the last (now on the monotonic clock), while the battery is shown.
+void xmb_battery_update(uint64_t now_usec);
 
 #endif

@@ -3,12 +3,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/drivers/xmb_thumbnail.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_display.h"
 #include "menu/menu_driver.h"
@@ -119,6 +122,13 @@ static void xmb_switch_category(struct xmb_handle *xmb)
    if (config_get_ptr()->bools.menu_horizontal_animation)
       xmb_switch_in_entries(xmb, menu_selection_list(), direction, menu_state_get_ptr()->selection);
    xmb->previous_active_category = xmb->category_index;
+
+   for (char position : {'R', 'L'})
+      if (xmb_thumbnail_is_on(position))
+      {
+         xmb_thumbnail_content_from_entry(xmb, menu_state_get_ptr()->selection);
+         xmb_thumbnail_reload(xmb, 0, position);
+      }
 }
 
 static void xmb_open_level(struct xmb_handle *xmb)
@@ -193,6 +203,14 @@ static void xmb_open_level(struct xmb_handle *xmb)
       xmb_tween(&xmb->entries_x, deep ? (float)(-2 * xmb->icon_size) : 0.0f, MENU_TWEEN_TAG_NONE);
       xmb_tween(&xmb->arrow_alpha, deep ? 1.0f : 0.0f, MENU_TWEEN_TAG_NONE);
    }
+
+   if (xmb_category_tab(xmb, xmb->category_index) <= XMB_SYSTEM_TAB_SETTINGS)
+   {
+      if (xmb->depth < 4)
+         xmb_set_thumbnail_content(xmb, NULL, 0);
+      xmb_thumbnail_reload(xmb, 0, 'R');
+      xmb_thumbnail_reload(xmb, 0, 'L');
+   }
 }
 
 int xmb_populate_entries(void *data, const char *, const char *, unsigned)
@@ -204,6 +222,11 @@ int xmb_populate_entries(void *data, const char *, const char *, unsigned)
    {
       xmb_update_selection(xmb, false);
       menu_driver_control(MENU_REQ_UNSET_PREVENT_POPULATE, NULL);
+      if (xmb_thumbnail_is_on('R'))
+         xmb_thumbnail_reload(xmb, 0, 'R');
+      xmb_update_state_thumbnail_image(xmb);
+      if (xmb_thumbnail_is_on('L'))
+         xmb_thumbnail_reload(xmb, 0, 'L');
       return 0;
    }
    if (xmb_category_tab(xmb, xmb->category_index) == XMB_SYSTEM_TAB_NONE)

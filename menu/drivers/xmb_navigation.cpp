@@ -1,5 +1,9 @@
 #include "menu/drivers/xmb.h"
 
+#include "kelora-common/string/stdstring.h"
+#include "menu/drivers/xmb_thumbnail.h"
+#include "menu/menu_file_browser.h"
+
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_driver.h"
@@ -23,6 +27,39 @@ void xmb_tween(float *subject, float target, uintptr_t tag)
    menu_tween_push(&tween);
 }
 
+// The selected entry's pictures: content thumbnails where the category,
+// depth or entry type has them, and always its save state's.
+static void xmb_selection_thumbnails(struct xmb_handle *xmb, const struct file_list *list, size_t selection)
+{
+   bool right = xmb_thumbnail_is_on('R'), left = xmb_thumbnail_is_on('L');
+   if ((right || left) && selection < list->size)
+   {
+      unsigned tab = xmb_category_tab(xmb, xmb->category_index);
+      size_t depth = menu_stack_size();
+      unsigned type = list->entries[selection].type;
+      // Pictures, database files and database entries.
+      bool pictures = type == 21 || type == 22 || type == 30 || type == 31;
+      if ((tab > XMB_SYSTEM_TAB_SETTINGS && depth == 1) || (tab == XMB_SYSTEM_TAB_MAIN && depth == 4))
+      {
+         xmb_thumbnail_content_from_entry(xmb, selection);
+         if (right)
+            xmb_thumbnail_reload(xmb, (unsigned)selection, 'R');
+         if (left)
+            xmb_thumbnail_reload(xmb, (unsigned)selection, 'L');
+      }
+      else if ((pictures && tab <= XMB_SYSTEM_TAB_SETTINGS) || menu_file_browser_mode() != MENU_FILE_BROWSER_PLAIN)
+      {
+         if (pictures && tab <= XMB_SYSTEM_TAB_SETTINGS)
+            xmb_thumbnail_content_from_entry(xmb, selection);
+         else
+            xmb_set_thumbnail_content(xmb, NULL, 0);
+         xmb_thumbnail_reload(xmb, (unsigned)selection, right ? 'R' : 'L');
+      }
+   }
+   xmb_update_state_thumbnail_path(xmb, (unsigned)selection);
+   xmb_update_state_thumbnail_image(xmb);
+}
+
 void xmb_update_selection(struct xmb_handle *xmb, bool animate)
 {
    struct file_list *list = menu_selection_list();
@@ -36,6 +73,7 @@ void xmb_update_selection(struct xmb_handle *xmb, bool animate)
    menu_tween_kill_tag(tag);
    size_t start = 0;
    menu_entries_control(ENTRIES_REQ_SET_START, &start);
+   xmb_selection_thumbnails(xmb, list, selection);
 
    for (size_t i = 0; i < list->size; i++)
    {

@@ -9,6 +9,12 @@ struct cheevos_state *cheevos_get_state(void)
    return &cheevos_current;
 }
 
+// No badge is downloaded yet, so no achievement has a picture.
+uintptr_t cheevos_get_badge_texture(unsigned)
+{
+   return 0;
+}
+
 void cheevos_reset_game_flags(void)
 {
    cheevos_current.loaded = false;

@@ -2,6 +2,7 @@
 #define NETWORK_CHEEVOS_CHEEVOS_H
 
 #include <stdbool.h>
+#include <stdint.h>
 
 // One achievement of a set; its description may be NULL or empty.
 struct cheevos_achievement
@@ -31,6 +32,10 @@ struct cheevos_state
 };
 
 struct cheevos_state *cheevos_get_state(void);
+
+// The texture of achievement index's badge for the menu; 0 when it has
+// none, and for every index beyond the badge table's 256.
+uintptr_t cheevos_get_badge_texture(unsigned index);
 
 // Content load forgets what belonged to the previous game.
 void cheevos_reset_game_flags(void);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "kelora-common/formats/jpeg/kjpeg.h"
 #include "tests/support/test_support.h"
@@ -61,4 +63,49 @@ TEST(jpeg_decode, hostile_tables_and_headers_fail)
    huge.replace(sof + 5, 4, "\x40\x00\x40\x00", 4);
    for (const std::string &data : {too_many_codes, bad_sampling, zero_width, no_soi, huge})
       EXPECT_EQ(jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), &w, &h, NULL, false), nullptr);
+}
+
+// A scan cut short by a marker where a restart should be leaves the rest
+// of the picture undecoded: that part is the same on every decode, never
+// what the heap held before.
+TEST(jpeg_decode, a_scan_ended_early_leaves_no_stale_memory_in_the_picture)
+{
+   std::string data = jpeg_fixture("jpeg_restart1.jpg");
+   ASSERT_FALSE(data.empty());
+   // The fourth restart marker made an end of picture.
+   size_t at = data.find("\xFF\xDA");
+   ASSERT_NE(at, std::string::npos);
+   for (int n = 0; n < 4; n++)
+   {
+      do
+         at = data.find('\xFF', at + 2);
+      while (at != std::string::npos && at + 1 < data.size() && ((uint8_t)data[at + 1] & 0xF8) != 0xD0);
+      ASSERT_LT(at + 1, data.size());
+   }
+   data[at + 1] = '\xD9';
+
+   auto decode = [&](unsigned *w, unsigned *h) {
+      return jpeg_load_from_memory((const uint8_t *)data.data(), data.size(), w, h, NULL, false);
+   };
+   unsigned w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+   uint8_t *first = decode(&w1, &h1);
+   ASSERT_NE(first, nullptr);
+   // Freed blocks of the planes' sizes (this 4:2:0 picture's 80 x 64 and
+   // 40 x 32, and their alignment slack), filled, for the next decode.
+   std::vector<void *> blocks;
+   for (int n = 0; n < 16; n++)
+      for (size_t size : {80 * 64 + 15, 40 * 32 + 15})
+      {
+         blocks.push_back(malloc(size));
+         memset(blocks.back(), 0x5A, size);
+      }
+   for (void *p : blocks)
+      free(p);
+   uint8_t *second = decode(&w2, &h2);
+   ASSERT_NE(second, nullptr);
+   ASSERT_EQ(w1, w2);
+   ASSERT_EQ(h1, h2);
+   EXPECT_EQ(memcmp(first, second, (size_t)w1 * h1 * 4), 0);
+   free(first);
+   free(second);
 }

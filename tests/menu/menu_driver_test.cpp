@@ -614,8 +614,9 @@ TEST_F(menu_driver_test, the_null_driver_makes_a_zeroed_handle_but_does_not_star
    // The default driver stands first, "null" last.
    EXPECT_STREQ(menu_drivers[0]->ident, "xmb");
    EXPECT_STREQ(menu_drivers[1]->ident, "kgui");
-   EXPECT_EQ(menu_drivers[2], &menu_driver_null);
-   EXPECT_EQ(menu_drivers[3], nullptr);
+   EXPECT_STREQ(menu_drivers[2]->ident, "glui");
+   EXPECT_EQ(menu_drivers[3], &menu_driver_null);
+   EXPECT_EQ(menu_drivers[4], nullptr);
 }
 
 TEST_F(menu_driver_test, showing_swaps_the_core_keyboard_callback_and_hiding_restores_it)
@@ -785,13 +786,14 @@ TEST_F(menu_driver_test, an_unknown_driver_is_logged_and_the_first_is_taken)
                                   "[INFO] Available menu drivers are:\n"
                                   "[INFO] \txmb\n"
                                   "[INFO] \tkgui\n"
+                                  "[INFO] \tglui\n"
                                   "[INFO] \tnull\n"
                                   "[WARN] Going to default to first menu driver...\n"
                                 : "");
    }
    *log_verbosity_flag() = false;
    char *idents = menu_driver_idents_joined();
-   EXPECT_STREQ(idents, "xmb|kgui|null");
+   EXPECT_STREQ(idents, "xmb|kgui|glui|null");
    free(idents);
 }
 

@@ -83,7 +83,7 @@ protected:
 TEST_F(xmb_test, xmb_is_found_before_null)
 {
    EXPECT_EQ(menu_drivers[0], &menu_driver_xmb);
-   EXPECT_STREQ(menu_drivers[2]->ident, "null");
+   EXPECT_STREQ(menu_drivers[3]->ident, "null");
    ASSERT_TRUE(find_menu_driver());
    EXPECT_EQ(menu_state_get_ptr()->driver, &menu_driver_xmb);
 }

@@ -94,7 +94,7 @@ TEST_F(runloop_messages, pushes_from_another_thread_are_serialised_with_pulls)
       {
          std::atomic<bool> *stop = (std::atomic<bool> *)data;
          for (int i = 0; i < 20000 && !*stop; i++)
-            runloop_task_msg_push(nullptr, "from the worker", (unsigned)(i % 3), 2, (i % 97) == 0);
+            runloop_task_msg_push(nullptr, "from the worker", (unsigned)(i % 3), 2, (i % 3) == 0);
       }
    };
    std::atomic<bool> stop{false};

@@ -24,7 +24,7 @@ TEST(string_list_special, each_kind_lists_its_own_class)
       struct string_list *list = string_list_new_special(kind, NULL, &info);
       const char *expected = kind == SPECIAL_LIST_INPUT_DRIVERS          ? "raw|null"
                              : kind == SPECIAL_LIST_INPUT_JOYPAD_DRIVERS ? "xinput|null"
-                             : kind == SPECIAL_LIST_MENU_DRIVERS         ? "xmb|kgui|null"
+                             : kind == SPECIAL_LIST_MENU_DRIVERS         ? "xmb|kgui|glui|null"
                                                                          : "null";
       ASSERT_NE(list, nullptr) << kind;
       ASSERT_GE(list->size, 1u) << kind;

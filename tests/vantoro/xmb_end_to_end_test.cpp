@@ -1,13 +1,16 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/menu_walk.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -325,4 +328,162 @@ INSTANTIATE_TEST_SUITE_P(
                                     "menu_show_shutdown = \"false\"\n",
                                     {}}),
    [](const ::testing::TestParamInfo<main_menu_case> &info) { return std::string(info.param.name); });
+
+// The screen as users see it: the window at 640 x 480, so the large
+// layout at the factor 100 (s = 640 / 1920), with the ordinary background.
+struct rgb
+{
+   int r, g, b;
+};
+
+class xmb_screen_end_to_end : public xmb_keys_end_to_end
+{
+protected:
+   // The layout's values at 640 x 480.
+   static constexpr float s = 640 * 100 * 5.208333333333333e-06;
+   static constexpr int icon = (int)(128 * s);
+   static constexpr float screen_top = 288 * s, screen_left = 336 * s;
+   static constexpr float spacing_h = 200 * s, spacing_v = 64 * s;
+
+   bool start_menu(const std::string &extra = "")
+   {
+      std::string config = config_file("menu_shader_pipeline = \"0\"\nvideo_scale = \"2.0\"\n" + extra);
+      return !config.empty() &&
+             program_keys_start_without_content(&run, {"-c", config, "-v"}, {}, dir.file("menu.dump")) &&
+             menu_walk_wait_level(
+                &run, [](const std::string &l) { return l.find("\"label\":\"main_menu\"") != std::string::npos; },
+                &level);
+   }
+
+   // The colour the build drew the icon file in.
+   rgb icon_color(const std::string &name)
+   {
+      std::istringstream lines(test_read_file(dir.path + "\\xmb\\monochrome\\icon-colors.txt"));
+      std::string file;
+      rgb c = {-1, -1, -1};
+      while (lines >> file >> c.r >> c.g >> c.b)
+         if (file == name)
+            return c;
+      ADD_FAILURE() << name << " has no colour";
+      return {-1, -1, -1};
+   }
+
+   // Whether the 5 x 5 pixels round (x, y) hold the colour, dimmed by an
+   // alpha of 0.6 or more over the dark background.
+   bool shows(const std::vector<uint32_t> &pixels, unsigned width, unsigned height, float x, float y, rgb want)
+   {
+      int peak = std::max({want.r, want.g, want.b});
+      unsigned hits = 0;
+      for (int dy = -2; dy <= 2; dy++)
+         for (int dx = -2; dx <= 2; dx++)
+         {
+            int px = (int)x + dx, py = (int)y + dy;
+            if (px < 0 || py < 0 || px >= (int)width || py >= (int)height)
+               continue;
+            uint32_t p = pixels[(size_t)py * width + px];
+            int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            float k = (float)std::max({r, g, b}) / peak;
+            if (k >= 0.6f && k <= 1.1f && fabsf(r - k * want.r) <= 16 && fabsf(g - k * want.g) <= 16 &&
+                fabsf(b - k * want.b) <= 16)
+               hits++;
+         }
+      return hits >= 20;
+   }
+
+   // Reads the screen back until check holds for it (the menu's tweens
+   // and the welcome box take their time); false after ten seconds.
+   bool screen_until(const std::function<bool(const std::vector<uint32_t> &, unsigned, unsigned)> &check)
+   {
+      for (int attempt = 0; attempt < 40; attempt++)
+      {
+         Sleep(250);
+         unsigned width = 0, height = 0;
+         std::vector<uint32_t> pixels = program_keys_capture(&run, dir, &width, &height);
+         if (width == 640 && height == 480 && check(pixels, width, height))
+            return true;
+      }
+      return false;
+   }
+
+   // The centre of category i's icon while category 0 is the current one,
+   // at depth 1 or deeper (the row moves left with the entries).
+   static float category_x(unsigned i, int depth = 1)
+   {
+      return (depth > 1 ? -2 * icon : 0) + screen_left + i * spacing_h;
+   }
+
+   std::string level;
+};
+
+// The selected entry stands in the active place, its icon at the column's
+// left and its label in the label box right of it; Down brings the next
+// entry there and moves the first up above it, at half size.
+TEST_F(xmb_screen_end_to_end, the_selected_entry_stands_in_the_active_place_and_down_moves_the_next_there)
+{
+   ASSERT_TRUE(start_menu()) << report();
+   ASSERT_EQ(menu_walk_row_of(level, "load_core"), 0) << level;
+   ASSERT_EQ(menu_walk_row_of(level, "load_content"), 1) << level;
+   const rgb core = icon_color("core.png"), file = icon_color("file.png");
+   const float column_x = screen_left + spacing_h;
+   const float active_y = screen_top + spacing_v * 3;
+   // Above the selection at depth 1: two spacings up.
+   const float above_y = screen_top - spacing_v * 2;
+   const int font = (int)(32 * s);
+   const float label_left = column_x + 85 * s, label_base = active_y + font / 3.0f;
+   // The label's pixels: the font colour (white) somewhere in its box.
+   auto label_shown = [&](const std::vector<uint32_t> &p, unsigned w, unsigned) {
+      unsigned white = 0;
+      for (int y = (int)(label_base - font); y <= (int)(label_base + font / 3); y++)
+         for (int x = (int)label_left; x < (int)label_left + 8 * font; x++)
+         {
+            uint32_t c = p[(size_t)y * w + x];
+            white += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+         }
+      return white >= 10;
+   };
+   ASSERT_TRUE(screen_until([&](const std::vector<uint32_t> &p, unsigned w, unsigned h) {
+      return shows(p, w, h, column_x, active_y, core) && !shows(p, w, h, column_x, active_y, file) &&
+             label_shown(p, w, h);
+   })) << "Load Core selected\n"
+       << report();
+
+   ASSERT_TRUE(menu_walk_to(&run, "load_content", &level, false)) << report();
+   ASSERT_TRUE(screen_until([&](const std::vector<uint32_t> &p, unsigned w, unsigned h) {
+      return shows(p, w, h, column_x, active_y, file) && shows(p, w, h, column_x, above_y, core) &&
+             label_shown(p, w, h);
+   })) << "Load Content selected, Load Core above it\n"
+       << report();
+
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
+// Entering a level: the arrow comes in left of its entries, where the
+// column was, and the categories beside the current one fade away.
+TEST_F(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_the_other_categories)
+{
+   ASSERT_TRUE(start_menu()) << report();
+   const rgb main = icon_color("vantoro.png"), settings = icon_color("settings.png"), arrow = icon_color("arrow.png");
+   // The entries move 2 icon sizes left; the arrow is one icon right of
+   // the column's left edge, level with the selected entry.
+   const float arrow_x = -2 * icon + screen_left + spacing_h + icon;
+   const float arrow_y = screen_top + icon / 2.0f + spacing_v * 3 - icon / 2.0f;
+   ASSERT_TRUE(screen_until([&](const std::vector<uint32_t> &p, unsigned w, unsigned h) {
+      return shows(p, w, h, category_x(0), screen_top, main) && shows(p, w, h, category_x(1), screen_top, settings) &&
+             !shows(p, w, h, arrow_x, arrow_y, arrow);
+   })) << "the categories at the start\n"
+       << report();
+
+   ASSERT_TRUE(menu_walk_to(&run, "load_content", &level)) << report();
+   ASSERT_TRUE(screen_until([&](const std::vector<uint32_t> &p, unsigned w, unsigned h) {
+      return shows(p, w, h, arrow_x, arrow_y, arrow) && shows(p, w, h, category_x(0, 2), screen_top, main) &&
+             !shows(p, w, h, category_x(1, 2), screen_top, settings);
+   })) << "the arrow and the current category alone\n"
+       << report();
+
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <emmintrin.h>
 
+#include <utility>
+
 #include "kelora-common/formats/image.h"
 #include "kelora-common/formats/image_byte_reader.h"
 
@@ -24,6 +26,8 @@ struct jpeg_huffman
 {
    bool defined;
    uint8_t fast[1 << JPEG_FAST_BITS];
+   // The same lookup giving the code's length << 8 | its symbol, or 0.
+   uint16_t fast_symbol[1 << JPEG_FAST_BITS];
    uint16_t code[256];
    uint8_t values[256];
    uint8_t size[257];
@@ -62,8 +66,11 @@ struct jpeg_decoder
    struct jpeg_huffman huff_ac[4];
    int16_t fast_ac[4][1 << JPEG_FAST_BITS];
 
-   uint32_t code_buffer;
+   // Bits not yet used, from the top down: code_bits of them, then ahead
+   // whole bytes that the reading has not reached yet.
+   uint64_t code_buffer;
    int code_bits;
+   int ahead;
    uint8_t marker;
    bool nomore;
    // The entropy-coded data reached the end of the file, where no marker
@@ -124,6 +131,8 @@ static bool jpeg_build_huffman(struct jpeg_huffman *h, const int *count)
             h->fast[c + j] = (uint8_t)i;
       }
    }
+   for (int c = 0; c < (1 << JPEG_FAST_BITS); c++)
+      h->fast_symbol[c] = h->fast[c] < 255 ? (uint16_t)(h->size[h->fast[c]] << 8 | h->values[h->fast[c]]) : 0;
    h->defined = true;
    return true;
 }
@@ -154,11 +163,38 @@ static void jpeg_build_fast_ac(int16_t *fast_ac, const struct jpeg_huffman *h)
    }
 }
 
-// Fills the bit buffer to more than 24 bits. Stuffed 0xFF 0x00 pairs are
-// data bytes; a marker stops the reading, and zeros are supplied from
-// there on, as at the end of the data.
-static void jpeg_grow_buffer(struct jpeg_decoder *j)
+// Whether any of the eight bytes of w is 0xFF.
+static inline bool jpeg_has_ff(uint64_t w)
 {
+   uint64_t t = ~w;
+   return ((t - UINT64_C(0x0101010101010101)) & ~t & UINT64_C(0x8080808080808080)) != 0;
+}
+
+// Fills the bit buffer to more than 24 bits, a byte at a time as far as
+// the decoder's reading goes: stuffed 0xFF 0x00 pairs are data bytes, a
+// marker stops the reading, and zeros are supplied from there on, as at the
+// end of the data. Away from 0xFF bytes and the data's end the buffer takes
+// up to seven bytes in one load; those past the bytes due now are held
+// "ahead" and handed out first, and given back to the reader where the
+// scan or a restart interval ends, so that the reading, and where a scan
+// ends, a marker is found or the data runs out, is the same as byte by byte.
+static void jpeg_load_bytes(struct jpeg_decoder *j, int due)
+{
+   if (!j->nomore && j->r.end - j->r.cur >= 8)
+   {
+      uint64_t w;
+      memcpy(&w, j->r.cur, 8);
+      w = __builtin_bswap64(w);
+      if (!jpeg_has_ff(w))
+      {
+         int n = (63 - j->code_bits) >> 3;
+         j->code_buffer |= (w >> (64 - 8 * n)) << (64 - 8 * n - j->code_bits);
+         j->code_bits += 8 * due;
+         j->ahead = n - due;
+         j->r.cur += n;
+         return;
+      }
+   }
    do
    {
       unsigned b = 0;
@@ -180,34 +216,41 @@ static void jpeg_grow_buffer(struct jpeg_decoder *j)
             }
          }
       }
-      j->code_buffer |= b << (24 - j->code_bits);
+      j->code_buffer |= (uint64_t)b << (56 - j->code_bits);
       j->code_bits += 8;
    } while (j->code_bits <= 24);
 }
 
-static const uint32_t jpeg_bmask[17] = {
-   0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767, 65535,
-};
-
-// The next Huffman symbol, or -1 for a code the table does not hold.
-static int jpeg_huff_decode(struct jpeg_decoder *j, const struct jpeg_huffman *h)
+static inline void jpeg_grow_buffer(struct jpeg_decoder *j)
 {
-   if (j->code_bits < 16)
-      jpeg_grow_buffer(j);
-
-   int c = (j->code_buffer >> (32 - JPEG_FAST_BITS)) & ((1 << JPEG_FAST_BITS) - 1);
-   int k = h->fast[c];
-   if (k < 255)
+   // The bytes a byte-by-byte fill to more than 24 bits would read.
+   int due = (32 - j->code_bits) >> 3;
+   if (j->ahead >= due)
    {
-      int s = h->size[k];
-      if (s > j->code_bits)
-         return -1;
-      j->code_buffer <<= s;
-      j->code_bits -= s;
-      return h->values[k];
+      j->code_bits += 8 * due;
+      j->ahead -= due;
+      return;
    }
+   j->code_bits += 8 * j->ahead;
+   due -= j->ahead;
+   j->ahead = 0;
+   jpeg_load_bytes(j, due);
+}
 
-   uint32_t temp = j->code_buffer >> 16;
+// Hands the bytes held ahead back to the reader, and empties the buffer.
+static void jpeg_give_back(struct jpeg_decoder *j)
+{
+   j->r.cur -= j->ahead;
+   j->ahead = 0;
+   j->code_bits = 0;
+   j->code_buffer = 0;
+}
+
+// A code longer than the lookup's bits, or none.
+static int jpeg_huff_decode_long(struct jpeg_decoder *j, const struct jpeg_huffman *h)
+{
+   uint32_t temp = (uint32_t)(j->code_buffer >> 48);
+   int k;
    for (k = JPEG_FAST_BITS + 1;; k++)
       if (temp < h->maxcode[k])
          break;
@@ -216,12 +259,28 @@ static int jpeg_huff_decode(struct jpeg_decoder *j, const struct jpeg_huffman *h
       j->code_bits = 0;
       return -1;
    }
-   c = (int)((j->code_buffer >> (32 - k)) & jpeg_bmask[k]) + h->delta[k];
+   int c = (int)(j->code_buffer >> (64 - k)) + h->delta[k];
    if (c < 0 || c > 255 || h->size[c] != k)
       return -1;
    j->code_buffer <<= k;
    j->code_bits -= k;
    return h->values[c];
+}
+
+// The next Huffman symbol, or -1 for a code the table does not hold.
+static inline int jpeg_huff_decode(struct jpeg_decoder *j, const struct jpeg_huffman *h)
+{
+   if (j->code_bits < 16)
+      jpeg_grow_buffer(j);
+   unsigned symbol = h->fast_symbol[j->code_buffer >> (64 - JPEG_FAST_BITS)];
+   if (!symbol)
+      return jpeg_huff_decode_long(j, h);
+   int s = (int)(symbol >> 8);
+   if (s > j->code_bits)
+      return -1;
+   j->code_buffer <<= s;
+   j->code_bits -= s;
+   return (int)(symbol & 255);
 }
 
 // n (at most 16) bits read as a signed coefficient of category n.
@@ -231,10 +290,9 @@ static int jpeg_extend_receive(struct jpeg_decoder *j, int n)
       return 0;
    if (j->code_bits < n)
       jpeg_grow_buffer(j);
-   int sign = (int32_t)j->code_buffer >> 31;
-   uint32_t k = (j->code_buffer << n) | (j->code_buffer >> (32 - n));
-   j->code_buffer = k & ~jpeg_bmask[n];
-   k &= jpeg_bmask[n];
+   int sign = (int)((int64_t)j->code_buffer >> 63);
+   unsigned k = (unsigned)(j->code_buffer >> (64 - n));
+   j->code_buffer <<= n;
    j->code_bits -= n;
    return (int)k + ((int)(((~0u) << n) + 1) & ~sign);
 }
@@ -243,20 +301,20 @@ static unsigned jpeg_get_bits(struct jpeg_decoder *j, int n)
 {
    if (j->code_bits < n)
       jpeg_grow_buffer(j);
-   uint32_t k = (j->code_buffer << n) | (j->code_buffer >> (32 - n));
-   j->code_buffer = k & ~jpeg_bmask[n];
+   unsigned k = (unsigned)(j->code_buffer >> (64 - n));
+   j->code_buffer <<= n;
    j->code_bits -= n;
-   return k & jpeg_bmask[n];
+   return k;
 }
 
 static unsigned jpeg_get_bit(struct jpeg_decoder *j)
 {
    if (j->code_bits < 1)
       jpeg_grow_buffer(j);
-   uint32_t k = j->code_buffer;
+   unsigned k = (unsigned)(j->code_buffer >> 63);
    j->code_buffer <<= 1;
    j->code_bits--;
-   return k >> 31;
+   return k;
 }
 
 static bool jpeg_decode_block(struct jpeg_decoder *j, short *block, int hd, int ha, struct jpeg_component *c,
@@ -277,7 +335,7 @@ static bool jpeg_decode_block(struct jpeg_decoder *j, short *block, int hd, int 
    {
       if (j->code_bits < 16)
          jpeg_grow_buffer(j);
-      int cidx = (j->code_buffer >> (32 - JPEG_FAST_BITS)) & ((1 << JPEG_FAST_BITS) - 1);
+      int cidx = (int)(j->code_buffer >> (64 - JPEG_FAST_BITS)) & ((1 << JPEG_FAST_BITS) - 1);
       int r = fac[cidx];
       if (r)
       {
@@ -463,6 +521,21 @@ static inline __m128i jpeg_madd2(__m128i a, __m128i b, int16_t ka, int16_t kb, b
    return _mm_madd_epi16(ab, _mm_set_epi16(kb, ka, kb, ka, kb, ka, kb, ka));
 }
 
+// The outputs from the even part's x and the odd part's t.
+static inline __attribute__((always_inline)) void jpeg_idct_butterfly(__m128i r[8], __m128i x0, __m128i x1, __m128i x2,
+                                                                      __m128i x3, __m128i t0, __m128i t1, __m128i t2,
+                                                                      __m128i t3)
+{
+   r[0] = _mm_add_epi32(x0, t3);
+   r[1] = _mm_add_epi32(x1, t2);
+   r[2] = _mm_add_epi32(x2, t1);
+   r[3] = _mm_add_epi32(x3, t0);
+   r[4] = _mm_sub_epi32(x3, t0);
+   r[5] = _mm_sub_epi32(x2, t1);
+   r[6] = _mm_sub_epi32(x1, t2);
+   r[7] = _mm_sub_epi32(x0, t3);
+}
+
 // The eight 32-bit sums of one half (lanes 0-3, or 4-7 when hi) of a pass.
 static inline __attribute__((always_inline)) void jpeg_idct_half(__m128i r[8], const __m128i in[8], __m128i round,
                                                                  bool hi)
@@ -484,14 +557,7 @@ static inline __attribute__((always_inline)) void jpeg_idct_half(__m128i r[8], c
    __m128i t1 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 9633, 2261, hi), jpeg_madd2(in[3], in[1], -11362, 6437, hi));
    __m128i t2 = _mm_add_epi32(jpeg_madd2(in[7], in[5], -6436, -11362, hi), jpeg_madd2(in[3], in[1], -2259, 9633, hi));
    __m128i t3 = _mm_add_epi32(jpeg_madd2(in[7], in[5], 2260, 6437, hi), jpeg_madd2(in[3], in[1], 9633, 11363, hi));
-   r[0] = _mm_add_epi32(x0, t3);
-   r[1] = _mm_add_epi32(x1, t2);
-   r[2] = _mm_add_epi32(x2, t1);
-   r[3] = _mm_add_epi32(x3, t0);
-   r[4] = _mm_sub_epi32(x3, t0);
-   r[5] = _mm_sub_epi32(x2, t1);
-   r[6] = _mm_sub_epi32(x1, t2);
-   r[7] = _mm_sub_epi32(x0, t3);
+   jpeg_idct_butterfly(r, x0, x1, x2, x3, t0, t1, t2, t3);
 }
 
 // One 1-D pass over eight lanes: in[k] holds sample k of each lane; out[k]
@@ -505,8 +571,42 @@ static inline __attribute__((always_inline)) void jpeg_idct_pass_sse2(__m128i ou
    __m128i lo[8], hi[8];
    jpeg_idct_half(lo, in, round, false);
    jpeg_idct_half(hi, in, round, true);
+#pragma GCC unroll 8
    for (int k = 0; k < 8; k++)
       out[k] = _mm_packs_epi32(_mm_srai_epi32(lo[k], shift), _mm_srai_epi32(hi[k], shift));
+}
+
+// The same sums when samples 4 to 7 are zero, as they are in most blocks
+// of a photo: the even part pairs sample 0 (times 8192) with sample 2, the
+// odd part sample 1 with sample 3.
+static inline __attribute__((always_inline)) void jpeg_idct_half4(__m128i r[8], const __m128i in[8], __m128i round,
+                                                                  bool hi)
+{
+   __m128i x0 = _mm_add_epi32(jpeg_madd2(in[2], in[0], 4433 + 6270, 8192, hi), round);
+   __m128i x3 = _mm_add_epi32(jpeg_madd2(in[2], in[0], -(4433 + 6270), 8192, hi), round);
+   __m128i x1 = _mm_add_epi32(jpeg_madd2(in[2], in[0], 4433, 8192, hi), round);
+   __m128i x2 = _mm_add_epi32(jpeg_madd2(in[2], in[0], -4433, 8192, hi), round);
+   __m128i t0 = jpeg_madd2(in[3], in[1], -6436, 2260, hi);
+   __m128i t1 = jpeg_madd2(in[3], in[1], -11362, 6437, hi);
+   __m128i t2 = jpeg_madd2(in[3], in[1], -2259, 9633, hi);
+   __m128i t3 = jpeg_madd2(in[3], in[1], 9633, 11363, hi);
+   jpeg_idct_butterfly(r, x0, x1, x2, x3, t0, t1, t2, t3);
+}
+
+// A pass over inputs whose samples 4 to 7 are zero; when lanes 4 to 7 are
+// zero too (columns of zeros) their results are zero and are not worked.
+static inline __attribute__((always_inline)) void jpeg_idct_pass4_sse2(__m128i out[8], const __m128i in[8], int bias,
+                                                                       int shift, bool high_lanes)
+{
+   const __m128i round = _mm_set1_epi32(bias);
+   __m128i lo[8], hi[8];
+   jpeg_idct_half4(lo, in, round, false);
+   if (high_lanes)
+      jpeg_idct_half4(hi, in, round, true);
+#pragma GCC unroll 8
+   for (int k = 0; k < 8; k++)
+      out[k] =
+         _mm_packs_epi32(_mm_srai_epi32(lo[k], shift), high_lanes ? _mm_srai_epi32(hi[k], shift) : _mm_setzero_si128());
 }
 
 static inline __attribute__((always_inline)) void jpeg_transpose8(__m128i m[8])
@@ -529,14 +629,19 @@ static inline __attribute__((always_inline)) void jpeg_transpose8(__m128i m[8])
    m[7] = _mm_unpackhi_epi64(b3, b7);
 }
 
-static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
+// Inlined into its loops: Windows keeps xmm6 to xmm15 across calls, and
+// saving them for each block would cost a tenth of the transform.
+static inline __attribute__((always_inline)) void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
 {
    __m128i rows[8], cols[8];
-   __m128i ac = _mm_setzero_si128();
+   __m128i ac = _mm_setzero_si128(), outer = _mm_setzero_si128();
+#pragma GCC unroll 8
    for (int k = 0; k < 8; k++)
    {
       rows[k] = _mm_loadu_si128((const __m128i *)(data + k * 8));
       ac = _mm_or_si128(ac, k ? rows[k] : _mm_srli_si128(rows[k], 2));
+      // Terms outside the top-left 4 x 4.
+      outer = _mm_or_si128(outer, k >= 4 ? rows[k] : _mm_srli_si128(rows[k], 8));
    }
    // A block with only its DC term is flat: the two passes reduce to
    // dc * 4 kept to 16 bits, then the row rounding and level shift.
@@ -545,24 +650,36 @@ static void jpeg_idct_block(uint8_t *out, int out_stride, const short *data)
       int v = data[0] * 4;
       v = v < SHRT_MIN ? SHRT_MIN : v > SHRT_MAX ? SHRT_MAX : v;
       __m128i px = _mm_set1_epi8((char)jpeg_clamp((v * 8192 + 131072 + (128 << 18)) >> 18));
+#pragma GCC unroll 8
       for (int k = 0; k < 8; k++)
          _mm_storel_epi64((__m128i *)(out + k * out_stride), px);
       return;
    }
-   // Columns: lanes are the eight columns, samples the rows.
-   jpeg_idct_pass_sse2(cols, rows, 1024, 11);
-   jpeg_transpose8(cols);
-   // Rows: lanes are the eight rows, samples the columns.
-   jpeg_idct_pass_sse2(rows, cols, 131072 + (128 << 18), 18);
+   if (_mm_movemask_epi8(_mm_cmpeq_epi8(outer, _mm_setzero_si128())) == 0xFFFF)
+   {
+      // Only the top-left 4 x 4: the columns pass has rows 4 to 7 and
+      // columns 4 to 7 zero, so the rows pass gets columns 4 to 7 zero.
+      jpeg_idct_pass4_sse2(cols, rows, 1024, 11, false);
+      jpeg_transpose8(cols);
+      jpeg_idct_pass4_sse2(rows, cols, 131072 + (128 << 18), 18, true);
+   }
+   else
+   {
+      // Columns: lanes are the eight columns, samples the rows.
+      jpeg_idct_pass_sse2(cols, rows, 1024, 11);
+      jpeg_transpose8(cols);
+      // Rows: lanes are the eight rows, samples the columns.
+      jpeg_idct_pass_sse2(rows, cols, 131072 + (128 << 18), 18);
+   }
    jpeg_transpose8(rows);
+#pragma GCC unroll 8
    for (int k = 0; k < 8; k++)
       _mm_storel_epi64((__m128i *)(out + k * out_stride), _mm_packus_epi16(rows[k], rows[k]));
 }
 
 static void jpeg_reset(struct jpeg_decoder *j)
 {
-   j->code_bits = 0;
-   j->code_buffer = 0;
+   jpeg_give_back(j);
    j->nomore = false;
    for (int i = 0; i < j->components; i++)
       j->comp[i].dc_pred = 0;
@@ -583,8 +700,7 @@ static bool jpeg_next_mcu(struct jpeg_decoder *j)
 {
    if (--j->todo > 0)
       return true;
-   j->code_bits = 0;
-   j->code_buffer = 0;
+   jpeg_give_back(j);
    if (j->marker == JPEG_MARKER_NONE)
       jpeg_grow_buffer(j);
    if (!jpeg_is_restart(j->marker))
@@ -878,7 +994,9 @@ static bool jpeg_process_frame_header(struct jpeg_decoder *j)
       comp->y = (int)((j->height * comp->v + j->v_max - 1) / j->v_max);
       comp->w2 = j->mcus_x * comp->h * 8;
       comp->h2 = j->mcus_y * comp->v * 8;
-      comp->raw_data = (uint8_t *)malloc((size_t)comp->w2 * comp->h2 + 15);
+      // Zeroed: a scan that ends early, or a component that no scan
+      // codes, leaves blocks no transform writes.
+      comp->raw_data = (uint8_t *)calloc((size_t)comp->w2 * comp->h2 + 15, 1);
       if (!comp->raw_data)
          return false;
       comp->data = (uint8_t *)(((uintptr_t)comp->raw_data + 15) & ~(uintptr_t)15);
@@ -940,6 +1058,7 @@ static bool jpeg_decode(struct jpeg_decoder *j)
             return false;
          if (!jpeg_parse_entropy_coded_data(j))
             return false;
+         jpeg_give_back(j);
          if (j->marker == JPEG_MARKER_NONE)
          {
             unsigned x;
@@ -1019,12 +1138,10 @@ static const uint8_t *jpeg_resample_row_hv_2(uint8_t *out, const uint8_t *in_nea
       __m128i tc =
          _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i)), zero), three),
                        _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i)), zero));
-      __m128i tl = _mm_add_epi16(
-         _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i - 1)), zero), three),
-         _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i - 1)), zero));
-      __m128i tr = _mm_add_epi16(
-         _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_near + i + 1)), zero), three),
-         _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(in_far + i + 1)), zero));
+      // The neighbours' sums: these eight moved by one, with the sums
+      // either side of them put in the lane left free.
+      __m128i tl = _mm_insert_epi16(_mm_slli_si128(tc, 2), 3 * in_near[i - 1] + in_far[i - 1], 0);
+      __m128i tr = _mm_insert_epi16(_mm_srli_si128(tc, 2), 3 * in_near[i + 8] + in_far[i + 8], 7);
       __m128i t3 = _mm_mullo_epi16(tc, three);
       __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tl), eight), 4);
       __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t3, tr), seven), 4);
@@ -1072,17 +1189,16 @@ struct jpeg_resample
 // 18734), which gives the same floor as the 32-bit sum.
 static inline void jpeg_ycbcr8(__m128i rgb[3], __m128i yv, __m128i cb, __m128i cr)
 {
-   const __m128i r_k = _mm_set_epi16(16384, 26345, 16384, 26345, 16384, 26345, 16384, 26345);
-   const __m128i b_k = _mm_set_epi16(16384, -14942, 16384, -14942, 16384, -14942, 16384, -14942);
    const __m128i g_k = _mm_set_epi16(18734, -22554, 18734, -22554, 18734, -22554, 18734, -22554);
    const __m128i half = _mm_set1_epi32(32768);
-   const __m128i two = _mm_set1_epi16(2);
-   __m128i cr2_lo = _mm_unpacklo_epi16(cr, two), cr2_hi = _mm_unpackhi_epi16(cr, two);
-   __m128i cb2_lo = _mm_unpacklo_epi16(cb, two), cb2_hi = _mm_unpackhi_epi16(cb, two);
-   __m128i r_add =
-      _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cr2_lo, r_k), 16), _mm_srai_epi32(_mm_madd_epi16(cr2_hi, r_k), 16));
-   __m128i b_add =
-      _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(cb2_lo, b_k), 16), _mm_srai_epi32(_mm_madd_epi16(cb2_hi, b_k), 16));
+   // One product rounded: its high word, plus one where the low word
+   // is at least a half.
+   auto rounded = [](__m128i v, int16_t k) {
+      __m128i kv = _mm_set1_epi16(k);
+      return _mm_add_epi16(_mm_mulhi_epi16(v, kv), _mm_srli_epi16(_mm_mullo_epi16(v, kv), 15));
+   };
+   __m128i r_add = rounded(cr, 26345);
+   __m128i b_add = rounded(cb, -14942);
    __m128i cbcr_lo = _mm_unpacklo_epi16(cb, cr), cbcr_hi = _mm_unpackhi_epi16(cb, cr);
    __m128i g_add = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_lo, g_k), half), 16),
                                    _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(cbcr_hi, g_k), half), 16));
@@ -1111,9 +1227,11 @@ static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pc
                   _mm_sub_epi16(_mm_unpacklo_epi8(cr, zero), c128));
       jpeg_ycbcr8(hi, _mm_unpackhi_epi8(yv, zero), _mm_sub_epi16(_mm_unpackhi_epi8(cb, zero), c128),
                   _mm_sub_epi16(_mm_unpackhi_epi8(cr, zero), c128));
-      __m128i first = _mm_packus_epi16(lo[r_at], hi[r_at]);
+      __m128i first = _mm_packus_epi16(lo[0], hi[0]);
       __m128i g8 = _mm_packus_epi16(lo[1], hi[1]);
-      __m128i third = _mm_packus_epi16(lo[b_at], hi[b_at]);
+      __m128i third = _mm_packus_epi16(lo[2], hi[2]);
+      if (bgra)
+         std::swap(first, third);
       __m128i rg_lo = _mm_unpacklo_epi8(first, g8), rg_hi = _mm_unpackhi_epi8(first, g8);
       __m128i ba_lo = _mm_unpacklo_epi8(third, alpha), ba_hi = _mm_unpackhi_epi8(third, alpha);
       _mm_storeu_si128((__m128i *)(out + i * 4), _mm_unpacklo_epi16(rg_lo, ba_lo));

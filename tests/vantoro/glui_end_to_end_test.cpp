@@ -1,0 +1,211 @@
+#include "tests/support/test_support.h"
+#include "tests/vantoro/menu_walk.h"
+#include "tests/vantoro/program_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+// These run under an X server of their own (vantoro.glui_under_a_display):
+// vantoro.exe on Direct3D 11 with the touch-style menu, its screen read
+// back. A density of 180 makes the header and the base row 60 pixels, the
+// margin and the font 20.
+namespace
+{
+const unsigned header = 60;
+const unsigned margin = 20;
+
+struct rgb
+{
+   int r, g, b;
+};
+
+bool close_to(uint32_t pixel, rgb want, int tolerance = 3)
+{
+   return abs((int)(pixel >> 16 & 0xFF) - want.r) <= tolerance && abs((int)(pixel >> 8 & 0xFF) - want.g) <= tolerance &&
+          abs((int)(pixel & 0xFF) - want.b) <= tolerance;
+}
+
+const rgb blue = {0x21, 0x96, 0xF3};      // theme 0's header, accent and marker
+const rgb highlight = {0xE3, 0xF2, 0xFD}; // theme 0's selection bar, opaque
+
+class glui_end_to_end : public ::testing::Test
+{
+protected:
+   void SetUp() override
+   {
+      if (const char *why = program_keys_unavailable())
+         GTEST_SKIP() << why;
+      std::string source = std::string(VANTORO_TEST_BINARY_DIR) + "/assets/glui";
+      ASSERT_EQ(
+         test_shell_script(dir, "copy", "cp -r '" + test_unix_path(source) + "' '" + test_unix_path(dir.path) + "/'"),
+         0);
+   }
+
+   void TearDown() override
+   {
+      if (run.thread.joinable())
+         program_keys_finish(&run);
+   }
+
+   // Without content: the menu shows at once over the clear colour.
+   bool start(const std::string &extra = "")
+   {
+      std::string config = program_keys_config();
+      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"glui\"");
+      config += "assets_directory = \"" + dir.path +
+                "\"\n"
+                "materialui_menu_color_theme = \"0\"\n"
+                "dpi_override_enable = \"true\"\n"
+                "dpi_override_value = \"180\"\n"
+                "menu_header_opacity = \"1.000000\"\n"
+                "menu_footer_opacity = \"1.000000\"\n"
+                "video_scale = \"2.0\"\n" +
+                extra;
+      std::string file = dir.file("glui.cfg");
+      if (!test_write_file(file, config))
+         return false;
+      return program_keys_start_without_content(&run, {"-c", file, "-v"}, {}, dir.file("menu.dump")) &&
+             menu_walk_wait_level(
+                &run, [](const std::string &l) { return l.find("\"main_menu\"") != std::string::npos; }, &level);
+   }
+
+   std::vector<uint32_t> capture(void)
+   {
+      return program_keys_capture(&run, dir, &width, &height);
+   }
+
+   uint32_t at(const std::vector<uint32_t> &pixels, unsigned x, unsigned y)
+   {
+      return pixels[(size_t)y * width + x];
+   }
+
+   // The selection bar's rows, first and last, in the column at x = 3
+   // (left of every icon and text); false when none shows.
+   bool bar_rows(const std::vector<uint32_t> &pixels, unsigned *top, unsigned *bottom)
+   {
+      *top = height;
+      *bottom = 0;
+      for (unsigned y = 0; y < height; y++)
+         if (close_to(at(pixels, 3, y), highlight))
+         {
+            *top = y < *top ? y : *top;
+            *bottom = y;
+         }
+      return *top <= *bottom;
+   }
+
+   // Polls the screen until check holds for a capture.
+   template <typename F> bool screen_shows(F check, std::vector<uint32_t> *pixels = nullptr)
+   {
+      for (int attempt = 0; attempt < 40; attempt++)
+      {
+         Sleep(250);
+         std::vector<uint32_t> shot = capture();
+         if (!shot.empty() && check(shot))
+         {
+            if (pixels)
+               *pixels = shot;
+            return true;
+         }
+      }
+      return false;
+   }
+
+   std::string report(void)
+   {
+      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
+   }
+
+   // The marker under the main tab: accent pixels in the bottom rows.
+   bool tab_marker(const std::vector<uint32_t> &pixels)
+   {
+      return close_to(at(pixels, width / 6, height - 1), blue);
+   }
+
+   // Something other than the header's blue left of the title's margin:
+   // the back arrow.
+   bool back_arrow(const std::vector<uint32_t> &pixels)
+   {
+      for (unsigned y = 0; y < header; y++)
+         for (unsigned x = 0; x < margin; x++)
+            if (!close_to(at(pixels, x, y), blue, 8))
+               return true;
+      return false;
+   }
+
+   test_scratch_dir dir;
+   program_keys_run run;
+   std::string level;
+   unsigned width = 0, height = 0;
+};
+
+TEST_F(glui_end_to_end, the_selection_bar_follows_down_and_enter_opens_a_level_with_a_back_arrow)
+{
+   ASSERT_TRUE(start()) << report();
+   std::vector<uint32_t> pixels;
+   unsigned top = 0, bottom = 0;
+   ASSERT_TRUE(screen_shows([&](const std::vector<uint32_t> &p) { return bar_rows(p, &top, &bottom); }, &pixels))
+      << report();
+   // Under the first row: right below the header and the 5 rows of its
+   // shadow.
+   EXPECT_EQ(top, header + 5) << width << "x" << height;
+   unsigned row_height = bottom + 1 - header;
+   EXPECT_GE(row_height, 60u);
+   EXPECT_TRUE(tab_marker(pixels));
+   EXPECT_FALSE(back_arrow(pixels));
+   EXPECT_TRUE(close_to(at(pixels, width / 2, header / 2), blue)) << "the header";
+
+   // The first row's label: dark text pixels inside its box.
+   unsigned dark = 0;
+   for (unsigned y = top; y <= bottom; y++)
+      for (unsigned x = margin; x < width / 2; x++)
+         dark += (at(pixels, x, y) >> 16 & 0xFF) < 0x60 && (at(pixels, x, y) & 0xFF) < 0x60;
+   EXPECT_GT(dark, 20u) << "no label text in the first row's box";
+
+   ASSERT_TRUE(menu_walk_press(&run, "Down")) << report();
+   unsigned moved_top = 0, moved_bottom = 0;
+   EXPECT_TRUE(screen_shows([&](const std::vector<uint32_t> &p) {
+      return bar_rows(p, &moved_top, &moved_bottom) && moved_top != top;
+   })) << report();
+   EXPECT_EQ(moved_top, header + row_height);
+
+   ASSERT_TRUE(menu_walk_press(&run, "Return")) << report();
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run, [](const std::string &l) { return l.find("\"depth\":2") != std::string::npos; }, &level))
+      << report();
+   EXPECT_TRUE(screen_shows([&](const std::vector<uint32_t> &p) { return back_arrow(p) && !tab_marker(p); }, &pixels))
+      << report();
+
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
+TEST_F(glui_end_to_end, a_wallpaper_shows_through_the_background)
+{
+   std::string wallpaper = dir.file("wallpaper.png");
+   ASSERT_EQ(
+      test_shell_script(dir, "wallpaper", "convert -size 64x64 xc:'#FF0000' '" + test_unix_path(wallpaper) + "'"), 0);
+   ASSERT_TRUE(start("menu_wallpaper = \"" + wallpaper + "\"\nmenu_wallpaper_opacity = \"1.000000\"\n")) << report();
+   // The list area right of the rows' text, below the last row: red tinted
+   // near-white, about (250, 0, 0).
+   const rgb red = {250, 0, 0};
+   EXPECT_TRUE(screen_shows([&](const std::vector<uint32_t> &p) {
+      unsigned reds = 0, all = 0;
+      for (unsigned y = header; y + header < height; y += 4)
+         for (unsigned x = width - 18; x < width - 12; x += 2, all++)
+            reds += close_to(at(p, x, y), red, 8);
+      return all && reds * 2 > all;
+   })) << report();
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   program_keys_finish(&run);
+}
+} // namespace
