@@ -1,5 +1,6 @@
 #include "network/net_http.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,24 +18,55 @@ struct http_connection *http_connection_new(const char *url, const char *method,
    struct http_connection *conn = (struct http_connection *)calloc(1, sizeof(*conn));
    if (!conn)
       return NULL;
-   const char *host = url + (secure ? 8 : 7);
-   size_t host_len = strcspn(host, "/:");
+   conn->fd = -1;
    conn->url = strdup(url);
-   conn->host = (char *)calloc(host_len + 1, 1);
-   if (conn->host)
-      memcpy(conn->host, host, host_len);
    conn->method = method ? strdup(method) : NULL;
    conn->post_data = post_data ? strdup(post_data) : NULL;
-   conn->secure = secure;
-   conn->port = secure ? 443 : 80;
-   if (host[host_len] == ':')
-      conn->port = atoi(host + host_len + 1);
-   if (!conn->url || !conn->host || (method && !conn->method) || (post_data && !conn->post_data))
+   if (!conn->url || (method && !conn->method) || (post_data && !conn->post_data))
    {
       http_connection_free(conn);
       return NULL;
    }
+   conn->secure = secure;
+   conn->host = conn->scan = conn->url + (secure ? 8 : 7);
    return conn;
+}
+
+bool http_connection_iterate(struct http_connection *conn)
+{
+   if (!conn)
+      return false;
+   while (*conn->scan && *conn->scan != '/' && *conn->scan != ':')
+      conn->scan++;
+   return true;
+}
+
+bool http_connection_done(struct http_connection *conn)
+{
+   if (!conn || !*conn->scan)
+      return false;
+   // Control bytes would end the request line early and let the URL add
+   // headers of its own.
+   for (const unsigned char *c = (const unsigned char *)conn->url; *c; c++)
+      if (*c < 0x20 || *c == 0x7f)
+         return false;
+   char delimiter = *conn->scan;
+   *conn->scan = '\0';
+   conn->port = conn->secure ? 443 : 80;
+   char *rest = conn->scan + 1;
+   if (delimiter == ':')
+   {
+      if (!isdigit((unsigned char)*rest))
+         return false;
+      char *end = NULL;
+      unsigned long port = strtoul(rest, &end, 10);
+      if (*end != '/' || port > 65535)
+         return false;
+      conn->port = (int)port;
+      rest = end + 1;
+   }
+   conn->location = rest;
+   return true;
 }
 
 void http_connection_free(struct http_connection *conn)
@@ -42,7 +74,6 @@ void http_connection_free(struct http_connection *conn)
    if (!conn)
       return;
    free(conn->url);
-   free(conn->host);
    free(conn->method);
    free(conn->post_data);
    free(conn);

@@ -24,3 +24,23 @@ void net_deinit(void)
    WSACleanup();
    net_started = false;
 }
+
+bool net_socket_send_all_blocking(int fd, const void *data, size_t len)
+{
+   const char *p = (const char *)data;
+   while (len > 0)
+   {
+      int chunk = len > 0x40000000 ? 0x40000000 : (int)len;
+      int sent = send((SOCKET)fd, p, chunk, 0);
+      if (sent > 0)
+      {
+         p += sent;
+         len -= (size_t)sent;
+      }
+      else if (sent < 0 && WSAGetLastError() == WSAEWOULDBLOCK)
+         continue;
+      else
+         return false;
+   }
+   return true;
+}

@@ -1,21 +1,38 @@
 #include "tasks/task_http.h"
 
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <windows.h>
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "network/net_http.h"
+#include "network/net_socket.h"
 
 namespace
 {
+enum http_task_stage
+{
+   HTTP_TASK_SCAN_HOST = 0,
+   HTTP_TASK_SEND,
+   HTTP_TASK_TRANSFER
+};
+
 struct http_task_state
 {
-   struct http_connection *connection;
+   struct http_connection *connection; // until the request is sent
    char type[255];
    char url[255];
+   struct http_transfer *transfer;
+   uint32_t stage;
+   bool error; // the request could not be sent
 };
 } // namespace
 
@@ -26,17 +43,108 @@ bool task_http_finder(struct task_record *task, void *data)
    return str_equal(((const http_task_state *)task->state)->url, (const char *)data);
 }
 
-// No HTTP client answers yet: every download ends at its first step as
-// failed, so that its callback hears of it as of any failed download.
+static void task_http_finish(struct task_record *task, http_task_state *state)
+{
+   task_set_finished(task, true);
+   struct http_transfer *transfer = state->transfer;
+   if (!transfer)
+   {
+      if (state->error)
+         task_set_error(task, strdup("Internal error."));
+      http_connection_free(state->connection);
+   }
+   else
+   {
+      struct http_transfer_data *data = NULL;
+      if (!http_error(transfer) && !task_get_cancelled(task))
+         data = (struct http_transfer_data *)calloc(1, sizeof(*data));
+      if (data)
+      {
+         // An empty body hands on no buffer.
+         data->len = transfer->len;
+         data->data = transfer->len ? transfer->data : NULL;
+         if (!transfer->len)
+            free(transfer->data);
+         task_set_data(task, data);
+      }
+      else
+      {
+         free(transfer->data);
+         task_set_error(task, strdup(task_get_cancelled(task) ? "Task cancelled." : "Download failed."));
+      }
+      http_transfer_free(transfer);
+   }
+   free(state);
+   task->state = NULL;
+}
+
+// One step per call: scan the host, send the request, then one read.
 void task_http_transfer_handler(struct task_record *task)
 {
    http_task_state *state = (http_task_state *)task->state;
-   if (state)
-      http_connection_free(state->connection);
-   free(state);
-   task->state = NULL;
-   task_set_error(task, strdup(task_get_cancelled(task) ? "Task cancelled." : "Download failed."));
-   task_set_finished(task, true);
+   if (!state)
+   {
+      task_set_finished(task, true);
+      return;
+   }
+   if (task_get_cancelled(task))
+   {
+      task_http_finish(task, state);
+      return;
+   }
+   switch (state->stage)
+   {
+      case HTTP_TASK_SCAN_HOST:
+         if (http_connection_iterate(state->connection))
+            state->stage = HTTP_TASK_SEND;
+         break;
+      case HTTP_TASK_SEND:
+         if (http_connection_done(state->connection) && net_init())
+         {
+            state->transfer = http_request_send(state->connection);
+            if (!state->transfer)
+            {
+               log_error("[http] Could not create new HTTP session handle.\n");
+               state->error = true;
+            }
+         }
+         http_connection_free(state->connection);
+         state->connection = NULL;
+         state->stage = HTTP_TASK_TRANSFER;
+         // A refused URL or a socket library that did not start ends the
+         // task on its next call, without data or error.
+         if (state->error)
+            task_http_finish(task, state);
+         break;
+      default:
+      {
+         if (!state->transfer)
+         {
+            task_http_finish(task, state);
+            break;
+         }
+         if (task_queue_is_threaded())
+            Sleep(1);
+         size_t received = 0, total = 0;
+         if (http_update(state->transfer, &received, &total))
+            task_http_finish(task, state);
+         else
+            task_set_progress(task, total ? (int8_t)(received * 100 / total) : -1);
+         break;
+      }
+   }
+}
+
+// "Downloading index" for a listing, else "Downloading 'what'".
+static char *task_http_title(const char *url, void *user_data)
+{
+   const char *what = user_data ? (const char *)user_data + sizeof(uint32_t) : url;
+   char title[255];
+   if (strstr(what, ".index"))
+      snprintf(title, sizeof(title), "%s %s", msg_text_get(MSG_DOWNLOADING), msg_text_get(MSG_INDEX));
+   else
+      snprintf(title, sizeof(title), "%s '%s'", msg_text_get(MSG_DOWNLOADING), what);
+   return strdup(title);
 }
 
 struct task_record *task_push_http_transfer(struct http_connection *conn, const char *url, bool mute, const char *type,
@@ -69,6 +177,7 @@ struct task_record *task_push_http_transfer(struct http_connection *conn, const 
    task->callback = cb;
    task->user_data = user_data;
    task->progress = -1;
+   task->title = task_http_title(url, user_data);
    task_queue_push(task);
    return task;
 }
