@@ -1,6 +1,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +15,11 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "tests/menu/menu_displaylist_test_support.h"
+#include "kelora-common/queues/task_queue.h"
+#include "menu/menu_listing.h"
+#include "network/net_http.h"
+#include "tasks/task_http.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/test_support.h"
 
 // The lists built from a downloaded index listing.
@@ -115,6 +122,45 @@ TEST_F(displaylist_downloads_test, a_sub_folder_listing_needs_both_pieces_and_a_
    keep_listing("ab\n");
    ASSERT_TRUE(fill(DL_CORE_CONTENT_DIRS_SUBDIR, "cores/x;first line\n"));
    EXPECT_STREQ(menu->listing, "fir");
+}
+
+bool http_task(struct task_record *task, void *)
+{
+   return task->handler == task_http_transfer_handler;
+}
+
+TEST_F(displaylist_downloads_test, the_core_list_comes_from_a_served_listing_and_its_folder_index_is_asked_for)
+{
+   CreateDirectoryA(dir.file("cores").c_str(), NULL);
+   const std::string listing = "2024-01-02 1a2b zeta_kelora.dll.zip\n2024-01-01 3c4d Alpha_kelora.dll.zip\n";
+   ASSERT_TRUE(test_write_file(dir.file("cores\\.index-extended"), listing));
+   ASSERT_TRUE(test_write_file(dir.file("cores\\.index-dirs"), "sub\n"));
+   test_http_server server;
+   ASSERT_TRUE(server.start(dir)) << server.error;
+   task_queue_init(false, NULL);
+
+   // What the core updater's entry starts: the listing, fetched by the
+   // transfer task, kept by the menu, which then asks for the folders.
+   std::string url = server.url("cores/.index-extended");
+   struct menu_file_transfer *transfer = (struct menu_file_transfer *)calloc(1, sizeof(*transfer));
+   ASSERT_NE(transfer, nullptr);
+   strlcpy(transfer->path, url.c_str(), sizeof(transfer->path));
+   ASSERT_NE(task_push_http_transfer(http_connection_new(url.c_str(), "GET", NULL), url.c_str(), true,
+                                     "core_updater_list", menu_core_content_dirs_http_cb, transfer),
+             nullptr);
+   const ULONGLONG deadline = GetTickCount64() + 20000;
+   while (task_queue_find(http_task, nullptr) && GetTickCount64() < deadline)
+      task_queue_check();
+   EXPECT_FALSE(task_queue_find(http_task, nullptr));
+   task_queue_deinit();
+
+   ASSERT_NE(menu->listing, nullptr);
+   EXPECT_EQ(std::string(menu->listing, menu->listing_len), listing);
+   ASSERT_TRUE(fill(DL_CORES_UPDATER));
+   EXPECT_EQ(displaylist_rows(info.list), (rows{{"Alpha_kelora.dll.zip", "", 24}, {"zeta_kelora.dll.zip", "", 24}}));
+   std::string log = server.log();
+   EXPECT_NE(log.find("\"GET /cores/.index-extended HTTP/1.1\" 200"), std::string::npos) << log;
+   EXPECT_NE(log.find("\"GET /cores/.index-dirs HTTP/1.1\" 200"), std::string::npos) << log;
 }
 
 } // namespace
