@@ -1044,6 +1044,9 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_RESTART:
          // The Windows platform driver has no restart operation.
          return false;
+      case EVENT_CMD_RESUME:
+         runloop_menu_leave();
+         return true;
       case EVENT_CMD_ADD_TO_FAVORITES:
          return command_event_add_to_favorites((const char *)data);
       case EVENT_CMD_RESET_CORE_ASSOCIATION:

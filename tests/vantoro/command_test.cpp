@@ -6,6 +6,7 @@
 #include "core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
+#include "menu/menu_driver.h"
 #include "paths.h"
 #include "runloop.h"
 
@@ -111,6 +112,7 @@ TEST_F(command_events, the_code_table_with_null_data)
       {EVENT_CMD_VIDEO_SET_NONBLOCKING, true},
       {EVENT_CMD_RESTART, false}, // the platform driver has no restart
       {EVENT_CMD_NOP_52, true},
+      {EVENT_CMD_RESUME, true},
       {EVENT_CMD_ADD_TO_FAVORITES, true},
       {EVENT_CMD_RESET_CORE_ASSOCIATION, true},
       {EVENT_CMD_PAUSE, true},
@@ -148,6 +150,15 @@ TEST_F(command_events, the_code_table_with_null_data)
       if (code != EVENT_CMD_REINIT && code != EVENT_CMD_REINIT_FROM_TOGGLE && code != EVENT_CMD_REINIT_ALL &&
           code != EVENT_CMD_FULLSCREEN_TOGGLE && code != EVENT_CMD_AUDIO_REINIT)
          command_event((enum event_command)code, nullptr);
+}
+
+// Resume leaves the menu, as a content start from it does.
+TEST_F(command_events, resume_hides_the_menu)
+{
+   menu_set_visible(true);
+   ASSERT_TRUE(menu_driver_is_alive());
+   EXPECT_TRUE(command_event(EVENT_CMD_RESUME, nullptr));
+   EXPECT_FALSE(menu_driver_is_alive());
 }
 
 TEST_F(command_events, reset_resets_the_core_and_still_answers_false)

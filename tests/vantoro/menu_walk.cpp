@@ -30,6 +30,18 @@ long menu_walk_row_of(const std::string &line, const std::string &label)
    return row;
 }
 
+long menu_walk_row_with_path(const std::string &line, const std::string &path)
+{
+   size_t rows = line.find("\"rows\":[");
+   size_t at = line.find("\"path\":\"" + path + "\"", rows);
+   if (rows == std::string::npos || at == std::string::npos)
+      return -1;
+   long row = -1;
+   for (size_t i = line.find("{\"type\":", rows); i != std::string::npos && i < at; i = line.find("{\"type\":", i + 1))
+      row++;
+   return row;
+}
+
 std::string menu_walk_printed_of(const std::string &line, const std::string &label)
 {
    size_t at = line.find("\"label\":\"" + label + "\"", line.find("\"rows\":["));

@@ -17,6 +17,9 @@ bool menu_walk_is_level(const std::string &line);
 size_t menu_walk_number_of(const std::string &line, const std::string &key);
 // The row of the level line whose label is label, -1 when none is.
 long menu_walk_row_of(const std::string &line, const std::string &label);
+// The row of the level line whose path (the text shown) is path, -1 when
+// none is: the rows of a file list share one label.
+long menu_walk_row_with_path(const std::string &line, const std::string &path);
 // The printed value of the row labelled label, "(none)" without one.
 std::string menu_walk_printed_of(const std::string &line, const std::string &label);
 
