@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // These run under an X server of their own (vantoro.glui_under_a_display):
@@ -55,7 +56,7 @@ protected:
    }
 
    // Without content: the menu shows at once over the clear colour.
-   bool start(const std::string &extra = "")
+   bool start(const std::string &extra = "", const std::vector<std::pair<std::string, std::string>> &env = {})
    {
       std::string config = program_keys_config();
       config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"glui\"");
@@ -71,7 +72,7 @@ protected:
       std::string file = dir.file("glui.cfg");
       if (!test_write_file(file, config))
          return false;
-      return program_keys_start_without_content(&run, {"-c", file, "-v"}, {}, dir.file("menu.dump")) &&
+      return program_keys_start_without_content(&run, {"-c", file, "-v"}, env, dir.file("menu.dump")) &&
              menu_walk_wait_level(
                 &run, [](const std::string &l) { return l.find("\"main_menu\"") != std::string::npos; }, &level);
    }
@@ -120,7 +121,8 @@ protected:
 
    std::string report(void)
    {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
+      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" +
+             test_read_file(run.dump) + "\ncore log:\n" + test_read_file(run.log);
    }
 
    // The marker under the main tab: accent pixels in the bottom rows.
@@ -207,5 +209,58 @@ TEST_F(glui_end_to_end, a_wallpaper_shows_through_the_background)
    ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
    ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
    program_keys_finish(&run);
+}
+
+// The cores folder is the build's test cores, the start directory a
+// folder holding game.bin: Load Core loads test_core.dll, then Load
+// Content runs game.bin with it and leaves the menu for its picture.
+TEST_F(glui_end_to_end, load_core_then_load_content_runs_the_test_core_and_shows_its_frame)
+{
+   std::string cores = test_core_library_path("");
+   cores.pop_back();
+   std::string content = dir.file("content");
+   ASSERT_TRUE(CreateDirectoryA(content.c_str(), NULL));
+   ASSERT_TRUE(test_write_file(content + "\\game.bin", "the game's own bytes"));
+   run.log = dir.file("core.log");
+   ASSERT_TRUE(start("video_smooth = \"false\"\nkelora_directory = \"" + cores + "\"\nkelora_info_path = \"" + cores +
+                        "\"\nkgui_browser_directory = \"" + content + "\"\n",
+                     {{"TEST_CORE_LOG", run.log}}))
+      << report();
+   ASSERT_TRUE(menu_walk_to(&run, "load_core", &level)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return menu_walk_row_with_path(l, "test_core.dll") >= 0; }, &level))
+      << report();
+   ASSERT_TRUE(menu_walk_pick_path(&run, "test_core.dll", &level)) << report();
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run,
+      [](const std::string &l) {
+         return l.find("\"label\":\"main_menu\"") != std::string::npos && menu_walk_row_of(l, "load_content") >= 0;
+      },
+      &level))
+      << report();
+   ASSERT_TRUE(menu_walk_to(&run, "load_content", &level)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &level))
+      << report();
+   ASSERT_TRUE(menu_walk_to(&run, "favorites", &level)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return menu_walk_row_with_path(l, "game.bin") >= 0; }, &level))
+      << report();
+   ASSERT_TRUE(menu_walk_pick_path(&run, "game.bin", &level)) << report();
+   // No information file tells which cores take it: the running core is
+   // offered as the one choice.
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run,
+      [](const std::string &l) {
+         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos &&
+                menu_walk_row_with_path(l, "test core") >= 0;
+      },
+      &level))
+      << report();
+   ASSERT_TRUE(menu_walk_pick_path(&run, "test core", &level)) << report();
+   ASSERT_TRUE(menu_walk_core_runs(&run, "game.bin")) << report();
+   EXPECT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) { return l == "{\"event\":\"hidden\"}"; }))
+      << report();
+   EXPECT_TRUE(menu_walk_core_picture_shown(&run, dir)) << report();
 }
 } // namespace

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+struct test_scratch_dir;
+
 // The menu of a key run walked with the keyboard as a user walks it,
 // followed through the level lines of the menu's dump.
 
@@ -41,5 +43,17 @@ bool menu_walk_press_until(program_keys_run *run, const std::string &key,
 bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *line, bool enter = true);
 // The same for the row numbered row (from 0).
 bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool enter = true);
+// From the level in line, the row whose path (the text shown) is path
+// selected and picked with Return: a pick that loads opens no level.
+bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::string *line);
+
+// Once content is loaded: the core's log shows its load of the file named
+// file (the path's end) and its first frames after it.
+bool menu_walk_core_runs(program_keys_run *run, const std::string &file);
+// The window shows the test core's picture, pixel (x, y) = (x, y, frame)
+// of its 320 x 240 scaled to the client area; read back (into dir) until
+// it does for some seconds. The load starts the video driver anew, in a
+// window of its own, which gets the focus first.
+bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir);
 
 #endif
