@@ -226,38 +226,7 @@ TEST_F(glui_end_to_end, load_core_then_load_content_runs_the_test_core_and_shows
                         "\"\nkgui_browser_directory = \"" + content + "\"\n",
                      {{"TEST_CORE_LOG", run.log}}))
       << report();
-   ASSERT_TRUE(menu_walk_to(&run, "load_core", &level)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      &run, [](const std::string &l) { return menu_walk_row_with_path(l, "test_core.dll") >= 0; }, &level))
-      << report();
-   ASSERT_TRUE(menu_walk_pick_path(&run, "test_core.dll", &level)) << report();
-   ASSERT_TRUE(menu_walk_wait_level(
-      &run,
-      [](const std::string &l) {
-         return l.find("\"label\":\"main_menu\"") != std::string::npos && menu_walk_row_of(l, "load_content") >= 0;
-      },
-      &level))
-      << report();
-   ASSERT_TRUE(menu_walk_to(&run, "load_content", &level)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      &run, [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &level))
-      << report();
-   ASSERT_TRUE(menu_walk_to(&run, "favorites", &level)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      &run, [](const std::string &l) { return menu_walk_row_with_path(l, "game.bin") >= 0; }, &level))
-      << report();
-   ASSERT_TRUE(menu_walk_pick_path(&run, "game.bin", &level)) << report();
-   // No information file tells which cores take it: the running core is
-   // offered as the one choice.
-   ASSERT_TRUE(menu_walk_wait_level(
-      &run,
-      [](const std::string &l) {
-         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos &&
-                menu_walk_row_with_path(l, "test core") >= 0;
-      },
-      &level))
-      << report();
-   ASSERT_TRUE(menu_walk_pick_path(&run, "test core", &level)) << report();
+   ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &level)) << report();
    ASSERT_TRUE(menu_walk_core_runs(&run, "game.bin")) << report();
    EXPECT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) { return l == "{\"event\":\"hidden\"}"; }))
       << report();

@@ -139,6 +139,46 @@ bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::st
    return menu_walk_to_row(run, (size_t)row, line, false) && menu_walk_press(run, "Return");
 }
 
+bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &core, const std::string &file,
+                                     const std::string &name, std::string *line)
+{
+   auto path_shown = [](const std::string &path) {
+      return [path](const std::string &l) { return menu_walk_row_with_path(l, path) >= 0; };
+   };
+   auto step = [&](bool done, const std::string &what) {
+      if (!done)
+         run->error = what + ": " + run->error + "\nlast level: " + *line;
+      return done;
+   };
+   return step(menu_walk_to(run, "load_core", line) && menu_walk_shows(run, path_shown(core), line),
+               "the cores list") &&
+          step(menu_walk_pick_path(run, core, line) && menu_walk_wait_level(
+                                                          run,
+                                                          [](const std::string &l) {
+                                                             return l.find("\"label\":\"main_menu\"") !=
+                                                                       std::string::npos &&
+                                                                    menu_walk_row_of(l, "load_content") >= 0;
+                                                          },
+                                                          line),
+               "the main menu after the core") &&
+          step(menu_walk_to(run, "load_content", line) &&
+                  menu_walk_shows(
+                     run, [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, line),
+               "Load Content") &&
+          step(menu_walk_to(run, "favorites", line) && menu_walk_shows(run, path_shown(file), line),
+               "the start directory") &&
+          step(menu_walk_pick_path(run, file, line) && menu_walk_wait_level(
+                                                          run,
+                                                          [&](const std::string &l) {
+                                                             return l.find("\"label\":\"deferred_core_list\"") !=
+                                                                       std::string::npos &&
+                                                                    menu_walk_row_with_path(l, name) >= 0;
+                                                          },
+                                                          line),
+               "the core list of the file") &&
+          step(menu_walk_pick_path(run, name, line), "the running core");
+}
+
 bool menu_walk_core_runs(program_keys_run *run, const std::string &file)
 {
    auto loaded = [&](const std::string &l) {

@@ -47,6 +47,14 @@ bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool
 // selected and picked with Return: a pick that loads opens no level.
 bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::string *line);
 
+// From the main menu in line: Load Core, the core file core of the cores
+// folder picked; back in the main menu, Load Content, Start directory, the
+// file file picked, and (no information file says which cores take it)
+// the running core, shown as name, picked from the core list. false (error
+// says at which step) when a level or a row did not come.
+bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &core, const std::string &file,
+                                     const std::string &name, std::string *line);
+
 // Once content is loaded: the core's log shows its load of the file named
 // file (the path's end) and its first frames after it.
 bool menu_walk_core_runs(program_keys_run *run, const std::string &file);

@@ -88,7 +88,8 @@ protected:
 
    std::string report(void)
    {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
+      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" +
+             test_read_file(run.dump) + "\ncore log:\n" + test_read_file(run.log);
    }
 
    // F1 held for some passes of the main loop (the core may be paused
@@ -345,11 +346,11 @@ protected:
    static constexpr float screen_top = 288 * s, screen_left = 336 * s;
    static constexpr float spacing_h = 200 * s, spacing_v = 64 * s;
 
-   bool start_menu(const std::string &extra = "")
+   bool start_menu(const std::string &extra = "", const std::vector<std::pair<std::string, std::string>> &env = {})
    {
       std::string config = config_file("menu_shader_pipeline = \"0\"\nvideo_scale = \"2.0\"\n" + extra);
       return !config.empty() &&
-             program_keys_start_without_content(&run, {"-c", config, "-v"}, {}, dir.file("menu.dump")) &&
+             program_keys_start_without_content(&run, {"-c", config, "-v"}, env, dir.file("menu.dump")) &&
              menu_walk_wait_level(
                 &run, [](const std::string &l) { return l.find("\"label\":\"main_menu\"") != std::string::npos; },
                 &level);
@@ -485,5 +486,28 @@ TEST_F(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_th
    ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
    ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
    EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
+// The cores folder is the build's test cores, the start directory a
+// folder holding game.bin: Load Core loads test_core.dll, then Load
+// Content runs game.bin with it, and the menu leaves the screen to the
+// core's picture.
+TEST_F(xmb_screen_end_to_end, load_core_then_load_content_runs_the_test_core_and_shows_its_picture)
+{
+   std::string cores = test_core_library_path("");
+   cores.pop_back();
+   std::string content = dir.file("content");
+   ASSERT_TRUE(CreateDirectoryA(content.c_str(), NULL));
+   ASSERT_TRUE(test_write_file(content + "\\game.bin", "the game's own bytes"));
+   run.log = dir.file("core.log");
+   ASSERT_TRUE(start_menu("video_smooth = \"false\"\nkelora_directory = \"" + cores + "\"\nkelora_info_path = \"" +
+                             cores + "\"\nkgui_browser_directory = \"" + content + "\"\n",
+                          {{"TEST_CORE_LOG", run.log}}))
+      << report();
+   ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &level)) << report();
+   ASSERT_TRUE(menu_walk_core_runs(&run, "game.bin")) << report();
+   EXPECT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) { return l == "{\"event\":\"hidden\"}"; }))
+      << report();
+   EXPECT_TRUE(menu_walk_core_picture_shown(&run, dir)) << report();
 }
 } // namespace
