@@ -216,20 +216,10 @@ TEST_F(glui_end_to_end, a_wallpaper_shows_through_the_background)
 // Content runs game.bin with it and leaves the menu for its picture.
 TEST_F(glui_end_to_end, load_core_then_load_content_runs_the_test_core_and_shows_its_frame)
 {
-   std::string cores = test_core_library_path("");
-   cores.pop_back();
-   std::string content = dir.file("content");
-   ASSERT_TRUE(CreateDirectoryA(content.c_str(), NULL));
-   ASSERT_TRUE(test_write_file(content + "\\game.bin", "the game's own bytes"));
-   run.log = dir.file("core.log");
-   ASSERT_TRUE(start("video_smooth = \"false\"\nkelora_directory = \"" + cores + "\"\nkelora_info_path = \"" + cores +
-                        "\"\nkgui_browser_directory = \"" + content + "\"\n",
-                     {{"TEST_CORE_LOG", run.log}}))
-      << report();
+   std::string setup = menu_walk_load_setup(&run, dir);
+   ASSERT_FALSE(setup.empty());
+   ASSERT_TRUE(start(setup, {{"TEST_CORE_LOG", run.log}})) << report();
    ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &level)) << report();
-   ASSERT_TRUE(menu_walk_core_runs(&run, "game.bin")) << report();
-   EXPECT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) { return l == "{\"event\":\"hidden\"}"; }))
-      << report();
-   EXPECT_TRUE(menu_walk_core_picture_shown(&run, dir)) << report();
+   EXPECT_TRUE(menu_walk_content_runs(&run, dir, "game.bin")) << report();
 }
 } // namespace

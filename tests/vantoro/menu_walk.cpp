@@ -179,7 +179,19 @@ bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &c
           step(menu_walk_pick_path(run, name, line), "the running core");
 }
 
-bool menu_walk_core_runs(program_keys_run *run, const std::string &file)
+std::string menu_walk_load_setup(program_keys_run *run, const test_scratch_dir &dir)
+{
+   std::string cores = test_core_library_path("");
+   cores.pop_back();
+   std::string content = dir.file("content");
+   run->log = dir.file("core.log");
+   if (!CreateDirectoryA(content.c_str(), NULL) || !test_write_file(content + "\\game.bin", "the game's own bytes"))
+      return "";
+   return "video_smooth = \"false\"\nkelora_directory = \"" + cores + "\"\nkelora_info_path = \"" + cores +
+          "\"\nkgui_browser_directory = \"" + content + "\"\n";
+}
+
+static bool menu_walk_core_runs(program_keys_run *run, const std::string &file)
 {
    auto loaded = [&](const std::string &l) {
       return l.rfind("kelo_load_game ", 0) == 0 && l.find(file + " ") != std::string::npos;
@@ -216,7 +228,7 @@ static bool menu_walk_is_core_picture(const std::vector<uint32_t> &pixels, unsig
    return good * 100 >= samples * 95;
 }
 
-bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir)
+static bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir)
 {
    unsigned width = 0, height = 0;
    std::vector<uint32_t> pixels;
@@ -231,4 +243,16 @@ bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir 
    }
    run->error = "no core picture in the " + std::to_string(width) + " x " + std::to_string(height) + " read back";
    return false;
+}
+
+bool menu_walk_content_runs(program_keys_run *run, const test_scratch_dir &dir, const std::string &file)
+{
+   if (!menu_walk_core_runs(run, file))
+      return false;
+   if (!program_keys_wait_dump(run, [](const std::string &l) { return l == "{\"event\":\"hidden\"}"; }))
+   {
+      run->error = "the menu did not hide for " + file;
+      return false;
+   }
+   return menu_walk_core_picture_shown(run, dir);
 }

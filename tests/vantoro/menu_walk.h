@@ -55,13 +55,18 @@ bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::st
 bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &core, const std::string &file,
                                      const std::string &name, std::string *line);
 
+// Sets a run up for that walk: a folder "content" of dir holding
+// game.bin, the test core's log in dir, and the configuration lines that
+// make the build's test cores the cores folder and "content" the start
+// directory (and the core's picture unfiltered); "" when a file could not
+// be written. The run is to be started with TEST_CORE_LOG naming run->log.
+std::string menu_walk_load_setup(program_keys_run *run, const test_scratch_dir &dir);
+
 // Once content is loaded: the core's log shows its load of the file named
-// file (the path's end) and its first frames after it.
-bool menu_walk_core_runs(program_keys_run *run, const std::string &file);
-// The window shows the test core's picture, pixel (x, y) = (x, y, frame)
-// of its 320 x 240 scaled to the client area; read back (into dir) until
-// it does for some seconds. The load starts the video driver anew, in a
-// window of its own, which gets the focus first.
-bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir);
+// file (the path's end) and its first frames after it, the menu hides, and
+// the window shows the test core's picture (read back into dir). The load
+// starts the video driver anew, in a window of its own, which gets the
+// focus first. false (error says which) when one did not come in time.
+bool menu_walk_content_runs(program_keys_run *run, const test_scratch_dir &dir, const std::string &file);
 
 #endif
