@@ -1045,7 +1045,9 @@ bool command_event(enum event_command cmd, void *data)
          // The Windows platform driver has no restart operation.
          return false;
       case EVENT_CMD_RESUME:
-         runloop_menu_leave();
+         // A start with the menu closed has nothing to leave.
+         if (menu_driver_is_alive())
+            runloop_menu_leave();
          return true;
       case EVENT_CMD_ADD_TO_FAVORITES:
          return command_event_add_to_favorites((const char *)data);

@@ -124,6 +124,36 @@ protected:
       return menu_walk_to_row(&run, (size_t)row, line, false) && menu_walk_press(&run, "Return");
    }
 
+   // From the main menu, Load Content, Start Directory and the row of file
+   // picked; the file absent (when given) is not listed.
+   bool pick_in_start_directory(const std::string &file, std::string *line, const std::string &absent = "")
+   {
+      if (!main_menu(line) ||
+          !enter(
+             "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, line) ||
+          !enter(
+             "favorites", [&](const std::string &l) { return menu_walk_row_with_path(l, file) >= 0; }, line))
+         return false;
+      if (!absent.empty() && menu_walk_row_with_path(*line, absent) >= 0)
+      {
+         run.error = absent + " is listed: " + *line;
+         return false;
+      }
+      return pick_path(file, line);
+   }
+
+   // The list of the cores that take a file, by their display names.
+   bool core_list(std::string *line)
+   {
+      return menu_walk_wait_level(
+         &run,
+         [](const std::string &l) {
+            return l.find("\"label\":\"deferred_core_list\"") != std::string::npos &&
+                   menu_walk_row_with_path(l, "Second Core") >= 0;
+         },
+         line);
+   }
+
    // The content loaded and the menu left: the core logs the CRC of bytes
    // and the dump says the menu hid.
    void expect_loaded(const char *bytes)
@@ -170,15 +200,7 @@ TEST_F(menu_load_end_to_end, a_file_of_the_start_directory_loads_with_its_only_c
    ASSERT_TRUE(add_core("test_core", "Test Core"));
    ASSERT_TRUE(start()) << report();
    std::string line;
-   ASSERT_TRUE(main_menu(&line)) << report();
-   ASSERT_TRUE(enter(
-      "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(enter(
-      "favorites", [](const std::string &l) { return menu_walk_row_with_path(l, "game.bin") >= 0; }, &line))
-      << report();
-   EXPECT_EQ(menu_walk_row_with_path(line, "notes.txt"), -1) << "a file no core takes is listed: " << line;
-   ASSERT_TRUE(pick_path("game.bin", &line)) << report();
+   ASSERT_TRUE(pick_in_start_directory("game.bin", &line, "notes.txt")) << report();
    expect_loaded(game_bytes);
 
    unsigned width = 0, height = 0;
@@ -199,23 +221,9 @@ TEST_F(menu_load_end_to_end, a_file_two_cores_take_pushes_the_core_list_and_load
    ASSERT_TRUE(add_core("second_core", "Second Core"));
    ASSERT_TRUE(start()) << report();
    std::string line;
-   ASSERT_TRUE(main_menu(&line)) << report();
-   ASSERT_TRUE(enter(
-      "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(enter(
-      "favorites", [](const std::string &l) { return menu_walk_row_with_path(l, "game.bin") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(pick_path("game.bin", &line)) << report();
+   ASSERT_TRUE(pick_in_start_directory("game.bin", &line)) << report();
    // The list of the cores that take it, by their display names.
-   ASSERT_TRUE(menu_walk_wait_level(
-      &run,
-      [](const std::string &l) {
-         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos &&
-                menu_walk_row_with_path(l, "Second Core") >= 0;
-      },
-      &line))
-      << report();
+   ASSERT_TRUE(core_list(&line)) << report();
    EXPECT_GE(menu_walk_row_with_path(line, "Test Core"), 0) << line;
    ASSERT_TRUE(pick_path("Second Core", &line)) << report();
    expect_loaded(game_bytes);
@@ -234,23 +242,9 @@ TEST_F(menu_load_end_to_end, a_core_loaded_from_the_cores_list_runs_the_content_
       "load_core", [](const std::string &l) { return menu_walk_row_with_path(l, "Test Core") >= 0; }, &line))
       << report();
    ASSERT_TRUE(pick_path("Test Core", &line)) << report();
-   ASSERT_TRUE(main_menu(&line)) << report();
-   ASSERT_TRUE(enter(
-      "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(enter(
-      "favorites", [](const std::string &l) { return menu_walk_row_with_path(l, "game.bin") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(pick_path("game.bin", &line)) << report();
+   ASSERT_TRUE(pick_in_start_directory("game.bin", &line)) << report();
    // Both cores take it: the list offers the one loaded first.
-   ASSERT_TRUE(menu_walk_wait_level(
-      &run,
-      [](const std::string &l) {
-         return l.find("\"label\":\"deferred_core_list\"") != std::string::npos &&
-                menu_walk_row_with_path(l, "Second Core") >= 0;
-      },
-      &line))
-      << report();
+   ASSERT_TRUE(core_list(&line)) << report();
    ASSERT_EQ(menu_walk_row_with_path(line, "Current core (Test Core)"), 0) << line;
    ASSERT_TRUE(pick_path("Current core (Test Core)", &line)) << report();
    expect_loaded(game_bytes);
@@ -268,14 +262,7 @@ TEST_F(menu_load_end_to_end, a_zip_member_loads_through_the_archive_browser)
       test_shell_script(dir, "zip", "cd '" + test_unix_path(dir.path) + "' && zip -q content/pack.zip member.bin"), 0);
    ASSERT_TRUE(start()) << report();
    std::string line;
-   ASSERT_TRUE(main_menu(&line)) << report();
-   ASSERT_TRUE(enter(
-      "load_content", [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(enter(
-      "favorites", [](const std::string &l) { return menu_walk_row_with_path(l, "pack.zip") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(pick_path("pack.zip", &line)) << report();
+   ASSERT_TRUE(pick_in_start_directory("pack.zip", &line)) << report();
    // Its actions, then its members.
    ASSERT_TRUE(menu_walk_wait_level(
       &run, [](const std::string &l) { return menu_walk_row_of(l, "open_archive_detect_core") >= 0; }, &line))
