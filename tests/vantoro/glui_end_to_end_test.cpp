@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // These run under an X server of their own (vantoro.glui_under_a_display):
@@ -55,7 +56,7 @@ protected:
    }
 
    // Without content: the menu shows at once over the clear colour.
-   bool start(const std::string &extra = "")
+   bool start(const std::string &extra = "", const std::vector<std::pair<std::string, std::string>> &env = {})
    {
       std::string config = program_keys_config();
       config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"glui\"");
@@ -71,7 +72,7 @@ protected:
       std::string file = dir.file("glui.cfg");
       if (!test_write_file(file, config))
          return false;
-      return program_keys_start_without_content(&run, {"-c", file, "-v"}, {}, dir.file("menu.dump")) &&
+      return program_keys_start_without_content(&run, {"-c", file, "-v"}, env, dir.file("menu.dump")) &&
              menu_walk_wait_level(
                 &run, [](const std::string &l) { return l.find("\"main_menu\"") != std::string::npos; }, &level);
    }
@@ -120,7 +121,8 @@ protected:
 
    std::string report(void)
    {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
+      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" +
+             test_read_file(run.dump) + "\ncore log:\n" + test_read_file(run.log);
    }
 
    // The marker under the main tab: accent pixels in the bottom rows.
@@ -207,5 +209,17 @@ TEST_F(glui_end_to_end, a_wallpaper_shows_through_the_background)
    ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
    ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
    program_keys_finish(&run);
+}
+
+// The cores folder is the build's test cores, the start directory a
+// folder holding game.bin: Load Core loads test_core.dll, then Load
+// Content runs game.bin with it and leaves the menu for its picture.
+TEST_F(glui_end_to_end, load_core_then_load_content_runs_the_test_core_and_shows_its_frame)
+{
+   std::string setup = menu_walk_load_setup(&run, dir);
+   ASSERT_FALSE(setup.empty());
+   ASSERT_TRUE(start(setup, {{"TEST_CORE_LOG", run.log}})) << report();
+   ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &level)) << report();
+   EXPECT_TRUE(menu_walk_content_runs(&run, dir, "game.bin")) << report();
 }
 } // namespace

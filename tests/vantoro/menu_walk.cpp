@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <sstream>
+#include <vector>
 
 bool menu_walk_is_level(const std::string &line)
 {
@@ -125,4 +126,133 @@ bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool
       return true;
    return menu_walk_press_until(
       run, "Return", [&](const std::string &l) { return menu_walk_number_of(l, "depth") == depth + 1; }, line);
+}
+
+bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::string *line)
+{
+   long row = menu_walk_row_with_path(*line, path);
+   if (row < 0)
+   {
+      run->error = "no row " + path + " in " + *line;
+      return false;
+   }
+   return menu_walk_to_row(run, (size_t)row, line, false) && menu_walk_press(run, "Return");
+}
+
+bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &core, const std::string &file,
+                                     const std::string &name, std::string *line)
+{
+   auto path_shown = [](const std::string &path) {
+      return [path](const std::string &l) { return menu_walk_row_with_path(l, path) >= 0; };
+   };
+   auto step = [&](bool done, const std::string &what) {
+      if (!done)
+         run->error = what + ": " + run->error + "\nlast level: " + *line;
+      return done;
+   };
+   return step(menu_walk_to(run, "load_core", line) && menu_walk_shows(run, path_shown(core), line),
+               "the cores list") &&
+          step(menu_walk_pick_path(run, core, line) && menu_walk_wait_level(
+                                                          run,
+                                                          [](const std::string &l) {
+                                                             return l.find("\"label\":\"main_menu\"") !=
+                                                                       std::string::npos &&
+                                                                    menu_walk_row_of(l, "load_content") >= 0;
+                                                          },
+                                                          line),
+               "the main menu after the core") &&
+          step(menu_walk_to(run, "load_content", line) &&
+                  menu_walk_shows(
+                     run, [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, line),
+               "Load Content") &&
+          step(menu_walk_to(run, "favorites", line) && menu_walk_shows(run, path_shown(file), line),
+               "the start directory") &&
+          step(menu_walk_pick_path(run, file, line) && menu_walk_wait_level(
+                                                          run,
+                                                          [&](const std::string &l) {
+                                                             return l.find("\"label\":\"deferred_core_list\"") !=
+                                                                       std::string::npos &&
+                                                                    menu_walk_row_with_path(l, name) >= 0;
+                                                          },
+                                                          line),
+               "the core list of the file") &&
+          step(menu_walk_pick_path(run, name, line), "the running core");
+}
+
+std::string menu_walk_load_setup(program_keys_run *run, const test_scratch_dir &dir)
+{
+   std::string cores = test_core_library_path("");
+   cores.pop_back();
+   std::string content = dir.file("content");
+   run->log = dir.file("core.log");
+   if (!CreateDirectoryA(content.c_str(), NULL) || !test_write_file(content + "\\game.bin", "the game's own bytes"))
+      return "";
+   return "video_smooth = \"false\"\nkelora_directory = \"" + cores + "\"\nkelora_info_path = \"" + cores +
+          "\"\nkgui_browser_directory = \"" + content + "\"\n";
+}
+
+static bool menu_walk_core_runs(program_keys_run *run, const std::string &file)
+{
+   auto loaded = [&](const std::string &l) {
+      return l.rfind("kelo_load_game ", 0) == 0 && l.find(file + " ") != std::string::npos;
+   };
+   auto frame = [](const std::string &l) { return l.rfind("kelo_run ", 0) == 0; };
+   if (!program_keys_wait_log(run, loaded))
+   {
+      run->error = "the core did not load " + file;
+      return false;
+   }
+   for (int frames = 0; frames < 3; frames++)
+      if (!program_keys_wait_log(run, frame))
+      {
+         run->error = "the core ran no frames after loading " + file;
+         return false;
+      }
+   return true;
+}
+
+// Most samples at the picture's pixel centres carry their own coordinates.
+static bool menu_walk_is_core_picture(const std::vector<uint32_t> &pixels, unsigned width, unsigned height)
+{
+   if (pixels.empty())
+      return false;
+   unsigned good = 0, samples = 0;
+   for (unsigned y = 4; y < 240; y += 8)
+      for (unsigned x = 4; x < 320; x += 8)
+      {
+         uint32_t p = pixels[(size_t)((2 * y + 1) * height / 480) * width + (2 * x + 1) * width / 640];
+         samples++;
+         if (abs((int)(p >> 16 & 0xFF) - (int)(x & 255)) <= 2 && abs((int)(p >> 8 & 0xFF) - (int)(y & 255)) <= 2)
+            good++;
+      }
+   return good * 100 >= samples * 95;
+}
+
+static bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir)
+{
+   unsigned width = 0, height = 0;
+   std::vector<uint32_t> pixels;
+   for (int attempt = 0; attempt < 20; attempt++)
+   {
+      Sleep(attempt ? 250 : 0);
+      if (!program_keys_focus(run))
+         return false;
+      pixels = program_keys_capture(run, dir, &width, &height);
+      if (menu_walk_is_core_picture(pixels, width, height))
+         return true;
+   }
+   run->error = "no core picture in the " + std::to_string(width) + " x " + std::to_string(height) + " read back";
+   return false;
+}
+
+bool menu_walk_content_runs(program_keys_run *run, const test_scratch_dir &dir, const std::string &file)
+{
+   if (!menu_walk_core_runs(run, file))
+      return false;
+   if (!program_keys_wait_dump(run, [](const std::string &l) { return l == "{\"event\":\"hidden\"}"; }))
+   {
+      run->error = "the menu did not hide for " + file;
+      return false;
+   }
+   return menu_walk_core_picture_shown(run, dir);
 }

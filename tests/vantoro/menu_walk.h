@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+struct test_scratch_dir;
+
 // The menu of a key run walked with the keyboard as a user walks it,
 // followed through the level lines of the menu's dump.
 
@@ -41,5 +43,30 @@ bool menu_walk_press_until(program_keys_run *run, const std::string &key,
 bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *line, bool enter = true);
 // The same for the row numbered row (from 0).
 bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool enter = true);
+// From the level in line, the row whose path (the text shown) is path
+// selected and picked with Return: a pick that loads opens no level.
+bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::string *line);
+
+// From the main menu in line: Load Core, the core file core of the cores
+// folder picked; back in the main menu, Load Content, Start directory, the
+// file file picked, and (no information file says which cores take it)
+// the running core, shown as name, picked from the core list. false (error
+// says at which step) when a level or a row did not come.
+bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &core, const std::string &file,
+                                     const std::string &name, std::string *line);
+
+// Sets a run up for that walk: a folder "content" of dir holding
+// game.bin, the test core's log in dir, and the configuration lines that
+// make the build's test cores the cores folder and "content" the start
+// directory (and the core's picture unfiltered); "" when a file could not
+// be written. The run is to be started with TEST_CORE_LOG naming run->log.
+std::string menu_walk_load_setup(program_keys_run *run, const test_scratch_dir &dir);
+
+// Once content is loaded: the core's log shows its load of the file named
+// file (the path's end) and its first frames after it, the menu hides, and
+// the window shows the test core's picture (read back into dir). The load
+// starts the video driver anew, in a window of its own, which gets the
+// focus first. false (error says which) when one did not come in time.
+bool menu_walk_content_runs(program_keys_run *run, const test_scratch_dir &dir, const std::string &file);
 
 #endif

@@ -88,7 +88,8 @@ protected:
 
    std::string report(void)
    {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
+      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" +
+             test_read_file(run.dump) + "\ncore log:\n" + test_read_file(run.log);
    }
 
    // F1 held for some passes of the main loop (the core may be paused
@@ -345,11 +346,11 @@ protected:
    static constexpr float screen_top = 288 * s, screen_left = 336 * s;
    static constexpr float spacing_h = 200 * s, spacing_v = 64 * s;
 
-   bool start_menu(const std::string &extra = "")
+   bool start_menu(const std::string &extra = "", const std::vector<std::pair<std::string, std::string>> &env = {})
    {
       std::string config = config_file("menu_shader_pipeline = \"0\"\nvideo_scale = \"2.0\"\n" + extra);
       return !config.empty() &&
-             program_keys_start_without_content(&run, {"-c", config, "-v"}, {}, dir.file("menu.dump")) &&
+             program_keys_start_without_content(&run, {"-c", config, "-v"}, env, dir.file("menu.dump")) &&
              menu_walk_wait_level(
                 &run, [](const std::string &l) { return l.find("\"label\":\"main_menu\"") != std::string::npos; },
                 &level);
@@ -485,5 +486,18 @@ TEST_F(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_th
    ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
    ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
    EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
+// The cores folder is the build's test cores, the start directory a
+// folder holding game.bin: Load Core loads test_core.dll, then Load
+// Content runs game.bin with it, and the menu leaves the screen to the
+// core's picture.
+TEST_F(xmb_screen_end_to_end, load_core_then_load_content_runs_the_test_core_and_shows_its_picture)
+{
+   std::string setup = menu_walk_load_setup(&run, dir);
+   ASSERT_FALSE(setup.empty());
+   ASSERT_TRUE(start_menu(setup, {{"TEST_CORE_LOG", run.log}})) << report();
+   ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &level)) << report();
+   EXPECT_TRUE(menu_walk_content_runs(&run, dir, "game.bin")) << report();
 }
 } // namespace
