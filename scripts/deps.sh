@@ -105,7 +105,9 @@ deps_build_all() {
 
 # The LZMA SDK: the 7z reader and its decoders (LZMA, LZMA2, PPMd, BCJ, BCJ2,
 # the other branch filters and Delta) from the C folder of Debian's 7zip
-# source package, as one static library.
+# source package, as one static library. Built as 7-Zip builds itself
+# (release, no asserts), at -O3: the LZMA decoder's loop runs about a tenth
+# faster than at -O2.
 deps_list+=(7zip)
 deps_build_7zip() {
   local src=$1/C prefix=$2 obj=$2/obj f
@@ -113,7 +115,7 @@ deps_build_7zip() {
                Bcj2 Bra Bra86 BraIA64 CpuArch Delta Lzma2Dec LzmaDec Ppmd7 Ppmd7Dec)
   mkdir -p "$obj" "$prefix/lib" "$prefix/include/lzma-sdk"
   for f in "${files[@]}"; do
-    x86_64-w64-mingw32-gcc-posix -O2 -DZ7_PPMD_SUPPORT -DZ7_EXTRACT_ONLY \
+    x86_64-w64-mingw32-gcc-posix -O3 -DNDEBUG -DZ7_PPMD_SUPPORT -DZ7_EXTRACT_ONLY \
       -c "$src/$f.c" -o "$obj/$f.o"
   done
   rm -f "$prefix/lib/liblzma-sdk.a"
