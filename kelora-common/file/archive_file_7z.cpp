@@ -77,6 +77,7 @@ static void sevenzip_stream_free(void *stream)
    if (!ctx)
       return;
    free(ctx->output);
+   sevenzip_writer_free(ctx->writer);
    sevenzip_folder_stream_end(&ctx->folder_stream, &ctx->alloc);
    if (ctx->db_open)
       SzArEx_Free(&ctx->db, &ctx->alloc);
@@ -169,9 +170,6 @@ static bool sevenzip_extract(sevenzip_context *ctx, uint32_t index, uint8_t **da
    return true;
 }
 
-// Takes an entry's bytes as they come out of its block.
-typedef bool (*sevenzip_sink)(void *target, const uint8_t *data, size_t length);
-
 static bool sevenzip_file_sink(void *target, const uint8_t *data, size_t length)
 {
    return file_stream_write((file_stream *)target, data, (int64_t)length) == (int64_t)length;
@@ -197,12 +195,15 @@ static bool sevenzip_streamable(const sevenzip_context *ctx, uint32_t index)
    return sevenzip_folder_streamable(&ctx->db, folder);
 }
 
-// Hands a streamable entry to the sink piece by piece and checks its CRC.
-// The block's stream goes on from the previous entry when that one came
-// before it; otherwise the block is decoded again from its start.
+// Hands a streamable entry to the sink piece by piece and checks its CRC;
+// each piece is checksummed and written while the next one decodes. The
+// block's stream goes on from the previous entry when that one came before
+// it; otherwise the block is decoded again from its start.
 static bool sevenzip_stream_entry(sevenzip_context *ctx, uint32_t index, sevenzip_sink sink, void *target)
 {
    sevenzip_folder_stream *s = &ctx->folder_stream;
+   if (!ctx->writer && !(ctx->writer = sevenzip_writer_new()))
+      return false;
    uint32_t folder = ctx->db.FileToFolder[index];
    uint64_t start = ctx->db.UnpackPositions[index] - ctx->db.UnpackPositions[ctx->db.FolderToFile[folder]];
    uint64_t left = SzArEx_GetFileSize(&ctx->db, index);
@@ -218,18 +219,16 @@ static bool sevenzip_stream_entry(sevenzip_context *ctx, uint32_t index, sevenzi
    bool ok = true;
    while (ok && s->served < start)
       ok = sevenzip_folder_stream_next(s, (size_t)std::min<uint64_t>(start - s->served, SIZE_MAX), &data, &length);
-   UInt32 crc = CRC_INIT_VAL;
+   sevenzip_writer_begin(ctx->writer, sink, target);
    while (ok && left)
    {
       ok = sevenzip_folder_stream_next(s, (size_t)std::min<uint64_t>(left, SIZE_MAX), &data, &length) &&
-           sink(target, data, length);
+           sevenzip_writer_put(ctx->writer, data, length);
       if (ok)
-      {
-         crc = CrcUpdate(crc, data, length);
          left -= length;
-      }
    }
-   ok = ok && CRC_GET_DIGEST(crc) == ctx->db.CRCs.Vals[index];
+   uint32_t crc;
+   ok = sevenzip_writer_finish(ctx->writer, &crc) && ok && crc == ctx->db.CRCs.Vals[index];
    // A broken stream must not be continued by the next entry.
    if (!ok)
       sevenzip_folder_stream_end(s, &ctx->alloc);

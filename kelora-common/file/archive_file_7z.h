@@ -4,6 +4,7 @@
 #include "kelora-common/file/archive_file.h"
 
 #include "kelora-common/file/archive_file_7z_stream.h"
+#include "kelora-common/file/archive_file_7z_writer.h"
 
 #include <lzma-sdk/7z.h>
 
@@ -34,6 +35,7 @@ struct sevenzip_context
    uint32_t index;       // the entry a walk visits next
    archive_inflate_handle *handle;
    sevenzip_folder_stream folder_stream;
+   sevenzip_writer *writer; // started with the first entry streamed
    unsigned blocks_decoded; // how often a block was decoded (tests, benchmark)
 };
 

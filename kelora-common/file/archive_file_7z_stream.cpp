@@ -77,9 +77,10 @@ bool sevenzip_folder_stream_begin(sevenzip_folder_stream *s, const CSzArEx *db, 
          return false;
       dictionary = p.dicSize;
    }
-   // A dictionary as large as the window the data may refer back to, or
-   // the whole folder when that is smaller.
-   s->dic_size = (size_t)std::min(std::max<uint64_t>(dictionary, 1), s->size);
+   // A dictionary as large as the window the data may refer back to, and
+   // two steps at least, so that the step decoded next never lands on the
+   // piece handed out before it; the whole folder when that is smaller.
+   s->dic_size = (size_t)std::min(std::max<uint64_t>(dictionary, 2 * sevenzip_stream_step), s->size);
    s->dic = (uint8_t *)ISzAlloc_Alloc(alloc, s->dic_size);
    if (!s->dic)
    {

@@ -38,7 +38,9 @@ bool sevenzip_folder_stream_begin(sevenzip_folder_stream *s, const CSzArEx *db, 
                                   size_t archive_size, ISzAllocPtr alloc);
 
 // The next at most max bytes of the folder (never 0 bytes while the folder
-// has more): false on damaged, cut or overlong data.
+// has more): false on damaged, cut or overlong data. The bytes stay in
+// place through the call after this one, so they can be written out while
+// that call decodes.
 bool sevenzip_folder_stream_next(sevenzip_folder_stream *s, size_t max, const uint8_t **data, size_t *length);
 
 void sevenzip_folder_stream_end(sevenzip_folder_stream *s, ISzAllocPtr alloc);
