@@ -2,9 +2,12 @@
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/crc32.h"
+#include "kelora-common/encodings/utf.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
+
+#include <windows.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -18,10 +21,47 @@ uint32_t archive_crc32(uint32_t crc, const uint8_t *data, size_t length)
    return crc32_update(crc, data, length);
 }
 
+// Maps the archive read-only: its pages come straight from the file cache,
+// where a copy would first fault in and fill as much fresh memory. False
+// (nothing held) for an empty file or one that cannot be mapped.
+static bool archive_bytes_map(const char *path, archive_bytes *bytes)
+{
+   wchar_t *wide = utf8_to_wide_alloc(path);
+   if (!wide)
+      return false;
+   HANDLE file = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+   free(wide);
+   if (file == INVALID_HANDLE_VALUE)
+      return false;
+   LARGE_INTEGER size;
+   void *view = NULL;
+   if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= archive_size_limit)
+   {
+      // The view keeps the mapping and the file open.
+      HANDLE mapping = CreateFileMappingW(file, NULL, PAGE_READONLY, 0, 0, NULL);
+      if (mapping)
+      {
+         view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+         CloseHandle(mapping);
+      }
+   }
+   CloseHandle(file);
+   if (!view)
+      return false;
+   bytes->data = (const uint8_t *)view;
+   bytes->size = size.QuadPart;
+   bytes->view = view;
+   return true;
+}
+
 bool archive_bytes_read(const char *path, archive_bytes *bytes)
 {
    bytes->data = NULL;
    bytes->size = 0;
+   bytes->view = NULL;
+   if (archive_bytes_map(path, bytes))
+      return true;
    file_stream *file = file_stream_open(path, KELO_VFS_MODE_READ, KELO_VFS_HINT_NONE);
    if (!file)
       return false;
@@ -47,9 +87,13 @@ bool archive_bytes_read(const char *path, archive_bytes *bytes)
 
 void archive_bytes_release(archive_bytes *bytes)
 {
-   free(bytes->data);
+   if (bytes->view)
+      UnmapViewOfFile(bytes->view);
+   else
+      free((void *)bytes->data);
    bytes->data = NULL;
    bytes->size = 0;
+   bytes->view = NULL;
 }
 
 bool archive_crc_matches(const char *name, const uint8_t *data, uint32_t size, uint32_t crc32)

@@ -72,8 +72,9 @@ enum archive_transfer_state
 // A whole archive file in memory.
 struct archive_bytes
 {
-   uint8_t *data;
+   const uint8_t *data;
    int64_t size;
+   void *view; // the file mapped read-only, or NULL for a copy in data
 };
 
 // The state of one walk; start it zeroed with state ARCHIVE_TRANSFER_INIT.
