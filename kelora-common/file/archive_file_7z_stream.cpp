@@ -77,10 +77,13 @@ bool sevenzip_folder_stream_begin(sevenzip_folder_stream *s, const CSzArEx *db, 
          return false;
       dictionary = p.dicSize;
    }
-   // A dictionary as large as the window the data may refer back to, and
-   // two steps at least, so that the step decoded next never lands on the
-   // piece handed out before it; the whole folder when that is smaller.
-   s->dic_size = (size_t)std::min(std::max<uint64_t>(dictionary, 2 * sevenzip_stream_step), s->size);
+   // A dictionary as large as the window the data may refer back to, or
+   // the whole folder when that is smaller. Where it wraps, a step is half
+   // of it at most, so that the step decoded next never lands on the piece
+   // handed out before it (the dictionary is 4 KiB at least).
+   s->dic_size = (size_t)std::min(std::max<uint64_t>(dictionary, 1), s->size);
+   s->step = s->dic_size == s->size ? sevenzip_stream_step
+                                    : std::min(sevenzip_stream_step, std::max<size_t>(s->dic_size / 2, 1));
    s->dic = (uint8_t *)ISzAlloc_Alloc(alloc, s->dic_size);
    if (!s->dic)
    {
@@ -112,7 +115,7 @@ static bool sevenzip_folder_stream_decode(sevenzip_folder_stream *s)
    }
    size_t start = dec->dicPos;
    uint64_t left = s->size - s->decoded;
-   size_t want = (size_t)std::min<uint64_t>({left, s->dic_size - start, sevenzip_stream_step});
+   size_t want = (size_t)std::min<uint64_t>({left, s->dic_size - start, s->step});
    ELzmaFinishMode finish = want == left ? LZMA_FINISH_END : LZMA_FINISH_ANY;
    SizeT in_length = s->in_left;
    ELzmaStatus status;

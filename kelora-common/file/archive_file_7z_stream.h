@@ -18,6 +18,7 @@ struct sevenzip_folder_stream
    uint32_t folder;
    uint8_t *dic;
    size_t dic_size;
+   size_t step; // bytes decoded at most per call
    const uint8_t *in;
    size_t in_left;
    uint64_t size;     // the folder's unpacked size

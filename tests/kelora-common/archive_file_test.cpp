@@ -416,6 +416,66 @@ TEST(archive_file, a_damaged_7z_member_fails_its_crc)
    EXPECT_TRUE(read_member(path + "#dir/sub/deep.txt").ok);
 }
 
+// An entry that decodes cleanly but whose bytes differ from the CRC its
+// archive recorded (one bit of that CRC flipped here, the header's own
+// checksums fixed up) fails in every way it can be read, and no file takes
+// its place; the entries around it still extract exactly. deep.txt is
+// larger than the pieces the decoder hands out, so the check spans several.
+TEST(archive_file, a_7z_entry_that_misses_its_recorded_crc_fails_and_replaces_nothing)
+{
+   test_scratch_dir scratch;
+   const std::string member = "dir/sub/deep.txt";
+   const std::string content = tool_extracted("lzma2_open_header", member);
+   ASSERT_GT(content.size(), (size_t)1 << 20);
+   const uint32_t crc = crc32_update(0, (const uint8_t *)content.data(), content.size());
+   for (const char *fixture : {"lzma_open_header", "lzma2_open_header"})
+   {
+      std::string bytes = fixture_bytes(fixture);
+      ASSERT_GT(bytes.size(), 32u);
+      uint64_t header = 32, header_size = 0;
+      for (int i = 0; i < 8; i++)
+      {
+         header += (uint64_t)(uint8_t)bytes[12 + i] << (8 * i);
+         header_size |= (uint64_t)(uint8_t)bytes[20 + i] << (8 * i);
+      }
+      ASSERT_EQ(header + header_size, bytes.size()) << fixture;
+      const std::string recorded{(char)crc, (char)(crc >> 8), (char)(crc >> 16), (char)(crc >> 24)};
+      size_t at = bytes.find(recorded, header);
+      ASSERT_NE(at, std::string::npos) << fixture;
+      bytes[at] ^= 0x01;
+      put32(bytes, 28, crc32_update(0, (const uint8_t *)bytes.data() + header, header_size));
+      put32(bytes, 8, crc32_update(0, (const uint8_t *)bytes.data() + 12, 20));
+      const std::string path = scratch.file(std::string(fixture) + ".7z");
+      ASSERT_TRUE(test_write_file(path, bytes));
+
+      EXPECT_FALSE(read_member(path + "#" + member).ok) << fixture;
+      EXPECT_EQ(read_member(path + "#game.bin").bytes, tool_extracted(fixture, "game.bin")) << fixture;
+      const std::string out = scratch.file(std::string(fixture) + "-deep.txt");
+      int64_t length = -7;
+      EXPECT_FALSE(archive_read_inner_file((path + "#" + member).c_str(), nullptr, out.c_str(), &length)) << fixture;
+      EXPECT_FALSE(fs::exists(out)) << fixture;
+
+      // A walk over every entry: only deep.txt fails, and its old file stays.
+      const std::string dir = scratch.file(fixture);
+      fs::create_directory(dir);
+      const std::vector<std::string> names = read_lines(tool_fixture_path(std::string(fixture) + ".list"));
+      for (size_t i = 0; i < names.size(); i++)
+         ASSERT_TRUE(test_write_file(dir + "\\" + std::to_string(i), "good"));
+      solid_walk walk{fixture, dir, 0, 0, 0};
+      archive_walk_userdata userdata = {};
+      userdata.owner = &walk;
+      archive_parse_file(path.c_str(), nullptr, extract_every_entry, &userdata);
+      EXPECT_EQ(walk.entries, names.size()) << fixture;
+      EXPECT_EQ(walk.failures, 1u) << fixture;
+      for (size_t i = 0; i < names.size(); i++)
+         EXPECT_EQ(read_bytes(dir + "\\" + std::to_string(i)),
+                   names[i] == member ? std::string("good") : tool_extracted(fixture, names[i]))
+            << fixture << " " << names[i];
+      for (const auto &entry : fs::directory_iterator(dir))
+         EXPECT_NE(entry.path().extension(), ".tmp") << fixture;
+   }
+}
+
 // A block damaged midway: the entries before the damage still extract, the
 // later ones fail, and a file already in place keeps its bytes (no part of
 // an entry replaces it, no temporary file is left beside it).
