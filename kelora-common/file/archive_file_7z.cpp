@@ -16,6 +16,8 @@
 #include <mutex>
 
 static const uint32_t sevenzip_no_block = 0xFFFFFFFFu;
+// The writer reads a piece until that many more were handed out.
+static_assert(SEVENZIP_WRITER_DEPTH <= SEVENZIP_FOLDER_STREAM_KEPT, "pieces in the writer stay in place");
 static const size_t sevenzip_look_buffer_size = (size_t)1 << 18;
 // The longest entry name read, in UTF-16 units with the terminator.
 static const size_t sevenzip_name_units = PATH_MAX_LENGTH;
@@ -227,6 +229,10 @@ static bool sevenzip_stream_entry(sevenzip_context *ctx, uint32_t index, sevenzi
       if (ok)
          left -= length;
    }
+   // The next entry's first step decodes while this one's last piece is
+   // written.
+   if (ok)
+      sevenzip_folder_stream_prefetch(s);
    uint32_t crc;
    ok = sevenzip_writer_finish(ctx->writer, &crc) && ok && crc == ctx->db.CRCs.Vals[index];
    // A broken stream must not be continued by the next entry.

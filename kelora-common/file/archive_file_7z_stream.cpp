@@ -78,12 +78,14 @@ bool sevenzip_folder_stream_begin(sevenzip_folder_stream *s, const CSzArEx *db, 
       dictionary = p.dicSize;
    }
    // A dictionary as large as the window the data may refer back to, or
-   // the whole folder when that is smaller. Where it wraps, a step is half
-   // of it at most, so that the step decoded next never lands on the piece
-   // handed out before it (the dictionary is 4 KiB at least).
+   // the whole folder when that is smaller. Where it wraps, a step is small
+   // enough that the step decoded next never lands on the pieces of the
+   // steps before it that are kept in place (the dictionary is 4 KiB at
+   // least).
    s->dic_size = (size_t)std::min(std::max<uint64_t>(dictionary, 1), s->size);
-   s->step = s->dic_size == s->size ? sevenzip_stream_step
-                                    : std::min(sevenzip_stream_step, std::max<size_t>(s->dic_size / 2, 1));
+   s->step = s->dic_size == s->size
+                ? sevenzip_stream_step
+                : std::min(sevenzip_stream_step, std::max<size_t>(s->dic_size / (SEVENZIP_FOLDER_STREAM_KEPT + 1), 1));
    s->dic = (uint8_t *)ISzAlloc_Alloc(alloc, s->dic_size);
    if (!s->dic)
    {
@@ -101,9 +103,9 @@ bool sevenzip_folder_stream_begin(sevenzip_folder_stream *s, const CSzArEx *db, 
    return true;
 }
 
-// Decodes the next step into the dictionary; false on damaged or cut data,
-// or when the folder does not end where its size says.
-static bool sevenzip_folder_stream_decode(sevenzip_folder_stream *s)
+// Decodes the next step, max bytes at most, into the dictionary; false on
+// damaged or cut data, or when the folder does not end where its size says.
+static bool sevenzip_folder_stream_decode(sevenzip_folder_stream *s, size_t max)
 {
    CLzmaDec *dec = &s->lzma2.decoder;
    if (s->decoded == s->size)
@@ -115,7 +117,7 @@ static bool sevenzip_folder_stream_decode(sevenzip_folder_stream *s)
    }
    size_t start = dec->dicPos;
    uint64_t left = s->size - s->decoded;
-   size_t want = (size_t)std::min<uint64_t>({left, s->dic_size - start, s->step});
+   size_t want = (size_t)std::min<uint64_t>({left, s->dic_size - start, s->step, max});
    ELzmaFinishMode finish = want == left ? LZMA_FINISH_END : LZMA_FINISH_ANY;
    SizeT in_length = s->in_left;
    ELzmaStatus status;
@@ -136,15 +138,25 @@ static bool sevenzip_folder_stream_decode(sevenzip_folder_stream *s)
 
 bool sevenzip_folder_stream_next(sevenzip_folder_stream *s, size_t max, const uint8_t **data, size_t *length)
 {
-   if (!s->active || max == 0)
+   if (!s->active || s->failed || max == 0)
       return false;
-   if (s->dic_served == s->lzma2.decoder.dicPos && !sevenzip_folder_stream_decode(s))
+   if (s->dic_served == s->lzma2.decoder.dicPos && !sevenzip_folder_stream_decode(s, max))
+   {
+      s->failed = true;
       return false;
+   }
    *data = s->dic + s->dic_served;
    *length = std::min(s->lzma2.decoder.dicPos - s->dic_served, max);
    s->dic_served += *length;
    s->served += *length;
    return true;
+}
+
+void sevenzip_folder_stream_prefetch(sevenzip_folder_stream *s)
+{
+   if (s->active && !s->failed && s->dic_served == s->lzma2.decoder.dicPos && s->decoded < s->size &&
+       !sevenzip_folder_stream_decode(s, s->step))
+      s->failed = true;
 }
 
 void sevenzip_folder_stream_end(sevenzip_folder_stream *s, ISzAllocPtr alloc)

@@ -15,6 +15,7 @@ struct sevenzip_folder_stream
    CLzma2Dec lzma2; // its decoder serves plain LZMA as well
    bool is_lzma2;
    bool active;
+   bool failed; // a decode failed: nothing more is handed out
    uint32_t folder;
    uint8_t *dic;
    size_t dic_size;
@@ -40,9 +41,16 @@ bool sevenzip_folder_stream_begin(sevenzip_folder_stream *s, const CSzArEx *db, 
 
 // The next at most max bytes of the folder (never 0 bytes while the folder
 // has more): false on damaged, cut or overlong data. The bytes stay in
-// place through the call after this one, so they can be written out while
-// that call decodes.
+// place through SEVENZIP_FOLDER_STREAM_KEPT more calls (of this or of
+// prefetch), so they can be written out while those calls decode. A step
+// ends where max ends.
+#define SEVENZIP_FOLDER_STREAM_KEPT 2
 bool sevenzip_folder_stream_next(sevenzip_folder_stream *s, size_t max, const uint8_t **data, size_t *length);
+
+// Decodes the next step ahead when everything decoded so far was handed
+// out, so that it decodes while the last piece is still being written; the
+// pieces handed out stay in place. A failure shows in the next call to next.
+void sevenzip_folder_stream_prefetch(sevenzip_folder_stream *s);
 
 void sevenzip_folder_stream_end(sevenzip_folder_stream *s, ISzAllocPtr alloc);
 

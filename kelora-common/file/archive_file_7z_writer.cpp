@@ -6,29 +6,34 @@
 
 #include <stdlib.h>
 
+struct sevenzip_writer_piece
+{
+   const uint8_t *data;
+   size_t length;
+};
+
 struct sevenzip_writer
 {
    struct thread_record *thread;
    struct mutex *lock;
    struct condition *work; // a piece was handed on, or the writer ends
-   struct condition *done; // the piece in hand was handled
+   struct condition *done; // a piece was handled
    sevenzip_sink sink;
    void *target;
-   const uint8_t *data;
-   size_t length;
-   bool busy; // a piece is in hand
+   // The pieces in hand, oldest first at head; each stays queued until it
+   // was handled, so that the caller leaves its bytes alone until then.
+   sevenzip_writer_piece queue[SEVENZIP_WRITER_DEPTH];
+   unsigned head;
+   unsigned count;
    bool quit;
    bool ok;
    UInt32 crc;
 };
 
-// The checksum is taken before the write, while the piece is still warm in
-// the cache from its decode.
-static void sevenzip_writer_handle(struct sevenzip_writer *w, const uint8_t *data, size_t length)
+static bool sevenzip_writer_handle(struct sevenzip_writer *w, const sevenzip_writer_piece *piece)
 {
-   w->crc = CrcUpdate(w->crc, data, length);
-   if (!w->sink(w->target, data, length))
-      w->ok = false;
+   w->crc = CrcUpdate(w->crc, piece->data, piece->length);
+   return w->sink(w->target, piece->data, piece->length);
 }
 
 static void sevenzip_writer_loop(void *userdata)
@@ -37,16 +42,20 @@ static void sevenzip_writer_loop(void *userdata)
    mutex_lock(w->lock);
    for (;;)
    {
-      while (!w->busy && !w->quit)
+      while (!w->count && !w->quit)
          condvar_wait_timeout(w->work, w->lock, -1);
-      if (!w->busy)
+      if (!w->count)
          break;
-      // The caller touches none of the entry's state while a piece is in
-      // hand, so the piece is handled unlocked.
+      sevenzip_writer_piece piece = w->queue[w->head];
+      // The caller touches neither the checksum nor the sink while pieces
+      // are in hand, so the piece is handled unlocked.
       mutex_unlock(w->lock);
-      sevenzip_writer_handle(w, w->data, w->length);
+      bool written = sevenzip_writer_handle(w, &piece);
       mutex_lock(w->lock);
-      w->busy = false;
+      if (!written)
+         w->ok = false;
+      w->head = (w->head + 1) % SEVENZIP_WRITER_DEPTH;
+      w->count--;
       condvar_signal(w->done);
    }
    mutex_unlock(w->lock);
@@ -65,10 +74,11 @@ struct sevenzip_writer *sevenzip_writer_new(void)
    return w;
 }
 
-static void sevenzip_writer_wait(struct sevenzip_writer *w)
+// Waits until at most most pieces are in hand.
+static void sevenzip_writer_wait(struct sevenzip_writer *w, unsigned most)
 {
    mutex_lock(w->lock);
-   while (w->busy)
+   while (w->count > most)
       condvar_wait_timeout(w->done, w->lock, -1);
    mutex_unlock(w->lock);
 }
@@ -93,7 +103,7 @@ void sevenzip_writer_free(struct sevenzip_writer *writer)
 
 void sevenzip_writer_begin(struct sevenzip_writer *writer, sevenzip_sink sink, void *target)
 {
-   sevenzip_writer_wait(writer);
+   sevenzip_writer_wait(writer, 0);
    writer->sink = sink;
    writer->target = target;
    writer->ok = true;
@@ -102,27 +112,30 @@ void sevenzip_writer_begin(struct sevenzip_writer *writer, sevenzip_sink sink, v
 
 bool sevenzip_writer_put(struct sevenzip_writer *writer, const uint8_t *data, size_t length)
 {
+   sevenzip_writer_piece piece = {data, length};
    if (!writer->thread)
    {
-      if (writer->ok)
-         sevenzip_writer_handle(writer, data, length);
+      if (writer->ok && !sevenzip_writer_handle(writer, &piece))
+         writer->ok = false;
       return writer->ok;
    }
-   sevenzip_writer_wait(writer);
-   if (!writer->ok)
-      return false;
+   sevenzip_writer_wait(writer, SEVENZIP_WRITER_DEPTH - 1);
    mutex_lock(writer->lock);
-   writer->data = data;
-   writer->length = length;
-   writer->busy = true;
-   condvar_signal(writer->work);
+   // A failed piece makes the rest of the entry pointless.
+   bool ok = writer->ok;
+   if (ok)
+   {
+      writer->queue[(writer->head + writer->count) % SEVENZIP_WRITER_DEPTH] = piece;
+      writer->count++;
+      condvar_signal(writer->work);
+   }
    mutex_unlock(writer->lock);
-   return true;
+   return ok;
 }
 
 bool sevenzip_writer_finish(struct sevenzip_writer *writer, uint32_t *crc)
 {
-   sevenzip_writer_wait(writer);
+   sevenzip_writer_wait(writer, 0);
    *crc = CRC_GET_DIGEST(writer->crc);
    return writer->ok;
 }
