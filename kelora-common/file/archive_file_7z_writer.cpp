@@ -47,10 +47,12 @@ static void sevenzip_writer_loop(void *userdata)
       if (!w->count)
          break;
       sevenzip_writer_piece piece = w->queue[w->head];
-      // The caller touches neither the checksum nor the sink while pieces
-      // are in hand, so the piece is handled unlocked.
+      // Once a piece failed, the entry's later pieces are dropped. The
+      // caller touches neither the checksum nor the sink while pieces are
+      // in hand, so the piece is handled unlocked.
+      bool failed = !w->ok;
       mutex_unlock(w->lock);
-      bool written = sevenzip_writer_handle(w, &piece);
+      bool written = !failed && sevenzip_writer_handle(w, &piece);
       mutex_lock(w->lock);
       if (!written)
          w->ok = false;
