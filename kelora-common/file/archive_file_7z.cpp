@@ -2,6 +2,7 @@
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
+#include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/vfs/vfs.h"
@@ -197,6 +198,15 @@ static bool sevenzip_streamable(const sevenzip_context *ctx, uint32_t index)
    return sevenzip_folder_streamable(&ctx->db, folder);
 }
 
+// Says why an entry failed, with its name.
+static void sevenzip_log_fault(const sevenzip_context *ctx, uint32_t index, const char *fault)
+{
+   char name[PATH_MAX_LENGTH];
+   if (!sevenzip_entry_name(ctx, index, name))
+      name[0] = '\0';
+   log_error("[Archive]: %s: %s.\n", name, fault);
+}
+
 // Hands a streamable entry to the sink piece by piece and checks its CRC;
 // each piece is checksummed and written while the next one decodes. The
 // block's stream goes on from the previous entry when that one came before
@@ -213,7 +223,10 @@ static bool sevenzip_stream_entry(sevenzip_context *ctx, uint32_t index, sevenzi
    {
       sevenzip_folder_stream_end(s, &ctx->alloc);
       if (!sevenzip_folder_stream_begin(s, &ctx->db, folder, ctx->input.data, ctx->input.size, &ctx->alloc))
+      {
+         sevenzip_log_fault(ctx, index, "The packed data is damaged or cut short");
          return false;
+      }
       ctx->blocks_decoded++;
    }
    const uint8_t *data;
@@ -234,11 +247,17 @@ static bool sevenzip_stream_entry(sevenzip_context *ctx, uint32_t index, sevenzi
    if (ok)
       sevenzip_folder_stream_prefetch(s);
    uint32_t crc;
-   ok = sevenzip_writer_finish(ctx->writer, &crc) && ok && crc == ctx->db.CRCs.Vals[index];
+   bool written = sevenzip_writer_finish(ctx->writer, &crc);
+   const char *fault = !written                          ? "Could not write the extracted data"
+                       : !ok                             ? "The packed data is damaged or cut short"
+                       : crc != ctx->db.CRCs.Vals[index] ? "Inflated checksum did not match CRC32"
+                                                         : NULL;
+   if (!fault)
+      return true;
+   sevenzip_log_fault(ctx, index, fault);
    // A broken stream must not be continued by the next entry.
-   if (!ok)
-      sevenzip_folder_stream_end(s, &ctx->alloc);
-   return ok;
+   sevenzip_folder_stream_end(s, &ctx->alloc);
+   return false;
 }
 
 // Streams the entry into path + ".tmp", which replaces the file only once

@@ -1,6 +1,7 @@
 #include "kelora-common/encodings/crc32.h"
 #include "kelora-common/file/archive_file.h"
 #include "kelora-common/file/archive_file_7z.h"
+#include "kelora-common/log/log.h"
 
 #include "tests/kelora-common/tool_fixtures.h"
 
@@ -448,7 +449,15 @@ TEST(archive_file, a_7z_entry_that_misses_its_recorded_crc_fails_and_replaces_no
       const std::string path = scratch.file(std::string(fixture) + ".7z");
       ASSERT_TRUE(test_write_file(path, bytes));
 
-      EXPECT_FALSE(read_member(path + "#" + member).ok) << fixture;
+      {
+         // The log says which entry failed and why.
+         *log_verbosity_flag() = true;
+         test_stderr_capture capture(scratch.file("stderr.txt"));
+         EXPECT_FALSE(read_member(path + "#" + member).ok) << fixture;
+         *log_verbosity_flag() = false;
+         EXPECT_NE(capture.finish().find(member + ": Inflated checksum did not match CRC32."), std::string::npos)
+            << fixture;
+      }
       EXPECT_EQ(read_member(path + "#game.bin").bytes, tool_extracted(fixture, "game.bin")) << fixture;
       const std::string out = scratch.file(std::string(fixture) + "-deep.txt");
       int64_t length = -7;
