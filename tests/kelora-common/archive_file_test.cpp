@@ -417,6 +417,21 @@ TEST(archive_file, a_damaged_7z_member_fails_its_crc)
    EXPECT_TRUE(read_member(path + "#dir/sub/deep.txt").ok);
 }
 
+// Fills dir with files "0", "1" ... holding "good", one for each of the
+// archive's entries, then extracts every entry over them.
+static solid_walk walk_over_good_files(const char *fixture, const std::string &path, const std::string &dir,
+                                       size_t entries)
+{
+   fs::create_directory(dir);
+   for (size_t i = 0; i < entries; i++)
+      EXPECT_TRUE(test_write_file(dir + "\\" + std::to_string(i), "good"));
+   solid_walk walk{fixture, dir, 0, 0, 0};
+   archive_walk_userdata userdata = {};
+   userdata.owner = &walk;
+   archive_parse_file(path.c_str(), nullptr, extract_every_entry, &userdata);
+   return walk;
+}
+
 // An entry that decodes cleanly but whose bytes differ from the CRC its
 // archive recorded (one bit of that CRC flipped here, the header's own
 // checksums fixed up) fails in every way it can be read, and no file takes
@@ -465,15 +480,9 @@ TEST(archive_file, a_7z_entry_that_misses_its_recorded_crc_fails_and_replaces_no
       EXPECT_FALSE(fs::exists(out)) << fixture;
 
       // A walk over every entry: only deep.txt fails, and its old file stays.
-      const std::string dir = scratch.file(fixture);
-      fs::create_directory(dir);
       const std::vector<std::string> names = read_lines(tool_fixture_path(std::string(fixture) + ".list"));
-      for (size_t i = 0; i < names.size(); i++)
-         ASSERT_TRUE(test_write_file(dir + "\\" + std::to_string(i), "good"));
-      solid_walk walk{fixture, dir, 0, 0, 0};
-      archive_walk_userdata userdata = {};
-      userdata.owner = &walk;
-      archive_parse_file(path.c_str(), nullptr, extract_every_entry, &userdata);
+      const std::string dir = scratch.file(fixture);
+      solid_walk walk = walk_over_good_files(fixture, path, dir, names.size());
       EXPECT_EQ(walk.entries, names.size()) << fixture;
       EXPECT_EQ(walk.failures, 1u) << fixture;
       for (size_t i = 0; i < names.size(); i++)
@@ -498,16 +507,9 @@ TEST(archive_file, a_damaged_7z_block_never_replaces_a_file_with_part_of_an_entr
       bytes[bytes.size() / 2] ^= 0x40;
       const std::string path = scratch.file(std::string(fixture) + ".7z");
       ASSERT_TRUE(test_write_file(path, bytes));
-      const std::string dir = scratch.file(fixture);
-      fs::create_directory(dir);
       const std::vector<std::string> names = read_lines(tool_fixture_path(std::string(fixture) + ".list"));
-      for (size_t i = 0; i < names.size(); i++)
-         ASSERT_TRUE(test_write_file(dir + "\\" + std::to_string(i), "good"));
-
-      solid_walk walk{fixture, dir, 0, 0, 0};
-      archive_walk_userdata userdata = {};
-      userdata.owner = &walk;
-      archive_parse_file(path.c_str(), nullptr, extract_every_entry, &userdata);
+      const std::string dir = scratch.file(fixture);
+      solid_walk walk = walk_over_good_files(fixture, path, dir, names.size());
       EXPECT_GT(walk.failures, 0u) << fixture;
       EXPECT_LT(walk.failures, names.size()) << fixture;
       for (size_t i = 0; i < names.size(); i++)
