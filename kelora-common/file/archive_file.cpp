@@ -2,12 +2,9 @@
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/crc32.h"
-#include "kelora-common/encodings/utf.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
-
-#include <windows.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -19,40 +16,6 @@ static const int64_t archive_size_limit = INT64_C(0x7FFFFFFF);
 uint32_t archive_crc32(uint32_t crc, const uint8_t *data, size_t length)
 {
    return crc32_update(crc, data, length);
-}
-
-// Maps the archive read-only: its pages come straight from the file cache,
-// where a copy would first fault in and fill as much fresh memory. False
-// (nothing held) for an empty file or one that cannot be mapped.
-static bool archive_bytes_map(const char *path, archive_bytes *bytes)
-{
-   wchar_t *wide = utf8_to_wide_alloc(path);
-   if (!wide)
-      return false;
-   HANDLE file = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-   free(wide);
-   if (file == INVALID_HANDLE_VALUE)
-      return false;
-   LARGE_INTEGER size;
-   void *view = NULL;
-   if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= archive_size_limit)
-   {
-      // The view keeps the mapping and the file open.
-      HANDLE mapping = CreateFileMappingW(file, NULL, PAGE_READONLY, 0, 0, NULL);
-      if (mapping)
-      {
-         view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-         CloseHandle(mapping);
-      }
-   }
-   CloseHandle(file);
-   if (!view)
-      return false;
-   bytes->data = (const uint8_t *)view;
-   bytes->size = size.QuadPart;
-   bytes->view = view;
-   return true;
 }
 
 bool archive_bytes_read(const char *path, archive_bytes *bytes)
@@ -88,7 +51,7 @@ bool archive_bytes_read(const char *path, archive_bytes *bytes)
 void archive_bytes_release(archive_bytes *bytes)
 {
    if (bytes->view)
-      UnmapViewOfFile(bytes->view);
+      archive_bytes_unmap(bytes);
    else
       free((void *)bytes->data);
    bytes->data = NULL;

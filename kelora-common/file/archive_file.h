@@ -163,6 +163,12 @@ uint32_t archive_crc32(uint32_t crc, const uint8_t *data, size_t length);
 // false, logged, when it cannot be read or is too large.
 bool archive_bytes_read(const char *path, archive_bytes *bytes);
 void archive_bytes_release(archive_bytes *bytes);
+// The platform's side of archive_bytes_read: maps the file read-only, its
+// pages coming straight from the file cache where a copy would first fault
+// in as much fresh memory; false (nothing held) for an empty file, one of
+// 2 GiB or more, or one that cannot be mapped. The unmap releases the view.
+bool archive_bytes_map(const char *path, archive_bytes *bytes);
+void archive_bytes_unmap(archive_bytes *bytes);
 // For the backends: logs and answers false when data does not hold the
 // CRC-32 the archive recorded for the entry.
 bool archive_crc_matches(const char *name, const uint8_t *data, uint32_t size, uint32_t crc32);
