@@ -187,7 +187,7 @@ protected:
 
    std::string report()
    {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
+      return program_keys_report(&run);
    }
 
    // Down is a menu action; Escape ends the run, with 0.
