@@ -90,11 +90,12 @@ TEST(jpeg_decode, a_scan_ended_early_leaves_no_stale_memory_in_the_picture)
    unsigned w1 = 0, h1 = 0, w2 = 0, h2 = 0;
    uint8_t *first = decode(&w1, &h1);
    ASSERT_NE(first, nullptr);
-   // Freed blocks of the planes' sizes (this 4:2:0 picture's 80 x 64 and
-   // 40 x 32, and their alignment slack), filled, for the next decode.
+   // Freed blocks of the sample buffers' sizes (this 4:2:0 picture's
+   // planes, 80 x 64 and 40 x 32, or two MCU rows of them, and their
+   // alignment slack), filled, for the next decode.
    std::vector<void *> blocks;
    for (int n = 0; n < 16; n++)
-      for (size_t size : {80 * 64 + 15, 40 * 32 + 15})
+      for (size_t size : {80 * 64 + 15, 40 * 32 + 15, 80 * 32 + 15, 40 * 16 + 15})
       {
          blocks.push_back(malloc(size));
          memset(blocks.back(), 0x5A, size);
@@ -106,6 +107,13 @@ TEST(jpeg_decode, a_scan_ended_early_leaves_no_stale_memory_in_the_picture)
    ASSERT_EQ(w1, w2);
    ASSERT_EQ(h1, h2);
    EXPECT_EQ(memcmp(first, second, (size_t)w1 * h1 * 4), 0);
+   // The scan ended in the first MCU row: from the third on every sample
+   // is zero, never one of the rows decoded before. Zero luma and chroma
+   // make red and blue 0 and green 135.
+   const uint8_t zero_samples[4] = {0, 135, 0, 255};
+   for (unsigned y = 32; y < h1; y++)
+      for (unsigned x = 0; x < w1; x++)
+         ASSERT_EQ(memcmp(second + ((size_t)y * w1 + x) * 4, zero_samples, 4), 0) << x << "," << y;
    free(first);
    free(second);
 }

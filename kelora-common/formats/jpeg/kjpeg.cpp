@@ -45,7 +45,11 @@ struct jpeg_component
    int x, y;
    int w2, h2;
    uint8_t *raw_data;
+   // The samples: rows of w2, the whole plane, or a ring of two MCU rows
+   // when the picture is made as it is decoded; sample row r is held in
+   // row r % ring_rows.
    uint8_t *data;
+   int ring_rows;
    short *raw_coeff;
    short *coeff;
    int coeff_w, coeff_h;
@@ -85,7 +89,18 @@ struct jpeg_decoder
    int spec_start, spec_end;
    int succ_high, succ_low;
    bool progressive;
+
+   // The picture, made from the samples row by row: out_y rows are done.
+   uint8_t *output;
+   bool bgra;
+   unsigned out_y;
+   // The samples are a ring, and each MCU row is made into the picture
+   // once the rows it needs are decoded.
+   bool streaming;
 };
+
+static bool jpeg_output_begin(struct jpeg_decoder *j);
+static void jpeg_emit_rows(struct jpeg_decoder *j, int decoded);
 
 static unsigned jpeg_get16(struct image_byte_reader *r)
 {
@@ -709,6 +724,34 @@ static bool jpeg_next_mcu(struct jpeg_decoder *j)
    return true;
 }
 
+static inline uint8_t *jpeg_sample_row(const struct jpeg_component *c, int row)
+{
+   return c->data + (size_t)c->w2 * (size_t)(row % c->ring_rows);
+}
+
+// Where a scan ends early the blocks it did not reach are zero, as if
+// decoded from nothing: from block column first_x of unit (an MCU row, or
+// a block row of a single-component scan) to the end, each unit made
+// into the picture as it is cleared.
+static void jpeg_blank_rest(struct jpeg_decoder *j, int unit, int first_x)
+{
+   bool mcus = j->scan_n > 1;
+   int units = mcus ? j->mcus_y : (j->comp[j->order[0]].y + 7) >> 3;
+   for (int u = unit; u < units; u++)
+   {
+      for (int k = 0; k < j->scan_n; k++)
+      {
+         const struct jpeg_component *c = &j->comp[j->order[k]];
+         int rows = mcus ? c->v * 8 : 8;
+         int x0 = u == unit ? first_x * (mcus ? c->h * 8 : 8) : 0;
+         if (x0 < c->w2)
+            for (int r = u * rows; r < (u + 1) * rows; r++)
+               memset(jpeg_sample_row(c, r) + x0, 0, (size_t)(c->w2 - x0));
+      }
+      jpeg_emit_rows(j, (u + 1) * (mcus ? j->mcu_h : 8));
+   }
+}
+
 static bool jpeg_parse_entropy_coded_data(struct jpeg_decoder *j)
 {
    jpeg_reset(j);
@@ -722,6 +765,8 @@ static bool jpeg_parse_entropy_coded_data(struct jpeg_decoder *j)
       int w = (c->x + 7) >> 3;
       int h = (c->y + 7) >> 3;
       for (int y = 0; y < h; y++)
+      {
+         uint8_t *row = j->progressive ? NULL : jpeg_sample_row(c, y * 8);
          for (int x = 0; x < w; x++)
          {
             bool ok;
@@ -729,7 +774,7 @@ static bool jpeg_parse_entropy_coded_data(struct jpeg_decoder *j)
             {
                ok = jpeg_decode_block(j, data, c->hd, c->ha, c, j->dequant[c->tq]);
                if (ok)
-                  jpeg_idct_block(c->data + c->w2 * y * 8 + x * 8, c->w2, data);
+                  jpeg_idct_block(row + x * 8, c->w2, data);
             }
             else
             {
@@ -740,12 +785,24 @@ static bool jpeg_parse_entropy_coded_data(struct jpeg_decoder *j)
             if (!ok || j->data_ended)
                return false;
             if (!jpeg_next_mcu(j))
+            {
+               if (j->streaming)
+                  jpeg_blank_rest(j, y, x + 1);
                return true;
+            }
          }
+         if (j->streaming)
+            jpeg_emit_rows(j, (y + 1) * 8);
+      }
       return true;
    }
 
    for (int my = 0; my < j->mcus_y; my++)
+   {
+      uint8_t *rows[4];
+      if (!j->progressive)
+         for (int k = 0; k < j->scan_n; k++)
+            rows[k] = jpeg_sample_row(&j->comp[j->order[k]], my * j->comp[j->order[k]].v * 8);
       for (int mx = 0; mx < j->mcus_x; mx++)
       {
          for (int k = 0; k < j->scan_n; k++)
@@ -760,7 +817,7 @@ static bool jpeg_parse_entropy_coded_data(struct jpeg_decoder *j)
                   {
                      if (!jpeg_decode_block(j, data, c->hd, c->ha, c, j->dequant[c->tq]))
                         return false;
-                     jpeg_idct_block(c->data + c->w2 * by * 8 + bx * 8, c->w2, data);
+                     jpeg_idct_block(rows[k] + c->w2 * y * 8 + bx * 8, c->w2, data);
                   }
                   else if (!jpeg_decode_block_prog_dc(j, c->coeff + 64 * (bx + by * c->coeff_w), c))
                      return false;
@@ -771,26 +828,70 @@ static bool jpeg_parse_entropy_coded_data(struct jpeg_decoder *j)
          if (j->data_ended)
             return false;
          if (!jpeg_next_mcu(j))
+         {
+            if (j->streaming)
+               jpeg_blank_rest(j, my, mx + 1);
             return true;
+         }
       }
+      if (j->streaming)
+         jpeg_emit_rows(j, (my + 1) * j->mcu_h);
+   }
    return true;
 }
 
-static void jpeg_finish_progressive(struct jpeg_decoder *j)
+// The samples of every component: whole planes, or rings of two MCU rows.
+// Zeroed: a scan that ends early, or a component that no scan codes,
+// leaves blocks no transform writes.
+static bool jpeg_alloc_samples(struct jpeg_decoder *j, bool ring)
 {
-   for (int n = 0; n < j->components; n++)
+   for (int i = 0; i < j->components; i++)
    {
-      struct jpeg_component *c = &j->comp[n];
-      const uint8_t *q = j->dequant[c->tq];
-      for (int y = 0; y < c->coeff_h; y++)
-         for (int x = 0; x < c->coeff_w; x++)
-         {
-            short *block = c->coeff + 64 * (x + y * c->coeff_w);
-            for (int k = 0; k < 64; k++)
-               block[k] = (short)(block[k] * q[k]);
-            jpeg_idct_block(c->data + c->w2 * y * 8 + x * 8, c->w2, block);
-         }
+      struct jpeg_component *c = &j->comp[i];
+      c->ring_rows = ring ? 2 * c->v * 8 : c->h2;
+      c->raw_data = (uint8_t *)calloc((size_t)c->w2 * c->ring_rows + 15, 1);
+      if (!c->raw_data)
+         return false;
+      c->data = (uint8_t *)(((uintptr_t)c->raw_data + 15) & ~(uintptr_t)15);
    }
+   return true;
+}
+
+// All coefficients are known: each MCU row is transformed into the ring
+// and made into the picture.
+static bool jpeg_finish_progressive(struct jpeg_decoder *j)
+{
+   if (!jpeg_alloc_samples(j, true) || !jpeg_output_begin(j))
+      return false;
+   __m128i q[3][8];
+   for (int n = 0; n < j->components; n++)
+      for (int k = 0; k < 8; k++)
+         q[n][k] = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(j->dequant[j->comp[n].tq] + k * 8)),
+                                     _mm_setzero_si128());
+   for (int my = 0; my < j->mcus_y; my++)
+   {
+      for (int n = 0; n < j->components; n++)
+      {
+         struct jpeg_component *c = &j->comp[n];
+         for (int y = my * c->v; y < (my + 1) * c->v; y++)
+         {
+            uint8_t *row = jpeg_sample_row(c, y * 8);
+            for (int x = 0; x < c->coeff_w; x++)
+            {
+               short *block = c->coeff + 64 * (x + y * c->coeff_w);
+               // The product kept to 16 bits, as a short holds it.
+               for (int k = 0; k < 8; k++)
+               {
+                  __m128i *p = (__m128i *)(block + k * 8);
+                  _mm_store_si128(p, _mm_mullo_epi16(_mm_load_si128(p), q[n][k]));
+               }
+               jpeg_idct_block(row + x * 8, c->w2, block);
+            }
+         }
+      }
+      jpeg_emit_rows(j, (my + 1) * j->mcu_h);
+   }
+   return true;
 }
 
 static bool jpeg_process_marker(struct jpeg_decoder *j, unsigned m)
@@ -994,12 +1095,6 @@ static bool jpeg_process_frame_header(struct jpeg_decoder *j)
       comp->y = (int)((j->height * comp->v + j->v_max - 1) / j->v_max);
       comp->w2 = j->mcus_x * comp->h * 8;
       comp->h2 = j->mcus_y * comp->v * 8;
-      // Zeroed: a scan that ends early, or a component that no scan
-      // codes, leaves blocks no transform writes.
-      comp->raw_data = (uint8_t *)calloc((size_t)comp->w2 * comp->h2 + 15, 1);
-      if (!comp->raw_data)
-         return false;
-      comp->data = (uint8_t *)(((uintptr_t)comp->raw_data + 15) & ~(uintptr_t)15);
       if (j->progressive)
       {
          comp->coeff_w = comp->w2 / 8;
@@ -1034,6 +1129,21 @@ static bool jpeg_is_frame(unsigned m)
    return m == 0xC0 || m == 0xC1 || m == 0xC2;
 }
 
+// Whether a scan header may follow in the bytes left: a marker's 0xFF,
+// any fill bytes, then 0xDA.
+static bool jpeg_scan_may_follow(const struct image_byte_reader *r)
+{
+   const uint8_t *p = r->cur;
+   while ((p = (const uint8_t *)memchr(p, 0xFF, (size_t)(r->end - p))) != NULL)
+   {
+      while (p < r->end && *p == 0xFF)
+         p++;
+      if (p < r->end && *p == 0xDA)
+         return true;
+   }
+   return false;
+}
+
 static bool jpeg_decode(struct jpeg_decoder *j)
 {
    j->marker = JPEG_MARKER_NONE;
@@ -1056,6 +1166,15 @@ static bool jpeg_decode(struct jpeg_decoder *j)
       {
          if (!jpeg_process_scan_header(j))
             return false;
+         // A baseline picture coded in one scan of every component is
+         // made as it is decoded; any other keeps its whole planes until
+         // the end, as later scans may fill them.
+         if (!j->progressive && !j->comp[0].data)
+         {
+            j->streaming = j->scan_n == j->components && !jpeg_scan_may_follow(&j->r);
+            if (!jpeg_alloc_samples(j, j->streaming) || (j->streaming && !jpeg_output_begin(j)))
+               return false;
+         }
          if (!jpeg_parse_entropy_coded_data(j))
             return false;
          jpeg_give_back(j);
@@ -1073,7 +1192,13 @@ static bool jpeg_decode(struct jpeg_decoder *j)
          return false;
    }
    if (j->progressive)
-      jpeg_finish_progressive(j);
+      return jpeg_finish_progressive(j);
+   // Without a scan every sample is zero.
+   if (!j->comp[0].data && !jpeg_alloc_samples(j, true))
+      return false;
+   if (!j->output && !jpeg_output_begin(j))
+      return false;
+   jpeg_emit_rows(j, INT_MAX);
    return true;
 }
 
@@ -1171,15 +1296,19 @@ static const uint8_t *jpeg_resample_row_generic(uint8_t *out, const uint8_t *in_
 
 typedef const uint8_t *(*jpeg_resample_fn)(uint8_t *, const uint8_t *, const uint8_t *, int, int, bool);
 
-struct jpeg_resample
+// The upsampler of a component with its horizontal and vertical ratios.
+static jpeg_resample_fn jpeg_resampler(int hs, int vs)
 {
-   jpeg_resample_fn fn;
-   const uint8_t *line0, *line1;
-   int hs, vs;
-   int w_lores;
-   int ystep;
-   int ypos;
-};
+   if (hs == 1 && vs == 1)
+      return jpeg_resample_row_1;
+   if (hs == 1 && vs == 2)
+      return jpeg_resample_row_v_2;
+   if (hs == 2 && vs == 1)
+      return jpeg_resample_row_h_2;
+   if (hs == 2 && vs == 2)
+      return jpeg_resample_row_hv_2;
+   return jpeg_resample_row_generic;
+}
 
 // 16-bit fixed point with each term rounded on its own, as the reference
 // decoders do, so that results agree with theirs.
@@ -1251,61 +1380,58 @@ static void jpeg_ycbcr_to_rgba(uint8_t *out, const uint8_t *y, const uint8_t *pc
    }
 }
 
-static uint8_t *jpeg_output(struct jpeg_decoder *j, bool bgra)
+static bool jpeg_output_begin(struct jpeg_decoder *j)
 {
-   struct jpeg_resample res[3];
-   const uint8_t *rows[3];
-   int n = j->components;
+   for (int k = 0; k < j->components; k++)
+   {
+      j->comp[k].line_buf = (uint8_t *)malloc(j->width + 3);
+      if (!j->comp[k].line_buf)
+         return false;
+   }
+   j->output = (uint8_t *)malloc((size_t)j->width * j->height * 4 + 1);
+   return j->output != NULL;
+}
 
+// Makes the picture's next rows, as far as the sample rows they need are
+// decoded: decoded rows of the largest vertical size (all of them when
+// INT_MAX). Output row y is made from component row y / vs; the vertical
+// doubler blends it with the row above for an even y and the row below
+// for an odd one, rows past the component's edge taken as its last.
+static void jpeg_emit_rows(struct jpeg_decoder *j, int decoded)
+{
+   int n = j->components;
+   jpeg_resample_fn fn[3];
+   int hs[3], vs[3];
    for (int k = 0; k < n; k++)
    {
-      struct jpeg_component *c = &j->comp[k];
-      c->line_buf = (uint8_t *)malloc(j->width + 3);
-      if (!c->line_buf)
-         return NULL;
-      struct jpeg_resample *r = &res[k];
-      r->hs = j->h_max / c->h;
-      r->vs = j->v_max / c->v;
-      r->ystep = r->vs >> 1;
-      r->w_lores = (int)((j->width + r->hs - 1) / r->hs);
-      r->ypos = 0;
-      r->line0 = r->line1 = c->data;
-      if (r->hs == 1 && r->vs == 1)
-         r->fn = jpeg_resample_row_1;
-      else if (r->hs == 1 && r->vs == 2)
-         r->fn = jpeg_resample_row_v_2;
-      else if (r->hs == 2 && r->vs == 1)
-         r->fn = jpeg_resample_row_h_2;
-      else if (r->hs == 2 && r->vs == 2)
-         r->fn = jpeg_resample_row_hv_2;
-      else
-         r->fn = jpeg_resample_row_generic;
+      hs[k] = j->h_max / j->comp[k].h;
+      vs[k] = j->v_max / j->comp[k].v;
+      fn[k] = jpeg_resampler(hs[k], vs[k]);
    }
-
-   uint8_t *output = (uint8_t *)malloc((size_t)j->width * j->height * 4 + 1);
-   if (!output)
-      return NULL;
-
-   for (unsigned y = 0; y < j->height; y++)
+   for (; j->out_y < j->height; j->out_y++)
    {
-      uint8_t *out = output + (size_t)j->width * 4 * y;
+      int y = (int)j->out_y;
+      const uint8_t *near_row[3], *far_row[3];
+      bool upper[3];
       for (int k = 0; k < n; k++)
       {
-         struct jpeg_resample *r = &res[k];
-         struct jpeg_component *c = &j->comp[k];
-         bool y_bot = r->ystep >= (r->vs >> 1);
-         rows[k] =
-            r->fn(c->line_buf, y_bot ? r->line1 : r->line0, y_bot ? r->line0 : r->line1, r->w_lores, r->hs, y_bot);
-         if (++r->ystep >= r->vs)
-         {
-            r->ystep = 0;
-            r->line0 = r->line1;
-            if (++r->ypos < c->y)
-               r->line1 += c->w2;
-         }
+         const struct jpeg_component *c = &j->comp[k];
+         int near = y / vs[k], far = near;
+         upper[k] = y % 2 == 0;
+         if (vs[k] == 2)
+            far = upper[k] ? (near > 0 ? near - 1 : 0) : (near + 1 < c->y ? near + 1 : c->y - 1);
+         if (decoded != INT_MAX && (near > far ? near : far) >= decoded / vs[k])
+            return;
+         near_row[k] = jpeg_sample_row(c, near);
+         far_row[k] = jpeg_sample_row(c, far);
       }
+      const uint8_t *rows[3];
+      for (int k = 0; k < n; k++)
+         rows[k] =
+            fn[k](j->comp[k].line_buf, near_row[k], far_row[k], (int)((j->width + hs[k] - 1) / hs[k]), hs[k], upper[k]);
+      uint8_t *out = j->output + (size_t)j->width * 4 * y;
       if (n == 3)
-         jpeg_ycbcr_to_rgba(out, rows[0], rows[1], rows[2], j->width, bgra);
+         jpeg_ycbcr_to_rgba(out, rows[0], rows[1], rows[2], j->width, j->bgra);
       else
          for (unsigned i = 0; i < j->width; i++)
          {
@@ -1313,7 +1439,6 @@ static uint8_t *jpeg_output(struct jpeg_decoder *j, bool bgra)
             out[i * 4 + 3] = 255;
          }
    }
-   return output;
 }
 
 static void jpeg_cleanup(struct jpeg_decoder *j)
@@ -1324,6 +1449,7 @@ static void jpeg_cleanup(struct jpeg_decoder *j)
       free(j->comp[i].raw_coeff);
       free(j->comp[i].line_buf);
    }
+   free(j->output);
 }
 
 uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width, unsigned *height, int *components,
@@ -1333,11 +1459,12 @@ uint8_t *jpeg_load_from_memory(const uint8_t *data, size_t len, unsigned *width,
    if (!j)
       return NULL;
    image_byte_reader_init(&j->r, data, len);
+   j->bgra = bgra;
    uint8_t *result = NULL;
    if (jpeg_decode(j))
-      result = jpeg_output(j, bgra);
-   if (result)
    {
+      result = j->output;
+      j->output = NULL;
       *width = j->width;
       *height = j->height;
       if (components)
