@@ -17,6 +17,7 @@
 #include "runloop.h"
 #include "tests/menu/glui_fixture.h"
 #include "tests/menu/menu_test_alloc.h"
+#include "tests/menu/menu_test_drives.h"
 #include "tests/support/test_support.h"
 
 using namespace glui_fixture;
@@ -90,22 +91,6 @@ struct icon_case
    const char *label;
    int icon; // -1: none
 };
-
-int drives_listed(void *data, bool)
-{
-   struct file_list *list = (struct file_list *)data;
-   for (const char *drive : {"C:\\", "Z:\\"})
-   {
-      file_list_grow(list);
-      file_list_put_entry(list, list->size, drive, "", 2, 0, 0);
-   }
-   return 0;
-}
-
-int drives_failing(void *, bool)
-{
-   return -1;
-}
 
 unsigned finished;
 void count_finished(void *)
@@ -381,11 +366,11 @@ TEST_F(glui_lists, the_load_content_list_shows_the_drives_or_a_root)
    };
    const load_content_case cases[] = {
       {"drives listed",
-       drives_listed,
+       menu_test_drives_listed,
        {"Start directory", "C:\\", "Z:\\", "Settings"},
        {"favorites", "", "", "menu_file_browser_settings"}},
       {"drive list failing",
-       drives_failing,
+       menu_test_drives_failing,
        {"Start directory", "/", "Settings"},
        {"favorites", "detect_core_list_push_dir", "menu_file_browser_settings"}},
       {"no drive list",
@@ -414,7 +399,7 @@ TEST_F(glui_lists, the_load_content_list_shows_the_drives_or_a_root)
       struct displaylist_request info = {};
       info.list = menu_selection_list();
       menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info.list);
-      glui_load_content(&info, drives_failing);
+      glui_load_content(&info, menu_test_drives_failing);
       core_info_deinit_list();
       EXPECT_EQ(paths(info.list), (std::vector<std::string>{"Start directory", "Downloads", "/", "Settings"}));
       EXPECT_EQ(labels(info.list)[1], "downloaded_file_detect_core_list");

@@ -1,15 +1,13 @@
 #include "tests/menu/menu_cbs_test_support.h"
 
-#include <stdlib.h>
-
 #include <ostream>
 
-#include "configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "runloop.h"
+#include "tests/menu/menu_test_handle.h"
 
 namespace
 {
@@ -18,16 +16,6 @@ menu_cbs_test *current;
 std::string text(const char *s)
 {
    return s ? s : "(null)";
-}
-
-struct menu_handle *rec_init(void **userdata, bool)
-{
-   *userdata = calloc(1, 16);
-   return (struct menu_handle *)calloc(1, sizeof(struct menu_handle));
-}
-
-void rec_free(void *)
-{
 }
 
 int rec_list_push(struct menu_handle *, void *, struct displaylist_request *info, unsigned type)
@@ -60,19 +48,14 @@ int rec_bind_init(struct menu_entry_callbacks *cbs, const char *path, const char
    return 0;
 }
 
-struct menu_driver recording_driver(void)
-{
-   struct menu_driver d = {};
-   d.init = rec_init;
-   d.free = rec_free;
-   d.populate_entries = rec_populate_entries;
-   d.list_push = rec_list_push;
-   d.bind_init = rec_bind_init;
-   d.ident = "cbs_recorder";
-   return d;
-}
-
-const struct menu_driver recorder = recording_driver();
+const struct menu_driver recorder = {
+   .init = menu_test_handle_init,
+   .free = menu_test_handle_free,
+   .populate_entries = rec_populate_entries,
+   .list_push = rec_list_push,
+   .bind_init = rec_bind_init,
+   .ident = "cbs_recorder",
+};
 } // namespace
 
 void PrintTo(const cbs_test_request &r, std::ostream *os)
@@ -84,13 +67,7 @@ void PrintTo(const cbs_test_request &r, std::ostream *os)
 void menu_cbs_test::SetUp()
 {
    current = this;
-   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-   config_set_defaults();
-   struct menu_state *st = menu_state_get_ptr();
-   *st = {};
-   st->driver = &recorder;
-   st->handle = recorder.init(&st->userdata, false);
-   ASSERT_TRUE(menu_entries_control(ENTRIES_REQ_INIT, nullptr));
+   ASSERT_TRUE(menu_test_handle_start(&recorder));
    ASSERT_TRUE(menu_entries_control(ENTRIES_REQ_INIT_SETTINGS, nullptr));
    enter("main_menu");
    calls.clear();
@@ -98,11 +75,7 @@ void menu_cbs_test::SetUp()
 
 void menu_cbs_test::TearDown()
 {
-   menu_entries_control(ENTRIES_REQ_DEINIT, nullptr);
-   struct menu_state *st = menu_state_get_ptr();
-   free(st->handle);
-   free(st->userdata);
-   *st = {};
+   menu_test_handle_end();
    runloop_ctl(RUNLOOP_CTL_DEINIT, nullptr);
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
    current = nullptr;

@@ -1,12 +1,10 @@
 #include "tests/menu/menu_displaylist_test_support.h"
 
-#include <stdlib.h>
-
-#include "configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "runloop.h"
+#include "tests/menu/menu_test_handle.h"
 
 std::vector<std::string> displaylist_calls;
 int displaylist_list_push_answer = 1;
@@ -16,16 +14,6 @@ namespace
 std::string text(const char *s)
 {
    return s ? s : "(null)";
-}
-
-struct menu_handle *rec_init(void **userdata, bool)
-{
-   *userdata = calloc(1, 16);
-   return (struct menu_handle *)calloc(1, sizeof(struct menu_handle));
-}
-
-void rec_free(void *)
-{
 }
 
 int rec_list_push(struct menu_handle *, void *, struct displaylist_request *, unsigned type)
@@ -50,20 +38,15 @@ int rec_populate_entries(void *, const char *path, const char *label, unsigned t
    return 0;
 }
 
-struct menu_driver recording_driver(void)
-{
-   struct menu_driver d = {};
-   d.init = rec_init;
-   d.free = rec_free;
-   d.populate_entries = rec_populate_entries;
-   d.navigation_clear = rec_navigation_clear;
-   d.list_cache = rec_list_cache;
-   d.list_push = rec_list_push;
-   d.ident = "recorder";
-   return d;
-}
-
-const struct menu_driver recorder = recording_driver();
+const struct menu_driver recorder = {
+   .init = menu_test_handle_init,
+   .free = menu_test_handle_free,
+   .populate_entries = rec_populate_entries,
+   .navigation_clear = rec_navigation_clear,
+   .list_cache = rec_list_cache,
+   .list_push = rec_list_push,
+   .ident = "recorder",
+};
 } // namespace
 
 void PrintTo(const displaylist_row &row, std::ostream *os)
@@ -81,13 +64,7 @@ std::vector<displaylist_row> displaylist_rows(const struct file_list *list)
 
 void displaylist_test::SetUp()
 {
-   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-   config_set_defaults();
-   struct menu_state *st = menu_state_get_ptr();
-   *st = {};
-   st->driver = &recorder;
-   st->handle = recorder.init(&st->userdata, false);
-   ASSERT_TRUE(menu_entries_control(ENTRIES_REQ_INIT, nullptr));
+   ASSERT_TRUE(menu_test_handle_start(&recorder));
    rebuild_settings();
    // A level to bind the rows under.
    menu_list_add_entry(menu_stack_list(), "", "main_menu", 0, 0, 0, 0);
@@ -100,12 +77,7 @@ void displaylist_test::SetUp()
 void displaylist_test::TearDown()
 {
    displaylist_request_free_texts(&info);
-   menu_entries_control(ENTRIES_REQ_DEINIT, nullptr);
-   struct menu_state *st = menu_state_get_ptr();
-   free(st->handle->listing);
-   free(st->handle);
-   free(st->userdata);
-   *st = {};
+   menu_test_handle_end();
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }
 

@@ -25,6 +25,7 @@
 #include "paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
+#include "tests/menu/menu_setting_test_support.h"
 #include "tests/support/test_support.h"
 
 // The settings list's first ten groups: the main menu's actions, the
@@ -46,14 +47,6 @@ protected:
       menu_entries_control(ENTRIES_REQ_DEINIT, nullptr);
       cheat_manager_state_free();
       runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
-   }
-   // The list as the menu's start builds it, where the lookups find it.
-   struct setting_record *build(void)
-   {
-      struct setting_record *list = nullptr;
-      EXPECT_TRUE(menu_entries_control(ENTRIES_REQ_INIT_SETTINGS, nullptr));
-      EXPECT_TRUE(menu_entries_control(ENTRIES_REQ_GET_SETTINGS, &list));
-      return list;
    }
    // Every row the conditions can leave out present.
    void all_rows(void)
@@ -299,7 +292,7 @@ TEST_F(menu_setting_groups_main_test, the_groups_hold_their_rows_in_order)
 {
    all_rows();
    cheat_manager_alloc(2);
-   struct setting_record *list = build();
+   struct setting_record *list = menu_setting_test_build();
    ASSERT_NE(list, nullptr);
    std::vector<std::string> expected = fixture_lines("menu_setting_groups_main.txt");
    ASSERT_FALSE(expected.empty());
@@ -312,7 +305,7 @@ TEST_F(menu_setting_groups_main_test, values_are_the_members_of_their_configurat
 {
    all_rows();
    cheat_manager_alloc(1);
-   ASSERT_NE(build(), nullptr);
+   ASSERT_NE(menu_setting_test_build(), nullptr);
    struct cheat_state *cheats = cheat_manager_get_state();
    bool *perf = nullptr;
    runloop_ctl(RUNLOOP_CTL_GET_PERF_FLAG_PTR, &perf);
@@ -376,7 +369,7 @@ TEST_F(menu_setting_groups_main_test, conditional_main_menu_rows_follow_the_stat
       strcpy(settings->arrays.menu_driver, c.menu);
       strcpy(settings->arrays.record_driver, c.record);
       strcpy(settings->arrays.midi_driver, c.midi);
-      ASSERT_NE(build(), nullptr);
+      ASSERT_NE(menu_setting_test_build(), nullptr);
       EXPECT_EQ(setting_lookup_by_name("load_recent") != nullptr, c.load_recent);
       EXPECT_EQ(setting_lookup_by_name("add_content") != nullptr, c.add_content);
       EXPECT_EQ(setting_lookup_by_name("recording_settings") != nullptr, c.recording);
@@ -386,7 +379,7 @@ TEST_F(menu_setting_groups_main_test, conditional_main_menu_rows_follow_the_stat
 
 TEST_F(menu_setting_groups_main_test, driver_choices_are_the_registries_idents)
 {
-   ASSERT_NE(build(), nullptr);
+   ASSERT_NE(menu_setting_test_build(), nullptr);
    const struct
    {
       const char *name;
@@ -422,7 +415,7 @@ TEST_F(menu_setting_groups_main_test, driver_choices_are_the_registries_idents)
 TEST_F(menu_setting_groups_main_test, the_rewind_size_moves_by_the_step_setting)
 {
    settings->uints.rewind_buffer_size_step = 10;
-   ASSERT_NE(build(), nullptr);
+   ASSERT_NE(menu_setting_test_build(), nullptr);
    struct setting_record *size = find("rewind_buffer_size");
    struct setting_record *step = find("rewind_buffer_size_step");
    ASSERT_TRUE(size && step);
@@ -438,7 +431,7 @@ TEST_F(menu_setting_groups_main_test, the_rewind_size_moves_by_the_step_setting)
 
 TEST_F(menu_setting_groups_main_test, the_state_slot_takes_minus_one_and_has_no_last_slot)
 {
-   ASSERT_NE(build(), nullptr);
+   ASSERT_NE(menu_setting_test_build(), nullptr);
    struct setting_record *slot = find("state_slot");
    ASSERT_NE(slot, nullptr);
    settings->bools.menu_navigation_wraparound_enable = false;
@@ -472,7 +465,7 @@ TEST_F(menu_setting_groups_main_test, cheat_value_ranges_follow_the_search_size)
       // At build time, from the cheat being edited and the search.
       cheats->working_cheat.memory_search_size = s.size;
       cheats->search_size = s.size;
-      ASSERT_NE(build(), nullptr);
+      ASSERT_NE(menu_setting_test_build(), nullptr);
       EXPECT_EQ(find("cheat_value")->max, s.value_max);
       EXPECT_EQ(find("cheat_rumble_value")->max, s.value_max);
       EXPECT_EQ(find("cheat_address_bit_position")->max, s.bit_max);
@@ -482,7 +475,7 @@ TEST_F(menu_setting_groups_main_test, cheat_value_ranges_follow_the_search_size)
       // And when the size changes from another one.
       cheats->working_cheat.memory_search_size = 0;
       cheats->search_size = 0;
-      ASSERT_NE(build(), nullptr);
+      ASSERT_NE(menu_setting_test_build(), nullptr);
       cheats->working_cheat.value = 1;
       cheats->exact_value = 1;
       cheats->working_cheat.memory_search_size = s.size;
@@ -503,14 +496,14 @@ TEST_F(menu_setting_groups_main_test, cheat_value_ranges_follow_the_search_size)
 TEST_F(menu_setting_groups_main_test, with_nothing_to_act_on_the_cheat_rows_range_to_zero_and_refuse)
 {
    // No cheat list: neither cheat group.
-   ASSERT_NE(build(), nullptr);
+   ASSERT_NE(menu_setting_test_build(), nullptr);
    for (const char *name : {"cheat_idx", "cheat_value", "cheat_start_or_restart", "cheat_delete_match"})
       EXPECT_EQ(setting_lookup_by_name(name), nullptr) << name;
    EXPECT_NE(setting_lookup_by_name("cheat_apply_after_load"), nullptr) << "the cheat settings are always there";
 
    // An empty list and a search without matches.
    cheat_manager_alloc(0);
-   ASSERT_NE(build(), nullptr);
+   ASSERT_NE(menu_setting_test_build(), nullptr);
    struct setting_record *idx = find("cheat_idx");
    ASSERT_NE(idx, nullptr);
    EXPECT_EQ(idx->min, 0.0);
@@ -525,7 +518,7 @@ TEST_F(menu_setting_groups_main_test, with_nothing_to_act_on_the_cheat_rows_rang
    }
    // A list of cheats: the index ok goes through.
    cheat_manager_alloc(2);
-   ASSERT_NE(build(), nullptr);
+   ASSERT_NE(menu_setting_test_build(), nullptr);
    idx = find("cheat_idx");
    EXPECT_EQ(idx->action_ok(idx, false), 0);
 }

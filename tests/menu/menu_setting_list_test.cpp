@@ -18,6 +18,7 @@
 #include "menu/menu_entries.h"
 #include "messages/msg_ids.h"
 #include "runloop.h"
+#include "tests/menu/menu_setting_test_support.h"
 #include "tests/menu/menu_test_alloc.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/menu/menu_test_program.h"
@@ -179,13 +180,6 @@ protected:
       *menu_state_get_ptr() = {};
       runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
    }
-   struct setting_record *build(void)
-   {
-      struct setting_record *list = nullptr;
-      EXPECT_TRUE(menu_entries_control(ENTRIES_REQ_INIT_SETTINGS, nullptr));
-      EXPECT_TRUE(menu_entries_control(ENTRIES_REQ_GET_SETTINGS, &list));
-      return list;
-   }
 };
 
 TEST_F(menu_setting_list_test, the_groups_come_in_order_with_their_frames_and_the_cheat_groups_only_with_cheats)
@@ -311,7 +305,7 @@ void count_read(struct setting_record *)
 TEST_F(menu_setting_list_test, lookups_find_group_starts_but_no_later_marker_and_stop_at_an_empty_description)
 {
    EXPECT_EQ(setting_lookup_by_name("Drivers"), nullptr) << "no list yet";
-   struct setting_record *list = build();
+   struct setting_record *list = menu_setting_test_build();
    ASSERT_NE(list, nullptr);
 
    struct setting_record *drivers = setting_lookup_by_name("Drivers");

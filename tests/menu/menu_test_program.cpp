@@ -19,19 +19,10 @@
 #include "runloop_iterate.h"
 #include "input/input_front.h"
 #include "tests/input/input_test_driver.h"
+#include "tests/menu/menu_test_handle.h"
 
 namespace
 {
-struct menu_handle *double_init(void **userdata, bool)
-{
-   *userdata = calloc(1, 16);
-   return (struct menu_handle *)calloc(1, sizeof(struct menu_handle));
-}
-
-void double_free(void *)
-{
-}
-
 void double_toggle(void *, bool)
 {
 }
@@ -49,8 +40,8 @@ std::vector<std::string> file_lines(const std::string &path)
 
 const struct menu_driver menu_test_driver = {
    .iterate = menu_shared_iterate,
-   .init = double_init,
-   .free = double_free,
+   .init = menu_test_handle_init,
+   .free = menu_test_handle_free,
    .toggle = double_toggle,
    .lists_init = menu_shared_lists_init,
    .ident = "double",

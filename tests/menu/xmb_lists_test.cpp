@@ -23,6 +23,7 @@
 #include "menu/menu_input.h"
 #include "messages/msg_ids.h"
 #include "runloop.h"
+#include "tests/menu/menu_test_drives.h"
 #include "tests/menu/menu_test_program.h"
 #include "tests/support/test_support.h"
 
@@ -290,22 +291,6 @@ TEST_F(xmb_lists, the_main_menu_rows_follow_the_core_kiosk_mode_and_the_password
    EXPECT_NE(rows[0], MSG_QUICK_MENU);
 }
 
-int drives_listed(void *data, bool)
-{
-   struct file_list *list = (struct file_list *)data;
-   for (const char *drive : {"C:\\", "Z:\\"})
-   {
-      file_list_grow(list);
-      file_list_put_entry(list, list->size, drive, "", 2, 0, 0);
-   }
-   return 0;
-}
-
-int drives_failing(void *, bool)
-{
-   return -1;
-}
-
 struct load_content_case
 {
    const char *what;
@@ -318,10 +303,10 @@ TEST_F(xmb_lists, the_load_content_rows_show_the_drives_or_a_root)
 {
    start();
    const load_content_case cases[] = {
-      {"drives listed", drives_listed, false, {"Start directory", "Collections", "C:\\", "Z:\\", "Settings"}},
-      {"drive list failing", drives_failing, false, {"Start directory", "Collections", "/", "Settings"}},
+      {"drives listed", menu_test_drives_listed, false, {"Start directory", "Collections", "C:\\", "Z:\\", "Settings"}},
+      {"drive list failing", menu_test_drives_failing, false, {"Start directory", "Collections", "/", "Settings"}},
       {"no drive list", NULL, false, {"Start directory", "Collections", "/", "Settings"}},
-      {"kiosk", drives_failing, true, {"Start directory", "Collections", "/"}},
+      {"kiosk", menu_test_drives_failing, true, {"Start directory", "Collections", "/"}},
    };
    for (const load_content_case &c : cases)
    {

@@ -1,13 +1,12 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
+#include "tests/vantoro/screen_colour.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
-#include <stdlib.h>
-#include <string.h>
 
 #include <string>
 #include <utility>
@@ -22,44 +21,20 @@ namespace
 const unsigned header = 60;
 const unsigned margin = 20;
 
-struct rgb
-{
-   int r, g, b;
-};
+const screen_rgb blue = {0x21, 0x96, 0xF3};      // theme 0's header, accent and marker
+const screen_rgb highlight = {0xE3, 0xF2, 0xFD}; // theme 0's selection bar, opaque
 
-bool close_to(uint32_t pixel, rgb want, int tolerance = 3)
-{
-   return abs((int)(pixel >> 16 & 0xFF) - want.r) <= tolerance && abs((int)(pixel >> 8 & 0xFF) - want.g) <= tolerance &&
-          abs((int)(pixel & 0xFF) - want.b) <= tolerance;
-}
-
-const rgb blue = {0x21, 0x96, 0xF3};      // theme 0's header, accent and marker
-const rgb highlight = {0xE3, 0xF2, 0xFD}; // theme 0's selection bar, opaque
-
-class glui_end_to_end : public ::testing::Test
+class glui_end_to_end : public program_keys_fixture
 {
 protected:
-   void SetUp() override
+   glui_end_to_end() : program_keys_fixture("glui")
    {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-      std::string source = std::string(VANTORO_TEST_BINARY_DIR) + "/assets/glui";
-      ASSERT_EQ(
-         test_shell_script(dir, "copy", "cp -r '" + test_unix_path(source) + "' '" + test_unix_path(dir.path) + "/'"),
-         0);
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
    }
 
    // Without content: the menu shows at once over the clear colour.
    bool start(const std::string &extra = "", const std::vector<std::pair<std::string, std::string>> &env = {})
    {
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"glui\"");
+      std::string config = program_keys_menu_config("glui");
       config += "assets_directory = \"" + dir.path +
                 "\"\n"
                 "materialui_menu_color_theme = \"0\"\n"
@@ -77,11 +52,6 @@ protected:
                 &run, [](const std::string &l) { return l.find("\"main_menu\"") != std::string::npos; }, &level);
    }
 
-   std::vector<uint32_t> capture(void)
-   {
-      return program_keys_capture(&run, dir, &width, &height);
-   }
-
    uint32_t at(const std::vector<uint32_t> &pixels, unsigned x, unsigned y)
    {
       return pixels[(size_t)y * width + x];
@@ -94,7 +64,7 @@ protected:
       *top = height;
       *bottom = 0;
       for (unsigned y = 0; y < height; y++)
-         if (close_to(at(pixels, 3, y), highlight))
+         if (screen_colour_near(at(pixels, 3, y), highlight, 3))
          {
             *top = y < *top ? y : *top;
             *bottom = y;
@@ -105,30 +75,20 @@ protected:
    // Polls the screen until check holds for a capture.
    template <typename F> bool screen_shows(F check, std::vector<uint32_t> *pixels = nullptr)
    {
-      for (int attempt = 0; attempt < 40; attempt++)
-      {
-         Sleep(250);
-         std::vector<uint32_t> shot = capture();
-         if (!shot.empty() && check(shot))
-         {
-            if (pixels)
-               *pixels = shot;
-            return true;
-         }
-      }
-      return false;
-   }
-
-   std::string report(void)
-   {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" +
-             test_read_file(run.dump) + "\ncore log:\n" + test_read_file(run.log);
+      return screen_colour_until(
+         &run, dir,
+         [&](const std::vector<uint32_t> &shot, unsigned w, unsigned h) {
+            width = w;
+            height = h;
+            return check(shot);
+         },
+         pixels);
    }
 
    // The marker under the main tab: accent pixels in the bottom rows.
    bool tab_marker(const std::vector<uint32_t> &pixels)
    {
-      return close_to(at(pixels, width / 6, height - 1), blue);
+      return screen_colour_near(at(pixels, width / 6, height - 1), blue, 3);
    }
 
    // Something other than the header's blue left of the title's margin:
@@ -137,13 +97,11 @@ protected:
    {
       for (unsigned y = 0; y < header; y++)
          for (unsigned x = 0; x < margin; x++)
-            if (!close_to(at(pixels, x, y), blue, 8))
+            if (!screen_colour_near(at(pixels, x, y), blue, 8))
                return true;
       return false;
    }
 
-   test_scratch_dir dir;
-   program_keys_run run;
    std::string level;
    unsigned width = 0, height = 0;
 };
@@ -162,7 +120,7 @@ TEST_F(glui_end_to_end, the_selection_bar_follows_down_and_enter_opens_a_level_w
    EXPECT_GE(row_height, 60u);
    EXPECT_TRUE(tab_marker(pixels));
    EXPECT_FALSE(back_arrow(pixels));
-   EXPECT_TRUE(close_to(at(pixels, width / 2, header / 2), blue)) << "the header";
+   EXPECT_TRUE(screen_colour_near(at(pixels, width / 2, header / 2), blue, 3)) << "the header";
 
    // The first row's label: dark text pixels inside its box.
    unsigned dark = 0;
@@ -198,12 +156,12 @@ TEST_F(glui_end_to_end, a_wallpaper_shows_through_the_background)
    ASSERT_TRUE(start("menu_wallpaper = \"" + wallpaper + "\"\nmenu_wallpaper_opacity = \"1.000000\"\n")) << report();
    // The list area right of the rows' text, below the last row: red tinted
    // near-white, about (250, 0, 0).
-   const rgb red = {250, 0, 0};
+   const screen_rgb red = {250, 0, 0};
    EXPECT_TRUE(screen_shows([&](const std::vector<uint32_t> &p) {
       unsigned reds = 0, all = 0;
       for (unsigned y = header; y + header < height; y += 4)
          for (unsigned x = width - 18; x < width - 12; x += 2, all++)
-            reds += close_to(at(p, x, y), red, 8);
+            reds += screen_colour_near(at(p, x, y), red, 8);
       return all && reds * 2 > all;
    })) << report();
    ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();

@@ -170,9 +170,7 @@ protected:
    {
       if (const char *why = program_keys_unavailable())
          GTEST_SKIP() << why;
-      std::string text = program_keys_config();
-      const std::string null_driver = "menu_driver = \"null\"";
-      text.replace(text.find(null_driver), null_driver.size(), std::string("menu_driver = \"") + GetParam() + "\"");
+      std::string text = program_keys_menu_config(GetParam());
       text += "assets_directory = \"" + std::string(VANTORO_TEST_BINARY_DIR) + "/assets\"\n";
       std::string config = dir.file("keys.cfg");
       ASSERT_TRUE(test_write_file(config, text));
@@ -189,7 +187,7 @@ protected:
 
    std::string report()
    {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
+      return program_keys_report(&run);
    }
 
    // Down is a menu action; Escape ends the run, with 0.

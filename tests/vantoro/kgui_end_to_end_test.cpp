@@ -1,12 +1,12 @@
 #include "tests/support/test_support.h"
+#include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
+#include "tests/vantoro/screen_colour.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
-#include <stdlib.h>
-#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -17,31 +17,13 @@
 // read back from the screen.
 namespace
 {
-struct rgb
-{
-   int r, g, b;
-};
-
-class kgui_end_to_end : public ::testing::Test
+class kgui_end_to_end : public program_keys_fixture
 {
 protected:
-   void SetUp() override
-   {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
-   }
-
    bool start(const std::string &theme, const std::string &extra)
    {
       std::string theme_file = dir.file("theme.cfg");
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"kgui\"");
+      std::string config = program_keys_menu_config("kgui");
       config += "kgui_menu_color_theme = \"0\"\n"
                 "kgui_menu_theme_preset = \"" +
                 theme_file +
@@ -65,31 +47,11 @@ protected:
          {{"VANTORO_MENU_DUMP", run.dump}}, dir.file("core.log"));
    }
 
-   bool show_menu(void)
-   {
-      if (!program_keys_send(&run, "keydown F1"))
-         return false;
-      Sleep(200);
-      // Keys held over the toggle reach nothing until all are let go: the
-      // dump says when F1's release was taken.
-      return program_keys_send(&run, "keyup F1") &&
-             program_keys_wait_dump(
-                &run, [](const std::string &l) { return l == "{\"event\":\"shown\"}"; }, 20000) &&
-             program_keys_wait_dump(
-                &run, [](const std::string &l) { return l == "{\"event\":\"keys_released\"}"; }, 20000);
-   }
-
-   std::vector<uint32_t> capture(unsigned *width, unsigned *height)
-   {
-      return program_keys_capture(&run, dir, width, height);
-   }
-
-   static unsigned share_of(const std::vector<uint32_t> &pixels, rgb want)
+   static unsigned share_of(const std::vector<uint32_t> &pixels, screen_rgb want)
    {
       size_t n = 0;
       for (uint32_t p : pixels)
-         if (abs((int)(p >> 16 & 0xFF) - want.r) <= 1 && abs((int)(p >> 8 & 0xFF) - want.g) <= 1 &&
-             abs((int)(p & 0xFF) - want.b) <= 1)
+         if (screen_colour_near(p, want, 1))
             n++;
       return pixels.empty() ? 0 : (unsigned)(n * 100 / pixels.size());
    }
@@ -109,24 +71,21 @@ protected:
                         "kgui_border_light_color = \"0xFF1E87F0\"\n",
                         extra))
          << run.error;
-      ASSERT_TRUE(show_menu()) << run.error;
-      const rgb dark = {0x55, 0x33, 0xCC}, light = {0xCC, 0xAA, 0x55};
+      ASSERT_TRUE(menu_walk_toggle(&run, true)) << run.error;
+      const screen_rgb dark = {0x55, 0x33, 0xCC}, light = {0xCC, 0xAA, 0x55};
       unsigned dark_share = 0, light_share = 0, width = 0, height = 0;
-      for (int attempt = 0; attempt < 40 && (dark_share < 10 || light_share < 10); attempt++)
-      {
-         Sleep(250);
-         std::vector<uint32_t> pixels = capture(&width, &height);
+      screen_colour_until(&run, dir, [&](const std::vector<uint32_t> &pixels, unsigned w, unsigned h) {
+         width = w;
+         height = h;
          dark_share = share_of(pixels, dark);
          light_share = share_of(pixels, light);
-      }
+         return dark_share >= 10 && light_share >= 10;
+      });
       EXPECT_GE(dark_share, 10u) << width << "x" << height << "\n" << run.result.err;
       EXPECT_GE(light_share, 10u) << width << "x" << height;
       const program_run_result &result = program_keys_finish(&run);
       EXPECT_EQ(result.err.find("Couldn't find any menu driver"), std::string::npos) << result.err;
    }
-
-   test_scratch_dir dir;
-   program_keys_run run;
 };
 
 TEST_F(kgui_end_to_end, the_menu_shows_the_theme_colours_nibble_for_nibble)
@@ -154,7 +113,7 @@ TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_the_whee
                      "kgui_border_light_color = \"0xFF1E87F0\"\n",
                      ""))
       << run.error;
-   ASSERT_TRUE(show_menu()) << run.error;
+   ASSERT_TRUE(menu_walk_toggle(&run, true)) << run.error;
    // With content loaded the menu opens on the quick menu; back leaves it
    // for the main menu.
    auto level = [this](const char *label) {
@@ -166,30 +125,29 @@ TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_the_whee
    ASSERT_TRUE(level("quick_menu")) << run.error << "\n" << test_read_file(run.dump);
    ASSERT_TRUE(program_keys_send(&run, "keydown BackSpace sleep 0.08 keyup BackSpace")) << run.error;
    ASSERT_TRUE(level("main_menu")) << run.error << "\n" << test_read_file(run.dump);
-   const rgb hover = {0xFF, 0x33, 0x22};
+   const screen_rgb hover = {0xFF, 0x33, 0x22};
    // The selected row: its hover pixels (each picture pixel sampled at its
    // centre) lie in one 11-pixel row of the list (top 26), the first of
    // them in the marker's columns 15 to 19; -1 when none shows.
    auto selected_row = [&]() {
-      for (int attempt = 0; attempt < 40; attempt++)
-      {
-         Sleep(250);
-         unsigned width = 0, height = 0;
-         std::vector<uint32_t> pixels = capture(&width, &height);
+      int row = -1;
+      screen_colour_until(&run, dir, [&](const std::vector<uint32_t> &pixels, unsigned width, unsigned height) {
          unsigned top = 240, bottom = 0;
          bool marker = false;
-         for (unsigned y = 26; y < 215 && width; y++)
+         for (unsigned y = 26; y < 215; y++)
             for (unsigned x = 15; x < 305; x++)
-               if (share_of({pixels[(size_t)((2 * y + 1) * height / 480) * width + (2 * x + 1) * width / 640]}, hover))
+               if (screen_colour_near(screen_colour_of_picture(pixels, width, height, x, y), hover, 1))
                {
                   top = std::min(top, y);
                   bottom = std::max(bottom, y);
                   marker = marker || x < 20;
                }
-         if (marker && top <= bottom && (top - 26) / 11 == (bottom - 26) / 11)
-            return (int)(top - 26) / 11;
-      }
-      return -1;
+         if (!marker || top > bottom || (top - 26) / 11 != (bottom - 26) / 11)
+            return false;
+         row = (int)(top - 26) / 11;
+         return true;
+      });
+      return row;
    };
    ASSERT_EQ(selected_row(), 0) << run.result.err;
 
@@ -213,10 +171,10 @@ TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_the_whee
    // The title strip: the picture's rows above the list.
    auto title_strip = [&]() {
       unsigned width = 0, height = 0;
-      std::vector<uint32_t> pixels = capture(&width, &height), strip;
+      std::vector<uint32_t> pixels = program_keys_capture(&run, dir, &width, &height), strip;
       for (unsigned y = 0; y < 22 && width; y++)
          for (unsigned x = 0; x < 320; x++)
-            strip.push_back(pixels[(size_t)((2 * y + 1) * height / 480) * width + (2 * x + 1) * width / 640]);
+            strip.push_back(screen_colour_of_picture(pixels, width, height, x, y));
       return strip;
    };
    std::vector<uint32_t> main_title = title_strip();

@@ -1,13 +1,11 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
-#include <stdlib.h>
-#include <string.h>
 
 #include <sstream>
 #include <string>
@@ -28,47 +26,21 @@ std::vector<std::string> lines_of(const std::string &text)
    return lines;
 }
 
-class menu_actions_end_to_end : public ::testing::Test
+class menu_actions_end_to_end : public program_keys_runs_fixture
 {
 protected:
-   void SetUp() override
-   {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-      config_file = dir.file("menu.cfg");
-   }
-
-   void TearDown() override
-   {
-      for (program_keys_run &each : runs)
-         if (each.thread.joinable())
-            program_keys_finish(&each);
-   }
-
    // The start file: the key runs' configuration with kgui, saved at exit,
    // and a setting a few levels down off its default.
    static std::string start_file(void)
    {
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"kgui\"");
-      config.replace(config.find("config_save_on_exit = \"false\""), strlen("config_save_on_exit = \"false\""),
-                     "config_save_on_exit = \"true\"");
-      return config + "kgui_show_start_screen = \"false\"\nblock_sram_overwrite = \"true\"\n";
+      return program_keys_menu_config("kgui", true) +
+             "kgui_show_start_screen = \"false\"\nblock_sram_overwrite = \"true\"\n";
    }
 
    // Starts the next of the two runs.
    bool start(void)
    {
-      run = run ? run + 1 : &runs[0];
-      return test_write_file(config_file, start_file()) &&
-             program_keys_start_without_content(run, {"-c", config_file}, {},
-                                                dir.file("menu" + std::to_string(run - runs) + ".jsonl"));
-   }
-
-   std::string report()
-   {
-      return run->error + "\nprogram's standard error:\n" + run->result.err + "\nmenu dump:\n" +
-             test_read_file(run->dump);
+      return start_next(start_file());
    }
 
    // Escape ends the program, which saves its configuration.
@@ -76,11 +48,6 @@ protected:
    {
       return program_keys_send(run, "keydown Escape") && program_keys_wait_exit(run);
    }
-
-   test_scratch_dir dir;
-   std::string config_file;
-   program_keys_run runs[2];
-   program_keys_run *run = nullptr;
 };
 
 TEST_F(menu_actions_end_to_end, start_puts_a_setting_back_to_its_default_and_back_leaves_it_saved)

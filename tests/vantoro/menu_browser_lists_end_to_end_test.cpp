@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,39 +59,13 @@ rows rows_of(const std::string &line)
    return out;
 }
 
-class menu_browser_lists_end_to_end : public ::testing::Test
+class menu_browser_lists_end_to_end : public program_keys_runs_fixture
 {
 protected:
-   void SetUp() override
-   {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-      config_file = dir.file("menu.cfg");
-   }
-
-   void TearDown() override
-   {
-      for (program_keys_run &each : runs)
-         if (each.thread.joinable())
-            program_keys_finish(&each);
-   }
-
    // The key runs' configuration with kgui and the extra lines.
    bool start(const std::string &extra)
    {
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"kgui\"");
-      config += "kgui_show_start_screen = \"false\"\n" + extra;
-      run = run ? run + 1 : &runs[0];
-      return test_write_file(config_file, config) &&
-             program_keys_start_without_content(run, {"-c", config_file}, {},
-                                                dir.file("menu" + std::to_string(run - runs) + ".jsonl"));
-   }
-
-   std::string report()
-   {
-      return run->error + "\nprogram's standard error:\n" + run->result.err + "\nmenu dump:\n" +
-             test_read_file(run->dump);
+      return start_next(program_keys_menu_config("kgui") + "kgui_show_start_screen = \"false\"\n" + extra);
    }
 
    // From the main menu into the row labelled label; line receives the
@@ -106,11 +81,6 @@ protected:
                 line) &&
              menu_walk_to(run, label, line) && menu_walk_shows(run, check, line);
    }
-
-   test_scratch_dir dir;
-   std::string config_file;
-   program_keys_run runs[2];
-   program_keys_run *run = nullptr;
 };
 
 TEST_F(menu_browser_lists_end_to_end, load_core_shows_the_display_names_sorted_and_the_updater_unless_in_kiosk_mode)

@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
@@ -17,41 +17,20 @@
 // the help dialogs of its start seen through the menu's dump.
 namespace
 {
-class menu_dialog_end_to_end : public ::testing::Test
+class menu_dialog_end_to_end : public program_keys_fixture
 {
 protected:
-   void SetUp() override
+   menu_dialog_end_to_end() : program_keys_fixture("xmb")
    {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-      std::string source = std::string(VANTORO_TEST_BINARY_DIR) + "/assets/xmb";
-      ASSERT_EQ(
-         test_shell_script(dir, "copy", "cp -r '" + test_unix_path(source) + "' '" + test_unix_path(dir.path) + "/'"),
-         0);
-      config_file = dir.file("vantoro.cfg");
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
    }
 
    // The key runs' configuration with xmb, saved at exit, and more lines.
    bool start(const std::string &more)
    {
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"xmb\"");
-      config.replace(config.find("config_save_on_exit = \"false\""), strlen("config_save_on_exit = \"false\""),
-                     "config_save_on_exit = \"true\"");
+      std::string config = program_keys_menu_config("xmb", true);
       config += "assets_directory = \"" + dir.path + "\"\n" + more;
       return test_write_file(config_file, config) &&
              program_keys_start_without_content(&run, {"-c", config_file, "-v"}, {}, dir.file("menu.jsonl"));
-   }
-
-   std::string report()
-   {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
    }
 
    // Waits for a level line of that label whose message holds text.
@@ -92,9 +71,7 @@ protected:
       return at == std::string::npos ? 0 : strtoull(line.c_str() + at + 7, NULL, 10);
    }
 
-   test_scratch_dir dir;
-   std::string config_file;
-   program_keys_run run;
+   std::string config_file = dir.file("vantoro.cfg");
 };
 
 TEST_F(menu_dialog_end_to_end, the_welcome_is_saved_as_seen_at_once_and_leaves_after_three_seconds)

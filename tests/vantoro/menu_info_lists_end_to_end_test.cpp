@@ -1,13 +1,13 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <stdlib.h>
-#include <string.h>
 
 #include <regex>
 #include <string>
@@ -19,37 +19,15 @@
 // through the menu's dump and checked against the host's own answers.
 namespace
 {
-class menu_info_lists_end_to_end : public ::testing::Test
+class menu_info_lists_end_to_end : public program_keys_fixture
 {
 protected:
-   void SetUp() override
-   {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-      config_file = dir.file("menu.cfg");
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
-   }
-
    bool start(const std::string &extra, bool save_on_exit = false)
    {
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"kgui\"");
-      if (save_on_exit)
-         config.replace(config.find("config_save_on_exit = \"false\""), strlen("config_save_on_exit = \"false\""),
-                        "config_save_on_exit = \"true\"");
+      std::string config = program_keys_menu_config("kgui", save_on_exit);
       config += "kgui_show_start_screen = \"false\"\n" + extra;
       return test_write_file(config_file, config) &&
              program_keys_start_without_content(&run, {"-c", config_file}, {}, dir.file("menu.jsonl"));
-   }
-
-   std::string report()
-   {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
    }
 
    // From the main menu into the row labelled first, then into second.
@@ -82,9 +60,7 @@ protected:
       return program_keys_send(&run, "keydown Escape") && program_keys_wait_exit(&run);
    }
 
-   test_scratch_dir dir;
-   std::string config_file;
-   program_keys_run run;
+   std::string config_file = dir.file("menu.cfg");
 };
 
 TEST_F(menu_info_lists_end_to_end, system_information_agrees_with_the_host)

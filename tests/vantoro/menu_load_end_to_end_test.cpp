@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -8,7 +9,6 @@
 #include <windows.h>
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -33,24 +33,14 @@ std::string crc_of(const char *bytes)
    return text;
 }
 
-// The label of row row of the level line.
-class menu_load_end_to_end : public ::testing::Test
+class menu_load_end_to_end : public program_keys_fixture
 {
 protected:
    void SetUp() override
    {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-      cores = dir.file("cores");
-      content = dir.file("content");
+      program_keys_fixture::SetUp();
       CreateDirectoryA(cores.c_str(), NULL);
       CreateDirectoryA(content.c_str(), NULL);
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
    }
 
    // A copy of the test core under name, with an information file that
@@ -65,8 +55,7 @@ protected:
 
    bool start(void)
    {
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"kgui\"");
+      std::string config = program_keys_menu_config("kgui");
       config += "kgui_show_start_screen = \"false\"\n"
                 "video_smooth = \"false\"\n"
                 "video_scale = \"2.0\"\n"
@@ -80,17 +69,6 @@ protected:
       return program_keys_start_without_content(&run, {"-v", "-c", config_file},
                                                 {{"TEST_CORE_LOG", run.log}, {"TEST_CORE_LOG_CRC", "1"}},
                                                 dir.file("menu.jsonl"));
-   }
-
-   std::string report()
-   {
-      // The dump without its long list of every setting.
-      std::string dump = test_read_file(run.dump);
-      size_t settings = dump.find("{\"event\":\"settings\"");
-      if (settings != std::string::npos)
-         dump.erase(settings, dump.find('\n', settings) - settings);
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + dump + "\ncore log:\n" +
-             test_read_file(run.log);
    }
 
    // Waits for the main menu, and for the keys of the start to be let go.
@@ -111,19 +89,6 @@ protected:
       return menu_walk_to(&run, label, line) && menu_walk_shows(&run, check, line);
    }
 
-   // From the level in line, the row whose path is path picked with Return
-   // (a pick that loads content opens no level).
-   bool pick_path(const std::string &path, std::string *line)
-   {
-      long row = menu_walk_row_with_path(*line, path);
-      if (row < 0)
-      {
-         run.error = "no row " + path + " in " + *line;
-         return false;
-      }
-      return menu_walk_to_row(&run, (size_t)row, line, false) && menu_walk_press(&run, "Return");
-   }
-
    // From the main menu, Load Content, Start Directory and the row of file
    // picked; the file absent (when given) is not listed.
    bool pick_in_start_directory(const std::string &file, std::string *line, const std::string &absent = "")
@@ -139,7 +104,7 @@ protected:
          run.error = absent + " is listed: " + *line;
          return false;
       }
-      return pick_path(file, line);
+      return menu_walk_pick_path(&run, file, line);
    }
 
    // The list of the cores that take a file, by their display names.
@@ -171,29 +136,8 @@ protected:
       return "Loading dynamic kelora core from: \"" + cores + "\\" + name + ".dll\"";
    }
 
-   test_scratch_dir dir;
-   std::string cores, content;
-   program_keys_run run;
+   std::string cores = dir.file("cores"), content = dir.file("content");
 };
-
-// The core's picture, pixel (x, y) = (x, y, frame) in its 320 x 240, as
-// the client area shows it scaled: most samples at the picture's pixel
-// centres carry their own coordinates.
-bool shows_core_picture(const std::vector<uint32_t> &pixels, unsigned width, unsigned height)
-{
-   if (pixels.empty())
-      return false;
-   unsigned good = 0, samples = 0;
-   for (unsigned y = 4; y < 240; y += 8)
-      for (unsigned x = 4; x < 320; x += 8)
-      {
-         uint32_t p = pixels[(size_t)((2 * y + 1) * height / 480) * width + (2 * x + 1) * width / 640];
-         samples++;
-         if (abs((int)(p >> 16 & 0xFF) - (int)(x & 255)) <= 2 && abs((int)(p >> 8 & 0xFF) - (int)(y & 255)) <= 2)
-            good++;
-      }
-   return good * 100 >= samples * 95;
-}
 
 TEST_F(menu_load_end_to_end, a_file_of_the_start_directory_loads_with_its_only_core_and_shows_its_picture)
 {
@@ -202,17 +146,7 @@ TEST_F(menu_load_end_to_end, a_file_of_the_start_directory_loads_with_its_only_c
    std::string line;
    ASSERT_TRUE(pick_in_start_directory("game.bin", &line, "notes.txt")) << report();
    expect_loaded(game_bytes);
-
-   unsigned width = 0, height = 0;
-   std::vector<uint32_t> pixels;
-   for (int attempt = 0; attempt < 20 && !shows_core_picture(pixels, width, height); attempt++)
-   {
-      Sleep(attempt ? 250 : 0);
-      // The load starts the video driver anew, in a window of its own.
-      ASSERT_TRUE(program_keys_focus(&run)) << report();
-      pixels = program_keys_capture(&run, dir, &width, &height);
-   }
-   EXPECT_TRUE(shows_core_picture(pixels, width, height)) << width << "x" << height << "\n" << report();
+   EXPECT_TRUE(menu_walk_core_picture_shown(&run, dir)) << report();
 }
 
 TEST_F(menu_load_end_to_end, a_file_two_cores_take_pushes_the_core_list_and_loads_with_the_one_chosen)
@@ -225,7 +159,7 @@ TEST_F(menu_load_end_to_end, a_file_two_cores_take_pushes_the_core_list_and_load
    // The list of the cores that take it, by their display names.
    ASSERT_TRUE(core_list(&line)) << report();
    EXPECT_GE(menu_walk_row_with_path(line, "Test Core"), 0) << line;
-   ASSERT_TRUE(pick_path("Second Core", &line)) << report();
+   ASSERT_TRUE(menu_walk_pick_path(&run, "Second Core", &line)) << report();
    expect_loaded(game_bytes);
    std::string err = program_keys_finish(&run).err;
    EXPECT_NE(err.find(core_loaded("second_core")), std::string::npos) << report();
@@ -241,12 +175,12 @@ TEST_F(menu_load_end_to_end, a_core_loaded_from_the_cores_list_runs_the_content_
    ASSERT_TRUE(enter(
       "load_core", [](const std::string &l) { return menu_walk_row_with_path(l, "Test Core") >= 0; }, &line))
       << report();
-   ASSERT_TRUE(pick_path("Test Core", &line)) << report();
+   ASSERT_TRUE(menu_walk_pick_path(&run, "Test Core", &line)) << report();
    ASSERT_TRUE(pick_in_start_directory("game.bin", &line)) << report();
    // Both cores take it: the list offers the one loaded first.
    ASSERT_TRUE(core_list(&line)) << report();
    ASSERT_EQ(menu_walk_row_with_path(line, "Current core (Test Core)"), 0) << line;
-   ASSERT_TRUE(pick_path("Current core (Test Core)", &line)) << report();
+   ASSERT_TRUE(menu_walk_pick_path(&run, "Current core (Test Core)", &line)) << report();
    expect_loaded(game_bytes);
    std::string err = program_keys_finish(&run).err;
    size_t last = err.rfind("Loading dynamic kelora core from:");
@@ -271,7 +205,7 @@ TEST_F(menu_load_end_to_end, a_zip_member_loads_through_the_archive_browser)
       "open_archive_detect_core", [](const std::string &l) { return menu_walk_row_with_path(l, "member.bin") >= 0; },
       &line))
       << report();
-   ASSERT_TRUE(pick_path("member.bin", &line)) << report();
+   ASSERT_TRUE(menu_walk_pick_path(&run, "member.bin", &line)) << report();
    expect_loaded(member_bytes);
 }
 } // namespace

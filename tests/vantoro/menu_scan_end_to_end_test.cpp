@@ -1,12 +1,11 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
-#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -26,40 +25,15 @@ std::string scan_fixture(const std::string &name)
    return path;
 }
 
-class menu_scan_end_to_end : public ::testing::Test
+class menu_scan_end_to_end : public program_keys_fixture
 {
-protected:
-   void SetUp() override
-   {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
-   }
-
-   std::string report()
-   {
-      std::string dump = test_read_file(run.dump);
-      size_t settings = dump.find("{\"event\":\"settings\"");
-      if (settings != std::string::npos)
-         dump.erase(settings, dump.find('\n', settings) - settings);
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + dump;
-   }
-
-   test_scratch_dir dir;
-   program_keys_run run;
 };
 
 TEST_F(menu_scan_end_to_end, scan_this_directory_fills_the_playlists_as_the_scan_task_does)
 {
    std::string playlists = dir.file("playlists");
    CreateDirectoryA(playlists.c_str(), NULL);
-   std::string config = program_keys_config();
-   config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"kgui\"");
+   std::string config = program_keys_menu_config("kgui");
    config += "kgui_show_start_screen = \"false\"\n"
              "video_scale = \"2.0\"\n"
              "kelora_directory = \"" +

@@ -1,13 +1,14 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
+#include "tests/vantoro/screen_colour.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
@@ -94,26 +95,13 @@ std::string row_text(const picture &pic, unsigned row, uint32_t colour)
    return text;
 }
 
-class menu_titles_end_to_end : public ::testing::Test
+class menu_titles_end_to_end : public program_keys_fixture
 {
 protected:
-   void SetUp() override
-   {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
-   }
-
    bool start(void)
    {
       std::string theme_file = dir.file("theme.cfg");
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"kgui\"");
+      std::string config = program_keys_menu_config("kgui");
       config += "kgui_menu_color_theme = \"0\"\n"
                 "kgui_menu_theme_preset = \"" +
                 theme_file +
@@ -150,11 +138,7 @@ protected:
       if (width >= PICTURE_WIDTH && height >= PICTURE_HEIGHT)
          for (unsigned y = 0; y < PICTURE_HEIGHT; y++)
             for (unsigned x = 0; x < PICTURE_WIDTH; x++)
-            {
-               unsigned sx = (2 * x + 1) * width / (2 * PICTURE_WIDTH);
-               unsigned sy = (2 * y + 1) * height / (2 * PICTURE_HEIGHT);
-               pic.rgb.push_back(area[(size_t)sy * width + sx] & 0xFFFFFF);
-            }
+               pic.rgb.push_back(screen_colour_of_picture(area, width, height, x, y) & 0xFFFFFF);
       return pic;
    }
 
@@ -209,9 +193,6 @@ protected:
       }
       return out.size() > 8000 ? out.substr(out.size() - 8000) : out;
    }
-
-   test_scratch_dir dir;
-   program_keys_run run;
 };
 
 TEST_F(menu_titles_end_to_end, levels_show_their_titles_and_the_netplay_password_only_masked)

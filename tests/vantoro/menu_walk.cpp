@@ -1,6 +1,7 @@
 #include "tests/vantoro/menu_walk.h"
 
 #include "tests/support/test_support.h"
+#include "tests/vantoro/screen_colour.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -19,10 +20,11 @@ size_t menu_walk_number_of(const std::string &line, const std::string &key)
    return at == std::string::npos ? (size_t)-1 : strtoull(line.c_str() + at + key.size() + 3, NULL, 10);
 }
 
-long menu_walk_row_of(const std::string &line, const std::string &label)
+// The row of the level line whose member key has the text value.
+static long menu_walk_row_with(const std::string &line, const std::string &key, const std::string &value)
 {
    size_t rows = line.find("\"rows\":[");
-   size_t at = line.find("\"label\":\"" + label + "\"", rows);
+   size_t at = line.find("\"" + key + "\":\"" + value + "\"", rows);
    if (rows == std::string::npos || at == std::string::npos)
       return -1;
    long row = -1;
@@ -31,16 +33,14 @@ long menu_walk_row_of(const std::string &line, const std::string &label)
    return row;
 }
 
+long menu_walk_row_of(const std::string &line, const std::string &label)
+{
+   return menu_walk_row_with(line, "label", label);
+}
+
 long menu_walk_row_with_path(const std::string &line, const std::string &path)
 {
-   size_t rows = line.find("\"rows\":[");
-   size_t at = line.find("\"path\":\"" + path + "\"", rows);
-   if (rows == std::string::npos || at == std::string::npos)
-      return -1;
-   long row = -1;
-   for (size_t i = line.find("{\"type\":", rows); i != std::string::npos && i < at; i = line.find("{\"type\":", i + 1))
-      row++;
-   return row;
+   return menu_walk_row_with(line, "path", path);
 }
 
 std::string menu_walk_printed_of(const std::string &line, const std::string &label)
@@ -68,6 +68,19 @@ bool menu_walk_shows(program_keys_run *run, const std::function<bool(const std::
 bool menu_walk_press(program_keys_run *run, const std::string &key)
 {
    return program_keys_send(run, "keydown " + key + " sleep 0.08 keyup " + key);
+}
+
+bool menu_walk_toggle(program_keys_run *run, bool shown)
+{
+   const char *line = shown ? "{\"event\":\"shown\"}" : "{\"event\":\"hidden\"}";
+   if (!program_keys_send(run, "keydown F1"))
+      return false;
+   Sleep(200);
+   return program_keys_send(run, "keyup F1") &&
+          program_keys_wait_dump(
+             run, [&](const std::string &l) { return l == line; }, 20000) &&
+          program_keys_wait_dump(
+             run, [](const std::string &l) { return l == "{\"event\":\"keys_released\"}"; }, 20000);
 }
 
 bool menu_walk_press_until(program_keys_run *run, const std::string &key,
@@ -220,7 +233,7 @@ static bool menu_walk_is_core_picture(const std::vector<uint32_t> &pixels, unsig
    for (unsigned y = 4; y < 240; y += 8)
       for (unsigned x = 4; x < 320; x += 8)
       {
-         uint32_t p = pixels[(size_t)((2 * y + 1) * height / 480) * width + (2 * x + 1) * width / 640];
+         uint32_t p = screen_colour_of_picture(pixels, width, height, x, y);
          samples++;
          if (abs((int)(p >> 16 & 0xFF) - (int)(x & 255)) <= 2 && abs((int)(p >> 8 & 0xFF) - (int)(y & 255)) <= 2)
             good++;
@@ -228,7 +241,7 @@ static bool menu_walk_is_core_picture(const std::vector<uint32_t> &pixels, unsig
    return good * 100 >= samples * 95;
 }
 
-static bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir)
+bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir)
 {
    unsigned width = 0, height = 0;
    std::vector<uint32_t> pixels;

@@ -33,6 +33,12 @@ bool menu_walk_shows(program_keys_run *run, const std::function<bool(const std::
 // One short press of key (a held key would repeat after 200 ms), down
 // long enough for a few of the menu's passes to see it.
 bool menu_walk_press(program_keys_run *run, const std::string &key);
+// F1 held for some passes of the main loop (the core may be paused while
+// the menu shows) and let go, then the dump's line of the menu shown (or,
+// with shown false, hidden) and the one that says F1's release was taken:
+// until then a key pressed would be one of those held over the toggle,
+// which reach nothing.
+bool menu_walk_toggle(program_keys_run *run, bool shown);
 // Presses key until the menu shows a level that answers check: a press
 // that no pass saw (a loaded machine) is made again.
 bool menu_walk_press_until(program_keys_run *run, const std::string &key,
@@ -61,6 +67,12 @@ bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &c
 // directory (and the core's picture unfiltered); "" when a file could not
 // be written. The run is to be started with TEST_CORE_LOG naming run->log.
 std::string menu_walk_load_setup(program_keys_run *run, const test_scratch_dir &dir);
+
+// The window (refocused first: a load starts the video driver anew, in a
+// window of its own) shows the test core's picture, pixel (x, y) = (x, y,
+// frame) in its 320 x 240, scaled; read back into dir. false (error says
+// what was read) when it did not come in time.
+bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir);
 
 // Once content is loaded: the core's log shows its load of the file named
 // file (the path's end) and its first frames after it, the menu hides, and

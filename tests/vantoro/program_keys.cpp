@@ -141,6 +141,21 @@ std::string program_keys_config(void)
           "config_save_on_exit = \"false\"\n";
 }
 
+// The text of a setting line of the configuration replaced.
+static void replace_line(std::string *config, const std::string &line, const std::string &by)
+{
+   config->replace(config->find(line), line.size(), by);
+}
+
+std::string program_keys_menu_config(const std::string &driver, bool save_on_exit)
+{
+   std::string config = program_keys_config();
+   replace_line(&config, "menu_driver = \"null\"", "menu_driver = \"" + driver + "\"");
+   if (save_on_exit)
+      replace_line(&config, "config_save_on_exit = \"false\"", "config_save_on_exit = \"true\"");
+   return config;
+}
+
 // Starts the program on its thread and waits for its main window (the
 // window exists a moment before its menu is attached).
 static bool program_keys_launch(program_keys_run *run, const std::vector<std::string> &args,
@@ -343,6 +358,16 @@ const program_run_result &program_keys_finish(program_keys_run *run)
 program_keys_run::~program_keys_run()
 {
    program_keys_finish(this);
+}
+
+std::string program_keys_report(const program_keys_run *run)
+{
+   std::string dump = test_read_file(run->dump);
+   size_t settings = dump.find("{\"event\":\"settings\"");
+   if (settings != std::string::npos)
+      dump.erase(settings, dump.find('\n', settings) - settings);
+   std::string report = run->error + "\nprogram's standard error:\n" + run->result.err + "\nmenu dump:\n" + dump;
+   return run->log.empty() ? report : report + "\ncore log:\n" + test_read_file(run->log);
 }
 
 bool program_keys_input_mask(const std::string &line, unsigned *mask)

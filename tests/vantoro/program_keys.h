@@ -42,6 +42,9 @@ const char *program_keys_unavailable(void);
 // The configuration file text of a key run: Direct3D 11, Raw Input, no
 // sound, no menu, nothing saved at exit.
 std::string program_keys_config(void);
+// The same with the menu driver named driver, and (with save_on_exit) the
+// configuration saved at exit.
+std::string program_keys_menu_config(const std::string &driver, bool save_on_exit = false);
 
 // Starts vantoro.exe with the arguments and the extra environment, with
 // TEST_CORE_LOG naming log; waits for the main window with its menu and
@@ -100,6 +103,11 @@ bool program_keys_wait_exit(program_keys_run *run, DWORD ms = 60000);
 // program to end (it is terminated after a generous bound); the run's
 // result is then complete.
 const program_run_result &program_keys_finish(program_keys_run *run);
+
+// A failed run's story for a test's message: what went wrong, the
+// program's standard error, the menu's dump without its long line of every
+// setting, and the core's log where the run keeps one.
+std::string program_keys_report(const program_keys_run *run);
 
 // The pad mask of a line "input FRAME MASK" that the test core logs with
 // TEST_CORE_LOG_INPUT=1; false for other lines.

@@ -1,13 +1,14 @@
 #include "tests/support/test_support.h"
-#include "tests/vantoro/program_keys.h"
 #include "tests/vantoro/menu_walk.h"
+#include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
+#include "tests/vantoro/screen_colour.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <math.h>
-#include <string.h>
 
 #include <algorithm>
 #include <functional>
@@ -22,31 +23,18 @@
 // the menu shown and hidden by its key while the core runs.
 namespace
 {
-class xmb_keys_end_to_end : public ::testing::Test
+class xmb_keys_end_to_end : public program_keys_fixture
 {
 protected:
-   void SetUp() override
+   xmb_keys_end_to_end() : program_keys_fixture("xmb")
    {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-      std::string source = std::string(VANTORO_TEST_BINARY_DIR) + "/assets/xmb";
-      ASSERT_EQ(
-         test_shell_script(dir, "copy", "cp -r '" + test_unix_path(source) + "' '" + test_unix_path(dir.path) + "/'"),
-         0);
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
    }
 
    // The configuration of a run with xmb over the copied theme, and
    // extra lines.
    std::string config_file(const std::string &extra = "")
    {
-      std::string config = program_keys_config();
-      config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"xmb\"");
+      std::string config = program_keys_menu_config("xmb");
       config += "assets_directory = \"" + dir.path + "\"\n" + extra;
       std::string file = dir.file("xmb.cfg");
       return test_write_file(file, config) ? file : "";
@@ -86,30 +74,6 @@ protected:
       return found;
    }
 
-   std::string report(void)
-   {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" +
-             test_read_file(run.dump) + "\ncore log:\n" + test_read_file(run.log);
-   }
-
-   // F1 held for some passes of the main loop (the core may be paused
-   // while the menu shows) and let go, then the dump's line of the menu
-   // shown or hidden, and the one that says F1's release was taken: until
-   // then a key pressed would be one of those held over the toggle, which
-   // reach nothing.
-   bool toggle(bool shown)
-   {
-      const char *line = shown ? "{\"event\":\"shown\"}" : "{\"event\":\"hidden\"}";
-      if (!program_keys_send(&run, "keydown F1"))
-         return false;
-      Sleep(200);
-      return program_keys_send(&run, "keyup F1") &&
-             program_keys_wait_dump(
-                &run, [&](const std::string &l) { return l == line; }, 20000) &&
-             program_keys_wait_dump(
-                &run, [](const std::string &l) { return l == "{\"event\":\"keys_released\"}"; }, 20000);
-   }
-
    const program_run_result &quit(void)
    {
       program_keys_send(&run, "keydown Escape");
@@ -125,16 +89,13 @@ protected:
          n++;
       return n;
    }
-
-   test_scratch_dir dir;
-   program_keys_run run;
 };
 
 TEST_F(xmb_keys_end_to_end, the_menu_shows_and_hides_on_its_key_over_the_running_core)
 {
    ASSERT_TRUE(start()) << run.error;
    for (unsigned i = 0; i < 10; i++)
-      ASSERT_TRUE(toggle(i % 2 == 0)) << "press " << i + 1 << ": " << run.error;
+      ASSERT_TRUE(menu_walk_toggle(&run, i % 2 == 0)) << "press " << i + 1 << ": " << run.error;
    // The core still runs with the menu hidden again.
    ASSERT_TRUE(program_keys_wait_log(&run, [](const std::string &l) { return l.rfind("kelo_run", 0) == 0; }))
       << run.error;
@@ -149,8 +110,8 @@ TEST_F(xmb_keys_end_to_end, one_missing_icon_gives_exactly_its_warning)
 {
    ASSERT_TRUE(DeleteFileA((dir.path + "\\xmb\\monochrome\\png\\movie.png").c_str()));
    ASSERT_TRUE(start()) << run.error;
-   ASSERT_TRUE(toggle(true)) << run.error;
-   ASSERT_TRUE(toggle(false)) << run.error;
+   ASSERT_TRUE(menu_walk_toggle(&run, true)) << run.error;
+   ASSERT_TRUE(menu_walk_toggle(&run, false)) << run.error;
    const program_run_result &result = quit();
    EXPECT_EQ(result.exit_code, 0u) << result.err;
    EXPECT_EQ(count(result.err, "Asset missing"), 1u) << result.err;
@@ -227,7 +188,7 @@ TEST_F(xmb_keys_end_to_end, z_is_the_menus_while_it_shows_and_the_cores_after)
       unsigned mask = 0;
       return program_keys_input_mask(l, &mask) && (mask & 1u);
    };
-   ASSERT_TRUE(toggle(true)) << report();
+   ASSERT_TRUE(menu_walk_toggle(&run, true)) << report();
    ASSERT_TRUE(program_keys_send(&run, "keydown z")) << report();
    ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) {
       return l.rfind("{\"event\":\"action\",\"action\":8,", 0) == 0;
@@ -238,7 +199,7 @@ TEST_F(xmb_keys_end_to_end, z_is_the_menus_while_it_shows_and_the_cores_after)
    ASSERT_TRUE(program_keys_send(&run, "keyup z")) << report();
    size_t cancels = actions(8).size();
 
-   ASSERT_TRUE(toggle(false)) << report();
+   ASSERT_TRUE(menu_walk_toggle(&run, false)) << report();
    ASSERT_TRUE(program_keys_send(&run, "keydown z")) << report();
    EXPECT_TRUE(program_keys_wait_log(&run, z_pressed)) << report();
    ASSERT_TRUE(program_keys_send(&run, "keyup z")) << report();
@@ -332,11 +293,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The screen as users see it: the window at 640 x 480, so the large
 // layout at the factor 100 (s = 640 / 1920), with the ordinary background.
-struct rgb
-{
-   int r, g, b;
-};
-
 class xmb_screen_end_to_end : public xmb_keys_end_to_end
 {
 protected:
@@ -357,11 +313,11 @@ protected:
    }
 
    // The colour the build drew the icon file in.
-   rgb icon_color(const std::string &name)
+   screen_rgb icon_color(const std::string &name)
    {
       std::istringstream lines(test_read_file(dir.path + "\\xmb\\monochrome\\icon-colors.txt"));
       std::string file;
-      rgb c = {-1, -1, -1};
+      screen_rgb c = {-1, -1, -1};
       while (lines >> file >> c.r >> c.g >> c.b)
          if (file == name)
             return c;
@@ -371,7 +327,7 @@ protected:
 
    // Whether the 5 x 5 pixels round (x, y) hold the colour, dimmed by an
    // alpha of 0.6 or more over the dark background.
-   bool shows(const std::vector<uint32_t> &pixels, unsigned width, unsigned height, float x, float y, rgb want)
+   bool shows(const std::vector<uint32_t> &pixels, unsigned width, unsigned height, float x, float y, screen_rgb want)
    {
       int peak = std::max({want.r, want.g, want.b});
       unsigned hits = 0;
@@ -395,15 +351,9 @@ protected:
    // and the welcome box take their time); false after ten seconds.
    bool screen_until(const std::function<bool(const std::vector<uint32_t> &, unsigned, unsigned)> &check)
    {
-      for (int attempt = 0; attempt < 40; attempt++)
-      {
-         Sleep(250);
-         unsigned width = 0, height = 0;
-         std::vector<uint32_t> pixels = program_keys_capture(&run, dir, &width, &height);
-         if (width == 640 && height == 480 && check(pixels, width, height))
-            return true;
-      }
-      return false;
+      return screen_colour_until(&run, dir, [&](const std::vector<uint32_t> &pixels, unsigned width, unsigned height) {
+         return width == 640 && height == 480 && check(pixels, width, height);
+      });
    }
 
    // The centre of category i's icon while category 0 is the current one,
@@ -424,7 +374,7 @@ TEST_F(xmb_screen_end_to_end, the_selected_entry_stands_in_the_active_place_and_
    ASSERT_TRUE(start_menu()) << report();
    ASSERT_EQ(menu_walk_row_of(level, "load_core"), 0) << level;
    ASSERT_EQ(menu_walk_row_of(level, "load_content"), 1) << level;
-   const rgb core = icon_color("core.png"), file = icon_color("file.png");
+   const screen_rgb core = icon_color("core.png"), file = icon_color("file.png");
    const float column_x = screen_left + spacing_h;
    const float active_y = screen_top + spacing_v * 3;
    // Above the selection at depth 1: two spacings up.
@@ -465,7 +415,8 @@ TEST_F(xmb_screen_end_to_end, the_selected_entry_stands_in_the_active_place_and_
 TEST_F(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_the_other_categories)
 {
    ASSERT_TRUE(start_menu()) << report();
-   const rgb main = icon_color("vantoro.png"), settings = icon_color("settings.png"), arrow = icon_color("arrow.png");
+   const screen_rgb main = icon_color("vantoro.png"), settings = icon_color("settings.png"),
+                    arrow = icon_color("arrow.png");
    // The entries move 2 icon sizes left; the arrow is one icon right of
    // the column's left edge, level with the selected entry.
    const float arrow_x = -2 * icon + screen_left + spacing_h + icon;

@@ -1,13 +1,12 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
+#include "tests/vantoro/screen_colour.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
-#include <stdlib.h>
-#include <string.h>
 
 #include <functional>
 #include <string>
@@ -18,43 +17,21 @@
 // main menu and a snapshot picture for its first entry.
 namespace
 {
-struct rgb
-{
-   int r, g, b;
-};
-
 // The picture's one colour, apart from every colour the theme's icons and
 // gradient use.
-constexpr rgb snap = {40, 200, 120};
+constexpr screen_rgb snap = {40, 200, 120};
 
-class xmb_playlist_end_to_end : public ::testing::Test
+class xmb_playlist_end_to_end : public program_keys_fixture
 {
 protected:
+   xmb_playlist_end_to_end() : program_keys_fixture("xmb")
+   {
+   }
+
    // The large layout at 640 x 480 and the factor 100 (s = 640 / 1920).
    static constexpr float s = 640 * 100 * 5.208333333333333e-06f;
    static constexpr int icon = (int)(128 * s);
    static constexpr float screen_top = 288 * s, screen_left = 336 * s, spacing_h = 200 * s;
-
-   void SetUp() override
-   {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-      std::string source = std::string(VANTORO_TEST_BINARY_DIR) + "/assets/xmb";
-      ASSERT_EQ(
-         test_shell_script(dir, "copy", "cp -r '" + test_unix_path(source) + "' '" + test_unix_path(dir.path) + "/'"),
-         0);
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
-   }
-
-   std::string report(void)
-   {
-      return run.error + "\nprogram's standard error:\n" + run.result.err + "\nmenu dump:\n" + test_read_file(run.dump);
-   }
 
    // The rectangle beside the entries where the right thumbnail stands:
    // scaled to the thumbnail width, then fitted to the room between the
@@ -82,12 +59,6 @@ protected:
       *top = screen_top + icon;
    }
 
-   static bool is_snap(uint32_t p)
-   {
-      return abs((int)(p >> 16 & 0xFF) - snap.r) <= 12 && abs((int)(p >> 8 & 0xFF) - snap.g) <= 12 &&
-             abs((int)(p & 0xFF) - snap.b) <= 12;
-   }
-
    // The share of the pixels of the rectangle that hold the picture's
    // colour.
    static float snap_share(const std::vector<uint32_t> &pixels, int x0, int y0, int x1, int y1)
@@ -97,7 +68,7 @@ protected:
          for (int x = x0; x < x1; x++)
          {
             all++;
-            hits += is_snap(pixels[(size_t)y * 640 + x]);
+            hits += screen_colour_near(pixels[(size_t)y * 640 + x], snap, 12);
          }
       return all ? (float)hits / all : 0;
    }
@@ -106,19 +77,10 @@ protected:
    // picture's load take their time); false after ten seconds.
    bool screen_until(const std::function<bool(const std::vector<uint32_t> &)> &check)
    {
-      for (int attempt = 0; attempt < 40; attempt++)
-      {
-         Sleep(250);
-         unsigned width = 0, height = 0;
-         std::vector<uint32_t> pixels = program_keys_capture(&run, dir, &width, &height);
-         if (width == 640 && height == 480 && check(pixels))
-            return true;
-      }
-      return false;
+      return screen_colour_until(&run, dir, [&](const std::vector<uint32_t> &pixels, unsigned width, unsigned height) {
+         return width == 640 && height == 480 && check(pixels);
+      });
    }
-
-   test_scratch_dir dir;
-   program_keys_run run;
 };
 
 // Right from the main menu opens the playlist's category; its selected
@@ -148,8 +110,7 @@ TEST_F(xmb_playlist_end_to_end, the_selected_entrys_snapshot_fills_its_place_bes
                                "\"db_name\": \"Vantoro Test.lpl\"}\n  ]\n}\n"));
 
    // The other tabs off, so the playlist's category is the next one.
-   std::string config = program_keys_config();
-   config.replace(config.find("menu_driver = \"null\""), strlen("menu_driver = \"null\""), "menu_driver = \"xmb\"");
+   std::string config = program_keys_menu_config("xmb");
    config += "assets_directory = \"" + dir.path + "\"\nmenu_shader_pipeline = \"0\"\nvideo_scale = \"2.0\"\n" +
              "playlist_directory = \"" + playlists + "\"\nthumbnails_directory = \"" + thumbnails + "\"\n" +
              "menu_thumbnails = \"1\"\nmenu_left_thumbnails = \"0\"\nxmb_vertical_thumbnails = \"false\"\n"
