@@ -13,7 +13,6 @@
 #include "input/input_key_descriptors.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
-#include "kelora-common/lists/string_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
@@ -406,40 +405,24 @@ static size_t lr_core_index(const struct core_info_list *cores, const char *path
 // going round only with wraparound.
 static int lr_playlist_association(const char *label, bool right, bool wraparound)
 {
-   struct settings *settings = config_get_ptr();
    struct core_info_list *cores = NULL;
    core_info_get_list(&cores);
-   if (!cores || !settings || !label)
+   if (!cores || !label)
       return -1;
    const char *name = path_basename(label);
-   struct string_list *names = string_split(settings->arrays.playlist_names, ";");
-   struct string_list *paths = string_split(settings->arrays.playlist_cores, ";");
-   if (!names || !paths)
-   {
-      string_list_free(names);
-      string_list_free(paths);
-      return -1;
-   }
    char current[LR_PLAYLIST_CORES_SIZE];
    if (!menu_playlist_core_path_by_name(name, current))
       strlcpy(current, "DETECT", sizeof(current));
-   size_t count = cores->count;
+   if (!cores->count)
+      return 0;
+   size_t last = cores->count - 1;
    size_t index = lr_core_index(cores, current);
-   bool exists = count > 0;
-   if (exists && right)
-      index = index + 1 < count ? index + 1 : (wraparound ? 0 : count - 1);
-   else if (exists)
-      index = index > 0 ? index - 1 : (wraparound ? count - 1 : 0);
-   int found = string_list_find(names, name);
-   // A name past the cores listed has no core to replace.
-   if (found > 0 && (unsigned)found <= paths->size && exists && cores->list[index].path)
-      string_list_set(paths, (unsigned)found - 1, cores->list[index].path);
-   char joined[LR_PLAYLIST_CORES_SIZE] = "";
-   string_list_join(joined, sizeof(joined), paths, ";");
-   strlcpy(settings->arrays.playlist_cores, joined, sizeof(settings->arrays.playlist_cores));
-   string_list_free(names);
-   string_list_free(paths);
-   return 0;
+   if (right)
+      index = index < last ? index + 1 : (wraparound ? 0 : last);
+   else
+      index = index > 0 ? index - 1 : (wraparound ? last : 0);
+   const char *core = cores->list[index].path;
+   return !core || menu_playlist_core_set_by_name(name, core) ? 0 : -1;
 }
 
 int playlist_association_left(unsigned, const char *label, bool wraparound)
