@@ -113,15 +113,6 @@ static int action_right_scroll(unsigned, const char *, bool)
    return menu_cbs_scroll(MENU_ACT_RIGHT);
 }
 
-int menu_cbs_setting_step(struct setting_record *setting, bool right)
-{
-   if (!setting || setting->type < SETTING_ACTION || setting->type > SETTING_BIND)
-      return -1;
-   if (setting_run_action(setting, right ? MENU_ACT_RIGHT : MENU_ACT_LEFT) != 0)
-      return -1;
-   return setting_apply_change(setting);
-}
-
 // The selected entry's setting stepped; rows without one ignore the press.
 static int menu_cbs_generic_step(bool right)
 {
@@ -129,7 +120,7 @@ static int menu_cbs_generic_step(bool right)
    size_t selection = menu_state_get_ptr()->selection;
    const struct menu_entry_callbacks *cbs =
       list && selection < list->size ? (const struct menu_entry_callbacks *)list->entries[selection].action_data : NULL;
-   int ret = menu_cbs_setting_step(cbs ? cbs->setting : NULL, right);
+   int ret = setting_handle_menu_action(cbs ? cbs->setting : NULL, 0, right ? MENU_ACT_RIGHT : MENU_ACT_LEFT);
    return ret == -1 ? 0 : ret;
 }
 

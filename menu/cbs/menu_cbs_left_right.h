@@ -3,7 +3,6 @@
 
 #include <stdbool.h>
 
-struct setting_record;
 
 // The left and right steps of the rows whose value is not a setting's:
 // cheats, mixer volumes, shader parameters, passes and filters, core
@@ -43,9 +42,5 @@ int action_left_video_resolution(unsigned type, const char *label, bool wraparou
 int action_right_video_resolution(unsigned type, const char *label, bool wraparound);
 // The fifth press in a row empties the cheat list.
 int action_right_cheat_delete_all(unsigned type, const char *label, bool wraparound);
-
-// A setting's own step (menu action left or right), then the change
-// applied; -1 when the setting refused or is not of a value type.
-int menu_cbs_setting_step(struct setting_record *setting, bool right);
 
 #endif

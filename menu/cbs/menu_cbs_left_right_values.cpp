@@ -230,7 +230,7 @@ static int lr_shader_filter_default(bool right)
    struct setting_record *setting = setting_lookup_by_enum(video_smooth);
    if (!setting || setting->type == SETTING_GROUP)
       return -1;
-   return menu_cbs_setting_step(setting, right);
+   return setting_handle_menu_action(setting, 0, right ? MENU_ACT_RIGHT : MENU_ACT_LEFT);
 }
 
 int action_left_shader_filter_default(unsigned, const char *, bool)
