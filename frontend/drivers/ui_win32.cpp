@@ -5,6 +5,9 @@
 #include <commdlg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
+
+#include <vector>
 
 #include "command.h"
 #include "configuration.h"
@@ -17,6 +20,7 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/string/stdstring.h"
+#include "kelora-common/time/perf_counter.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "paths.h"
@@ -214,6 +218,80 @@ static const struct ui_browser_window_driver ui_browser_window_win32 = {
 };
 
 // The application's message pump.
+//
+// Under Wine every look at the queue is a round trip to the Wine server,
+// about 20 us on a loaded machine: a fifth of a small core's frame. So the
+// queue is looked at on every pass only while the pumping thread has a
+// window that input, the window system or another thread can reach. The
+// thread's windows are watched from the pump's first pass on: those there
+// then, and every later one through a creation hook. Without such a window
+// only a posted thread message or a call into this thread's COM apartment
+// can arrive (nothing here posts the one or hands out objects of the
+// other); the queue is still emptied every ten milliseconds, so at 60 or
+// 100 passes a second every pass still pumps.
+
+enum
+{
+   UI_WIN32_PUMP_IDLE_USEC = 10000
+};
+
+static struct
+{
+   // The thread watched; any other thread pumps on every pass.
+   DWORD thread;
+   bool watched;
+   // The watch could not start: every pass pumps.
+   bool unwatched;
+   std::vector<HWND> windows;
+   uint64_t last_idle_pump_usec;
+} ui_win32_pump;
+
+static LRESULT CALLBACK ui_win32_pump_creation_hook(int code, WPARAM wparam, LPARAM lparam)
+{
+   if (code == HCBT_CREATEWND)
+      ui_win32_pump.windows.push_back((HWND)wparam);
+   return CallNextHookEx(NULL, code, wparam, lparam);
+}
+
+// COM's apartment window comes with the apartment and carries only calls
+// from other apartments into objects of this one.
+static bool ui_win32_pump_is_apartment_window(HWND window)
+{
+   wchar_t name[32];
+   return GetClassNameW(window, name, 32) && !wcscmp(name, L"OleMainThreadWndClass");
+}
+
+static BOOL CALLBACK ui_win32_pump_add_window(HWND window, LPARAM)
+{
+   if (!ui_win32_pump_is_apartment_window(window))
+      ui_win32_pump.windows.push_back(window);
+   return TRUE;
+}
+
+// The thread's windows as they are now, then every one made later. Message
+// windows (raw input's) are not among the thread's top-level windows.
+static void ui_win32_pump_watch(void)
+{
+   ui_win32_pump.watched = true;
+   ui_win32_pump.thread = GetCurrentThreadId();
+   if (!SetWindowsHookExW(WH_CBT, ui_win32_pump_creation_hook, NULL, ui_win32_pump.thread))
+   {
+      ui_win32_pump.unwatched = true;
+      return;
+   }
+   EnumThreadWindows(ui_win32_pump.thread, ui_win32_pump_add_window, 0);
+   for (HWND window = NULL; (window = FindWindowExW(HWND_MESSAGE, window, NULL, NULL));)
+      if (GetWindowThreadProcessId(window, NULL) == ui_win32_pump.thread)
+         ui_win32_pump_add_window(window, 0);
+}
+
+// Whether the thread still has a window that takes messages; the destroyed
+// ones are dropped (a child goes with its parent, unannounced).
+static bool ui_win32_pump_has_window(void)
+{
+   std::erase_if(ui_win32_pump.windows, [](HWND window) { return !IsWindow(window); });
+   return !ui_win32_pump.windows.empty();
+}
 
 static void *ui_application_win32_initialize(void)
 {
@@ -228,7 +306,19 @@ static bool ui_application_win32_pending_events(void)
 
 static void ui_application_win32_process_events(void)
 {
-   // Asked first, since most frames find the queue empty: under Wine an
+   if (!ui_win32_pump.watched)
+      ui_win32_pump_watch();
+   bool every_pass =
+      ui_win32_pump.unwatched || GetCurrentThreadId() != ui_win32_pump.thread || ui_win32_pump_has_window();
+   if (!every_pass)
+   {
+      // A clock that cannot be read leaves the pump on every pass.
+      uint64_t now = perf_monotonic_usec();
+      if (now && now - ui_win32_pump.last_idle_pump_usec < UI_WIN32_PUMP_IDLE_USEC)
+         return;
+      ui_win32_pump.last_idle_pump_usec = now;
+   }
+   // Asked first, since most passes find the queue empty: under Wine an
    // empty PeekMessageW also yields the processor, whatever its flags.
    if (!HIWORD(GetQueueStatus(QS_ALLINPUT)))
       return;
