@@ -23,21 +23,7 @@ TEST_F(menu_left_right_end_to_end, right_and_left_step_a_setting_and_the_last_va
                           "kgui_show_start_screen = \"false\"\nblock_sram_overwrite = \"false\"\n"))
       << report();
    std::string line;
-   ASSERT_TRUE(menu_walk_wait_level(
-      run,
-      [](const std::string &l) {
-         return l.find("\"depth\":1,") != std::string::npos && menu_walk_row_of(l, "settings") >= 0;
-      },
-      &line))
-      << report();
-   ASSERT_TRUE(menu_walk_to(run, "settings", &line)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      run, [](const std::string &l) { return menu_walk_row_of(l, "saving_settings") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(menu_walk_to(run, "saving_settings", &line)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      run, [](const std::string &l) { return menu_walk_row_of(l, "block_sram_overwrite") >= 0; }, &line))
-      << report();
+   ASSERT_TRUE(menu_walk_to_saving_setting(run, "block_sram_overwrite", &line)) << report();
    EXPECT_EQ(menu_walk_printed_of(line, "block_sram_overwrite"), "OFF") << line;
    ASSERT_TRUE(menu_walk_to(run, "block_sram_overwrite", &line, false)) << report();
 
