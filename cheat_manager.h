@@ -79,6 +79,8 @@ struct cheat_state
    char working_desc[CHEAT_DESC_SIZE];
    char working_code[CHEAT_CODE_SIZE];
    unsigned browse_address;
+   // Right presses on "Delete All Codes" so far; the fifth deletes.
+   unsigned delete_all_presses;
 };
 
 struct cheat_state *cheat_manager_get_state(void);

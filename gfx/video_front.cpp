@@ -347,6 +347,23 @@ bool video_driver_set_video_mode(unsigned width, unsigned height, bool fullscree
    return video_context_driver_set_video_mode(&mode);
 }
 
+// The poke slot, else the graphics context's; neither is nothing.
+void video_driver_get_video_output_prev(void)
+{
+   if (video_state.poke && video_state.poke->get_video_output_prev)
+      video_state.poke->get_video_output_prev(video_state.instance);
+   else if (video_state.context.get_video_output_prev)
+      video_state.context.get_video_output_prev(video_state.context_instance);
+}
+
+void video_driver_get_video_output_next(void)
+{
+   if (video_state.poke && video_state.poke->get_video_output_next)
+      video_state.poke->get_video_output_next(video_state.instance);
+   else if (video_state.context.get_video_output_next)
+      video_state.context.get_video_output_next(video_state.context_instance);
+}
+
 bool video_driver_get_current_shader(struct video_shader **shader)
 {
    if (!shader)

@@ -99,6 +99,10 @@ bool video_driver_get_video_output_size(unsigned *width, unsigned *height);
 // Sets a display mode through the poke table, else through the graphics
 // context; false when neither can.
 bool video_driver_set_video_mode(unsigned width, unsigned height, bool fullscreen);
+// Switches the display to the previous or next output mode through the
+// poke table, else through the graphics context.
+void video_driver_get_video_output_prev(void);
+void video_driver_get_video_output_next(void);
 bool video_driver_get_current_shader(struct video_shader **shader);
 bool video_driver_test_flag(uint32_t *flags, unsigned bit);
 // The two functions a hardware-rendering core receives; both slots are

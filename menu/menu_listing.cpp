@@ -141,6 +141,30 @@ bool menu_playlist_core_path_by_name(const char *name, char *out)
    return found;
 }
 
+bool menu_playlist_core_set_by_name(const char *name, const char *core)
+{
+   struct settings *settings = config_get_ptr();
+   if (!name || !core || !settings)
+      return false;
+   struct string_list *names = string_split(settings->arrays.playlist_names, ";");
+   struct string_list *cores = string_split(settings->arrays.playlist_cores, ";");
+   if (!names || !cores)
+   {
+      string_list_free(names);
+      string_list_free(cores);
+      return false;
+   }
+   int found = string_list_find(names, name);
+   if (found > 0 && (unsigned)found <= cores->size)
+      string_list_set(cores, (unsigned)found - 1, core);
+   char joined[PATH_MAX_LENGTH] = "";
+   string_list_join(joined, sizeof(joined), cores, ";");
+   strlcpy(settings->arrays.playlist_cores, joined, sizeof(settings->arrays.playlist_cores));
+   string_list_free(names);
+   string_list_free(cores);
+   return true;
+}
+
 // A field of a downloaded listing names a file only when it is a plain
 // file name: a listing never makes the menu read outside the info folder.
 static bool menu_listing_name_is_plain(const char *name)

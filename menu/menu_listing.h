@@ -31,6 +31,11 @@ void menu_list_add_subsystems(const struct kelo_subsystem_info *subsystems, unsi
 // pieces of both dropped) into out (4096 bytes); false when name is NULL,
 // not listed or has no core.
 bool menu_playlist_core_path_by_name(const char *name, char *out);
+// Puts core at the place "playlist_cores" keeps for name (found in
+// "playlist_names" ignoring case) and writes the pieces back joined; a
+// name not listed, or listed past the cores, changes only the joining.
+// False for a NULL argument or when memory runs out.
+bool menu_playlist_core_set_by_name(const char *name, const char *core);
 
 // One row per line of text (len bytes, each line ended by "\n"): the whole
 // line, or the name (third field) when extended. Rows of type 24 get the

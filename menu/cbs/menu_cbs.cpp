@@ -16,8 +16,8 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
    uint32_t label_hash = msg_hash_djb2(label);
    uint32_t menu_label_hash = msg_hash_djb2(menu_label);
 
-   // The scan, left and right kinds have no default: they stay empty
-   // where their binders bind nothing.
+   // The scan kind has no default: it stays empty where its binder binds
+   // nothing. Left and right always step the setting at least.
    if (cbs)
    {
       menu_bind_ok_default(cbs);
@@ -32,8 +32,8 @@ void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *pat
       menu_bind_content_list_switch(cbs);
       menu_bind_up(cbs);
       menu_bind_down(cbs);
-      menu_bind_left(cbs, type, menu_label);
-      menu_bind_right(cbs, type, menu_label);
+      menu_bind_left(cbs, label, type, menu_label, label_hash);
+      menu_bind_right(cbs, label, type, menu_label, label_hash);
       menu_bind_deferred_push(cbs, label, type, label_hash);
       menu_bind_refresh(cbs);
       menu_bind_title(cbs, label, type, label_hash);

@@ -42,9 +42,13 @@ int menu_bind_info(struct menu_entry_callbacks *cbs, unsigned type);
 int menu_bind_content_list_switch(struct menu_entry_callbacks *cbs);
 int menu_bind_up(struct menu_entry_callbacks *cbs);
 int menu_bind_down(struct menu_entry_callbacks *cbs);
-// Left and right on entries without a value: the tab move and the page.
-int menu_bind_left(struct menu_entry_callbacks *cbs, unsigned type, const char *menu_label);
-int menu_bind_right(struct menu_entry_callbacks *cbs, unsigned type, const char *menu_label);
+// Left and right: the selected setting's step, replaced by the row's own
+// step, the tab move or the page where the row has one (0); -1 when only
+// the setting's step is bound.
+int menu_bind_left(struct menu_entry_callbacks *cbs, const char *label, unsigned type, const char *menu_label,
+                   uint32_t label_hash);
+int menu_bind_right(struct menu_entry_callbacks *cbs, const char *label, unsigned type, const char *menu_label,
+                    uint32_t label_hash);
 int menu_bind_deferred_push(struct menu_entry_callbacks *cbs, const char *label, unsigned type, uint32_t label_hash);
 int menu_bind_refresh(struct menu_entry_callbacks *cbs);
 int menu_bind_title(struct menu_entry_callbacks *cbs, const char *label, unsigned type, uint32_t label_hash);

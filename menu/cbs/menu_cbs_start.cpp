@@ -13,12 +13,12 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
-#include "kelora-common/lists/string_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/time/perf_counter.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_listing.h"
 #include "menu/menu_setting.h"
 #include "menu/menu_shader.h"
 #include "paths.h"
@@ -43,10 +43,9 @@ enum
    START_TYPE_CORE_OPTION_FIRST = 65536,
    START_TYPE_CORE_OPTION_LAST = 131071,
    START_TYPE_PLAYLIST_ASSOCIATION_FIRST = 131072,
-   START_DESC_BUTTONS = 24,       // per user: 16 buttons, then the analog axes
-   START_DESC_ANALOG_FIRST = 16,  // these reset to the axis of their place
-   START_MIXER_USER_STREAMS = 16, // the menu sounds take the slots after
-   START_PLAYLIST_CORES_SIZE = 4096
+   START_DESC_BUTTONS = 24,      // per user: 16 buttons, then the analog axes
+   START_DESC_ANALOG_FIRST = 16, // these reset to the axis of their place
+   START_MIXER_USER_STREAMS = 16 // the menu sounds take the slots after
 };
 
 static int action_start_lookup_setting(unsigned type, const char *, struct menu_entry_callbacks *)
@@ -249,27 +248,10 @@ static int action_start_core_setting(unsigned type, const char *, struct menu_en
 static int action_start_playlist_association(unsigned, const char *label, struct menu_entry_callbacks *)
 {
    struct core_info_list *cores = NULL;
-   struct settings *settings = config_get_ptr();
    core_info_get_list(&cores);
-   if (!cores || !settings || !label)
+   if (!cores || !label)
       return -1;
-   struct string_list *names = string_split(settings->arrays.playlist_names, ";");
-   struct string_list *paths = string_split(settings->arrays.playlist_cores, ";");
-   if (!names || !paths)
-   {
-      string_list_free(names);
-      string_list_free(paths);
-      return -1;
-   }
-   int found = string_list_find(names, path_basename(label));
-   if (found > 0 && (unsigned)found <= paths->size)
-      string_list_set(paths, (unsigned)found - 1, "DETECT");
-   char joined[START_PLAYLIST_CORES_SIZE] = "";
-   string_list_join(joined, sizeof(joined), paths, ";");
-   strlcpy(settings->arrays.playlist_cores, joined, sizeof(settings->arrays.playlist_cores));
-   string_list_free(names);
-   string_list_free(paths);
-   return 0;
+   return menu_playlist_core_set_by_name(path_basename(label), "DETECT") ? 0 : -1;
 }
 
 static int action_start_video_resolution(unsigned, const char *, struct menu_entry_callbacks *)

@@ -9,6 +9,7 @@
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "messages/msg_ids.h"
 #include "tests/menu/menu_cbs_test_support.h"
 
 namespace
@@ -74,19 +75,19 @@ TEST_F(menu_cbs_left_right_test, the_top_levels_entries_move_the_tab_and_the_lis
    {
       const char *menu_label;
       unsigned type;
-      const char *left, *right; // "" when nothing is bound
+      const char *left, *right;
    } rows[] = {
       {"main_menu", 126, "action_left_mainmenu", "action_right_mainmenu"},
       {"settings", 8, "action_left_mainmenu", "action_right_mainmenu"},
       {"main_menu", 124, "action_left_mainmenu", "action_right_mainmenu"},
       {"horizontal_menu", 124, "action_left_mainmenu", "action_right_mainmenu"},
-      {"settings", 124, "", ""},
+      {"settings", 124, "bind_left_generic", "bind_right_generic"},
       {"horizontal_menu", 32, "action_left_mainmenu", "action_right_mainmenu"},
       {"deferred_playlist_list", 32, "action_left_scroll", "action_right_scroll"},
-      {"history_tab", 3, "", "action_right_mainmenu"},
-      {"settings", 3, "", "action_right_scroll"},
+      {"history_tab", 3, "bind_left_generic", "action_right_mainmenu"},
+      {"settings", 3, "bind_left_generic", "action_right_scroll"},
       {"playlists_tab", 3, "action_left_mainmenu", "action_right_mainmenu"},
-      {"settings", 0, "", ""},
+      {"settings", 0, "bind_left_generic", "bind_right_generic"},
    };
    for (const auto &row : rows)
    {
@@ -94,9 +95,78 @@ TEST_F(menu_cbs_left_right_test, the_top_levels_entries_move_the_tab_and_the_lis
       enter(row.menu_label);
       struct menu_entry_callbacks *cbs = add("row", 0, row.type);
       ASSERT_NE(cbs, nullptr);
-      EXPECT_EQ(std::string(cbs->action_left_ident ? cbs->action_left_ident : ""), row.left);
-      EXPECT_EQ(std::string(cbs->action_right_ident ? cbs->action_right_ident : ""), row.right);
+      EXPECT_EQ(std::string(cbs->action_left_ident), row.left);
+      EXPECT_EQ(std::string(cbs->action_right_ident), row.right);
    }
+}
+
+TEST_F(menu_cbs_left_right_test, rows_bind_their_own_step_by_label_first_then_by_type)
+{
+   const struct
+   {
+      const char *menu_label;
+      const char *label;
+      const char *label_enum; // nullptr: none
+      unsigned type;
+      const char *left, *right;
+   } rows[] = {
+      // By label.
+      {"settings", "input_player3_joypad_index", nullptr, 854, "bind_left_generic", "bind_right_generic"},
+      {"settings", "input_player17_joypad_index", nullptr, 854, "action_left_cheat", "action_right_cheat"},
+      {"playlists_tab", "row", nullptr, 854, "action_left_mainmenu", "action_right_mainmenu"},
+      {"settings", "kedb_entry_publisher", nullptr, 854, "action_left_scroll", "action_right_scroll"},
+      {"history_tab", "row", "no_items", 0, "action_left_mainmenu", "action_right_mainmenu"},
+      {"settings", "row", "no_playlist_entries_available", 0, "action_left_scroll", "action_right_scroll"},
+      {"images_tab", "row", "take_screenshot", 0, "action_left_mainmenu", "action_right_mainmenu"},
+      {"quick_menu", "row", "take_screenshot", 126, "action_left_mainmenu", "action_right_mainmenu"},
+      {"quick_menu", "row", "take_screenshot", 0, "bind_left_generic", "bind_right_generic"},
+      {"settings", "row", "subsystem_load", 0, "action_left_mainmenu", "action_right_mainmenu"},
+      {"settings", "row", "screen_resolution", 0, "action_left_video_resolution", "action_right_video_resolution"},
+      {"settings", "row", "video_shader_filter_pass", 435, "action_left_shader_filter_pass",
+       "action_right_shader_filter_pass"},
+      {"settings", "row", "video_shader_scale_pass", 461, "action_left_shader_scale_pass",
+       "action_right_shader_scale_pass"},
+      {"settings", "row", "video_shader_num_passes", 0, "action_left_shader_num_passes",
+       "action_right_shader_num_passes"},
+      {"settings", "row", "cheat_num_passes", 0, "action_left_cheat_num_passes", "action_right_cheat_num_passes"},
+      {"settings", "row", "video_shader_watch_files", 0, "action_left_shader_watch_for_changes",
+       "action_right_shader_watch_for_changes"},
+      {"settings", "row", "open_archive_detect_core", 0, "action_left_scroll", "action_right_scroll"},
+      {"settings", "row", "cheat_delete_all", 126, "action_left_mainmenu", "action_right_cheat_delete_all"},
+      // By type.
+      {"settings", "row", nullptr, 6853, "action_left_cheat", "action_right_cheat"},
+      {"settings", "row", nullptr, 649, "audio_mixer_stream_volume_left", "audio_mixer_stream_volume_right"},
+      {"settings", "row", nullptr, 153, "shader_action_parameter_left", "shader_action_parameter_right"},
+      {"settings", "row", nullptr, 408, "shader_action_parameter_left", "shader_action_parameter_right"},
+      {"settings", "row", nullptr, 7281, "action_left_input_desc", "action_right_input_desc"},
+      {"settings", "row", nullptr, 7282, "action_left_input_desc_kbd", "action_right_input_desc_kbd"},
+      {"settings", "row", nullptr, 9474, "action_left_input_desc_kbd", "action_right_input_desc_kbd"},
+      {"settings", "row", nullptr, 65536, "core_setting_left", "core_setting_right"},
+      {"settings", "row", nullptr, 131071, "core_setting_left", "core_setting_right"},
+      {"settings", "row", nullptr, 131072, "playlist_association_left", "playlist_association_right"},
+      {"settings", "row", nullptr, 487, "disk_options_disk_idx_left", "disk_options_disk_idx_right"},
+      {"settings", "row", nullptr, 409, "bind_left_generic", "bind_right_generic"},
+   };
+   for (const auto &row : rows)
+   {
+      SCOPED_TRACE(std::string(row.menu_label) + " " + row.label + " " + (row.label_enum ? row.label_enum : "-") + " " +
+                   std::to_string(row.type));
+      enter(row.menu_label);
+      struct menu_entry_callbacks *cbs = add(row.label, row.label_enum ? msg_label_enum(row.label_enum) : 0, row.type);
+      ASSERT_NE(cbs, nullptr);
+      EXPECT_EQ(std::string(cbs->action_left_ident), row.left);
+      EXPECT_EQ(std::string(cbs->action_right_ident), row.right);
+   }
+
+   // The default filter row has no label text of its own.
+   struct menu_entry_callbacks cbs = {};
+   cbs.enum_idx = MSG_VIDEO_SHADER_DEFAULT_FILTER;
+   EXPECT_EQ(menu_bind_right(&cbs, "", 0, "settings", 0), 0);
+   EXPECT_EQ(std::string(cbs.action_right_ident), "action_right_shader_filter_default");
+   cbs = {};
+   EXPECT_EQ(menu_bind_left(&cbs, "row", 0, "settings", 0), -1) << "only the generic step";
+   EXPECT_EQ(std::string(cbs.action_left_ident), "bind_left_generic");
+   EXPECT_EQ(menu_bind_right(nullptr, "row", 0, "settings", 0), -1);
 }
 
 TEST_F(menu_cbs_left_right_test, a_tab_move_stops_at_the_ends_without_wraparound_and_switches_the_list)

@@ -66,21 +66,7 @@ TEST_F(menu_actions_end_to_end, start_puts_a_setting_back_to_its_default_and_bac
    // The second run walks to the setting, resets it with start, backs out
    // to the main menu and quits.
    ASSERT_TRUE(start()) << report();
-   ASSERT_TRUE(menu_walk_wait_level(
-      run,
-      [](const std::string &l) {
-         return l.find("\"depth\":1,") != std::string::npos && menu_walk_row_of(l, "settings") >= 0;
-      },
-      &line))
-      << report();
-   ASSERT_TRUE(menu_walk_to(run, "settings", &line)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      run, [](const std::string &l) { return menu_walk_row_of(l, "saving_settings") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(menu_walk_to(run, "saving_settings", &line)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      run, [](const std::string &l) { return menu_walk_row_of(l, "block_sram_overwrite") >= 0; }, &line))
-      << report();
+   ASSERT_TRUE(menu_walk_to_saving_setting(run, "block_sram_overwrite", &line)) << report();
    EXPECT_EQ(menu_walk_printed_of(line, "block_sram_overwrite"), "ON") << line;
    ASSERT_TRUE(menu_walk_to(run, "block_sram_overwrite", &line, false)) << report();
 

@@ -141,6 +141,22 @@ bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool
       run, "Return", [&](const std::string &l) { return menu_walk_number_of(l, "depth") == depth + 1; }, line);
 }
 
+bool menu_walk_to_saving_setting(program_keys_run *run, const std::string &label, std::string *line)
+{
+   return menu_walk_wait_level(
+             run,
+             [](const std::string &l) {
+                return l.find("\"depth\":1,") != std::string::npos && menu_walk_row_of(l, "settings") >= 0;
+             },
+             line) &&
+          menu_walk_to(run, "settings", line) &&
+          menu_walk_shows(
+             run, [](const std::string &l) { return menu_walk_row_of(l, "saving_settings") >= 0; }, line) &&
+          menu_walk_to(run, "saving_settings", line) &&
+          menu_walk_shows(
+             run, [&label](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line);
+}
+
 bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::string *line)
 {
    long row = menu_walk_row_with_path(*line, path);
