@@ -26,29 +26,20 @@
 #include "messages/msg_ids.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_test_events.h"
+#include "tests/menu/menu_test_video.h"
 #include "tests/support/test_support.h"
 
 namespace
 {
-struct video_shader *running_shader;
-std::vector<std::string> video_calls;
-
-struct video_shader *double_current_shader(void *)
-{
-   return running_shader;
-}
-
 void double_output_prev(void *)
 {
-   video_calls.push_back("prev");
+   menu_test_video_calls.push_back("prev");
 }
 
 void double_output_next(void *)
 {
-   video_calls.push_back("next");
+   menu_test_video_calls.push_back("next");
 }
-
-struct video_poke_interface poke_double = {};
 
 // A shader of two passes with two parameters.
 struct video_shader *test_shader(void)
@@ -71,16 +62,11 @@ protected:
    {
       menu_cbs_test::SetUp();
       s = config_get_ptr();
-      running_shader = nullptr;
-      video_calls.clear();
-      poke_double = {};
-      poke_double.get_current_shader = double_current_shader;
-      video_front_state_ptr()->poke = &poke_double;
+      menu_test_video_install();
       enter("settings");
    }
    void TearDown() override
    {
-      video_front_state_ptr()->poke = nullptr;
       menu_shader_free();
       cheat_manager_state_free();
       cheat_manager_get_state()->delete_all_presses = 0;
@@ -90,8 +76,7 @@ protected:
       for (auto &user : runloop_system_info_ptr()->button_labels)
          for (const char *&label : user)
             label = nullptr;
-      free(running_shader);
-      running_shader = nullptr;
+      menu_test_video_remove();
       menu_cbs_test::TearDown();
    }
    // Appends a row, selects it and runs its left or right callback with
@@ -303,7 +288,7 @@ TEST_F(menu_cbs_left_right_values_test, a_shader_parameter_steps_within_its_rang
    *menu = *source;
    free(source);
    EXPECT_EQ(press(true, 153), -1) << "no running shader";
-   running_shader = test_shader();
+   menu_test_running_shader = test_shader();
 
    const struct
    {
@@ -318,12 +303,12 @@ TEST_F(menu_cbs_left_right_values_test, a_shader_parameter_steps_within_its_rang
       SCOPED_TRACE(std::to_string(row.type) + (row.right ? " right" : " left"));
       unsigned i = row.type >= 281 ? row.type - 281 : row.type - 153;
       EXPECT_EQ(press(row.right, row.type), 0);
-      EXPECT_FLOAT_EQ(running_shader->parameters[i].current, row.expected);
+      EXPECT_FLOAT_EQ(menu_test_running_shader->parameters[i].current, row.expected);
       EXPECT_FLOAT_EQ(menu->parameters[i].current, row.expected);
    }
-   running_shader->parameters[2].current = 9.0f;
+   menu_test_running_shader->parameters[2].current = 9.0f;
    EXPECT_EQ(press(true, 155), 0) << "past the parameters";
-   EXPECT_FLOAT_EQ(running_shader->parameters[2].current, 9.0f);
+   EXPECT_FLOAT_EQ(menu_test_running_shader->parameters[2].current, 9.0f);
 }
 
 TEST_F(menu_cbs_left_right_values_test, the_menu_shaders_passes_scales_and_filters_go_round)
@@ -478,21 +463,21 @@ TEST_F(menu_cbs_left_right_values_test, a_playlist_steps_to_the_core_beside_its_
 TEST_F(menu_cbs_left_right_values_test, the_resolution_row_asks_the_driver_then_the_context_for_another_mode)
 {
    EXPECT_EQ(press(true, 0, "screen_resolution"), 0) << "no slot: nothing";
-   EXPECT_TRUE(video_calls.empty());
-   poke_double.get_video_output_prev = double_output_prev;
-   poke_double.get_video_output_next = double_output_next;
+   EXPECT_TRUE(menu_test_video_calls.empty());
+   menu_test_poke.get_video_output_prev = double_output_prev;
+   menu_test_poke.get_video_output_next = double_output_next;
    EXPECT_EQ(press(true, 0, "screen_resolution"), 0);
    EXPECT_EQ(press(false, 0, "screen_resolution"), 0);
-   EXPECT_EQ(video_calls, (std::vector<std::string>{"next", "prev"}));
+   EXPECT_EQ(menu_test_video_calls, (std::vector<std::string>{"next", "prev"}));
 
-   video_calls.clear();
-   poke_double.get_video_output_prev = nullptr;
-   poke_double.get_video_output_next = nullptr;
+   menu_test_video_calls.clear();
+   menu_test_poke.get_video_output_prev = nullptr;
+   menu_test_poke.get_video_output_next = nullptr;
    struct video_context_driver saved = video_front_state_ptr()->context;
    video_front_state_ptr()->context.get_video_output_next = double_output_next;
    EXPECT_EQ(press(true, 0, "screen_resolution"), 0);
    video_front_state_ptr()->context = saved;
-   EXPECT_EQ(video_calls, std::vector<std::string>{"next"});
+   EXPECT_EQ(menu_test_video_calls, std::vector<std::string>{"next"});
 }
 
 TEST_F(menu_cbs_left_right_values_test, a_mixer_volume_row_steps_the_user_streams)

@@ -26,18 +26,11 @@
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_test_events.h"
+#include "tests/menu/menu_test_video.h"
 #include "tests/support/test_support.h"
 
 namespace
 {
-struct video_shader *running_shader;
-std::vector<std::string> video_calls;
-
-struct video_shader *double_current_shader(void *)
-{
-   return running_shader;
-}
-
 void double_output_size(void *, unsigned *width, unsigned *height)
 {
    *width = 1280;
@@ -46,10 +39,9 @@ void double_output_size(void *, unsigned *width, unsigned *height)
 
 void double_set_video_mode(void *, unsigned width, unsigned height, bool fullscreen)
 {
-   video_calls.push_back(std::to_string(width) + "x" + std::to_string(height) + (fullscreen ? " fullscreen" : ""));
+   menu_test_video_calls.push_back(std::to_string(width) + "x" + std::to_string(height) +
+                                   (fullscreen ? " fullscreen" : ""));
 }
-
-struct video_poke_interface poke_double = {};
 
 class menu_cbs_start_test : public menu_cbs_test
 {
@@ -58,23 +50,17 @@ protected:
    {
       menu_cbs_test::SetUp();
       s = config_get_ptr();
-      running_shader = nullptr;
-      video_calls.clear();
-      poke_double = {};
-      poke_double.get_current_shader = double_current_shader;
-      video_front_state_ptr()->poke = &poke_double;
+      menu_test_video_install();
    }
    void TearDown() override
    {
-      video_front_state_ptr()->poke = nullptr;
       menu_shader_free();
       cheat_manager_state_free();
       core_info_deinit_list();
       perf_forget_core_counters();
       runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, nullptr);
       frontend_path_clear(FRONTEND_PATH_CONFIG);
-      free(running_shader);
-      running_shader = nullptr;
+      menu_test_video_remove();
       menu_cbs_test::TearDown();
    }
    // Binds a record for an entry of that label enum and type and runs its
@@ -303,18 +289,18 @@ TEST_F(menu_cbs_start_test, a_shader_parameter_goes_back_to_its_initial_value_wi
    EXPECT_EQ(start(153, "block_sram_overwrite"), 0);
    EXPECT_FLOAT_EQ(menu->parameters[0].current, 1.0f);
 
-   running_shader = test_shader(0.5f);
+   menu_test_running_shader = test_shader(0.5f);
    EXPECT_EQ(start(153, "block_sram_overwrite"), 0);
-   EXPECT_FLOAT_EQ(running_shader->parameters[0].current, 2.0f) << "initial 5 held to the maximum";
+   EXPECT_FLOAT_EQ(menu_test_running_shader->parameters[0].current, 2.0f) << "initial 5 held to the maximum";
    EXPECT_FLOAT_EQ(menu->parameters[0].current, 2.0f);
    EXPECT_EQ(start(281 + 1, "block_sram_overwrite"), 0);
-   EXPECT_FLOAT_EQ(running_shader->parameters[1].current, 0.5f);
+   EXPECT_FLOAT_EQ(menu_test_running_shader->parameters[1].current, 0.5f);
    EXPECT_FLOAT_EQ(menu->parameters[1].current, 0.5f);
 
    // Past the parameters there are: nothing is written.
-   running_shader->parameters[2].current = 9.0f;
+   menu_test_running_shader->parameters[2].current = 9.0f;
    EXPECT_EQ(start(155, "block_sram_overwrite"), 0);
-   EXPECT_FLOAT_EQ(running_shader->parameters[2].current, 9.0f);
+   EXPECT_FLOAT_EQ(menu_test_running_shader->parameters[2].current, 9.0f);
 }
 
 TEST_F(menu_cbs_start_test, a_pass_of_the_menu_shader_goes_back_to_unset)
@@ -373,13 +359,13 @@ TEST_F(menu_cbs_start_test, the_resolution_goes_back_to_the_output_size)
    runloop_global_ptr()->console.current_resolution_id = 4;
    EXPECT_EQ(start(0, "screen_resolution"), 0);
    EXPECT_EQ(runloop_global_ptr()->console.current_resolution_id, 0u);
-   EXPECT_TRUE(video_calls.empty());
+   EXPECT_TRUE(menu_test_video_calls.empty());
    EXPECT_EQ(runloop_msg_queue_pull(), nullptr) << "no size to go back to, no message";
 
-   poke_double.get_video_output_size = double_output_size;
-   poke_double.set_video_mode = double_set_video_mode;
+   menu_test_poke.get_video_output_size = double_output_size;
+   menu_test_poke.set_video_mode = double_set_video_mode;
    EXPECT_EQ(start(0, "screen_resolution"), 0);
-   EXPECT_EQ(video_calls, std::vector<std::string>{"1280x720 fullscreen"});
+   EXPECT_EQ(menu_test_video_calls, std::vector<std::string>{"1280x720 fullscreen"});
    const char *message = runloop_msg_queue_pull();
    EXPECT_EQ(std::string(message ? message : "(none)"), "Resetting to: DEFAULT");
    runloop_msg_queue_deinit();
