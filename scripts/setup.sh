@@ -18,6 +18,7 @@ packages=(
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev libpixman-1-dev fonts-dejavu-core gettext libharfbuzz-bin locales
   fonts-noto-cjk nodejs node-d3-ease stress-ng
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev zlib1g-dev
 )
 
 deps_install setup "${packages[@]}"
