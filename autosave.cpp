@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"

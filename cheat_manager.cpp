@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "configuration_file.h"
+#include "config/configuration.h"
+#include "config/configuration_file.h"
 #include "core.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_getopt.h"

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content_settings.h"
 #include "core.h"
 #include "kelora-common/compat/compat_strl.h"

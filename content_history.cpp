@@ -1,6 +1,6 @@
 #include "content_history.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content_history.h"
 #include "content_settings.h"
 #include "core.h"

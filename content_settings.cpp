@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/string/stdstring.h"
 #include "paths.h"

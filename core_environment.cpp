@@ -5,7 +5,7 @@
 
 #include "audio/audio_front.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "driver.h"
 #include "gfx/video_front.h"

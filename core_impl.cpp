@@ -7,8 +7,8 @@
 
 #include "audio/audio_front.h"
 #include "builtin_cores.h"
-#include "config_overrides.h"
-#include "configuration.h"
+#include "config/config_overrides.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"

@@ -1,6 +1,6 @@
 #include "dir_list_special.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -8,7 +8,7 @@
 #include "audio/audio_resampler.h"
 #include "audio/midi_driver.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "core_environment.h"
 #include "core_info.h"

@@ -1,6 +1,6 @@
 #include "path_asset_dirs.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/string/stdstring.h"

@@ -1,6 +1,6 @@
 #include "playlist.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/file_path.h"

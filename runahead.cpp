@@ -6,7 +6,7 @@
 #include <time.h>
 
 #include "audio/audio_front.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "core.h"
 #include "core_environment.h"

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "core_option_manager.h"
 #include "driver.h"

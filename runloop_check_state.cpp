@@ -9,7 +9,7 @@
 #include "cheat_manager.h"
 #include "command.h"
 #include "command_line.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "core.h"
 #include "driver.h"

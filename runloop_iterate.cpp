@@ -6,7 +6,7 @@
 #include "autosave.h"
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"

@@ -7,7 +7,7 @@
 #include "audio/audio_front.h"
 #include "command.h"
 #include "command_line.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/bench_row.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"

@@ -4,7 +4,7 @@
 
 #include "bench/bench_row.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "kelora-common/time/perf_counter.h"
 #include "runloop.h"

@@ -9,7 +9,7 @@
 
 #include "bench/bench_row.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "driver.h"
 #include "gfx/video_front.h"

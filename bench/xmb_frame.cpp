@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"

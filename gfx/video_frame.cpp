@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"

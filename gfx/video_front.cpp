@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "command_line.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "core_environment.h"
 #include "driver.h"

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"

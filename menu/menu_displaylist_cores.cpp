@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "command_line.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "frontend/frontend_driver.h"
 #include "input/input_autoconfigure.h"

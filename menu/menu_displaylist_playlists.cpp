@@ -8,7 +8,7 @@
 #include <string>
 
 #include "audio/audio_mixer_stream.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content_history.h"
 #include "dir_list_special.h"
 #include "frontend/frontend_driver.h"

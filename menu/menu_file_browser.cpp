@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "kelora-common/file/archive_file.h"
 #include "kelora-common/file/file_path.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"

@@ -6,7 +6,7 @@
 #include "audio/audio_front.h"
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/log/log.h"

@@ -2,7 +2,7 @@
 
 #include "audio/audio_front.h"
 #include "audio/midi_driver.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "driver.h"
 #include "gfx/video_driver.h"

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "core_environment.h"
 #include "kelora-common/compat/compat_strl.h"

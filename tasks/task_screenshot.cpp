@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content_history.h"
 #include "gfx/scaler/scaler.h"
 #include "gfx/video_front.h"

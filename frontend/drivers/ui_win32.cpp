@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "core.h"
 #include "core_info.h"

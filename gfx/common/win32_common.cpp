@@ -5,7 +5,7 @@
 #include <shellapi.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"

@@ -5,7 +5,7 @@
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/dynamic/dylib.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/string/stdstring.h"

@@ -9,7 +9,7 @@
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "content_history.h"
 #include "core_info.h"

@@ -6,8 +6,8 @@
 
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
-#include "configuration_file.h"
+#include "config/configuration.h"
+#include "config/configuration_file.h"
 #include "content.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_remapping.h"

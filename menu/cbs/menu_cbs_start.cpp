@@ -3,7 +3,7 @@
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "core_option_manager.h"
 #include "gfx/video_front.h"

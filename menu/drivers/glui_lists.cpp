@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/lists/file_list.h"

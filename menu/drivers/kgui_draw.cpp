@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "core_info.h"
 #include "frontend/frontend_driver.h"

@@ -9,7 +9,7 @@
 
 #include "audio/audio_driver.h"
 #include "audio/audio_front.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "kelora.h"
 #include "runloop.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "audio/audio_front.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "paths.h"
 #include "runloop.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "core_info.h"
 #include "gfx/common/win32_resource_ids.h"

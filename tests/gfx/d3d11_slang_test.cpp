@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_common.h"

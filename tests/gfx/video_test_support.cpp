@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "gfx/video_front.h"
 #include "gfx/video_front_state.h"

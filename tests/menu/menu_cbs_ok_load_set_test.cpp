@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"

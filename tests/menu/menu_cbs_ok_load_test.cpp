@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "core_info.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -8,7 +8,7 @@
 
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "core_option_manager.h"
 #include "gfx/video_front_state.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/file/config_file.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_info.h"
 #include "input/input_driver.h"
 #include "input/input_keyboard.h"

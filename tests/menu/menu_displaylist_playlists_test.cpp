@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content_history.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "configuration_file.h"
+#include "config/configuration.h"
+#include "config/configuration_file.h"
 #include "gfx/video_front.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/lists/file_list.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"

@@ -13,7 +13,7 @@
 
 #include "audio/audio_front.h"
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"

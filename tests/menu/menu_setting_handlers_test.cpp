@@ -10,7 +10,7 @@
 #include "audio/audio_front.h"
 #include "audio/midi_driver.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"

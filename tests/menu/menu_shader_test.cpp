@@ -1,6 +1,6 @@
 #include "menu/menu_shader.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front_state.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/queues/task_queue.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "kelora-common/time/perf_counter.h"
 #include "paths.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "content_history.h"
 #include "gfx/video_front.h"

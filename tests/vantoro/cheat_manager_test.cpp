@@ -1,7 +1,7 @@
 #include "cheat_manager.h"
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"

@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/log/log.h"
 #include "paths.h"
 #include "runloop.h"

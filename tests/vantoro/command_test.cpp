@@ -1,7 +1,7 @@
 #include "command.h"
 
 #include "audio/audio_settings.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "content.h"
 #include "core.h"
 #include "gfx/video_front.h"

@@ -1,6 +1,6 @@
 #include "core_environment.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"

@@ -1,6 +1,6 @@
 #include "core.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core_environment.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"

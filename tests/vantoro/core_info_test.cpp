@@ -1,7 +1,7 @@
 #include "core_info.h"
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"

@@ -1,6 +1,6 @@
 #include "core_option_manager.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora.h"
 #include "paths.h"

@@ -1,7 +1,7 @@
 #include "movie.h"
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"

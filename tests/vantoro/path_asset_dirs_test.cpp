@@ -1,6 +1,6 @@
 #include "path_asset_dirs.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "paths.h"
 

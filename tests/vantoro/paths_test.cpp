@@ -1,6 +1,6 @@
 #include "paths.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"
 #include "runloop.h"

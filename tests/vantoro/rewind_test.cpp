@@ -3,7 +3,7 @@
 #include "audio/audio_driver.h"
 #include "audio/audio_front.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "core_environment.h"
 #include "kelora-common/log/log.h"

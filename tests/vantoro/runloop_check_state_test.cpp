@@ -2,7 +2,7 @@
 
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_shader_dir.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"

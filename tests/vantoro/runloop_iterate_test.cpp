@@ -1,6 +1,6 @@
 #include "runloop_iterate.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "driver.h"
 #include "gfx/video_front.h"

@@ -1,7 +1,7 @@
 #include "save_ram.h"
 
 #include "autosave.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "core.h"
 #include "kelora-common/log/log.h"
 #include "paths.h"

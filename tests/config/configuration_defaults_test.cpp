@@ -1,4 +1,4 @@
-#include "configuration.h"
+#include "config/configuration.h"
 
 #include "audio/audio_settings.h"
 #include "frontend/frontend_defaults.h"

@@ -1,4 +1,4 @@
-#include "configuration_tables.h"
+#include "config/configuration_tables.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,10 +1,10 @@
-#include "configuration_binds.h"
+#include "config/configuration_binds.h"
 
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "input/input_binds.h"
 #include "input/input_keymaps.h"
 #include "kelora-common/compat/compat_strl.h"

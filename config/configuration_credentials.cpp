@@ -1,4 +1,4 @@
-#include "configuration_credentials.h"
+#include "config/configuration_credentials.h"
 
 #include <stdlib.h>
 #include <string.h>

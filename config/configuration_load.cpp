@@ -1,4 +1,4 @@
-#include "configuration_file.h"
+#include "config/configuration_file.h"
 
 #include <errno.h>
 #include <math.h>
@@ -9,11 +9,11 @@
 #include <windows.h>
 
 #include "audio/audio_settings.h"
-#include "config_overrides.h"
-#include "configuration.h"
-#include "configuration_binds.h"
-#include "configuration_credentials.h"
-#include "configuration_tables.h"
+#include "config/config_overrides.h"
+#include "config/configuration.h"
+#include "config/configuration_binds.h"
+#include "config/configuration_credentials.h"
+#include "config/configuration_tables.h"
 #include "frontend/frontend_defaults.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -1,4 +1,4 @@
-#include "configuration_file.h"
+#include "config/configuration_file.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -6,10 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "configuration_binds.h"
-#include "configuration_credentials.h"
-#include "configuration_tables.h"
+#include "config/configuration.h"
+#include "config/configuration_binds.h"
+#include "config/configuration_credentials.h"
+#include "config/configuration_tables.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"

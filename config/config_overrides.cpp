@@ -1,14 +1,14 @@
-#include "config_overrides.h"
+#include "config/config_overrides.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
-#include "configuration.h"
-#include "configuration_credentials.h"
-#include "configuration_file.h"
-#include "configuration_tables.h"
+#include "config/configuration.h"
+#include "config/configuration_credentials.h"
+#include "config/configuration_file.h"
+#include "config/configuration_tables.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"

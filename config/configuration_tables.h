@@ -1,7 +1,7 @@
 #ifndef VANTORO_CONFIGURATION_TABLES_H
 #define VANTORO_CONFIGURATION_TABLES_H
 
-#include "configuration.h"
+#include "config/configuration.h"
 
 // All seven key tables of one record, built for one load or save and
 // freed after it.

@@ -1,8 +1,8 @@
-#include "configuration_file.h"
+#include "config/configuration_file.h"
 
-#include "configuration.h"
-#include "configuration_credentials.h"
-#include "configuration_tables.h"
+#include "config/configuration.h"
+#include "config/configuration_credentials.h"
+#include "config/configuration_tables.h"
 #include "paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
