@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/threads/threads.h"

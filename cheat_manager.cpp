@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"

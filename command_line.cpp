@@ -8,7 +8,7 @@
 
 #include "config/configuration.h"
 #include "config/configuration_file.h"
-#include "core.h"
+#include "core/core.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_getopt.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -7,7 +7,7 @@
 
 #include "config/configuration.h"
 #include "content_settings.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/encodings/crc32.h"

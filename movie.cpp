@@ -7,7 +7,7 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "content.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"

@@ -7,8 +7,8 @@
 
 #include "command.h"
 #include "config/configuration.h"
-#include "core_environment.h"
-#include "core_option_manager.h"
+#include "core/core_environment.h"
+#include "core/core_option_manager.h"
 #include "driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"

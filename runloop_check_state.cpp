@@ -11,7 +11,7 @@
 #include "command_line.h"
 #include "config/configuration.h"
 #include "content.h"
-#include "core.h"
+#include "core/core.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"

@@ -7,7 +7,7 @@
 #include "cheat_manager.h"
 #include "command.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"

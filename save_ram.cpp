@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "cheat_manager.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"

@@ -15,7 +15,7 @@
 #include "audio/audio_resampler.h"
 #include "command.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/time/perf_counter.h"

@@ -16,7 +16,7 @@
 
 #include "bench/bench_row.h"
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "gfx/video_front_state.h"

@@ -10,7 +10,7 @@
 #include "bench/bench_row.h"
 #include "command.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "paths.h"

@@ -4,7 +4,7 @@
 // load the same way; the worker queue's time; against one whole write of
 // the same buffer through the save-file path.
 #include "bench/bench_row.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/streams/file_stream.h"
 #include "runloop.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"

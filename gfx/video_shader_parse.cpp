@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/slang_source.h"

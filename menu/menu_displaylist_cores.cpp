@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core_info.h"
+#include "core/core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core_info.h"
+#include "core/core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/string/stdstring.h"

@@ -9,7 +9,7 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "config/configuration_binds.h"
-#include "core.h"
+#include "core/core.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/recording.h"

@@ -1,6 +1,6 @@
 #include "tasks/task_database.h"
 
-#include "core_info.h"
+#include "core/core_info.h"
 #include "database/database_index.h"
 #include "database/database_info.h"
 #include "database/disc_image.h"

@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core.h"
-#include "core_environment.h"
+#include "core/core.h"
+#include "core/core_environment.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"

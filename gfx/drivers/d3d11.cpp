@@ -6,7 +6,7 @@
 #include "gfx/video_front.h"
 
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/dynamic/dylib.h"
 #include "kelora-common/file/file_path.h"

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "config/configuration.h"
-#include "core_info.h"
+#include "core/core_info.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs_deferred_push.h"

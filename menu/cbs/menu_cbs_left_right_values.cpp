@@ -7,7 +7,7 @@
 #include "cheat_manager.h"
 #include "command.h"
 #include "config/configuration.h"
-#include "core_info.h"
+#include "core/core_info.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_key_descriptors.h"

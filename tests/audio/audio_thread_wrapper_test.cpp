@@ -10,7 +10,7 @@
 #include "audio/audio_driver.h"
 #include "audio/audio_front.h"
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "kelora.h"
 #include "runloop.h"
 

@@ -14,7 +14,7 @@
 
 #include "audio/audio_front.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "paths.h"
 #include "runloop.h"
 #include "tests/audio/tone_analysis.h"

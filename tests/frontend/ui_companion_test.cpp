@@ -7,8 +7,8 @@
 #include <string>
 
 #include "config/configuration.h"
-#include "core.h"
-#include "core_info.h"
+#include "core/core.h"
+#include "core/core_info.h"
 #include "gfx/common/win32_resource_ids.h"
 #include "paths.h"
 #include "runloop.h"

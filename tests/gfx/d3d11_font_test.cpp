@@ -15,7 +15,7 @@
 #include <stb/stb_truetype.h>
 
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "gfx/drivers_font_renderer/bitmap_font_table.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"

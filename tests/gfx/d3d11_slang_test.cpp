@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"

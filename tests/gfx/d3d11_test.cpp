@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_common.h"
 #include "gfx/video_front.h"

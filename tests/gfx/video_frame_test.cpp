@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/log/log.h"
 #include "runloop.h"

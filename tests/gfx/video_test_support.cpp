@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "gfx/video_front.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -8,7 +8,7 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "content.h"
-#include "core_info.h"
+#include "core/core_info.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"

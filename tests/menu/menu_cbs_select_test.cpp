@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core_option_manager.h"
+#include "core/core_option_manager.h"
 #include "kelora.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/cbs/menu_cbs_netplay.h"

@@ -13,7 +13,7 @@
 
 #include "command_line.h"
 #include "config/configuration.h"
-#include "core_info.h"
+#include "core/core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/lists/file_list.h"

@@ -12,7 +12,7 @@
 
 #include "command.h"
 #include "config/configuration.h"
-#include "core_info.h"
+#include "core/core_info.h"
 #include "input/input_driver.h"
 #include "input/input_keyboard.h"
 #include "kelora-common/compat/compat_strl.h"

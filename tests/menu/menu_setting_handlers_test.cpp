@@ -11,7 +11,7 @@
 #include "audio/midi_driver.h"
 #include "command.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "kelora-common/lists/string_list.h"

@@ -9,7 +9,7 @@
 
 #include "command.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/queues/task_queue.h"
 #include "menu/menu_shared.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"

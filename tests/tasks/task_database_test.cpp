@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core_info.h"
+#include "core/core_info.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "playlist.h"

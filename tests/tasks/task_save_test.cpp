@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/time/perf_counter.h"
 #include "paths.h"
 #include "runloop.h"

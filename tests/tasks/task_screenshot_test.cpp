@@ -12,7 +12,7 @@
 
 #include "command_line.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "content_history.h"
 #include "gfx/video_front.h"
 #include "gfx/video_driver.h"

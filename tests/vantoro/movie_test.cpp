@@ -2,7 +2,7 @@
 
 #include "command.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "paths.h"

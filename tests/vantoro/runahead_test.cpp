@@ -3,7 +3,7 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "content.h"
-#include "core.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "paths.h"

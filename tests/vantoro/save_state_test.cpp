@@ -1,6 +1,6 @@
 #include "tasks/task_save.h"
 
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/queues/task_queue.h"
 #include "paths.h"
 #include "runloop.h"

@@ -1,6 +1,6 @@
-#include "builtin_cores.h"
+#include "core/builtin_cores.h"
 
-#include "core.h"
+#include "core/core.h"
 
 #include "tests/support/test_support.h"
 

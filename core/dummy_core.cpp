@@ -1,7 +1,7 @@
 #include <stdlib.h>
 
-#include "builtin_cores.h"
-#include "core.h"
+#include "core/builtin_cores.h"
+#include "core/core.h"
 
 // The core that runs whenever no real one is loaded, so that the main
 // loop, video and menu always have a core: a grey 320x240 RGB565 frame.

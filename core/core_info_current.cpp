@@ -1,4 +1,4 @@
-#include "core_info.h"
+#include "core/core_info.h"
 
 #include <stdlib.h>
 #include <string.h>

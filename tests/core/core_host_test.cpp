@@ -1,7 +1,7 @@
-#include "core.h"
+#include "core/core.h"
 
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"

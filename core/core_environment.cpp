@@ -1,4 +1,4 @@
-#include "core_environment.h"
+#include "core/core_environment.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -6,7 +6,7 @@
 #include "audio/audio_front.h"
 #include "command.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"

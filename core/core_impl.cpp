@@ -1,4 +1,4 @@
-#include "core.h"
+#include "core/core.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -6,10 +6,10 @@
 #include <string.h>
 
 #include "audio/audio_front.h"
-#include "builtin_cores.h"
 #include "config/config_overrides.h"
 #include "config/configuration.h"
-#include "core_environment.h"
+#include "core/builtin_cores.h"
+#include "core/core_environment.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -1,7 +1,7 @@
-#include "core_environment.h"
+#include "core/core_environment.h"
 
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/vfs/vfs.h"

@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include "builtin_cores.h"
-#include "core.h"
+#include "core/builtin_cores.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"

@@ -1,4 +1,4 @@
-#include "core_option_manager.h"
+#include "core/core_option_manager.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "core.h"
+#include "core/core.h"
 
 // Address arithmetic of the memory maps cores declare. A descriptor maps
 // the addresses that agree with start on the bits of select onto its block;

@@ -1,4 +1,4 @@
-#include "core_option_manager.h"
+#include "core/core_option_manager.h"
 
 #include "config/configuration.h"
 #include "kelora-common/file/file_path.h"

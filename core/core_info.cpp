@@ -1,4 +1,4 @@
-#include "core_info.h"
+#include "core/core_info.h"
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"

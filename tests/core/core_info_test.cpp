@@ -1,8 +1,8 @@
-#include "core_info.h"
+#include "core/core_info.h"
 
 #include "command.h"
 #include "config/configuration.h"
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "paths.h"
