@@ -6,7 +6,7 @@
 
 #include "command.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"

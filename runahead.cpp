@@ -7,7 +7,7 @@
 
 #include "audio/audio_front.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "core/core.h"
 #include "core/core_environment.h"
 #include "gfx/video_front.h"

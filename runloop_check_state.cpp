@@ -10,7 +10,7 @@
 #include "command.h"
 #include "command_line.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "core/core.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"

@@ -3,10 +3,10 @@
 #include <math.h>
 #include <windows.h>
 
-#include "autosave.h"
 #include "cheat_manager.h"
 #include "command.h"
 #include "config/configuration.h"
+#include "content/autosave.h"
 #include "core/core.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"

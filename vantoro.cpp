@@ -8,7 +8,8 @@
 #include "command.h"
 #include "command_line.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
+#include "content/save_ram.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front.h"
@@ -21,7 +22,6 @@
 #include "paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
-#include "save_ram.h"
 
 bool content_launched_from_cli = true;
 

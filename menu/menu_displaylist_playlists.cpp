@@ -9,7 +9,8 @@
 
 #include "audio/audio_mixer_stream.h"
 #include "config/configuration.h"
-#include "content_history.h"
+#include "content/content_history.h"
+#include "content/playlist.h"
 #include "dir_list_special.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -25,7 +26,6 @@
 #include "menu/menu_listing.h"
 #include "messages/msg_ids.h"
 #include "paths.h"
-#include "playlist.h"
 #include "runloop.h"
 
 enum

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "kelora-common/file/archive_file.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/dir_list.h"

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
+#include "content/save_file.h"
 #include "core/core.h"
 #include "core/core_environment.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -19,7 +20,6 @@
 #include "network/netplay/netplay.h"
 #include "paths.h"
 #include "runloop.h"
-#include "save_file.h"
 
 struct state_task_record
 {

@@ -11,7 +11,7 @@
 
 #include "command.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "core/core.h"
 #include "core/core_info.h"
 #include "frontend/frontend_driver.h"

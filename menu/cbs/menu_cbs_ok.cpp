@@ -10,7 +10,7 @@
 #include "cheat_manager.h"
 #include "command.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/file_path.h"

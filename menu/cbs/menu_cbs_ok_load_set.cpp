@@ -8,7 +8,8 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "config/configuration_file.h"
-#include "content.h"
+#include "content/content.h"
+#include "content/save_file.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -29,7 +30,6 @@
 #include "messages/msg_ids.h"
 #include "paths.h"
 #include "runloop.h"
-#include "save_file.h"
 #include "tasks/task_image.h"
 
 // Confirming a file in a chooser: the file is applied by its kind, then the

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
+#include "content/playlist.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
@@ -19,7 +20,6 @@
 #include "menu/menu_thumbnail.h"
 #include "messages/msg_hash.h"
 #include "paths.h"
-#include "playlist.h"
 #include "tasks/task_image.h"
 
 const char *xmb_thumbnail_ident(char position)

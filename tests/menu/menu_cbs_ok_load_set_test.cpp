@@ -7,7 +7,7 @@
 
 #include "cheat_manager.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"

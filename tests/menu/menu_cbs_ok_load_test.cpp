@@ -7,7 +7,8 @@
 
 #include "command.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
+#include "content/playlist.h"
 #include "core/core_info.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
@@ -18,7 +19,6 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "paths.h"
-#include "playlist.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_test_events.h"

@@ -10,7 +10,7 @@
 
 #include "cheat_manager.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"

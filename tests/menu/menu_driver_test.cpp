@@ -13,6 +13,7 @@
 
 #include "config/configuration.h"
 #include "config/configuration_file.h"
+#include "content/playlist.h"
 #include "gfx/video_front.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
@@ -21,7 +22,6 @@
 #include "menu/menu_display.h"
 #include "menu/menu_entries.h"
 #include "paths.h"
-#include "playlist.h"
 #include "runloop.h"
 #include "tasks/task_decompress.h"
 #include "tests/menu/menu_test_program.h"

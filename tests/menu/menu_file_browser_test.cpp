@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"

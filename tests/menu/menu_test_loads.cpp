@@ -1,6 +1,6 @@
 #include "tests/menu/menu_test_loads.h"
 
-#include "content.h"
+#include "content/content.h"
 #include "tasks/task_database.h"
 #include "paths.h"
 

@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "config/configuration.h"
+#include "content/save_ram.h"
 #include "core/core.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
@@ -9,7 +10,6 @@
 #include "paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
-#include "save_ram.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/support/test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "audio/audio_settings.h"
 #include "config/configuration.h"
-#include "content.h"
+#include "content/content.h"
 #include "core/core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"

@@ -1,4 +1,4 @@
-#include "content.h"
+#include "content/content.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -6,7 +6,8 @@
 #include <windows.h>
 
 #include "config/configuration.h"
-#include "content_settings.h"
+#include "content/content_settings.h"
+#include "content/patch.h"
 #include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
@@ -19,7 +20,6 @@
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 #include "network/cheevos/cheevos.h"
-#include "patch.h"
 #include "paths.h"
 #include "runloop.h"
 

@@ -1,4 +1,4 @@
-#include "patch.h"
+#include "content/patch.h"
 
 #include "kelora-common/encodings/crc32.h"
 #include "kelora-common/log/log.h"

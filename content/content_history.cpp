@@ -1,10 +1,10 @@
-#include "content_history.h"
+#include "content/content_history.h"
 
 #include "config/configuration.h"
+#include "content/playlist.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "playlist.h"
 
 static struct playlist *content_history_lists[CONTENT_HISTORY_COUNT];
 

@@ -1,4 +1,4 @@
-#include "playlist.h"
+#include "content/playlist.h"
 
 #include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"

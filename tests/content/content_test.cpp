@@ -1,4 +1,4 @@
-#include "content.h"
+#include "content/content.h"
 
 #include "command.h"
 #include "config/configuration.h"

@@ -1,4 +1,4 @@
-#include "save_file.h"
+#include "content/save_file.h"
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/streams/file_stream.h"

@@ -1,4 +1,4 @@
-#include "save_ram.h"
+#include "content/save_ram.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "cheat_manager.h"
+#include "content/save_file.h"
 #include "core/core.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/file/file_path.h"
@@ -17,7 +18,6 @@
 #include "messages/msg_ids.h"
 #include "paths.h"
 #include "runloop.h"
-#include "save_file.h"
 
 static bool sram_block(unsigned id, void **data, size_t *size)
 {

@@ -1,5 +1,5 @@
 #include "config/configuration.h"
-#include "playlist.h"
+#include "content/playlist.h"
 
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "content_settings.h"
+#include "content/content_settings.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,12 +1,13 @@
-#include "content.h"
+#include "content/content.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "command.h"
 #include "config/configuration.h"
-#include "content_history.h"
-#include "content_settings.h"
+#include "content/content_history.h"
+#include "content/content_settings.h"
+#include "content/playlist.h"
 #include "core/core.h"
 #include "core/core_info.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -16,7 +17,6 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_shader.h"
 #include "paths.h"
-#include "playlist.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "vantoro.h"

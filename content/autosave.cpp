@@ -1,9 +1,10 @@
-#include "autosave.h"
+#include "content/autosave.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "config/configuration.h"
+#include "content/save_file.h"
 #include "core/core.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
@@ -11,7 +12,6 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "paths.h"
-#include "save_file.h"
 
 static struct autosave_record **autosave_list;
 static size_t autosave_count;

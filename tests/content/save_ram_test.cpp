@@ -1,7 +1,7 @@
-#include "save_ram.h"
+#include "content/save_ram.h"
 
-#include "autosave.h"
 #include "config/configuration.h"
+#include "content/autosave.h"
 #include "core/core.h"
 #include "kelora-common/log/log.h"
 #include "paths.h"
