@@ -17,7 +17,7 @@
 #include "menu/menu_entries.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 

@@ -39,7 +39,7 @@
 #include "network/cheevos/cheevos.h"
 #include "network/net_socket.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "content/playlist.h"
 #include "rewind.h"
 #include "runloop.h"

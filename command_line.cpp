@@ -21,7 +21,7 @@
 #include "messages/msg_ids.h"
 #include "movie.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 // Long options without a short letter take numbers from 256.

@@ -15,7 +15,7 @@
 #include "kelora-common/streams/file_stream.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 

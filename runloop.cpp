@@ -21,7 +21,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runahead.h"
 #include "vantoro.h"
 

@@ -19,7 +19,7 @@
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/time/perf_counter.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 

@@ -13,7 +13,7 @@
 #include "core/core.h"
 #include "driver.h"
 #include "gfx/video_front.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runahead.h"
 #include "runloop.h"
 #include "runloop_iterate.h"

@@ -18,7 +18,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "path_asset_dirs.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 void config_override_names(char *core, char *game, char *content_dir, size_t size)

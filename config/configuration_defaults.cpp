@@ -15,7 +15,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/lists/string_list.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
 

@@ -9,7 +9,7 @@
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "messages/msg_hash.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 // Rows are appended in a fixed order, so that two tables built for two

@@ -23,7 +23,7 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 struct config_file *config_open_default(void)

@@ -13,7 +13,7 @@
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 static bool config_row_overridden(const struct settings_key_row *row)

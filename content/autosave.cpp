@@ -11,7 +11,7 @@
 #include "kelora-common/threads/threads.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 
 static struct autosave_record **autosave_list;
 static size_t autosave_count;

@@ -20,7 +20,7 @@
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 #include "network/cheevos/cheevos.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 // Attribute bits of a content list entry.

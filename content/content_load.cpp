@@ -16,7 +16,7 @@
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_shader.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "vantoro.h"

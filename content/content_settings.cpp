@@ -6,7 +6,7 @@
 #include "config/configuration.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/string/stdstring.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 static char *content_copy_or_null(const char *text)

@@ -16,7 +16,7 @@
 #include "kelora-common/streams/file_stream.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 static bool sram_block(unsigned id, void **data, size_t *size)

@@ -17,7 +17,7 @@
 #include "messages/msg_hash.h"
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runahead.h"
 #include "runloop.h"
 

@@ -17,8 +17,8 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
 #include "network/cheevos/cheevos.h"
-#include "paths.h"
 #include "rewind.h"
+#include "run/paths.h"
 #include "runahead.h"
 
 static struct core_api_table current_core;

@@ -17,7 +17,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
 

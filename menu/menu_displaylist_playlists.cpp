@@ -25,7 +25,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_listing.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 enum

@@ -12,7 +12,7 @@
 #include "menu/menu_displaylist.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 // Entry types of the rows this list makes.

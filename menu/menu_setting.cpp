@@ -16,7 +16,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_keybind.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 
 // --- Appending ------------------------------------------------------------
 

@@ -15,7 +15,7 @@
 #include "menu/menu_setting_handlers.h"
 #include "menu/menu_setting_print.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
 

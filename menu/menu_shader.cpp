@@ -13,7 +13,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_entries.h"
-#include "paths.h"
+#include "run/paths.h"
 
 static struct video_shader *menu_shader;
 

@@ -23,7 +23,7 @@
 #include "kelora-common/time/perf_counter.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 enum

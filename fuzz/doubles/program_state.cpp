@@ -15,7 +15,7 @@
 #include "messages/msg_hash.h"
 #include "movie.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 static struct settings *fuzz_settings;

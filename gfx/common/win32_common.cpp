@@ -15,7 +15,7 @@
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 static struct win32_window_state win32_state = {

@@ -12,7 +12,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
-#include "paths.h"
+#include "run/paths.h"
 
 #include <float.h>
 #include <math.h>

@@ -24,7 +24,7 @@
 #include "menu/menu_setting_print.h"
 #include "menu/menu_shader.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 // The value a row shows at its right (a setting, a file kind, a counter, a

@@ -23,7 +23,7 @@
 #include "menu/menu_listing.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_hash.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "tasks/task_database.h"

@@ -28,7 +28,7 @@
 #include "menu/menu_setting.h"
 #include "menu/menu_shader.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tasks/task_image.h"
 

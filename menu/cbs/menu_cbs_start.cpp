@@ -21,7 +21,7 @@
 #include "menu/menu_listing.h"
 #include "menu/menu_setting.h"
 #include "menu/menu_shader.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 enum

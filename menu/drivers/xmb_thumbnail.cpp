@@ -19,7 +19,7 @@
 #include "menu/menu_file_browser.h"
 #include "menu/menu_thumbnail.h"
 #include "messages/msg_hash.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "tasks/task_image.h"
 
 const char *xmb_thumbnail_ident(char position)

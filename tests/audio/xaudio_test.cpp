@@ -15,7 +15,7 @@
 #include "audio/audio_front.h"
 #include "config/configuration.h"
 #include "core/core.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/audio/tone_analysis.h"
 

@@ -9,7 +9,7 @@
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 #include "tests/vantoro/program_run.h"

@@ -5,7 +5,7 @@
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "kelora-common/file/file_path.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "config/configuration.h"
 #include "config/configuration_credentials.h"
 #include "config/configuration_tables.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 

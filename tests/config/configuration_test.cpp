@@ -6,7 +6,7 @@
 #include "input/input_front.h"
 #include "kelora-common/file/file_path.h"
 #include "messages/msg_hash.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "config/configuration.h"
 #include "core/core.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include "tests/support/test_support.h"

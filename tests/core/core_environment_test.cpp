@@ -6,7 +6,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/vfs/vfs.h"
 #include "network/cheevos/cheevos.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include "tests/support/test_support.h"

@@ -5,7 +5,7 @@
 #include "core/core.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
 #include "tests/support/test_support.h"

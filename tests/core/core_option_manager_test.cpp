@@ -3,7 +3,7 @@
 #include "config/configuration.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 

@@ -10,7 +10,7 @@
 #include "core/core.h"
 #include "core/core_info.h"
 #include "gfx/common/win32_resource_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 

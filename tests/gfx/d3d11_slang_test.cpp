@@ -14,7 +14,7 @@
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "tests/gfx/slang_test_support.h"
 #include "tests/gfx/video_test_support.h"
 

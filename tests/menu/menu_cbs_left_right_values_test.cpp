@@ -21,7 +21,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "menu/menu_shader.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "messages/msg_ids.h"
 #include "tests/menu/menu_cbs_test_support.h"

@@ -16,7 +16,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/support/test_support.h"

@@ -16,7 +16,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_test_alloc.h"
 

@@ -22,7 +22,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "menu/menu_shader.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_test_events.h"

@@ -18,7 +18,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "tests/menu/menu_displaylist_test_support.h"
 #include "tests/support/test_support.h"
 

@@ -21,7 +21,7 @@
 #include "menu/menu_dialog.h"
 #include "menu/menu_display.h"
 #include "menu/menu_entries.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tasks/task_decompress.h"
 #include "tests/menu/menu_test_program.h"

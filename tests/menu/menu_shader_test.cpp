@@ -7,7 +7,7 @@
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/log/log.h"
 #include "menu/menu_entries.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_test_alloc.h"
 #include "tests/support/test_support.h"

@@ -2,7 +2,7 @@
 
 #include "content/content.h"
 #include "tasks/task_database.h"
-#include "paths.h"
+#include "run/paths.h"
 
 namespace
 {

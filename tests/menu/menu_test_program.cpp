@@ -13,7 +13,7 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/queues/task_queue.h"
 #include "menu/menu_shared.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "runloop_iterate.h"

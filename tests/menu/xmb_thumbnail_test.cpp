@@ -15,7 +15,7 @@
 #include "kelora-common/formats/png/kpng.h"
 #include "menu/drivers/xmb.h"
 #include "menu/menu_file_browser.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "tests/menu/xmb_record_fixture.h"
 
 namespace

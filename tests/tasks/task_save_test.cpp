@@ -11,7 +11,7 @@
 #include "config/configuration.h"
 #include "core/core.h"
 #include "kelora-common/time/perf_counter.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tasks/task_save.h"
 #include "tests/support/test_support.h"

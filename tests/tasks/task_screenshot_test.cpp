@@ -21,7 +21,7 @@
 #include "kelora-common/formats/image.h"
 #include "kelora-common/queues/task_queue.h"
 #include "content/playlist.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "tests/support/test_support.h"

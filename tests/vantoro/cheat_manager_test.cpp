@@ -7,7 +7,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "movie.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 #include "tests/input/input_test_driver.h"

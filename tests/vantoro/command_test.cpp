@@ -7,7 +7,7 @@
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include "tests/support/test_support.h"

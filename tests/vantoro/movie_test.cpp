@@ -5,7 +5,7 @@
 #include "core/core.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tasks/task_save.h"
 #include "tests/support/test_support.h"

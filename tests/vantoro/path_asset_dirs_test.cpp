@@ -2,7 +2,7 @@
 
 #include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
-#include "paths.h"
+#include "run/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include "tests/input/input_test_driver.h"

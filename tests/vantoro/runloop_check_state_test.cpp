@@ -12,7 +12,7 @@
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
 #include "network/cheevos/cheevos.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 #include "tests/input/input_test_driver.h"

@@ -3,7 +3,7 @@
 #include "config/configuration.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
-#include "paths.h"
+#include "run/paths.h"
 
 #include <gtest/gtest.h>
 

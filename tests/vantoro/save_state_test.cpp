@@ -2,7 +2,7 @@
 
 #include "core/core.h"
 #include "kelora-common/queues/task_queue.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "run/paths.h"
 
 #include <ctype.h>
 #include <stdio.h>

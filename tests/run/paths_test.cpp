@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "run/paths.h"
 
 #include "config/configuration.h"
 #include "kelora-common/file/file_path.h"
