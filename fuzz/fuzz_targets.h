@@ -30,6 +30,7 @@
    X(save_state)        \
    X(core_options)      \
    X(command_line)      \
+   X(module)            \
    X(http_response)
 
 #define FUZZ_DECLARE(name) int fuzz_##name(const uint8_t *data, size_t size);
