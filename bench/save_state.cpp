@@ -5,11 +5,11 @@
 // the same buffer through the save-file path and one whole read of the
 // file, and the longest pass against a pass's budget.
 #include "bench/bench_row.h"
-#include "core.h"
+#include "content/save_file.h"
+#include "core/core.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/streams/file_stream.h"
 #include "runloop.h"
-#include "save_file.h"
 #include "tasks/task_save.h"
 
 #include <windows.h>

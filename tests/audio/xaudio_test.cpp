@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "audio/audio_front.h"
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/audio/tone_analysis.h"
 
