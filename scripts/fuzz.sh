@@ -72,13 +72,17 @@ export limits_text="${limits[*]}"
 
 if $replay; then
   replay_target() {
-    local name=$1 dirs empty="$scratch/empty-$1"
+    local name=$1 dirs empty="$scratch/empty-$1" failed="$build/replay-failed/$1"
     mapfile -t dirs < <(input_dirs "$name")
-    mkdir -p "$empty" "$build/logs"
+    rm -rf "$failed"
+    mkdir -p "$empty" "$failed" "$build/logs"
     # -runs=0 runs what the folders hold and nothing more; the empty first
-    # folder takes what libFuzzer would write.
+    # folder takes what libFuzzer would write. Every kept input is small:
+    # one that makes a buffer of 256 MiB has a header sizing what its data
+    # cannot fill, which a slow machine would not show as a hang.
     # shellcheck disable=SC2086
-    if FUZZ_SCRATCH="$scratch" "$build/fuzz_$name" -runs=0 $limits_text "$empty" "${dirs[@]}" \
+    if FUZZ_SCRATCH="$scratch" "$build/fuzz_$name" -runs=0 $limits_text -malloc_limit_mb=256 \
+      -artifact_prefix="$failed/" "$empty" "${dirs[@]}" \
       >"$build/logs/replay-$name.log" 2>&1; then
       echo "$name: $(find "${dirs[@]}" -type f | wc -l) inputs, ok"
     else
