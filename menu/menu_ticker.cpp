@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "kelora-common/encodings/utf.h"
 
