@@ -6,7 +6,10 @@
 #include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "input/input_driver.h"
+#include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
+#include "kelora-common/log/log.h"
+#include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/string/word_wrap.h"
 #include "menu/menu_animation.h"
@@ -29,6 +32,19 @@ static unsigned glui_measured_glyph(struct font_handle *font, const char *glyph,
    return width > 0 ? (unsigned)width : 1u;
 }
 
+// The font kind of menu_display_load_font: glui's own file, or, when that
+// is missing, the video driver's default font (a system font, else the
+// built-in bitmap font), said once.
+static unsigned glui_font_kind(void)
+{
+   char path[PATH_MAX_LENGTH];
+   path_application_special_dir(path, sizeof(path), APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT);
+   if (file_stream_exists(path))
+      return APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT + 1;
+   log_warn("[GLUI] Font missing: %s; the default font draws the text\n", path);
+   return 0;
+}
+
 void glui_layout(struct glui_handle *glui, bool)
 {
    float d = menu_display_pixel_density();
@@ -42,8 +58,9 @@ void glui_layout(struct glui_handle *glui, bool)
    // A reset without a destroy first must not leak the fonts it replaces.
    font_driver_free(glui->font);
    font_driver_free(glui->font_small);
-   glui->font = menu_display_load_font(APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT + 1, (float)font_size);
-   glui->font_small = menu_display_load_font(APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT + 1, (float)small_size);
+   unsigned font_kind = glui_font_kind();
+   glui->font = menu_display_load_font(font_kind, (float)font_size);
+   glui->font_small = menu_display_load_font(font_kind, (float)small_size);
    glui->glyph_width = glui_measured_glyph(glui->font, "a", font_size * 3 / 4);
    glui->glyph_width_small = glui_measured_glyph(glui->font_small, "t", small_size * 3 / 4);
 }
