@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "input/input_driver.h"
@@ -76,11 +78,41 @@ int glui_columns(int pixels, unsigned glyph_width)
    return columns > 1 ? columns : 1;
 }
 
-unsigned glui_wrapped_lines(char *text, int columns)
+// The widest line of text as font measures it; 0 when it does not.
+static int glui_widest_line(struct font_handle *font, const char *text)
+{
+   int widest = 0;
+   for (const char *line = text; *line;)
+   {
+      const char *end = strchr(line, '\n');
+      size_t length = end ? (size_t)(end - line) : strlen(line);
+      int width = font_driver_get_message_width(font, line, (unsigned)length);
+      if (width < 0)
+         return 0;
+      widest = width > widest ? width : widest;
+      line += length + (end ? 1 : 0);
+   }
+   return widest;
+}
+
+unsigned glui_wrapped_lines(struct font_handle *font, char *text, int pixels, unsigned glyph_width)
 {
    if (str_is_empty(text))
       return 0;
-   word_wrap(text, text, columns, true);
+   // Most letters are wider than the glyph measured for the columns: a
+   // line the font draws wider than pixels is wrapped again, narrower.
+   std::string original = text;
+   int columns = glui_columns(pixels, glyph_width);
+   word_wrap(text, original.c_str(), columns, true);
+   for (int tries = 0; tries < 8 && columns > 1; tries++)
+   {
+      int widest = font ? glui_widest_line(font, text) : 0;
+      if (widest <= pixels)
+         break;
+      int fewer = (int)((int64_t)columns * pixels / widest);
+      columns = fewer < columns ? (fewer > 1 ? fewer : 1) : columns - 1;
+      word_wrap(text, original.c_str(), columns, true);
+   }
    unsigned lines = 1;
    for (const char *p = text; *p; p++)
       lines += *p == '\n';
@@ -103,7 +135,7 @@ void glui_compute_entries_box(struct glui_handle *glui, unsigned width)
       struct menu_entry_view view = {};
       menu_entry_fill(&view, i, NULL, false);
       int offset = glui_row_has_icon(glui, node) ? (int)glui->icon_size : 0;
-      unsigned lines = glui_wrapped_lines(view.sublabel, glui_columns(usable - offset, glui->glyph_width_small));
+      unsigned lines = glui_wrapped_lines(glui->font_small, view.sublabel, usable - offset, glui->glyph_width_small);
       menu_entry_release(&view);
       node->y = sum;
       node->line_height = base + font_size * (float)lines;

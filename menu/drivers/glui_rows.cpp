@@ -122,7 +122,7 @@ void glui_render_entry(struct glui_handle *glui, struct video_frame_info *info, 
    if (!str_is_empty(view.sublabel) && glui->font)
    {
       // The view's copy is ours to wrap in place.
-      glui_wrapped_lines(view.sublabel, glui_columns((int)usable - (int)offset, glui->glyph_width_small));
+      glui_wrapped_lines(glui->font_small, view.sublabel, (int)usable - (int)offset, glui->glyph_width_small);
       if (sublabel_color & 0xff)
          menu_display_render_text(glui->font_small, view.sublabel, width, height, (float)(glui->margin + offset),
                                   (float)y + d * 0.25f + glui->font->size, sublabel_color, MENU_TEXT_ALIGN_LEFT, false,
