@@ -19,6 +19,8 @@ packages=(
   libsamplerate0-dev libpixman-1-dev fonts-dejavu-core gettext libharfbuzz-bin locales
   fonts-noto-cjk nodejs node-d3-ease libxmp4 libxmp-dev libopenmpt-dev openmpt123 openssl curl stress-ng
   clang-14 libclang-rt-14-dev libfuzzer-14-dev zlib1g-dev
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn tesseract-ocr-kor tesseract-ocr-chi-sim
+  tesseract-ocr-chi-tra tesseract-ocr-rus tesseract-ocr-ell tesseract-ocr-ara tesseract-ocr-vie
 )
 
 deps_install setup "${packages[@]}"
