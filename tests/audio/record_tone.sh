@@ -35,9 +35,20 @@ ${realtime[@]+"${realtime[@]}"} wineserver -f -p </dev/null >/dev/null 2>&1 &
 server=$!
 busy=
 bytes() { stat -c %s "$1"; }
+# Stops the busy processes by their parent's pid (stress-ng ends its
+# workers with it), and waits until it is gone.
+stop_busy() {
+  [ -n "$busy" ] || return 0
+  kill "$busy" 2>/dev/null || true
+  for _ in $(seq 100); do
+    kill -0 "$busy" 2>/dev/null || break
+    sleep 0.1
+  done
+  busy=
+}
 stop() {
   [ -n "${recorder:-}" ] && { kill "$recorder" 2>/dev/null || true; wait "$recorder" 2>/dev/null || true; }
-  [ -n "$busy" ] && { kill "$busy" 2>/dev/null || true; wait "$busy" 2>/dev/null || true; }
+  stop_busy
   wineserver -k 2>/dev/null || true
   wait "$server" 2>/dev/null || true
 }
@@ -90,9 +101,16 @@ wait_for_growth "$raw" 0 $((second / 10))
 starts=() ends=() underflows=() ran_out=() loads=()
 for run in $(seq "$runs"); do
   if [ "$run" -eq $((runs - busy_runs + 1)) ]; then
-    # In a session of its own, as another program's work would be.
-    setsid stress-ng --cpu "$(nproc)" --quiet </dev/null >/dev/null 2>&1 &
-    busy=$!
+    # In a session of its own, as another program's work would be. setsid
+    # forks when it must, so the pid comes from inside.
+    rm -f "$out/busy.pid"
+    setsid sh -c 'echo $$ >"$1" && exec stress-ng --cpu "$2" --quiet' sh "$out/busy.pid" "$(nproc)" \
+      </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 50); do
+      [ -s "$out/busy.pid" ] && break
+      sleep 0.1
+    done
+    busy=$(cat "$out/busy.pid")
     sleep 1
   fi
   start=$(bytes "$raw")
@@ -112,10 +130,7 @@ for run in $(seq "$runs"); do
 done
 kill "$recorder" && wait "$recorder" 2>/dev/null || true
 recorder=
-if [ -n "$busy" ]; then
-  kill "$busy" && wait "$busy" 2>/dev/null || true
-  busy=
-fi
+stop_busy
 
 # Each run's part of the recording, in whole frames.
 recordings=()
