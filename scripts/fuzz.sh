@@ -65,9 +65,22 @@ input_dirs() {
   return 0
 }
 # A hang is an input that takes 10 s; a huge allocation one of 2 GiB.
-limits=(-timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=2048)
-export -f input_dirs
+# Standard output is closed: a reader prints there only what the program
+# shows a user (the command line's help, once per input).
+limits=(-timeout=10 -rss_limit_mb=2560 -malloc_limit_mb=2048 -close_fd_mask=1)
+# A target's log keeps its last 2 MiB (the final statistics and a finding's
+# report): a reader that writes on every refusal, at thousands of inputs a
+# second, would otherwise fill the disk. Returns the target's exit status.
+run_logged() {
+  local log=$1
+  shift
+  "$@" 2>&1 | tail -c 2M >"$log"
+  return "${PIPESTATUS[0]}"
+}
+export -f input_dirs run_logged
 export build top scratch
+# Every target process makes its folder in the run's scratch folder.
+export FUZZ_SCRATCH="$scratch"
 export limits_text="${limits[*]}"
 
 if $replay; then
@@ -81,9 +94,8 @@ if $replay; then
     # one that makes a buffer of 256 MiB has a header sizing what its data
     # cannot fill, which a slow machine would not show as a hang.
     # shellcheck disable=SC2086
-    if FUZZ_SCRATCH="$scratch" "$build/fuzz_$name" -runs=0 $limits_text -malloc_limit_mb=256 \
-      -artifact_prefix="$failed/" "$empty" "${dirs[@]}" \
-      >"$build/logs/replay-$name.log" 2>&1; then
+    if run_logged "$build/logs/replay-$name.log" "$build/fuzz_$name" -runs=0 \
+      $limits_text -malloc_limit_mb=256 -artifact_prefix="$failed/" "$empty" "${dirs[@]}"; then
       echo "$name: $(find "${dirs[@]}" -type f | wc -l) inputs, ok"
     else
       echo "$name: FAILED"
@@ -104,8 +116,8 @@ run_target() {
   mkdir -p "$corpus" "$found" "$build/logs"
   mapfile -t dirs < <(input_dirs "$name")
   # shellcheck disable=SC2086
-  FUZZ_SCRATCH="$scratch" "$build/fuzz_$name" -max_total_time="$seconds" $limits_text -artifact_prefix="$found/" \
-    -print_final_stats=1 "$corpus" "${dirs[@]}" >"$build/logs/$name.log" 2>&1 || true
+  run_logged "$build/logs/$name.log" "$build/fuzz_$name" -max_total_time="$seconds" \
+    $limits_text -artifact_prefix="$found/" -print_final_stats=1 "$corpus" "${dirs[@]}" || true
 }
 export -f run_target
 export seconds
