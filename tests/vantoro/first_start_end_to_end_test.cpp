@@ -118,7 +118,8 @@ protected:
    {
       std::string all = result.out + result.err;
       for (const char *fault : {"Asset missing", "Critical asset", "Missing assets", "Failed to create directory",
-                                "Failed to create rendering backend", "is not an existing directory"})
+                                "Failed to create rendering backend", "is not an existing directory",
+                                "is not a directory", "Failed to autosave", "Failed to save"})
          EXPECT_FALSE(has(all, fault)) << fault << " in\n" << all;
       EXPECT_EQ(unexpanded_path(all), "") << all;
    }
@@ -166,8 +167,16 @@ TEST_P(first_start_end_to_end, the_menu_reads_and_its_assets_and_folders_are_fou
    for (const char *made : {"saves", "states", "screenshots", "playlists", "cores", "system"})
       EXPECT_TRUE(exists(folder + "\\" + made, true)) << made;
 
-   std::string why;
-   std::string text = screen_text_read(&run, dir, "eng", &why);
+   // Read until the menu has settled after the welcome.
+   auto reads = [&](const std::string &t) {
+      return has(t, "Load Content") && (is("kgui") || has(t, "Select which core to use."));
+   };
+   std::string why, text;
+   for (int tries = 0; tries < 5 && !reads(text); tries++)
+   {
+      Sleep(tries ? 1000 : 0);
+      text = screen_text_read(&run, dir, "eng", &why);
+   }
    EXPECT_TRUE(has(text, "Load Content")) << why << "\nread:\n" << text;
    if (!is("kgui"))
       EXPECT_TRUE(has(text, "Select which core to use.")) << why << "\nread:\n" << text;
@@ -283,6 +292,13 @@ TEST_P(first_start_content_end_to_end, a_state_saved_from_the_quick_menu_lands_i
    ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) { return l == "{\"event\":\"hidden\"}"; }))
       << report();
 
+   // The save RAM changes every frame: within the autosave's ten seconds
+   // it reaches the saves folder while the content runs.
+   std::string save_ram = folder + "\\saves\\game.srm";
+   for (int tries = 0; tries < 150 && !exists(save_ram, false); tries++)
+      Sleep(200);
+   EXPECT_TRUE(exists(save_ram, false)) << "no autosave into " << save_ram;
+
    ASSERT_TRUE(quick_menu("unload_core")) << report();
    EXPECT_TRUE(menu_walk_wait_level(
       &run,
@@ -292,12 +308,13 @@ TEST_P(first_start_content_end_to_end, a_state_saved_from_the_quick_menu_lands_i
       },
       &level))
       << report();
-   EXPECT_EQ(test_read_file(folder + "\\saves\\game.srm").size(), 8192u);
+   EXPECT_EQ(test_read_file(save_ram).size(), 8192u);
 
    enter_and_leave_drivers(&run);
    const program_run_result &result = quit(&run);
    EXPECT_EQ(result.exit_code, 0u) << result.err;
    expect_a_clean_log(result);
+   EXPECT_TRUE(has(result.err, "Autosaving SRAM to \"" + folder + "\\saves\\game.srm\"")) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(first_start, first_start_content_end_to_end, ::testing::Values("xmb", "kgui"),
