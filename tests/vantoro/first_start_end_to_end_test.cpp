@@ -171,15 +171,15 @@ TEST_P(first_start_end_to_end, the_menu_reads_and_its_assets_and_folders_are_fou
    auto reads = [&](const std::string &t) {
       return has(t, "Load Content") && (is("kgui") || has(t, "Select which core to use."));
    };
-   std::string why, text;
+   std::string text;
    for (int tries = 0; tries < 5 && !reads(text); tries++)
    {
       Sleep(tries ? 1000 : 0);
-      text = screen_text_read(&run, dir, "eng", &why);
+      screen_text_read_now(&run, dir, "eng", {0.0f, 0.0f, 1.0f, 1.0f}, !is("glui"), &text);
    }
-   EXPECT_TRUE(has(text, "Load Content")) << why << "\nread:\n" << text;
+   EXPECT_TRUE(has(text, "Load Content")) << text;
    if (!is("kgui"))
-      EXPECT_TRUE(has(text, "Select which core to use.")) << why << "\nread:\n" << text;
+      EXPECT_TRUE(has(text, "Select which core to use.")) << text;
    EXPECT_FALSE(has(text, "Missing assets")) << text;
 
    unsigned width = 0, height = 0;
