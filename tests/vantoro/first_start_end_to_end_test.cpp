@@ -10,8 +10,10 @@
 #include <windows.h>
 
 #include <ctype.h>
+#include <string.h>
 
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -45,6 +47,20 @@ std::string unexpanded_path(const std::string &text)
    return "";
 }
 
+// The names in a folder.
+std::set<std::string> entries(const std::string &folder)
+{
+   std::set<std::string> names;
+   WIN32_FIND_DATAA found;
+   HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+   for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileA(search, &found))
+      if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, ".."))
+         names.insert(found.cFileName);
+   if (search != INVALID_HANDLE_VALUE)
+      FindClose(search);
+   return names;
+}
+
 class first_start_end_to_end : public program_keys_fixture, public ::testing::WithParamInterface<const char *>
 {
 protected:
@@ -60,6 +76,8 @@ protected:
                                      test_unix_path(folder) + "'"),
                 0)
          << test_read_file(dir.file("folder.log"));
+      EXPECT_EQ(entries(folder), std::set<std::string>({"assets", "d3dcompiler_47.dll", "vantoro.exe"}))
+         << "nothing else of the build";
       ASSERT_TRUE(test_write_file(folder + "\\vantoro.cfg", "video_driver = \"d3d11\"\n"
                                                             "audio_driver = \"null\"\n"
                                                             "input_driver = \"raw\"\n"
