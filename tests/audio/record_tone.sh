@@ -82,7 +82,10 @@ case "$source" in
     printf '%s\n' 'audio_driver = "xaudio"' "audio_out_rate = \"$rate\"" 'video_driver = "null"' \
       'config_save_on_exit = "false"' >"$scratch/tone.cfg"
     echo content >"$scratch/game.bin"
-    play=("$build/vantoro.exe" -v -c "$(win "$scratch/tone.cfg")" -L "$(win "$build/tests/test_core.dll")"
+    # The program keeps its folders (saves, states) beside itself: a link
+    # of its own keeps them out of the build's.
+    ln -f "$build/vantoro.exe" "$scratch/vantoro.exe"
+    play=("$scratch/vantoro.exe" -v -c "$(win "$scratch/tone.cfg")" -L "$(win "$build/tests/test_core.dll")"
           --max-frames 180 "$(win "$scratch/game.bin")") ;;
   *) echo "record_tone: no source $source" >&2; exit 2 ;;
 esac
