@@ -48,7 +48,7 @@ protected:
       input_autoconfigure_reset();
       input_config_reset();
       *menu_netplay_room_list_get() = {};
-      struct cheevos_state *cheevos = cheevos_get_state();
+      struct cheevos_locals *cheevos = cheevos_get_state();
       cheevos->loaded = false;
       cheevos->core = {};
       cheevos->unofficial = {};
@@ -756,9 +756,12 @@ TEST_F(menu_cbs_sublabel_test, a_mixer_slot_shows_its_state_and_volume)
 // Achievements count through the official set, then the unofficial one.
 TEST_F(menu_cbs_sublabel_test, an_achievement_row_shows_its_description_while_loaded)
 {
-   static const struct cheevos_achievement official[] = {{"Reach the castle"}, {""}};
-   static const struct cheevos_achievement unofficial[] = {{"Finish without a hit"}, {nullptr}};
-   struct cheevos_state *cheevos = cheevos_get_state();
+   char castle[] = "Reach the castle", none[] = "", no_hit[] = "Finish without a hit";
+   struct cheevo official[2] = {}, unofficial[2] = {};
+   official[0].description = castle;
+   official[1].description = none;
+   unofficial[0].description = no_hit;
+   struct cheevos_locals *cheevos = cheevos_get_state();
    cheevos->core = {official, 2};
    cheevos->unofficial = {unofficial, 2};
    const unsigned first = 262144;
