@@ -4,20 +4,17 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "config/configuration.h"
 #include "fuzz/fuzz_targets.h"
 #include "network/cheevos/cheevos.h"
 #include "network/cheevos/cheevos_memory.h"
 #include "network/cheevos/cheevos_patch.h"
 #include "network/cheevos/cheevos_rules.h"
 
+// The readers take zero-terminated texts, as the service's answers are.
 static char *fuzz_cheevos_text(const uint8_t *data, size_t size)
 {
-   char *text = (char *)malloc(size + 1);
-   if (!text)
-      return NULL;
-   memcpy(text, data, size);
-   text[size] = '\0';
-   return text;
+   return cheevos_slice_copy((const char *)data, size);
 }
 
 int fuzz_cheevos_condition(const uint8_t *data, size_t size)
@@ -78,6 +75,37 @@ static void fuzz_cheevos_check_set(const struct cheevos_set *set)
    }
 }
 
+// The requests of a frame are taken as the service's part would, so the
+// queue never fills and never says it dropped one.
+static void fuzz_cheevos_take_requests(void)
+{
+   struct cheevos_request request;
+   while (cheevos_take_request(&request))
+      ;
+}
+
+// A few frames of the program's own test: every address mapped with the
+// patch's console, both sets and the leaderboards (hardcore) tested. False
+// without settings (the program's build before its start-up).
+static bool fuzz_cheevos_run_frames(void)
+{
+   struct settings *s = config_get_ptr();
+   if (!s)
+      return false;
+   const auto kept = s->bools;
+   s->bools.cheevos_test_unofficial = true;
+   s->bools.cheevos_hardcore_mode_enable = true;
+   s->bools.cheevos_leaderboards_enable = true;
+   cheevos_get_state()->loaded = true;
+   for (int frame = 0; frame < 3; frame++)
+   {
+      cheevos_test();
+      fuzz_cheevos_take_requests();
+   }
+   s->bools = kept;
+   return true;
+}
+
 int fuzz_cheevos_patch(const uint8_t *data, size_t size)
 {
    char *text = fuzz_cheevos_text(data, size);
@@ -92,12 +120,8 @@ int fuzz_cheevos_patch(const uint8_t *data, size_t size)
       for (unsigned i = 0; i < locals->lboard_count; i++)
          fuzz_check(locals->leaderboards[i].title && locals->leaderboards[i].description,
                     "cheevos: a leaderboard without its texts");
-      locals->loaded = true;
-      for (int frame = 0; frame < 3; frame++)
-      {
-         cheevos_test_cheevo_set(locals->core.records, locals->core.count);
-         cheevos_test_leaderboards();
-      }
+      if (fuzz_cheevos_run_frames())
+         fuzz_check(locals->patched, "cheevos: frames tested with addresses never mapped");
    }
    else
    {
@@ -105,9 +129,6 @@ int fuzz_cheevos_patch(const uint8_t *data, size_t size)
       fuzz_cheevos_check_set(&locals->core);
       fuzz_cheevos_check_set(&locals->unofficial);
    }
-   struct cheevos_request request;
-   while (cheevos_take_request(&request))
-      ;
    char out[32];
    static const uint32_t keys[] = {CHEEVOS_JSON_KEY_ID, CHEEVOS_JSON_KEY_ERROR, CHEEVOS_JSON_KEY_TOKEN};
    for (uint32_t key : keys)

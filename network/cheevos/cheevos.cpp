@@ -124,7 +124,12 @@ void cheevos_queue_request(const struct cheevos_request *request)
 {
    if (cheevos_locals.request_count == CHEEVOS_REQUESTS_MAX)
    {
-      log_warn("[CHEEVOS] too many requests waiting for the service: dropped one for %u.\n", (unsigned)request->id);
+      // Said once until the queue has room again: a game awarding or
+      // submitting every frame would otherwise fill the log.
+      if (!cheevos_locals.requests_dropped)
+         log_warn("[CHEEVOS] too many requests waiting for the service: dropping them from %u on.\n",
+                  (unsigned)request->id);
+      cheevos_locals.requests_dropped = true;
       return;
    }
    unsigned slot = (cheevos_locals.request_first + cheevos_locals.request_count) % CHEEVOS_REQUESTS_MAX;
@@ -139,6 +144,7 @@ bool cheevos_take_request(struct cheevos_request *request)
    *request = cheevos_locals.requests[cheevos_locals.request_first];
    cheevos_locals.request_first = (cheevos_locals.request_first + 1) % CHEEVOS_REQUESTS_MAX;
    cheevos_locals.request_count--;
+   cheevos_locals.requests_dropped = false;
    return true;
 }
 

@@ -86,6 +86,7 @@ struct cheevos_locals
    struct cheevos_request requests[CHEEVOS_REQUESTS_MAX];
    unsigned request_first;
    unsigned request_count;
+   bool requests_dropped; // the queue was full; said so once
 };
 
 struct cheevos_locals *cheevos_get_state(void);
@@ -110,7 +111,8 @@ void cheevos_release_sets(void);
 // The same, once a running load task has ended. Always true.
 bool cheevos_unload(void);
 
-// Queues a request for the service; a full queue drops it (and says so).
+// Queues a request for the service; a full queue drops it (and says so
+// once, until a request is taken).
 void cheevos_queue_request(const struct cheevos_request *request);
 // The oldest queued request into *request; false when none is queued.
 bool cheevos_take_request(struct cheevos_request *request);

@@ -12,6 +12,7 @@
 #include "cheat_manager.h"
 #include "command.h"
 #include "config/configuration.h"
+#include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/threads/threads.h"
 #include "tests/network/cheevos_core_fixture.h"
@@ -179,4 +180,41 @@ TEST_F(cheevos_client, unloading_waits_for_the_load_task_to_let_go)
    task_queue_deinit();
    mutex_free(locals->task_lock);
    locals->task_lock = nullptr;
+}
+
+// Requests wait oldest first; a full queue drops the newest and says so
+// once until the service's part takes one.
+TEST(cheevos_requests, a_full_queue_drops_the_newest_and_says_so_once)
+{
+   cheevos_request request;
+   while (cheevos_take_request(&request))
+      ;
+   test_scratch_dir dir;
+   bool verbose = *log_verbosity_flag();
+   *log_verbosity_flag() = true;
+   test_stderr_capture capture(dir.file("stderr.txt"));
+   auto queue = [](uint32_t id) {
+      cheevos_request r = award(id);
+      cheevos_queue_request(&r);
+   };
+   for (uint32_t id = 1; id <= CHEEVOS_REQUESTS_MAX + 5; id++)
+      queue(id);
+   ASSERT_TRUE(cheevos_take_request(&request));
+   EXPECT_EQ(request, award(1));
+   queue(100);
+   queue(101);
+   std::string log = capture.finish();
+   *log_verbosity_flag() = verbose;
+   const std::string first = "[WARN] [CHEEVOS] too many requests waiting for the service: dropping them from 65 on.\n";
+   const std::string second =
+      "[WARN] [CHEEVOS] too many requests waiting for the service: dropping them from 101 on.\n";
+   EXPECT_EQ(log, first + second);
+
+   std::vector<uint32_t> ids;
+   while (cheevos_take_request(&request))
+      ids.push_back(request.id);
+   ASSERT_EQ(ids.size(), (size_t)CHEEVOS_REQUESTS_MAX);
+   EXPECT_EQ(ids.front(), 2u);
+   EXPECT_EQ(ids[CHEEVOS_REQUESTS_MAX - 2], 64u);
+   EXPECT_EQ(ids.back(), 100u);
 }
