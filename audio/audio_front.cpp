@@ -207,6 +207,8 @@ bool audio_driver_init_internal(bool threaded)
    audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
 
    st->free_samples_count = 0;
+   // The streams were made for the voices and the rate of the last start.
+   audio_driver_mixer_remove_all_streams();
    audio_mixer_init(output_rate);
 
    if (audio_driver_active && threaded)
