@@ -31,6 +31,7 @@
    X(core_options)      \
    X(command_line)      \
    X(module)            \
+   X(wav)               \
    X(http_response)
 
 #define FUZZ_DECLARE(name) int fuzz_##name(const uint8_t *data, size_t size);
