@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The menu music through the whole program: vantoro.exe without content,
+# its menu on the null drivers, XAudio2 into the run's null sink, and the
+# tune (menu_bgm.xm of tests/fixtures/make_modules.py) as "bgm.xm" in the
+# assets' sounds folder. Four runs of 600 frames, each recorded: as it is,
+# with "audio_mixer_volume" at -6 dB, with the mixer muted, and with
+# "audio_enable_menu" off; menu_music_check.py judges the recordings.
+#   menu_music.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+dir="$build/menu-music"
+rm -rf "$dir"
+mkdir -p "$dir/assets/sounds"
+cp "$build/fixtures/modules/menu_bgm.xm" "$dir/assets/sounds/bgm.xm"
+win() { echo "Z:${1//\//\\}"; }
+
+run() { # NAME SETTINGS...
+  local name=$1
+  shift
+  {
+    printf '%s\n' 'video_driver = "null"' 'menu_driver = "null"' 'input_driver = "null"' 'audio_driver = "xaudio"' \
+      'audio_enable_menu_bgm = "true"' 'config_save_on_exit = "false"' \
+      "assets_directory = \"$(win "$dir/assets")\""
+    printf '%s\n' "$@"
+  } >"$dir/$name.cfg"
+  "$top/tests/support/record_sink.sh" "$build" "$dir/$name.raw" \
+    "$top/scripts/wine-run.sh" "$build" "$build/vantoro.exe" -v -c "$(win "$dir/$name.cfg")" --max-frames 600 \
+    </dev/null >"$dir/$name.log" 2>&1 || { cat "$dir/$name.log"; echo "menu_music: the $name run failed"; exit 1; }
+}
+run full 'audio_enable_menu = "true"'
+run half 'audio_enable_menu = "true"' 'audio_mixer_volume = "-6.000000"'
+run muted 'audio_enable_menu = "true"' 'audio_mixer_mute_enable = "true"'
+run off 'audio_enable_menu = "false"'
+/usr/bin/python3 "$top/tests/audio/menu_music_check.py" "$dir/assets/sounds/bgm.xm" "$dir"
