@@ -4,17 +4,18 @@ Debian's libxmp plays it (through tracker_reference.py).
 
 Usage: menu_music_check.py MODULE FOLDER
 
-FOLDER holds full.raw, half.raw, muted.raw and off.raw, s16le stereo at
-48 kHz. In full.raw the tune's notes follow one another at libxmp's
-pitches (within 0.5 %), in its order, round and round; half.raw holds them
-at 10^(-6/20) of full.raw's level (within 2 %); muted.raw and off.raw are
-silent.
+FOLDER holds full.raw, half.raw, muted.raw, off.raw and content.raw, s16le
+stereo at 48 kHz. In full.raw the tune's notes follow one another at
+libxmp's pitches (within 0.5 %), in its order, round and round; half.raw
+holds them at 10^(-6/20) of full.raw's level (within 2 %); muted.raw and
+off.raw are silent; content.raw holds the test core's 440 Hz and none of
+the tune's notes.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from recording_analysis import held_notes, left_channel, median, reference_notes, windows  # noqa: E402
+from recording_analysis import RATE, held_notes, left_channel, median, reference_notes, tone_level, windows  # noqa: E402,E501
 
 
 def main():
@@ -60,6 +61,25 @@ def main():
         print('%s: peak %d' % (name, peak))
         if peak > 3:
             failures.append('%s is not silent (peak %d)' % (name, peak))
+
+    # With content: the core's tone, and not a hundredth of it at any of the
+    # tune's pitches, in any tenth of a second the tone fills (its start and
+    # end spread over every pitch).
+    content = left_channel(os.path.join(folder, 'content.raw'))
+    span = RATE // 10
+    parts = []
+    for start in range(0, len(content) - span, span):
+        parts.append((tone_level(content, start, span, 440.0), start))
+    core_level = median([level for level, _ in parts if level > 0])
+    tune = 0.0
+    for level, start in parts:
+        if level > core_level * 0.9:
+            tune = max([tune] + [tone_level(content, start, span, hz) for hz in expected])
+    print('content: the core at %.1f, the tune at most %.1f' % (core_level, tune))
+    if core_level < 5000:
+        failures.append('the core is not heard with content (%.1f)' % core_level)
+    if tune > core_level / 100:
+        failures.append('the tune sounds while content runs (%.1f)' % tune)
 
     for failure in failures:
         print('FAILED: ' + failure)

@@ -54,6 +54,21 @@ def held_notes(left, found, floor):
     return held
 
 
+def tone_level(left, start, length, hz):
+    """The amplitude of the hz component of length frames from start, by a
+    single Hann-windowed DFT bin: a tone a few bins away leaks far below a
+    hundredth into it."""
+    re = im = norm = 0.0
+    w = 2 * math.pi * hz / RATE
+    for i in range(length):
+        hann = 0.5 - 0.5 * math.cos(2 * math.pi * i / (length - 1))
+        v = left[start + i] * hann
+        re += v * math.cos(w * i)
+        im += v * math.sin(w * i)
+        norm += hann
+    return 2 * math.hypot(re, im) / norm
+
+
 def median(values):
     values = sorted(values)
     return values[len(values) // 2] if values else 0.0
