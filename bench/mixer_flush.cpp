@@ -19,6 +19,7 @@
 #include "config/configuration.h"
 #include "kelora-common/time/perf_counter.h"
 #include "runloop.h"
+#include "tests/audio/mixer_test_support.h"
 
 static const size_t frames = 1024;
 static const int flushes = 2000;
@@ -34,34 +35,6 @@ static std::string read_file(const char *path)
       bytes.append(chunk, n);
    fclose(f);
    return bytes;
-}
-
-// A second of a 16-bit stereo sine at 44.1 kHz: resampled when it is added.
-static std::string sine_wav(double hz)
-{
-   const uint32_t rate = 44100, count = rate * 2;
-   std::string data;
-   for (uint32_t i = 0; i < count; i++)
-   {
-      int16_t v = (int16_t)lround(6000.0 * sin(2.0 * 3.14159265358979 * hz * (double)(i / 2) / rate));
-      data.push_back((char)(v & 0xFF));
-      data.push_back((char)((v >> 8) & 0xFF));
-   }
-   auto u32 = [](uint32_t v) { return std::string{(char)v, (char)(v >> 8), (char)(v >> 16), (char)(v >> 24)}; };
-   std::string fmt = u32(16) + std::string("\1\0\2\0", 4) + u32(rate) + u32(rate * 4) + std::string("\4\0\x10\0", 4);
-   return "RIFF" + u32(36 + (uint32_t)data.size()) + "WAVEfmt " + fmt + "data" + u32((uint32_t)data.size()) + data;
-}
-
-static bool add(const std::string &file, enum audio_mixer_type type)
-{
-   audio_mixer_stream_params params = {};
-   params.volume = -12.0f;
-   params.stream_type = AUDIO_STREAM_TYPE_USER;
-   params.type = type;
-   params.state = AUDIO_STREAM_STATE_PLAYING_LOOPED;
-   params.buf = file.data();
-   params.bufsize = file.size();
-   return audio_driver_mixer_add_stream(&params);
 }
 
 // Milliseconds of the median flush.
@@ -111,11 +84,15 @@ int main(int argc, char **argv)
    // Without the mixer first: no stream was ever added.
    measure(input);
    double bare = measure(input);
+   // A second each of four sines at 44.1 kHz (resampled when they are
+   // added), and the module four times.
    for (double hz : {330.0, 440.0, 550.0, 660.0})
-      if (!add(sine_wav(hz), AUDIO_MIXER_TYPE_WAV))
+      if (!mixer_test_add(mixer_test_sine_wav(44100, 2, hz, 6000.0, 44100), AUDIO_STREAM_STATE_PLAYING_LOOPED, -1,
+                          AUDIO_STREAM_TYPE_USER, AUDIO_MIXER_TYPE_WAV, -12.0f))
          return 1;
    for (int i = 0; i < 4; i++)
-      if (!add(module, AUDIO_MIXER_TYPE_MOD))
+      if (!mixer_test_add(module, AUDIO_STREAM_STATE_PLAYING_LOOPED, -1, AUDIO_STREAM_TYPE_USER, AUDIO_MIXER_TYPE_MOD,
+                          -12.0f))
          return 1;
    for (unsigned i = 0; i < 8; i++)
       if (audio_driver_mixer_get_stream_state(i) != AUDIO_STREAM_STATE_PLAYING_LOOPED)

@@ -507,14 +507,8 @@ TEST_F(audio_front, the_mixer_adds_its_voices_to_every_flush)
       ASSERT_FALSE(recorder.floats.empty());
       EXPECT_EQ(recorder.floats.back(), 0.0f);
 
-      audio_mixer_stream_params params = {};
-      params.volume = c.stream_db;
-      params.stream_type = AUDIO_STREAM_TYPE_USER;
-      params.type = AUDIO_MIXER_TYPE_WAV;
-      params.state = AUDIO_STREAM_STATE_PLAYING_LOOPED;
-      params.buf = wav.data();
-      params.bufsize = wav.size();
-      ASSERT_TRUE(audio_driver_mixer_add_stream(&params));
+      ASSERT_TRUE(mixer_test_add(wav, AUDIO_STREAM_STATE_PLAYING_LOOPED, -1, AUDIO_STREAM_TYPE_USER,
+                                 AUDIO_MIXER_TYPE_WAV, c.stream_db));
       audio_driver_set_volume_db(AUDIO_VOLUME_MIXER, c.mixer_db);
       audio_mixer_mute_enable = c.mute;
       recorder.floats.clear();
@@ -540,16 +534,7 @@ TEST(audio_front_threaded, one_flusher_with_the_wrapper_and_the_menu)
 {
    threaded_front_start_all(1);
    const std::string wav = mixer_test_wav(48000, 1, 16, std::vector<int>(480, 16384));
-   audio_mixer_stream_params params = {};
-   params.volume = AUDIO_MIXER_UNITY_DB;
-   params.slot_selection_type = AUDIO_MIXER_SLOT_SELECTION_MANUAL;
-   params.slot_selection_idx = AUDIO_MIXER_MENU_BGM_STREAM;
-   params.stream_type = AUDIO_STREAM_TYPE_SYSTEM;
-   params.type = AUDIO_MIXER_TYPE_WAV;
-   params.state = AUDIO_STREAM_STATE_STOPPED;
-   params.buf = wav.data();
-   params.bufsize = wav.size();
-   ASSERT_TRUE(audio_driver_mixer_add_stream(&params));
+   ASSERT_TRUE(mixer_test_add(wav, AUDIO_STREAM_STATE_STOPPED, AUDIO_MIXER_MENU_BGM_STREAM, AUDIO_STREAM_TYPE_SYSTEM));
    audio_driver_mixer_play_menu_bgm();
 
    // A second of menu frames, each with its silence.

@@ -44,25 +44,6 @@ protected:
       audio_mixer_done();
    }
 
-   // A stream of file added to slot (or the first free one of its kind
-   // when slot is negative) in the given state.
-   static bool add(const std::string &file, enum audio_mixer_state state, int slot = -1,
-                   enum audio_mixer_stream_type kind = AUDIO_STREAM_TYPE_USER,
-                   enum audio_mixer_type type = AUDIO_MIXER_TYPE_WAV, float db = AUDIO_MIXER_UNITY_DB,
-                   const char *name = "sound.wav")
-   {
-      audio_mixer_stream_params params = {};
-      params.volume = db;
-      params.slot_selection_type = slot < 0 ? AUDIO_MIXER_SLOT_SELECTION_AUTOMATIC : AUDIO_MIXER_SLOT_SELECTION_MANUAL;
-      params.slot_selection_idx = slot < 0 ? 0 : (unsigned)slot;
-      params.stream_type = kind;
-      params.type = type;
-      params.state = state;
-      params.basename = name;
-      params.buf = file.data();
-      params.bufsize = file.size();
-      return audio_driver_mixer_add_stream(&params);
-   }
    static std::vector<float> mix(size_t frames)
    {
       std::vector<float> out(frames * 2, 0.0f);
@@ -88,11 +69,11 @@ protected:
 TEST_F(audio_mixer_streams, streams_take_the_first_free_slot_of_their_kind)
 {
    for (int i = 0; i < AUDIO_MIXER_MAX_USER_STREAMS; i++)
-      ASSERT_TRUE(add(short_wav, AUDIO_STREAM_STATE_STOPPED)) << i;
+      ASSERT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED)) << i;
    std::vector<enum audio_mixer_state> before = states();
-   EXPECT_FALSE(add(short_wav, AUDIO_STREAM_STATE_STOPPED));
+   EXPECT_FALSE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED));
    EXPECT_EQ(states(), before);
-   EXPECT_TRUE(add(short_wav, AUDIO_STREAM_STATE_STOPPED, -1, AUDIO_STREAM_TYPE_SYSTEM));
+   EXPECT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED, -1, AUDIO_STREAM_TYPE_SYSTEM));
    EXPECT_EQ(audio_driver_mixer_get_stream_state(16), AUDIO_STREAM_STATE_STOPPED);
    EXPECT_STREQ(audio_driver_mixer_get_stream_name(16), "sound.wav");
    EXPECT_EQ(audio_driver_mixer_get_stream_state(17), AUDIO_STREAM_STATE_NONE);
@@ -100,11 +81,11 @@ TEST_F(audio_mixer_streams, streams_take_the_first_free_slot_of_their_kind)
    audio_driver_mixer_remove_all_streams();
    for (enum audio_mixer_type type :
         {AUDIO_MIXER_TYPE_OGG, AUDIO_MIXER_TYPE_FLAC, AUDIO_MIXER_TYPE_MP3, AUDIO_MIXER_TYPE_NONE})
-      EXPECT_FALSE(add(short_wav, AUDIO_STREAM_STATE_PLAYING, -1, AUDIO_STREAM_TYPE_USER, type)) << type;
-   EXPECT_FALSE(add(short_wav, AUDIO_STREAM_STATE_NONE));
-   EXPECT_FALSE(add(short_wav, AUDIO_STREAM_STATE_STOPPED, -1, AUDIO_STREAM_TYPE_NONE));
-   EXPECT_FALSE(add(short_wav, AUDIO_STREAM_STATE_STOPPED, AUDIO_MIXER_MAX_STREAMS));
-   EXPECT_FALSE(add("not a sound", AUDIO_STREAM_STATE_STOPPED));
+      EXPECT_FALSE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_PLAYING, -1, AUDIO_STREAM_TYPE_USER, type)) << type;
+   EXPECT_FALSE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_NONE));
+   EXPECT_FALSE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED, -1, AUDIO_STREAM_TYPE_NONE));
+   EXPECT_FALSE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED, AUDIO_MIXER_MAX_STREAMS));
+   EXPECT_FALSE(mixer_test_add("not a sound", AUDIO_STREAM_STATE_STOPPED));
    EXPECT_EQ(states(), std::vector<enum audio_mixer_state>(AUDIO_MIXER_MAX_STREAMS, AUDIO_STREAM_STATE_NONE));
 }
 
@@ -112,7 +93,7 @@ TEST_F(audio_mixer_streams, streams_take_the_first_free_slot_of_their_kind)
 // stopped, which keeps it.
 TEST_F(audio_mixer_streams, once_looped_stopped_and_removed)
 {
-   ASSERT_TRUE(add(short_wav, AUDIO_STREAM_STATE_PLAYING));
+   ASSERT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_PLAYING));
    EXPECT_EQ(audio_driver_mixer_get_stream_state(0), AUDIO_STREAM_STATE_PLAYING);
    std::vector<float> out = mix(1000);
    EXPECT_FLOAT_EQ(out[2 * 479], level);
@@ -120,7 +101,7 @@ TEST_F(audio_mixer_streams, once_looped_stopped_and_removed)
    EXPECT_EQ(audio_driver_mixer_get_stream_state(0), AUDIO_STREAM_STATE_NONE);
    EXPECT_EQ(audio_driver_mixer_get_stream_name(0), nullptr);
 
-   ASSERT_TRUE(add(short_wav, AUDIO_STREAM_STATE_STOPPED));
+   ASSERT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED));
    audio_driver_mixer_play_stream_looped(0);
    EXPECT_EQ(audio_driver_mixer_get_stream_state(0), AUDIO_STREAM_STATE_PLAYING_LOOPED);
    out = mix(2000);
@@ -149,7 +130,7 @@ TEST_F(audio_mixer_streams, once_looped_stopped_and_removed)
 TEST_F(audio_mixer_streams, the_ninth_stream_gets_no_voice)
 {
    for (int i = 0; i < 9; i++)
-      ASSERT_TRUE(add(short_wav, AUDIO_STREAM_STATE_PLAYING_LOOPED)) << i;
+      ASSERT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_PLAYING_LOOPED)) << i;
    for (unsigned i = 0; i < 8; i++)
       EXPECT_EQ(audio_driver_mixer_get_stream_state(i), AUDIO_STREAM_STATE_PLAYING_LOOPED) << i;
    EXPECT_EQ(audio_driver_mixer_get_stream_state(8), AUDIO_STREAM_STATE_STOPPED);
@@ -164,7 +145,7 @@ TEST_F(audio_mixer_streams, the_ninth_stream_gets_no_voice)
 TEST_F(audio_mixer_streams, sequential_play_moves_on_to_the_next_stopped_slot)
 {
    for (int slot : {3, 7})
-      ASSERT_TRUE(add(short_wav, AUDIO_STREAM_STATE_STOPPED, slot));
+      ASSERT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED, slot));
    audio_driver_mixer_play_stream_sequential(3);
    EXPECT_EQ(audio_driver_mixer_get_stream_state(3), AUDIO_STREAM_STATE_PLAYING_SEQUENTIAL);
    EXPECT_EQ(audio_driver_mixer_get_stream_state(7), AUDIO_STREAM_STATE_STOPPED);
@@ -178,7 +159,7 @@ TEST_F(audio_mixer_streams, sequential_play_moves_on_to_the_next_stopped_slot)
    EXPECT_EQ(states(), std::vector<enum audio_mixer_state>(AUDIO_MIXER_MAX_STREAMS, AUDIO_STREAM_STATE_NONE));
 
    // An index past the last slot changes nothing.
-   ASSERT_TRUE(add(short_wav, AUDIO_STREAM_STATE_STOPPED, 19, AUDIO_STREAM_TYPE_SYSTEM));
+   ASSERT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED, 19, AUDIO_STREAM_TYPE_SYSTEM));
    std::vector<enum audio_mixer_state> before = states();
    for (unsigned index : {20u, 21u, 1000u, 0xFFFFFFFFu})
       audio_driver_mixer_play_stream_sequential(index);
@@ -189,7 +170,8 @@ TEST_F(audio_mixer_streams, sequential_play_moves_on_to_the_next_stopped_slot)
 // the next confirm; the music loops.
 TEST_F(audio_mixer_streams, menu_sounds_stay_loaded_and_the_music_loops)
 {
-   ASSERT_TRUE(add(short_wav, AUDIO_STREAM_STATE_STOPPED, AUDIO_MIXER_MENU_OK_STREAM, AUDIO_STREAM_TYPE_SYSTEM));
+   ASSERT_TRUE(
+      mixer_test_add(short_wav, AUDIO_STREAM_STATE_STOPPED, AUDIO_MIXER_MENU_OK_STREAM, AUDIO_STREAM_TYPE_SYSTEM));
    for (int confirm = 0; confirm < 3; confirm++)
    {
       audio_driver_mixer_play_menu_sound(AUDIO_MIXER_MENU_OK_STREAM);
@@ -202,8 +184,9 @@ TEST_F(audio_mixer_streams, menu_sounds_stay_loaded_and_the_music_loops)
 
    audio_driver_mixer_play_menu_bgm();
    EXPECT_EQ(audio_driver_mixer_get_stream_state(AUDIO_MIXER_MENU_BGM_STREAM), AUDIO_STREAM_STATE_NONE);
-   ASSERT_TRUE(add(tracker_fixture_bytes("menu_bgm.xm"), AUDIO_STREAM_STATE_STOPPED, AUDIO_MIXER_MENU_BGM_STREAM,
-                   AUDIO_STREAM_TYPE_SYSTEM, AUDIO_MIXER_TYPE_MOD, AUDIO_MIXER_UNITY_DB, "bgm.xm"));
+   ASSERT_TRUE(mixer_test_add(tracker_fixture_bytes("menu_bgm.xm"), AUDIO_STREAM_STATE_STOPPED,
+                              AUDIO_MIXER_MENU_BGM_STREAM, AUDIO_STREAM_TYPE_SYSTEM, AUDIO_MIXER_TYPE_MOD,
+                              AUDIO_MIXER_UNITY_DB, "bgm.xm"));
    audio_driver_mixer_play_menu_bgm();
    EXPECT_EQ(audio_driver_mixer_get_stream_state(AUDIO_MIXER_MENU_BGM_STREAM), AUDIO_STREAM_STATE_PLAYING_LOOPED);
    // The tune is 16 rows of 6 ticks of 960 frames; past twice its length
@@ -223,8 +206,8 @@ TEST_F(audio_mixer_streams, menu_sounds_stay_loaded_and_the_music_loops)
 // playing voice at once; a stop puts the stream back to 0 dB.
 TEST_F(audio_mixer_streams, volumes_in_decibels)
 {
-   ASSERT_TRUE(
-      add(short_wav, AUDIO_STREAM_STATE_PLAYING_LOOPED, 5, AUDIO_STREAM_TYPE_USER, AUDIO_MIXER_TYPE_WAV, -6.0f));
+   ASSERT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_PLAYING_LOOPED, 5, AUDIO_STREAM_TYPE_USER,
+                              AUDIO_MIXER_TYPE_WAV, -6.0f));
    EXPECT_EQ(audio_driver_mixer_get_stream_volume(5), -6.0f);
    EXPECT_NEAR(mix(1)[0], level * 0.501187f, 1e-6);
    audio_driver_mixer_set_stream_volume(5, 6.0f);
@@ -246,11 +229,11 @@ TEST_F(audio_mixer_streams, volumes_in_decibels)
 // voice stops and its sound goes.
 TEST_F(audio_mixer_streams, a_given_slot_is_loaded_anew)
 {
-   ASSERT_TRUE(add(short_wav, AUDIO_STREAM_STATE_PLAYING_LOOPED, 17, AUDIO_STREAM_TYPE_SYSTEM, AUDIO_MIXER_TYPE_WAV,
-                   0.0f, "old.wav"));
+   ASSERT_TRUE(mixer_test_add(short_wav, AUDIO_STREAM_STATE_PLAYING_LOOPED, 17, AUDIO_STREAM_TYPE_SYSTEM,
+                              AUDIO_MIXER_TYPE_WAV, 0.0f, "old.wav"));
    const std::string quiet = mixer_test_wav(48000, 1, 16, std::vector<int>(480, -16384));
-   ASSERT_TRUE(
-      add(quiet, AUDIO_STREAM_STATE_STOPPED, 17, AUDIO_STREAM_TYPE_SYSTEM, AUDIO_MIXER_TYPE_WAV, 0.0f, "new.wav"));
+   ASSERT_TRUE(mixer_test_add(quiet, AUDIO_STREAM_STATE_STOPPED, 17, AUDIO_STREAM_TYPE_SYSTEM, AUDIO_MIXER_TYPE_WAV,
+                              0.0f, "new.wav"));
    EXPECT_STREQ(audio_driver_mixer_get_stream_name(17), "new.wav");
    EXPECT_EQ(audio_driver_mixer_get_stream_state(17), AUDIO_STREAM_STATE_STOPPED);
    EXPECT_EQ(mix(1)[0], 0.0f);

@@ -1,13 +1,16 @@
 #ifndef VANTORO_TESTS_AUDIO_MIXER_TEST_SUPPORT_H
 #define VANTORO_TESTS_AUDIO_MIXER_TEST_SUPPORT_H
 
-// WAV files of known samples for the mixer's tests.
+// WAV files of known samples for the mixer's tests, and streams made of
+// them.
 
 #include <math.h>
 #include <stdint.h>
 
 #include <string>
 #include <vector>
+
+#include "audio/audio_mixer_stream.h"
 
 // A canonical PCM WAV: the 44-byte header, then the samples (8-bit ones
 // stored unsigned as given, 16-bit ones little-endian), channels
@@ -32,6 +35,26 @@ inline std::string mixer_test_sine_wav(uint32_t rate, uint16_t channels, double 
       for (unsigned c = 0; c < channels; c++)
          samples.push_back((int)lround(amplitude * sin(2.0 * 3.14159265358979323846 * hz * (double)i / rate)));
    return mixer_test_wav(rate, channels, 16, samples);
+}
+
+// A stream of file added to slot (or, when slot is negative, the first
+// free one of its kind) in the given state.
+inline bool mixer_test_add(const std::string &file, enum audio_mixer_state state, int slot = -1,
+                           enum audio_mixer_stream_type kind = AUDIO_STREAM_TYPE_USER,
+                           enum audio_mixer_type type = AUDIO_MIXER_TYPE_WAV, float db = AUDIO_MIXER_UNITY_DB,
+                           const char *name = "sound.wav")
+{
+   audio_mixer_stream_params params = {};
+   params.volume = db;
+   params.slot_selection_type = slot < 0 ? AUDIO_MIXER_SLOT_SELECTION_AUTOMATIC : AUDIO_MIXER_SLOT_SELECTION_MANUAL;
+   params.slot_selection_idx = slot < 0 ? 0 : (unsigned)slot;
+   params.stream_type = kind;
+   params.type = type;
+   params.state = state;
+   params.basename = name;
+   params.buf = file.data();
+   params.bufsize = file.size();
+   return audio_driver_mixer_add_stream(&params);
 }
 
 #endif

@@ -204,10 +204,9 @@ static bool xaudio_test_core_load_content(void)
    return core_load_game(nullptr, &info, 1);
 }
 
-// The project's test core, run by the core host for 180 frames: its
-// 440 Hz tone at 48 kHz (the same in both channels) goes through the
-// core's batch callback into the front.
-TEST(audio_xaudio, core_tone_through_the_front)
+// The test core started by the core host, its sound through the front on
+// XAudio2; and all of it ended again once the queued sound has played.
+static void xaudio_core_front_start(void)
 {
    ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
    xaudio_front_settings();
@@ -216,14 +215,43 @@ TEST(audio_xaudio, core_tone_through_the_front)
    audio_driver_state_get_ptr()->input_rate = (float)runloop_av_info_ptr()->timing.audio_rate;
    ASSERT_TRUE(audio_driver_init_internal(false));
    ASSERT_TRUE(audio_driver_active);
-   for (int frame = 0; frame < 180; frame++)
-      core_api_table_ptr()->run();
+}
+
+static void xaudio_core_front_stop(void)
+{
    EXPECT_TRUE(audio_driver_active);
    Sleep(400);
    EXPECT_TRUE(audio_driver_deinit());
    core_stop(NULL);
    audio_rate_control_delta = 0.005f;
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
+}
+
+// The recording at path: s16le stereo samples.
+static std::vector<int16_t> xaudio_read_recording(const char *path)
+{
+   std::vector<int16_t> pcm;
+   FILE *file = fopen(path, "rb");
+   EXPECT_NE(file, nullptr) << path;
+   if (!file)
+      return pcm;
+   int16_t block[4096];
+   size_t got;
+   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
+      pcm.insert(pcm.end(), block, block + got);
+   fclose(file);
+   return pcm;
+}
+
+// The project's test core, run by the core host for 180 frames: its
+// 440 Hz tone at 48 kHz (the same in both channels) goes through the
+// core's batch callback into the front.
+TEST(audio_xaudio, core_tone_through_the_front)
+{
+   xaudio_core_front_start();
+   for (int frame = 0; frame < 180; frame++)
+      core_api_table_ptr()->run();
+   xaudio_core_front_stop();
 }
 
 // The recording named by VANTORO_RECORDING (s16le stereo at 48 kHz):
@@ -236,14 +264,8 @@ TEST(audio_xaudio, recorded_tone_is_right)
    const char *path = getenv("VANTORO_RECORDING");
    if (!path || !*path)
       GTEST_SKIP() << "no recording given (tests/audio/record_tone.sh makes one)";
-   FILE *file = fopen(path, "rb");
-   ASSERT_NE(file, nullptr) << path;
-   std::vector<int16_t> pcm;
-   int16_t block[4096];
-   size_t got;
-   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
-      pcm.insert(pcm.end(), block, block + got);
-   fclose(file);
+   std::vector<int16_t> pcm = xaudio_read_recording(path);
+   ASSERT_FALSE(pcm.empty()) << path;
    const double rate = 48000.0;
    const size_t frames = pcm.size() / 2;
 
@@ -328,13 +350,7 @@ TEST(audio_xaudio, mixer_wav_over_the_core_tone)
    const char *wav = getenv("VANTORO_MIXER_WAV");
    if (!wav || !*wav)
       GTEST_SKIP() << "no WAV given (tests/audio/record_mixer_wav.sh gives one)";
-   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-   xaudio_front_settings();
-   frontend_path_set(FRONTEND_PATH_CORE, (std::string(VANTORO_TEST_BINARY_DIR) + "/tests/test_core.dll").c_str());
-   ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, xaudio_test_core_load_content));
-   audio_driver_state_get_ptr()->input_rate = (float)runloop_av_info_ptr()->timing.audio_rate;
-   ASSERT_TRUE(audio_driver_init_internal(false));
-   ASSERT_TRUE(audio_driver_active);
+   xaudio_core_front_start();
    task_queue_init(false, nullptr);
    auto frames = [](int count) {
       for (int frame = 0; frame < count; frame++)
@@ -372,13 +388,8 @@ TEST(audio_xaudio, mixer_wav_over_the_core_tone)
    frames(90);
    audio_driver_mixer_stop_stream(0);
    frames(30);
-   EXPECT_TRUE(audio_driver_active);
-   Sleep(400);
    task_queue_deinit();
-   EXPECT_TRUE(audio_driver_deinit());
-   core_stop(NULL);
-   audio_rate_control_delta = 0.005f;
-   runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
+   xaudio_core_front_stop();
 }
 
 // The recording of mixer_wav_over_the_core_tone (VANTORO_RECORDING): the
@@ -394,14 +405,8 @@ TEST(audio_xaudio, recorded_mixer_wav_is_right)
    if (!path || !*path || !level_text || !seconds_text)
       GTEST_SKIP() << "no recording given (tests/audio/record_mixer_wav.sh makes one)";
    const double level = atof(level_text), length = atof(seconds_text);
-   FILE *file = fopen(path, "rb");
-   ASSERT_NE(file, nullptr) << path;
-   std::vector<int16_t> pcm;
-   int16_t block[4096];
-   size_t got;
-   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
-      pcm.insert(pcm.end(), block, block + got);
-   fclose(file);
+   std::vector<int16_t> pcm = xaudio_read_recording(path);
+   ASSERT_FALSE(pcm.empty()) << path;
    const double rate = 48000.0;
    const size_t frames = pcm.size() / 2;
 

@@ -753,18 +753,7 @@ TEST_F(menu_cbs_sublabel_test, a_mixer_slot_shows_its_state_and_volume)
                   {6, AUDIO_STREAM_STATE_PLAYING_LOOPED, -6.0f},
                   {19, AUDIO_STREAM_STATE_PLAYING, 3.5f}};
    for (const auto &st : streams)
-   {
-      audio_mixer_stream_params params = {};
-      params.volume = st.db;
-      params.slot_selection_type = AUDIO_MIXER_SLOT_SELECTION_MANUAL;
-      params.slot_selection_idx = st.slot;
-      params.stream_type = AUDIO_STREAM_TYPE_USER;
-      params.type = AUDIO_MIXER_TYPE_WAV;
-      params.state = st.state;
-      params.buf = wav.data();
-      params.bufsize = wav.size();
-      ASSERT_TRUE(audio_driver_mixer_add_stream(&params));
-   }
+      ASSERT_TRUE(mixer_test_add(wav, st.state, (int)st.slot, AUDIO_STREAM_TYPE_USER, AUDIO_MIXER_TYPE_WAV, st.db));
    const msg_enum in_table = msg_label_enum("video_threaded");
    const std::vector<sublabel_case> expected = {
       {0, 490, "action_bind_sublabel_audio_mixer_stream", "State : N/A | Volume: 0.00 dB"},
