@@ -332,9 +332,10 @@ static bool audio_mixer_play_mod(struct audio_mixer_sound *sound, struct audio_m
 struct audio_mixer_voice *audio_mixer_play(struct audio_mixer_sound *sound, bool repeat, float volume,
                                            audio_mixer_stop_cb_t stop_cb)
 {
-   if (!sound)
-      return NULL;
    std::lock_guard<std::recursive_mutex> hold(audio_mixer_mutex);
+   // Before the front first starts (or with audio off) nothing plays.
+   if (!sound || !audio_mixer_rate)
+      return NULL;
    struct audio_mixer_voice *voice = NULL;
    for (struct audio_mixer_voice &v : audio_mixer_voices)
       if (v.type == AUDIO_MIXER_TYPE_NONE)
