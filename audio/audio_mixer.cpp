@@ -333,7 +333,7 @@ struct audio_mixer_voice *audio_mixer_play(struct audio_mixer_sound *sound, bool
                                            audio_mixer_stop_cb_t stop_cb)
 {
    std::lock_guard<std::recursive_mutex> hold(audio_mixer_mutex);
-   // Before the front first starts (or with audio off) nothing plays.
+   // Nothing plays before the front first gives the mixer its rate.
    if (!sound || !audio_mixer_rate)
       return NULL;
    struct audio_mixer_voice *voice = NULL;
