@@ -265,9 +265,11 @@ static int64_t audio_mixer_mod_duration(struct replay *stream)
    int64_t frames = 0;
    int count = 0;
    replay_seek(stream);
+   // A tick counts a frame at least: at a rate of a few Hz a fast tempo's
+   // ticks hold none, and the bound must still come.
    while (count < 1 && frames <= bound)
    {
-      frames += replay_calculate_tick_len(stream);
+      frames += std::max(1, replay_calculate_tick_len(stream));
       count = replay_tick(stream);
    }
    replay_seek(stream);
@@ -438,6 +440,13 @@ static bool audio_mixer_mod_refill(struct audio_mixer_voice *voice)
       voice->mod.frames_to_end = voice->mod.song_frames;
    }
    int tick = replay_get_audio(voice->mod.stream, voice->mod.buffer);
+   // A tick of no sound ends the song, looped or not: it would never fill
+   // the mix.
+   if (tick <= 0)
+   {
+      audio_mixer_voice_finished(voice);
+      return false;
+   }
    voice->mod.frames_to_end -= tick;
    voice->mod.position = 0;
    voice->mod.samples = tick * 2;

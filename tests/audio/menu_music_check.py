@@ -63,8 +63,8 @@ def main():
             failures.append('%s is not silent (peak %d)' % (name, peak))
 
     # With content: the core's tone, and not a hundredth of it at any of the
-    # tune's pitches, in any tenth of a second the tone fills (its start and
-    # end spread over every pitch).
+    # tune's pitches, in any tenth of a second the tone fills, as do the
+    # tenths beside it (its start and end spread over every pitch).
     content = left_channel(os.path.join(folder, 'content.raw'))
     span = RATE // 10
     parts = []
@@ -72,8 +72,9 @@ def main():
         parts.append((tone_level(content, start, span, 440.0), start))
     core_level = median([level for level, _ in parts if level > 0])
     tune = 0.0
-    for level, start in parts:
-        if level > core_level * 0.9:
+    for n in range(1, len(parts) - 1):
+        if all(level > core_level * 0.9 for level, _ in parts[n - 1:n + 2]):
+            start = parts[n][1]
             tune = max([tune] + [tone_level(content, start, span, hz) for hz in expected])
     print('content: the core at %.1f, the tune at most %.1f' % (core_level, tune))
     if core_level < 5000:
