@@ -14,6 +14,9 @@ dir="$build/menu-music"
 rm -rf "$dir"
 mkdir -p "$dir/assets/sounds"
 cp "$build/fixtures/modules/menu_bgm.xm" "$dir/assets/sounds/bgm.xm"
+# The program in a folder of its own: the folders it keeps beside itself
+# are then this test's.
+ln "$build/vantoro.exe" "$dir/vantoro.exe" 2>/dev/null || cp "$build/vantoro.exe" "$dir/vantoro.exe"
 win() { echo "Z:${1//\//\\}"; }
 
 run() { # NAME FRAMES [CONTENT] SETTINGS...
@@ -31,7 +34,7 @@ run() { # NAME FRAMES [CONTENT] SETTINGS...
     printf '%s\n' "$@"
   } >"$dir/$name.cfg"
   "$top/tests/support/record_sink.sh" "$build" "$dir/$name.raw" \
-    "$top/scripts/wine-run.sh" "$build" "$build/vantoro.exe" -v -c "$(win "$dir/$name.cfg")" --max-frames "$frames" \
+    "$top/scripts/wine-run.sh" "$build" "$dir/vantoro.exe" -v -c "$(win "$dir/$name.cfg")" --max-frames "$frames" \
     ${content[@]+"${content[@]}"} </dev/null >"$dir/$name.log" 2>&1 || { cat "$dir/$name.log"; echo "menu_music: the $name run failed"; exit 1; }
 }
 run full 600 'audio_enable_menu = "true"'
