@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from recording_analysis import RATE, held_notes, left_channel, median, reference_notes, tone_level, windows  # noqa: E402,E501
+from recording_analysis import RATE, crosses_hole, held_notes, holes, left_channel, median, reference_notes, tone_level, windows  # noqa: E402,E501
 
 
 def main():
@@ -28,6 +28,7 @@ def main():
     found = windows(full)
     held = [hz for _, _, hz in held_notes(full, found, max(rms for _, rms, _ in found) / 10)]
     print('heard:  ' + ', '.join('%.2f Hz' % hz for hz in held))
+    print('holes in the tune: %d' % len(holes(full)))
     order = []
     for hz in held:
         nearest = min(range(len(expected)), key=lambda i: abs(hz / expected[i] - 1))
@@ -64,8 +65,10 @@ def main():
 
     # With content: the core's tone, and not a hundredth of it at any of the
     # tune's pitches, in any tenth of a second the tone fills, as do the
-    # tenths beside it (its start and end spread over every pitch).
+    # tenths beside it (its start and end spread over every pitch, and so
+    # does a hole).
     content = left_channel(os.path.join(folder, 'content.raw'))
+    content_holes = holes(content)
     span = RATE // 10
     parts = []
     for start in range(0, len(content) - span, span):
@@ -73,10 +76,11 @@ def main():
     core_level = median([level for level, _ in parts if level > 0])
     tune = 0.0
     for n in range(1, len(parts) - 1):
-        if all(level > core_level * 0.9 for level, _ in parts[n - 1:n + 2]):
-            start = parts[n][1]
+        start = parts[n][1]
+        filled = all(level > core_level * 0.9 for level, _ in parts[n - 1:n + 2])
+        if filled and not crosses_hole(content_holes, start, start + span):
             tune = max([tune] + [tone_level(content, start, span, hz) for hz in expected])
-    print('content: the core at %.1f, the tune at most %.1f' % (core_level, tune))
+    print('content: the core at %.1f, the tune at most %.1f (%d holes)' % (core_level, tune, len(content_holes)))
     if core_level < 5000:
         failures.append('the core is not heard with content (%.1f)' % core_level)
     if tune > core_level / 100:

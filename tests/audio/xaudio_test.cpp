@@ -419,21 +419,39 @@ TEST(audio_xaudio, recorded_mixer_wav_is_right)
       wav_level.push_back(tone_fit(pcm.data() + at * 2, span, 0, 1000.0, rate).amplitude);
       core_level.push_back(tone_fit(pcm.data() + at * 2, span, 0, 440.0, rate).amplitude);
    }
-   // Runs of the WAV heard: [first, end) in steps.
+   // Frames of holes before each frame: Wine's sound stream running dry
+   // leaves digital silence of some milliseconds (recorded_tone_is_right
+   // looks for it), which the core's tone never holds, and delays what
+   // follows by as much.
+   std::vector<size_t> hole_frames(frames + 1, 0);
+   for (size_t i = 0, zeros = 0; i < frames; i++)
+   {
+      zeros = pcm[2 * i] == 0 && pcm[2 * i + 1] == 0 ? zeros + 1 : 0;
+      hole_frames[i + 1] = hole_frames[i] + (zeros == 8 ? 8 : zeros > 8 ? 1 : 0);
+   }
+   // Runs of the WAV heard: [first, end) in steps, going on past a hole
+   // shorter than 50 ms.
+   const size_t hole = (size_t)(0.05 * rate / step);
    std::vector<std::pair<size_t, size_t>> runs;
    for (size_t i = 0; i < wav_level.size(); i++)
    {
       bool on = wav_level[i] > level * 0.25;
-      if (on && (runs.empty() || runs.back().second != i))
+      if (on && (runs.empty() || i - runs.back().second > hole))
          runs.push_back({i, i + 1});
       else if (on)
          runs.back().second = i + 1;
    }
+   // A run's frames of holes, and its length but for them.
+   auto held = [&](const std::pair<size_t, size_t> &r) {
+      return hole_frames[std::min((r.second - 1) * step + span, frames)] - hole_frames[r.first * step];
+   };
+   auto seconds = [&](const std::pair<size_t, size_t> &r) {
+      return ((double)(r.second - r.first) * step - (double)held(r)) / rate;
+   };
    for (const auto &r : runs)
-      printf("the WAV from %.2f s for %.3f s\n", (double)r.first * step / rate,
-             (double)(r.second - r.first) * step / rate);
+      printf("the WAV from %.2f s for %.3f s (%.1f ms of it holes)\n", (double)r.first * step / rate, seconds(r),
+             (double)held(r) * 1000.0 / rate);
    ASSERT_EQ(runs.size(), 3u) << "played once, looped, looped again: three runs";
-   auto seconds = [&](const std::pair<size_t, size_t> &r) { return (double)(r.second - r.first) * step / rate; };
    // A fitted window holds the start and end for a part of its span.
    const double edge = (double)span / rate;
    EXPECT_NEAR(seconds(runs[0]), length + edge / 2, 0.03) << "once: the WAV's length";

@@ -14,7 +14,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'audio'))
-from recording_analysis import HOP, RATE, left_channel, reference_notes, windows  # noqa: E402
+from recording_analysis import HOP, RATE, holes, left_channel, reference_notes, windows  # noqa: E402
 
 MERGE = RATE * 3 // 10
 LEAST = 10  # windows of clear tone in a hearing
@@ -24,7 +24,9 @@ def main():
     ok_module, cancel_module, recording, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     sounds = {'ok': reference_notes(ok_module, 4)[0], 'cancel': reference_notes(cancel_module, 4)[0]}
     print('libxmp: ok %.2f Hz, cancel %.2f Hz' % (sounds['ok'], sounds['cancel']))
-    found = windows(left_channel(recording))
+    left = left_channel(recording)
+    found = windows(left)
+    print('holes: %d' % len(holes(left)))
     loud = max(rms for _, rms, _ in found)
     failures = []
     if loud < 500:
