@@ -289,7 +289,9 @@ extern "C" void __wrap__Z19audio_mixer_destroyP17audio_mixer_sound(audio_mixer_s
 
 // The wrapper's thread mixes (and ends sounds, which frees them there)
 // while the main thread adds, plays, stops and removes streams as fast as
-// it can for a while: nothing breaks, and each sound is destroyed once.
+// it can, until the wrapper has flushed 500 times and 1000 streams were
+// added (a minute at most): nothing breaks, and each sound is destroyed
+// once.
 TEST(audio_mixer_streams_threaded, streams_change_while_the_wrapper_mixes)
 {
    {
@@ -308,7 +310,7 @@ TEST(audio_mixer_streams_threaded, streams_change_while_the_wrapper_mixes)
    std::mt19937 random(20261228);
    unsigned operations = 0, added = 0;
    const DWORD start = GetTickCount();
-   while (GetTickCount() - start < 1500)
+   while ((threaded_front.writes.load() < 500 || added < 1000) && GetTickCount() - start < 60000)
    {
       unsigned slot = random() % AUDIO_MIXER_MAX_STREAMS;
       switch (random() % 9)
@@ -357,8 +359,8 @@ TEST(audio_mixer_streams_threaded, streams_change_while_the_wrapper_mixes)
    }
    const int writes = threaded_front.writes.load();
    threaded_front_stop_all();
-   EXPECT_GT(writes, 50);
-   EXPECT_GT(added, 100u);
+   EXPECT_GE(writes, 500);
+   EXPECT_GE(added, 1000u);
    printf("%u operations, %u streams added, %d flushes of the wrapper\n", operations, added, writes);
    EXPECT_EQ(sounds_destroyed_twice.load(), 0);
    std::lock_guard<std::mutex> hold(sounds_lock);
