@@ -31,6 +31,7 @@
    X(core_options)       \
    X(command_line)       \
    X(module)             \
+   X(wav)                \
    X(http_response)      \
    X(cheevos_condition)  \
    X(cheevos_expression) \

@@ -14,7 +14,7 @@ shift || true
 build="${VANTORO_FUZZ_BUILD:-$top/build-fuzz}"
 
 packages=(clang-14 libclang-rt-14-dev libfuzzer-14-dev zlib1g-dev cmake ninja-build dpkg-dev
-          imagemagick libjpeg-turbo-progs zip 7zip gzip python3)
+          imagemagick libjpeg-turbo-progs zip 7zip gzip python3 sox)
 . "$top/scripts/deps.sh"
 deps_install fuzz "${packages[@]}"
 
