@@ -332,8 +332,10 @@ void core_stop(void (*teardown)(void))
    // Both keep states of this core and run-ahead a second copy of it.
    runahead_deinit();
    rewind_deinit();
-   // The achievement sets belong to the content of this core.
-   cheevos_get_state()->loaded = false;
+   // The achievement sets belong to the content of this core, and what it
+   // declared to the core.
+   cheevos_unload();
+   cheevos_get_state()->core_supports = false;
    log_info("Unloading game..\n");
    video_driver_destroy_hw_context();
    // The last frame lies in the core's memory.
