@@ -84,7 +84,7 @@ case "$source" in
     echo content >"$scratch/game.bin"
     # The program keeps its folders (saves, states) beside itself: a link
     # of its own keeps them out of the build's.
-    ln -f "$build/vantoro.exe" "$scratch/vantoro.exe"
+    ln -f "$build/vantoro.exe" "$scratch/vantoro.exe" 2>/dev/null || cp -f "$build/vantoro.exe" "$scratch/vantoro.exe"
     play=("$scratch/vantoro.exe" -v -c "$(win "$scratch/tone.cfg")" -L "$(win "$build/tests/test_core.dll")"
           --max-frames 180 "$(win "$scratch/game.bin")") ;;
   *) echo "record_tone: no source $source" >&2; exit 2 ;;
