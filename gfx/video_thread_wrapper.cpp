@@ -39,10 +39,11 @@ enum
 {
    VIDEO_THREAD_PACKET_DATA = 168,
    VIDEO_THREAD_OSD_TEXT = 128,
-   // While waiting for work the video thread asks its driver's alive this
-   // often, so that the window it owns answers the messages other threads
-   // send it (a style change, a message box's owner) instead of leaving
-   // them waiting.
+   // While waiting for work the video thread asks its driver's alive and
+   // focus this often: the window it owns then answers the messages other
+   // threads send it (a style change, a message box's owner) instead of
+   // leaving them waiting, and a run loop that sleeps while the window is
+   // in the background learns when it is in front again.
    VIDEO_THREAD_IDLE_MS = 10
 };
 
@@ -522,8 +523,10 @@ static void video_thread_loop(void *data)
             continue;
          mutex_unlock(w->lock);
          bool alive = w->driver->alive(w->driver_instance);
+         bool focus = !w->driver->focus || w->driver->focus(w->driver_instance);
          mutex_lock(w->lock);
          w->alive = alive;
+         w->focus = focus;
       }
       bool updated = w->frame.updated;
       struct video_thread_packet packet = w->packet;

@@ -33,8 +33,9 @@
 //   once rather than waiting on its own queue.
 // - alive, focus and has_windowed are the answers of the last frame; while
 //   the run loop is paused alive asks the video thread. While the thread
-//   waits for work it calls the driver's alive every few milliseconds, so
-//   that its window's messages keep being handled.
+//   waits for work it calls the driver's alive and focus every few
+//   milliseconds, so that its window's messages keep being handled and
+//   the answers stay fresh without frames.
 // - A read_viewport after the viewport changed since the caller's
 //   viewport_info answers false rather than filling a buffer of the wrong
 //   size.

@@ -130,7 +130,8 @@ static void gdi_font_render_msg(struct video_frame_info *info, void *data, const
          break;
       line = newline + 1;
    }
-   float width = (float)info->width, height = (float)info->height;
+   // Placed in the bitmap, which the window stretches over the output.
+   float width = (float)gdi->bitmap_width, height = (float)gdi->bitmap_height;
    int pen_x = (int)(width * x * scale);
    if (align == 1)
       pen_x -= extent.cx;
