@@ -65,14 +65,23 @@ static double hand_over_usec(unsigned width, unsigned height, unsigned count)
    for (int round = 0; round < 5; round++)
    {
       uint64_t spent = 0;
-      for (unsigned i = 0; i < count; i++)
+      unsigned copied = 0;
+      while (copied < count)
       {
          unsigned seen = frames_seen;
          uint64_t start = perf_monotonic_usec();
-         table->frame(wrapper, pixels.data(), width, height, i, pitch, "", &frame_info);
-         spent += perf_monotonic_usec() - start;
-         while (frames_seen == seen)
-            Sleep(0);
+         table->frame(wrapper, pixels.data(), width, height, copied, pitch, "", &frame_info);
+         uint64_t took = perf_monotonic_usec() - start;
+         // A hand-over that found the slot still taken dropped its frame
+         // without copying: it does not count.
+         for (int wait = 0; wait < 100 && frames_seen == seen; wait++)
+            Sleep(1);
+         if (frames_seen == seen)
+            continue;
+         spent += took;
+         copied++;
+         // The video thread ends its frame and frees the slot.
+         Sleep(1);
       }
       double usec = (double)spent / count;
       if (best == 0.0 || usec < best)
@@ -144,9 +153,7 @@ static double d3d11_fps(bool threaded)
    {
       if (i == 10)
          start = perf_monotonic_usec();
-      for (unsigned y = 0; y < core_h; y++)
-         for (unsigned x = 0; x < core_w; x++)
-            pixels[y * core_w + x] = (x & 0xFF) << 16 | (y & 0xFF) << 8 | (i & 0xFF);
+      pixels = video_test_core_picture(i);
       // The last one is handed over only once drawn (with no menu
       // picture to show, the driver draws nothing more).
       if (threaded && i == frames + 9)
@@ -170,7 +177,7 @@ int main(void)
    const struct
    {
       unsigned width, height, count;
-   } sizes[] = {{320, 240, 2000}, {640, 480, 1000}};
+   } sizes[] = {{320, 240, 500}, {640, 480, 500}};
    for (const auto &size : sizes)
    {
       double ours = hand_over_usec(size.width, size.height, size.count);

@@ -25,15 +25,6 @@ namespace
 
 const unsigned core_w = 320, core_h = 240;
 
-std::vector<uint32_t> core_picture(unsigned frame)
-{
-   std::vector<uint32_t> pixels(core_w * core_h);
-   for (unsigned y = 0; y < core_h; y++)
-      for (unsigned x = 0; x < core_w; x++)
-         pixels[y * core_w + x] = (x & 0xFF) << 16 | (y & 0xFF) << 8 | (frame & 0xFF);
-   return pixels;
-}
-
 struct gdi_test : ::testing::Test
 {
    void SetUp() override
@@ -106,7 +97,7 @@ struct gdi_test : ::testing::Test
 TEST_F(gdi_test, the_core_frame_lands_pixel_for_pixel_and_the_4x4_frame_or_null_leaves_it)
 {
    start();
-   std::vector<uint32_t> picture = core_picture(7);
+   std::vector<uint32_t> picture = video_test_core_picture(7);
    draw(picture.data());
    ASSERT_EQ(gdi->bitmap_width, core_w);
    ASSERT_EQ(gdi->bitmap_height, core_h);
@@ -148,7 +139,7 @@ TEST_F(gdi_test, sixteen_bit_core_frames_are_rgb565)
 TEST_F(gdi_test, the_menu_frame_is_drawn_while_the_menu_is_shown_nibble_for_nibble)
 {
    start();
-   std::vector<uint32_t> picture = core_picture(3);
+   std::vector<uint32_t> picture = video_test_core_picture(3);
    draw(picture.data());
    frame_info.menu_is_alive = true;
    draw(picture.data());
