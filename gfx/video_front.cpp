@@ -958,8 +958,14 @@ void video_driver_deinit(void)
          video_state.input_driver->free(video_state.input_instance);
       video_state.input_instance = NULL;
    }
+   // The wrapper's table goes with it: the wrapped driver's stays chosen.
+   const struct video_driver *chosen =
+      threaded && video_state.instance
+         ? video_thread_wrapped_driver((struct video_thread_wrapper *)video_state.instance)
+         : video_state.driver;
    if (video_state.driver && video_state.instance && video_state.driver->free)
       video_state.driver->free(video_state.instance);
+   video_state.driver = chosen;
    video_state.threaded = false;
    video_driver_pixel_converter_free();
 

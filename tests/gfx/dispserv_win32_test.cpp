@@ -260,8 +260,9 @@ TEST_F(dispserv_win32_test, the_mode_list_is_the_x_servers)
    EXPECT_EQ(ours, theirs);
 }
 
-// Asking for the mode in force finds it and applies it; the desktop mode
-// is restored at the end.
+// Asking for the mode in force finds it and applies it, as does turning
+// the screen to the orientation it has; the desktop mode is restored at
+// the end.
 TEST_F(dispserv_win32_test, setting_the_current_resolution_keeps_it)
 {
    DEVMODEW before = {};
@@ -270,6 +271,7 @@ TEST_F(dispserv_win32_test, setting_the_current_resolution_keeps_it)
    EXPECT_TRUE(dispserv_win32.set_resolution(server, 0, 0, 0, 0.0f, 0, 0, 0));
    EXPECT_TRUE(dispserv_win32.set_resolution(server, 4000, 3000, 60, 60.0f, 0, 0, 0)) << "no such mode: nothing done";
    EXPECT_FALSE(dispserv_win32.set_resolution(NULL, 0, 0, 0, 0.0f, 0, 0, 0));
+   EXPECT_TRUE(dispserv_win32.set_screen_orientation(0));
    dispserv_win32.destroy(server);
    server = dispserv_win32.init();
    DEVMODEW after = {};

@@ -134,6 +134,7 @@ TEST_F(video_front_test, threaded_video_runs_the_driver_behind_the_wrapper)
       << down;
    EXPECT_EQ(down.find("monitor refresh rate"), std::string::npos) << down;
    EXPECT_FALSE(video_driver_is_threaded());
+   EXPECT_EQ(video_driver_get_table(), &video_null) << "the wrapper's table went with it";
 }
 
 TEST_F(video_front_test, window_size_follows_fullscreen_saved_position_and_scale)
