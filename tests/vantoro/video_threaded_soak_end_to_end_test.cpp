@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -98,28 +99,11 @@ bool shows_message(const std::string &line)
    return has(line, "\"message\":\"") && !has(line, "\"message\":\"\"");
 }
 
-class video_threaded_soak_end_to_end : public ::testing::TestWithParam<soak_case>
+class video_threaded_soak_end_to_end : public program_keys_fixture, public ::testing::WithParamInterface<soak_case>
 {
 protected:
-   void SetUp() override
-   {
-      if (const char *why = program_keys_unavailable())
-         GTEST_SKIP() << why;
-   }
-
-   void TearDown() override
-   {
-      if (run.thread.joinable())
-         program_keys_finish(&run);
-   }
-
-   std::string report()
-   {
-      return program_keys_report(&run);
-   }
-
    // Resizes the window from outside (as a user dragging its border) and
-   // waits until its client area has that size.
+   // waits until it has that size.
    bool resize(int width, int height)
    {
       if (!program_keys_focus(&run))
@@ -147,9 +131,6 @@ protected:
          &run, "BackSpace",
          [depth](const std::string &l) { return menu_walk_number_of(l, "depth") == depth && !shows_message(l); }, line);
    }
-
-   test_scratch_dir dir;
-   program_keys_run run;
 };
 } // namespace
 
