@@ -91,7 +91,10 @@ static double hand_over_usec(unsigned width, unsigned height, unsigned count)
    return best;
 }
 
-static double memcpy_usec(unsigned width, unsigned height, unsigned count)
+// Microseconds of a memcpy of the rows into a slot, the best of rounds of
+// count; with paused, each after the untimed pause a hand-over sees (the
+// video thread's turn), which leaves the caches and the clock colder.
+static double memcpy_usec(unsigned width, unsigned height, unsigned count, bool paused)
 {
    unsigned pitch = (width + 64) * 4;
    std::vector<uint8_t> pixels((size_t)pitch * height, 0x5A);
@@ -99,15 +102,19 @@ static double memcpy_usec(unsigned width, unsigned height, unsigned count)
    double best = 0.0;
    for (int round = 0; round < 5; round++)
    {
-      uint64_t start = perf_monotonic_usec();
+      uint64_t spent = 0;
       for (unsigned i = 0; i < count; i++)
       {
+         if (paused)
+            Sleep(2);
+         uint64_t start = perf_monotonic_usec();
          for (unsigned y = 0; y < height; y++)
             memcpy(&slot[(size_t)y * width * 4], &pixels[(size_t)y * pitch], (size_t)width * 4);
          // Kept from being folded away.
          pixels[i % pixels.size()] = slot[(i * 7) % slot.size()];
+         spent += perf_monotonic_usec() - start;
       }
-      double usec = (double)(perf_monotonic_usec() - start) / count;
+      double usec = (double)spent / count;
       if (best == 0.0 || usec < best)
          best = usec;
    }
@@ -159,6 +166,10 @@ static double d3d11_fps(bool threaded)
       if (threaded && i == frames + 9)
          poke->set_texture_enable(instance, true, false);
       table->frame(instance, pixels.data(), core_w, core_h, i, core_w * 4, "", &frame_info);
+      // As the run loop does each frame: the window's messages are handled
+      // (on the video thread behind the wrapper, which answers the last
+      // frame's).
+      table->alive(instance);
    }
    // Wait for the device to finish what was queued before stopping the clock.
    struct video_viewport vp = {};
@@ -181,12 +192,14 @@ int main(void)
    for (const auto &size : sizes)
    {
       double ours = hand_over_usec(size.width, size.height, size.count);
-      double anchor = memcpy_usec(size.width, size.height, size.count);
-      printf("hand-over of a %ux%u XRGB8888 frame: %.2f us; memcpy of its rows: %.2f us\n", size.width, size.height,
-             ours, anchor);
+      double anchor = memcpy_usec(size.width, size.height, size.count, false);
+      double paused = memcpy_usec(size.width, size.height, size.count, true);
+      printf("hand-over of a %ux%u XRGB8888 frame: %.2f us; memcpy of its rows: %.2f us, after a pause: %.2f us\n",
+             size.width, size.height, ours, anchor, paused);
       char work[96];
       snprintf(work, sizeof(work), "threaded video hand-over, %ux%u XRGB8888", size.width, size.height);
       bench_row(work, ours, "memcpy of the rows", anchor, "us", "");
+      bench_row(work, ours, "memcpy of the rows, each after a 2 ms pause", paused, "us", "");
    }
 
    // Alternately, the better of two runs each: the first window of a
