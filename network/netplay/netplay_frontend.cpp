@@ -5,8 +5,7 @@
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "network/netplay/netplay_buffer.h"
-#include "network/netplay/netplay_commands.h"
+#include "network/netplay/netplay_frame.h"
 #include "network/netplay/netplay_handshake.h"
 #include "network/netplay/netplay_peers.h"
 #include "runloop.h"
@@ -57,54 +56,6 @@ static bool netplay_disconnect_all(struct netplay_session *session)
    return true;
 }
 
-// A client without its one connection has nothing left to play with.
-static bool netplay_client_lost(const struct netplay_session *session)
-{
-   return !session->is_server && !session->connections[0].active;
-}
-
-// Every message the connections hold now, without waiting.
-static void netplay_read_pending(struct netplay_session *session)
-{
-   bool had_input;
-   do
-   {
-      had_input = false;
-      for (uint32_t i = 0; i < session->connection_count; i++)
-      {
-         struct netplay_connection *connection = &session->connections[i];
-         if (connection->active && !netplay_get_cmd(session, connection, &had_input))
-            netplay_hangup(session, connection);
-      }
-   } while (had_input);
-}
-
-// Before a core frame: new peers, handshakes that ran out of time, leaves
-// come due, and the network read.
-static void netplay_frame_begin(struct netplay_session *session)
-{
-   netplay_handshake_accept(session);
-   netplay_handshake_expire(session);
-   if (session->is_server)
-      netplay_announce_delayed_leaves(session);
-   netplay_read_pending(session);
-   if (netplay_client_lost(session))
-      netplay_disconnect_all(session);
-}
-
-// After a core frame: what every connection has to send goes out.
-static void netplay_frame_end(struct netplay_session *session)
-{
-   for (uint32_t i = 0; i < session->connection_count; i++)
-   {
-      struct netplay_connection *connection = &session->connections[i];
-      if (connection->active && !netplay_buffer_flush(&connection->send_ring, connection->socket, false))
-         netplay_hangup(session, connection);
-   }
-   if (netplay_client_lost(session))
-      netplay_disconnect_all(session);
-}
-
 static bool netplay_ctl_without_session(enum netplay_driver_ctl_state state)
 {
    switch (state)
@@ -132,10 +83,12 @@ static bool netplay_ctl_with_session(struct netplay_session *session, enum netpl
    switch (state)
    {
       case NETPLAY_CTL_PRE_FRAME:
-         netplay_frame_begin(session);
+         if (!netplay_frame_begin(session))
+            netplay_disconnect_all(session);
          return true;
       case NETPLAY_CTL_POST_FRAME:
-         netplay_frame_end(session);
+         if (!netplay_frame_end(session))
+            netplay_disconnect_all(session);
          return true;
       case NETPLAY_CTL_IS_REPLAYING:
          return session->is_replay;
