@@ -667,6 +667,10 @@ bool netplay_handshake_info(struct netplay_session *session, struct netplay_conn
       netplay_buffer_rewind(ring);
       return true;
    }
+   // A server sends its info only for a password it took: a client it
+   // asked for one learns here that the password was wrong.
+   if (got < 0 && !session->is_server && connection->salt)
+      return netplay_refuse(MSG_NETPLAY_INCORRECT_PASSWORD);
    if (got < 0 || netplay_be32(head[0]) != NETPLAY_CMD_INFO)
    {
       log_error("Failed to receive netplay info.\n");

@@ -55,7 +55,8 @@ def fail(why):
 class Stream:
     def __init__(self, sock):
         self.sock = sock
-        self.sock.settimeout(20)
+        # Long enough for a password typed key by key.
+        self.sock.settimeout(90)
 
     def exactly(self, n):
         data = b''

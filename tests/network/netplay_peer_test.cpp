@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "network/netplay/netplay_session.h"
@@ -53,39 +51,6 @@ struct fake_peer
    test_http_server server;
 };
 
-// A vantoro.exe run on a thread of its own, ended when asked.
-struct program_thread
-{
-   void start(const std::vector<std::string> &args)
-   {
-      thread = std::thread([this, args] {
-         result = program_run(args, {}, "", [this](void *process, unsigned long) {
-            if (stop)
-               TerminateProcess((HANDLE)process, 0);
-         });
-         finished = true;
-      });
-   }
-   // Waits for its end (within ms), then ends it.
-   const program_run_result &end(DWORD ms = 0)
-   {
-      ULONGLONG deadline = GetTickCount64() + ms;
-      while (!finished && GetTickCount64() < deadline)
-         Sleep(20);
-      stop = true;
-      if (thread.joinable())
-         thread.join();
-      return result;
-   }
-   ~program_thread()
-   {
-      end();
-   }
-   std::thread thread;
-   program_run_result result;
-   std::atomic<bool> finished{false}, stop{false};
-};
-
 class netplay_peer : public ::testing::Test
 {
 protected:
@@ -124,7 +89,7 @@ protected:
 // one refused, another build's only warned about.
 TEST_F(netplay_peer, a_host_sends_its_header_and_judges_the_peers_versions)
 {
-   program_thread host;
+   program_background_run host;
    host.start(
       program(config("host"), {"--host", "--port", std::to_string(port), "--nick", "A", "--max-frames", "36000"}));
    struct
@@ -159,7 +124,7 @@ TEST_F(netplay_peer, a_host_sends_its_header_and_judges_the_peers_versions)
 // nor hash reaches the log.
 TEST_F(netplay_peer, a_host_admits_by_the_password_given)
 {
-   program_thread host;
+   program_background_run host;
    host.start(program(config("host", "netplay_password = \"Pl4yPass\"\nnetplay_spectate_password = \"W4tchPass\"\n"),
                       {"--host", "--port", std::to_string(port), "--nick", "A", "--max-frames", "36000"}));
    struct
@@ -219,19 +184,16 @@ TEST_F(netplay_peer, a_client_keeps_its_save_file_before_the_hosts_save_ram)
 // Two programs on loopback: the host and a client of it.
 TEST_F(netplay_peer, two_programs_connect_over_loopback)
 {
-   program_thread host;
+   program_background_run host;
+   std::string host_log = dir.file("host_core.log");
    host.start(
-      program(config("host"), {"--host", "--port", std::to_string(port), "--nick", "A", "--max-frames", "36000"}));
-   program_run_result client = {};
-   // The host may take a moment to listen.
-   for (int attempt = 0; attempt < 20; attempt++)
-   {
-      client = program_run(program(config("client"), {"--connect", "127.0.0.1", "--port", std::to_string(port),
-                                                      "--nick", "B", "--max-frames", "300"}));
-      if (client.err.find("Failed to set up netplay sockets.") == std::string::npos)
-         break;
-      Sleep(500);
-   }
+      program(config("host"), {"--host", "--port", std::to_string(port), "--nick", "A", "--max-frames", "36000"}),
+      {{"TEST_CORE_LOG", host_log}});
+   // Its first frame runs once it listens.
+   ASSERT_TRUE(program_run_wait_line(host_log, "kelo_run ")) << host.end().err;
+   program_run_result client =
+      program_run(program(config("client"), {"--connect", "127.0.0.1", "--port", std::to_string(port), "--nick", "B",
+                                             "--max-frames", "300"}));
    const program_run_result &server = host.end();
    EXPECT_NE(client.err.find("[INFO] Connected to: \"A\"\n"), std::string::npos) << client.err;
    EXPECT_NE(client.err.find("[INFO] [netplay] You have joined as player 1\n"), std::string::npos) << client.err;
