@@ -31,7 +31,8 @@
    X(core_options)      \
    X(command_line)      \
    X(module)            \
-   X(http_response)
+   X(http_response)     \
+   X(netplay)
 
 #define FUZZ_DECLARE(name) int fuzz_##name(const uint8_t *data, size_t size);
 FUZZ_TARGETS(FUZZ_DECLARE)
