@@ -827,7 +827,8 @@ static bool netplay_sync_take(struct netplay_session *session, const struct netp
 
 // Reads what has come of the sync's save RAM, piece by committed piece, so
 // that it need not fit the ring: into the core's save RAM when that is of
-// the same size (the save file kept beside itself first), else dropped.
+// the same size and the save file could be kept beside itself first, else
+// dropped.
 static bool netplay_sync_save_ram(struct netplay_session *session, struct netplay_connection *connection,
                                   bool *had_input)
 {
@@ -839,7 +840,14 @@ static bool netplay_sync_save_ram(struct netplay_session *session, struct netpla
       {
          if (!session->save_file_backed_up)
          {
-            sram_backup_file(0);
+            // Without the copy the host's save RAM would replace the
+            // player's save file at unload: it is read and dropped instead.
+            if (!sram_backup_file(0))
+            {
+               log_warn("[netplay] The host's save RAM is not used: the save file could not be kept.\n");
+               connection->sync_save_ram_to_core = false;
+               continue;
+            }
             session->save_file_backed_up = true;
          }
          const struct core_api_table *core = core_api_table_ptr();

@@ -107,7 +107,9 @@ TEST_F(netplay_handshake, each_password_setup_admits_players_and_spectators)
       EXPECT_EQ(netplay_test_word(answer, 0), c.can_play ? 0x26u : 0x27u);
       ASSERT_TRUE(peer.read(server, netplay_test_word(answer, 4), &answer));
       if (!c.can_play)
+      {
          EXPECT_EQ(netplay_test_word(answer, 0), 1u);
+      }
    }
    // No hash and no password reached the log.
    std::string text = log();
@@ -359,6 +361,16 @@ TEST_F(netplay_handshake, a_nick_without_its_terminator_shows_as_text)
 class netplay_client_handshake : public netplay_session_test
 {
 protected:
+   // The save file of a content in the scratch folder, holding text.
+   std::string save_file(const std::string &text)
+   {
+      std::string content = dir.file("game.bin");
+      frontend_path_set(FRONTEND_PATH_CONTENT_NAME, content.c_str());
+      frontend_path_fill_names();
+      std::string srm = dir.file("game.srm");
+      EXPECT_TRUE(test_write_file(srm, text));
+      return srm;
+   }
    netplay_test_peer server;
 };
 
@@ -385,12 +397,7 @@ TEST_F(netplay_client_handshake, a_sync_with_save_ram_of_another_size_is_read_an
 
 TEST_F(netplay_client_handshake, save_ram_larger_than_the_ring_arrives_in_pieces_after_the_save_file_is_kept)
 {
-   // The save file of this content, and the client's own save RAM.
-   std::string content = dir.file("game.bin");
-   frontend_path_set(FRONTEND_PATH_CONTENT_NAME, content.c_str());
-   frontend_path_fill_names();
-   std::string srm = dir.file("game.srm");
-   ASSERT_TRUE(test_write_file(srm, "the player's own save"));
+   std::string srm = save_file("the player's own save");
    netplay_test_core_get()->save_ram.assign(20000, 0);
    struct netplay_session *client = nullptr;
    ASSERT_TRUE(serve(&server, &client));
@@ -405,25 +412,36 @@ TEST_F(netplay_client_handshake, save_ram_larger_than_the_ring_arrives_in_pieces
    EXPECT_EQ(test_read_file(srm), "the player's own save");
 }
 
+// Where the copy cannot be made (a folder holds its name), the host's save
+// RAM is read and dropped: the save file written at unload stays the
+// player's.
+TEST_F(netplay_client_handshake, save_ram_is_dropped_when_the_save_file_cannot_be_kept)
+{
+   std::string srm = save_file("the player's own save");
+   ASSERT_TRUE(CreateDirectoryA((srm + ".bak").c_str(), NULL));
+   std::vector<uint8_t> before = netplay_test_core_get()->save_ram;
+   struct netplay_session *client = nullptr;
+   ASSERT_TRUE(serve(&server, &client));
+   ASSERT_TRUE(server.send(netplay_test_sync(5, 1, std::string(before.size(), '\x33'))));
+   std::string got;
+   ASSERT_TRUE(server.read(client, 12, &got)) << "the client still joins and asks to play";
+   EXPECT_EQ(netplay_test_word(got, 0), 0x25u);
+   EXPECT_EQ(netplay_test_core_get()->save_ram, before);
+   EXPECT_TRUE(client->is_connected);
+   EXPECT_NE(log().find("[WARN] [netplay] The host's save RAM is not used: the save file could not be kept."),
+             std::string::npos);
+}
+
 TEST_F(netplay_client_handshake, a_sync_cut_midway_leaves_the_kept_save_file_as_it_was)
 {
-   std::string content = dir.file("game.bin");
-   frontend_path_set(FRONTEND_PATH_CONTENT_NAME, content.c_str());
-   frontend_path_fill_names();
-   std::string srm = dir.file("game.srm");
-   ASSERT_TRUE(test_write_file(srm, "before the join"));
+   std::string srm = save_file("before the join");
    netplay_test_core_get()->save_ram.assign(8192, 0);
    struct netplay_session *client = nullptr;
    ASSERT_TRUE(serve(&server, &client));
    ASSERT_TRUE(server.send(netplay_test_sync(5, 1, std::string(8192, '\x22')).substr(0, 8 + 184 + 3000)));
    EXPECT_TRUE(server.read_for(client, 300).empty());
    server.close();
-   for (int i = 0; i < 50 && client->connections[0].active; i++)
-   {
-      netplay_test_frame(client);
-      Sleep(5);
-   }
-   EXPECT_FALSE(client->connections[0].active);
+   EXPECT_TRUE(netplay_test_until(client, [&] { return !client->connections[0].active; }));
    EXPECT_EQ(test_read_file(srm + ".bak"), "before the join");
    EXPECT_NE(log().find("[ERROR] Failed to receive SRAM data from host."), std::string::npos);
    EXPECT_NE(log().find("[INFO] [netplay] Netplay disconnected"), std::string::npos);
