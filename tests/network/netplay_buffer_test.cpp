@@ -46,13 +46,13 @@ protected:
          closesocket(far_end);
       WSACleanup();
    }
-   // What reached the far end within ms.
-   std::string far_read(DWORD ms = 300)
+   // What reached the far end once want bytes have, or ms passed.
+   std::string far_read(size_t want, DWORD ms = 5000)
    {
       std::string got;
       char buffer[4096];
       ULONGLONG deadline = GetTickCount64() + ms;
-      while (GetTickCount64() < deadline)
+      while (got.size() < want && GetTickCount64() < deadline)
       {
          int n = recv(far_end, buffer, sizeof(buffer), 0);
          if (n > 0)
@@ -62,10 +62,26 @@ protected:
       }
       return got;
    }
+   // Sends bytes and waits until the near end's socket holds them all.
    void far_send(const std::string &bytes)
    {
+      u_long before = 0, now = 0;
+      ASSERT_EQ(ioctlsocket(near_end, FIONREAD, &before), 0);
       ASSERT_EQ(send(far_end, bytes.data(), (int)bytes.size(), 0), (int)bytes.size());
-      Sleep(30); // on its way over loopback
+      ULONGLONG deadline = GetTickCount64() + 5000;
+      while (ioctlsocket(near_end, FIONREAD, &now) == 0 && now < before + bytes.size() && GetTickCount64() < deadline)
+         Sleep(1);
+      ASSERT_GE(now, before + bytes.size()) << "on its way over loopback";
+   }
+   // Waits until the near end's socket has something to tell: bytes or
+   // the far end's close.
+   bool near_readable()
+   {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(near_end, &readable);
+      timeval wait = {5, 0};
+      return select(0, &readable, NULL, NULL, &wait) == 1;
    }
    int64_t recv_into(std::string *out, uint32_t len)
    {
@@ -84,12 +100,12 @@ TEST_F(netplay_buffer, a_ring_of_16_holds_15_and_flushes_first_for_one_more)
    ASSERT_TRUE(netplay_buffer_init(&ring, 16));
    ASSERT_TRUE(netplay_buffer_send(&ring, (int)near_end, "0123456789abcde", 15));
    EXPECT_EQ(netplay_buffer_used(&ring), 15u);
-   EXPECT_EQ(far_read(100), "") << "nothing sent yet";
+   EXPECT_EQ(far_read(1, 100), "") << "nothing sent yet";
    ASSERT_TRUE(netplay_buffer_send(&ring, (int)near_end, "f", 1));
-   EXPECT_EQ(far_read(), "0123456789abcde");
+   EXPECT_EQ(far_read(15), "0123456789abcde");
    EXPECT_EQ(netplay_buffer_used(&ring), 1u);
    ASSERT_TRUE(netplay_buffer_flush(&ring, (int)near_end, false));
-   EXPECT_EQ(far_read(), "f");
+   EXPECT_EQ(far_read(1), "f");
    EXPECT_EQ(ring.start, 0u);
    EXPECT_EQ(ring.end, 0u);
 }
@@ -103,7 +119,7 @@ TEST_F(netplay_buffer, data_larger_than_the_ring_goes_directly_after_the_ring)
       big[i] = (char)('a' + i % 26);
    ASSERT_TRUE(netplay_buffer_send(&ring, (int)near_end, big.data(), (uint32_t)big.size()));
    EXPECT_EQ(netplay_buffer_used(&ring), 0u);
-   EXPECT_EQ(far_read(1000), "head-" + big);
+   EXPECT_EQ(far_read(5 + big.size()), "head-" + big);
 }
 
 TEST_F(netplay_buffer, wrapped_contents_flush_in_order)
@@ -111,7 +127,7 @@ TEST_F(netplay_buffer, wrapped_contents_flush_in_order)
    ASSERT_TRUE(netplay_buffer_init(&ring, 16));
    ASSERT_TRUE(netplay_buffer_send(&ring, (int)near_end, "0123456789", 10));
    ASSERT_TRUE(netplay_buffer_flush(&ring, (int)near_end, false));
-   ASSERT_EQ(far_read(), "0123456789");
+   ASSERT_EQ(far_read(10), "0123456789");
    // start and end back at 0 after a whole flush: fill to the end exactly,
    // then wrap.
    ASSERT_TRUE(netplay_buffer_send(&ring, (int)near_end, "abcdefghij", 10));
@@ -119,7 +135,7 @@ TEST_F(netplay_buffer, wrapped_contents_flush_in_order)
    ASSERT_TRUE(netplay_buffer_send(&ring, (int)near_end, "wxyz!", 5));
    EXPECT_EQ(ring.end, 1u) << "4 bytes to the end, 1 at the start";
    ASSERT_TRUE(netplay_buffer_flush(&ring, (int)near_end, true));
-   EXPECT_EQ(far_read(), "wxyz!");
+   EXPECT_EQ(far_read(5), "wxyz!");
 }
 
 TEST_F(netplay_buffer, a_message_across_the_end_is_received_whole)
@@ -158,7 +174,7 @@ TEST_F(netplay_buffer, a_closed_peer_fails_the_next_read_with_bytes_unread)
    ASSERT_EQ(recv_into(&got, 2), 2);
    closesocket(far_end);
    far_end = INVALID_SOCKET;
-   Sleep(30);
+   ASSERT_TRUE(near_readable()) << "the close on its way over loopback";
    EXPECT_EQ(recv_into(&got, 2), -1);
 }
 

@@ -73,7 +73,9 @@ protected:
       }
       // A refusal's NAK goes out before the close.
       if (c.drops && *c.logged && std::string(c.logged).find("disconnected") == std::string::npos)
+      {
          EXPECT_NE(before.find(netplay_test_message(0x01)), std::string::npos) << "a NAK";
+      }
       EXPECT_NE(log().find(c.logged, log_before), std::string::npos) << log().substr(log_before);
    }
 };
@@ -160,7 +162,9 @@ TEST_F(netplay_commands, a_server_checks_each_command_of_a_client)
       ASSERT_NE(server, nullptr);
       check(server, &peer, c, c.alone ? 0 : 1);
       if (!c.alone)
+      {
          EXPECT_TRUE(server->connections[0].active) << "the bystander stays";
+      }
    }
 }
 
@@ -238,12 +242,7 @@ TEST_F(netplay_commands, a_repeated_input_then_a_pause_still_parses)
    ASSERT_TRUE(peer.send(input));
    netplay_test_frame(server);
    ASSERT_TRUE(peer.send(input + netplay_test_message(0x43, netplay_test_text("guest"))));
-   for (int i = 0; i < 100 && !server->connections[1].paused; i++)
-   {
-      netplay_test_frame(server);
-      Sleep(2);
-   }
-   EXPECT_TRUE(server->connections[1].paused);
+   EXPECT_TRUE(netplay_test_until(server, [&] { return server->connections[1].paused; }));
    EXPECT_TRUE(server->remote_paused);
    EXPECT_EQ(server->read[2].frame, 2u);
    struct netplay_input_entry *entry = server->frames[1].real[0];
@@ -320,11 +319,7 @@ TEST_F(netplay_commands, a_leaving_player_is_announced_at_its_last_frame)
    struct netplay_session *server = serve_peer(&peer, &bystander, true);
    ASSERT_NE(server, nullptr);
    peer.close();
-   for (int i = 0; i < 100 && server->connections[1].active; i++)
-   {
-      netplay_test_frame(server);
-      Sleep(2);
-   }
+   ASSERT_TRUE(netplay_test_until(server, [&] { return !server->connections[1].active; }));
    EXPECT_EQ(server->connections[1].mode, NETPLAY_CONNECTION_DELAYED_DISCONNECT);
    EXPECT_EQ(server->connections[1].delay_frame, 1u);
    EXPECT_EQ(server->connected_players, 0u);
@@ -347,11 +342,7 @@ TEST_F(netplay_commands, a_client_stalls_at_most_60_frames_once)
    struct netplay_session *client = client_of(&host);
    ASSERT_NE(client, nullptr);
    ASSERT_TRUE(host.send(netplay_test_message(0x45, netplay_test_words({100}))));
-   for (int i = 0; i < 100 && client->stall == NETPLAY_STALL_NONE; i++)
-   {
-      netplay_test_frame(client);
-      Sleep(2);
-   }
+   ASSERT_TRUE(netplay_test_until(client, [&] { return client->stall != NETPLAY_STALL_NONE; }));
    EXPECT_EQ(client->stall, NETPLAY_STALL_SERVER_REQUESTED);
    EXPECT_EQ(client->connections[0].stall_frame, 60u);
    ASSERT_TRUE(host.send(netplay_test_message(0x45, netplay_test_words({5}))));

@@ -239,6 +239,19 @@ void netplay_test_frame(struct netplay_session *session)
    netplay_frame_end(session);
 }
 
+bool netplay_test_until(struct netplay_session *session, const std::function<bool()> &done, DWORD ms)
+{
+   ULONGLONG deadline = GetTickCount64() + ms;
+   while (!done())
+   {
+      if (GetTickCount64() >= deadline)
+         return false;
+      netplay_test_frame(session);
+      Sleep(1);
+   }
+   return true;
+}
+
 int netplay_test_port(const struct netplay_session *session)
 {
    sockaddr_storage address = {};

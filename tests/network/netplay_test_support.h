@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ struct netplay_test_peer
 
 // One frame's steps of session (a client that lost its server stays).
 void netplay_test_frame(struct netplay_session *session);
+// Runs session's frame steps until done says so; false when ms passed
+// first.
+bool netplay_test_until(struct netplay_session *session, const std::function<bool()> &done, DWORD ms = 5000);
 
 // The loopback port session's listening socket took.
 int netplay_test_port(const struct netplay_session *session);
