@@ -84,6 +84,27 @@ protected:
              program_keys_wait_frame(&run, frame + count);
    }
 
+   // Waits (a minute at most) for two frames in a row with nothing of
+   // the core's between them: a client reads a sync's save RAM a piece a
+   // frame, each piece under the core's memory calls.
+   bool wait_quiet_frame(void)
+   {
+      ULONGLONG deadline = GetTickCount64() + 60000;
+      bool after_run = false;
+      std::string line;
+      while (GetTickCount64() < deadline)
+      {
+         if (!program_keys_wait_log(
+                &run, [](const std::string &) { return true; }, 60000, &line))
+            return false;
+         bool run_line = line.rfind("kelo_run ", 0) == 0;
+         if (run_line && after_run)
+            return true;
+         after_run = run_line;
+      }
+      return false;
+   }
+
    std::string content = dir.file("game.bin");
    program_background_run host;
    int port = 0;
@@ -104,8 +125,9 @@ TEST_F(netplay_password_end_to_end, the_password_is_typed_as_stars_and_lets_the_
    ASSERT_TRUE(program_keys_wait_log(&run, [](const std::string &l) {
       return l.rfind("kelo_set_controller_port_device 15 ", 0) == 0;
    })) << report();
-   // Its save RAM, sent right behind it, is in by the frames after.
-   ASSERT_TRUE(wait_frames(3)) << report();
+   // Its save RAM, sent right behind it, is in once a frame passes without
+   // the core's memory calls that read it.
+   ASSERT_TRUE(wait_quiet_frame()) << report();
    const program_run_result &client = program_keys_finish(&run);
    const program_run_result &server = host.end();
    EXPECT_NE(client.err.find("[INFO] Connected to: \"A\"\n"), std::string::npos) << client.err << report();
