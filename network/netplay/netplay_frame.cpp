@@ -11,11 +11,18 @@ static bool netplay_client_lost(const struct netplay_session *session)
    return !session->is_server && !session->connections[0].active;
 }
 
+enum
+{
+   // A peer that sends without pause must not hold the frame: what it
+   // sent beyond this many messages waits for the next frames.
+   NETPLAY_READ_ROUNDS_PER_FRAME = 1024
+};
+
 // Every message the connections hold now, without waiting.
 static void netplay_read_pending(struct netplay_session *session)
 {
-   bool had_input;
-   do
+   bool had_input = true;
+   for (unsigned round = 0; had_input && round < NETPLAY_READ_ROUNDS_PER_FRAME; round++)
    {
       had_input = false;
       for (uint32_t i = 0; i < session->connection_count; i++)
@@ -24,7 +31,7 @@ static void netplay_read_pending(struct netplay_session *session)
          if (connection->active && !netplay_get_cmd(session, connection, &had_input))
             netplay_hangup(session, connection);
       }
-   } while (had_input);
+   }
 }
 
 bool netplay_frame_begin(struct netplay_session *session)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "network/netplay/netplay_buffer.h"
 #include "network/netplay/netplay_peers.h"
 #include "tests/network/netplay_test_support.h"
 
@@ -372,5 +373,33 @@ TEST_F(netplay_commands, a_mode_change_in_the_past_sends_zero_input)
    EXPECT_EQ(later.read_for(client, 150), "");
    EXPECT_EQ(client->self_mode, NETPLAY_CONNECTION_PLAYING);
    EXPECT_TRUE(client->frames[client->self.slot].have_local);
+}
+// A peer that sends without pause cannot hold the frame: one frame reads
+// a bounded number of its messages, the next frames the rest, and it stays.
+TEST_F(netplay_commands, a_flood_of_messages_is_read_over_several_frames)
+{
+   netplay_test_peer peer;
+   struct netplay_session *server = serve_peer(&peer, nullptr, false);
+   ASSERT_NE(server, nullptr);
+   struct netplay_connection *connection = &server->connections[0];
+   // What of the peer's bytes the session has not parsed yet.
+   auto unread = [&]() -> u_long {
+      u_long waiting = 0;
+      ioctlsocket((SOCKET)connection->socket, FIONREAD, &waiting);
+      return waiting + netplay_buffer_used(&connection->receive_ring);
+   };
+   std::string flood;
+   for (int i = 0; i < 3000; i++)
+      flood += netplay_test_message(0x00);
+   ASSERT_TRUE(peer.send(flood));
+   ULONGLONG deadline = GetTickCount64() + 5000;
+   while (unread() < flood.size() && GetTickCount64() < deadline)
+      Sleep(1);
+   ASSERT_EQ(unread(), flood.size()) << "on its way over loopback";
+   netplay_test_frame(server);
+   EXPECT_GT(unread(), 0u);
+   EXPECT_LT(unread(), flood.size());
+   EXPECT_TRUE(netplay_test_until(server, [&] { return unread() == 0; }));
+   EXPECT_TRUE(connection->active);
 }
 } // namespace
