@@ -250,8 +250,10 @@ int fuzz_netplay(const uint8_t *data, size_t size)
    runloop_system_info_ptr()->info.core_version = "1.0";
    struct settings *settings = config_get_ptr();
    uint32_t saved_device = settings ? settings->uints.input_kelora_device[0] : 0;
+   char saved_password[sizeof(settings->paths.netplay_password)] = "";
    if (settings)
    {
+      memcpy(saved_password, settings->paths.netplay_password, sizeof(saved_password));
       strcpy(settings->paths.netplay_password, setup & 2 ? "pw" : "");
       settings->uints.input_kelora_device[0] = 1;
    }
@@ -276,7 +278,7 @@ int fuzz_netplay(const uint8_t *data, size_t size)
    netplay_platform_set(NULL);
    if (settings)
    {
-      settings->paths.netplay_password[0] = '\0';
+      memcpy(settings->paths.netplay_password, saved_password, sizeof(saved_password));
       settings->uints.input_kelora_device[0] = saved_device;
    }
    runloop_system_info_ptr()->info = saved_info;
