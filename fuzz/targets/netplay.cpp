@@ -9,14 +9,15 @@
 //      bytes after it reach the commands
 //   4, 5  the stand-in hands the bytes over 1, 7, 64 at a time, or all
 //   6  CRC checks every 30 frames
-// A few frames after the bytes are used up the peer closes its end. The session must
-// end without a broken record: every ring position inside its ring, at
-// most 31 connections, devices only 0 to 15, client numbers below 32.
+// A few frames after the bytes are used up the peer closes its end. The
+// session must end without a broken record: every ring position inside
+// its ring, at most 31 connections, devices only 0 to 15, client numbers
+// below 32.
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
 #include <initializer_list>
+#include <string>
 
 #include "config/configuration.h"
 #include "core/core.h"
