@@ -67,5 +67,6 @@ TEST_F(video_threaded_end_to_end, the_screenshot_is_the_cores_frame_and_every_ha
    ASSERT_EQ(
       sscanf(run.err.c_str() + at, "Threaded video stats: Frames pushed: %u, Frames dropped: %u.", &pushed, &dropped),
       2);
+   printf("threaded video: %u frames pushed, %u dropped\n", pushed, dropped);
    EXPECT_EQ(pushed + dropped, 121u) << pushed << " pushed";
 }
