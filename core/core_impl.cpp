@@ -279,6 +279,16 @@ bool core_load_info(const struct kelo_game_info **game)
    return core_load_copy.kept;
 }
 
+void core_set_controller_port_device(unsigned port, unsigned device)
+{
+   if (port >= CORE_MAX_PORTS)
+      return;
+   port_device_last[port] = (int)device;
+   runahead_secondary_set_port_device(port, device);
+   if (current_core.set_controller_port_device)
+      current_core.set_controller_port_device(port, device);
+}
+
 bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count)
 {
    core_load_copy_free();

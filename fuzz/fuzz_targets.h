@@ -35,7 +35,8 @@
    X(http_response)      \
    X(cheevos_condition)  \
    X(cheevos_expression) \
-   X(cheevos_patch)
+   X(cheevos_patch)      \
+   X(netplay)
 
 #define FUZZ_DECLARE(name) int fuzz_##name(const uint8_t *data, size_t size);
 FUZZ_TARGETS(FUZZ_DECLARE)

@@ -92,6 +92,10 @@ PY
 # Soft patches, made by our own writer of the three formats.
 python3 "$here/make_patches.py" "$out"
 
+# What netplay peers send: handshakes and commands, by our own writer of
+# the wire protocol.
+python3 "$here/make_netplay_seeds.py" "$out"
+
 # Argument vectors, words separated by zero bytes.
 words() { printf '%s\0' "$@" | head -c -1; }
 words -L core.dll game.bin > "$out/command_line/core_and_content"
