@@ -534,11 +534,12 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
    } cases[] = {
       {"enabled", true, 64, 1 << 20, false, false, false, true, true},
       {"not enabled", false, 64, 1 << 20, false, false, false, true, false},
-      {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
       {"the core plays through its audio callback", true, 64, 1 << 20, true, false, false, false, false},
       {"the core keeps no state", true, 0, 1 << 20, false, false, false, false, false},
       {"no memory for the states", true, (size_t)1 << 50, 1 << 20, false, false, false, false, false},
       {"hardcore achievements", true, 64, 1 << 20, false, false, true, false, false},
+      // Last: without a session, netplay's mark stays until one ends.
+      {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
    };
    for (const auto &c : cases)
    {
