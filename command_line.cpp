@@ -412,7 +412,7 @@ static void command_line_core(const char *path)
    }
    else if (command_line_names_file(path))
    {
-      runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, (void *)path);
+      frontend_path_set(FRONTEND_PATH_CORE, path);
       runloop_override_setting_set(OVERRIDE_CORE_PATH, NULL);
       runloop_set_current_core_type(CORE_TYPE_PLAIN, false);
    }
@@ -599,7 +599,7 @@ static bool command_line_pass_two(int argc, char *argv[])
             log_error("Could not send command \"%s\" to a running instance.\n", optarg);
             runloop_fatal_error("network_cmd_send()");
          case OPT_NICK:
-            runloop_ctl(RUNLOOP_CTL_SET_USERNAME_GIVEN, NULL);
+            runloop_set_username_given(true);
             if (s)
                strlcpy(s->paths.netplay_nickname, optarg, sizeof(s->paths.netplay_nickname));
             break;
@@ -619,7 +619,7 @@ static bool command_line_pass_two(int argc, char *argv[])
             runloop_override_setting_set(OVERRIDE_IPS_PREF, NULL);
             break;
          case OPT_NO_PATCH:
-            runloop_ctl(RUNLOOP_CTL_SET_PATCH_BLOCKED, NULL);
+            runloop_set_patch_blocked(true);
             break;
          case 'D':
             if (frontend && frontend->detach_console)
@@ -657,7 +657,7 @@ static bool command_line_pass_two(int argc, char *argv[])
 
 static void command_line_load_configuration(void)
 {
-   if (runloop_ctl(RUNLOOP_CTL_GET_BLOCK_CONFIG_READ, NULL))
+   if (runloop_get_block_config_read())
       return;
    config_set_defaults();
    const char *path = frontend_path_get(FRONTEND_PATH_CONFIG);
@@ -676,14 +676,14 @@ void vantoro_parse_input(int argc, char *argv[])
    runloop_set_current_core_type(CORE_TYPE_DUMMY, false);
    frontend_path_clear(FRONTEND_PATH_SUBSYSTEM);
    runloop_override_setting_free_all();
-   runloop_ctl(RUNLOOP_CTL_CLEAR_USERNAME_GIVEN, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_UPS, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_IPS, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_BPS, NULL);
+   runloop_set_username_given(false);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_UPS);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_IPS);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_BPS);
    global->name.ups[0] = '\0';
    global->name.bps[0] = '\0';
    global->name.ips[0] = '\0';
-   runloop_ctl(RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE, NULL);
+   runloop_set_overrides_active(false);
    optind = 0;
 
    if (argc)

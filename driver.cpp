@@ -340,7 +340,7 @@ void driver_adjust_system_rates(void)
       log_info("[Audio]: Set audio input rate to: %.2f Hz.\n", audio->input_rate);
    }
 
-   runloop_ctl(RUNLOOP_CTL_CLEAR_NONBLOCK_FORCED, NULL);
+   runloop_set_nonblock_forced(false);
 
    if (fps > 0.0 && refresh > 0.0f)
    {
@@ -356,14 +356,14 @@ void driver_adjust_system_rates(void)
       }
       if (!within && fps > target)
       {
-         runloop_ctl(RUNLOOP_CTL_SET_NONBLOCK_FORCED, NULL);
+         runloop_set_nonblock_forced(true);
          log_info("[Video]: Game FPS > Monitor FPS. Cannot rely on VSync.\n");
       }
    }
 
    if (driver_video_has_instance())
    {
-      if (runloop_ctl(RUNLOOP_CTL_GET_NONBLOCK_FORCED, NULL))
+      if (runloop_get_nonblock_forced())
          command_event(EVENT_CMD_VIDEO_SET_NONBLOCKING, NULL);
       else
          driver_set_nonblock_state();
@@ -379,7 +379,7 @@ void driver_set_nonblock_state(void)
    if (video_driver_is_active() && instance && video && video->set_nonblock_state)
    {
       bool video_nonblock = enable;
-      if (!settings->bools.video_vsync || runloop_ctl(RUNLOOP_CTL_GET_NONBLOCK_FORCED, NULL))
+      if (!settings->bools.video_vsync || runloop_get_nonblock_forced())
          video_nonblock = true;
       video->set_nonblock_state(instance, video_nonblock);
    }
@@ -414,7 +414,7 @@ void drivers_init(int flags)
       init_video(&video_is_threaded);
       if (hw_render->context_reset)
          hw_render->context_reset();
-      runloop_ctl(RUNLOOP_CTL_FRAME_TIME_RESET, NULL);
+      runloop_frame_time_last = 0;
    }
 
    if (flags & DRIVER_AUDIO_MASK)

@@ -186,7 +186,7 @@ static bool check_any_bind_held(const struct input_bits *current)
 
 static void check_quit_events(void)
 {
-   if (runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL))
+   if (runloop_get_shutdown())
       return;
    command_event(EVENT_CMD_AUTOSAVE_STATE, NULL);
    command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL);
@@ -220,7 +220,7 @@ void runloop_menu_leave(void)
 bool runloop_request_quit(void)
 {
    check_quit_events();
-   runloop_ctl(RUNLOOP_CTL_SET_SHUTDOWN, NULL);
+   runloop_set_shutdown(true);
    runloop_menu_leave();
    return true;
 }
@@ -231,7 +231,7 @@ static bool check_quit(const struct settings *s, bool quit_key, uint64_t frame_c
 {
    const struct movie_request *movie = movie_request_ptr();
    bool max_frames_reached = runloop_max_frames != 0 && frame_count >= runloop_max_frames;
-   if (!runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL) && !quit_key && is_alive && !max_frames_reached &&
+   if (!runloop_get_shutdown() && !quit_key && is_alive && !max_frames_reached &&
        !(movie->end_reached && movie->quit_at_end))
       return false;
 
@@ -250,13 +250,13 @@ static bool check_quit(const struct settings *s, bool quit_key, uint64_t frame_c
       struct content_load_request request = {};
       if (content_reload_core_without_content(&request))
       {
-         runloop_ctl(RUNLOOP_CTL_CLEAR_SHUTDOWN, NULL);
+         runloop_set_shutdown(false);
          runloop_clear_core_shutdown();
          return false;
       }
    }
    check_quit_events();
-   runloop_ctl(RUNLOOP_CTL_SET_SHUTDOWN, NULL);
+   runloop_set_shutdown(true);
    runloop_menu_leave();
    return true;
 }
@@ -391,9 +391,9 @@ static enum runloop_check_result check_menu_pass(const struct settings *s, struc
    check_menu_requests(action);
    menu_dump_level();
 
-   bool is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
+   bool is_idle = runloop_get_idle();
    // Without "menu_pause_kelora" the core goes on running behind the menu.
-   bool background = !s->bools.menu_pause_kelora && inited && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL);
+   bool background = !s->bools.menu_pause_kelora && inited && runloop_get_current_core_type() != CORE_TYPE_DUMMY;
    if (focus_ok || !is_idle)
       check_menu_render(is_idle, background);
    // Silence keeps the mixer's menu sounds going while the core stands.
@@ -417,7 +417,7 @@ static enum runloop_check_result check_menu_pass(const struct settings *s, struc
 static void check_menu_toggle(const struct settings *s, const struct input_bits *current, bool inited)
 {
    bool pressed = input_bits_get(current, BIND_MENU_TOGGLE) && str_not_equal(s->arrays.menu_driver, "null");
-   bool dummy = runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL);
+   bool dummy = runloop_get_current_core_type() == CORE_TYPE_DUMMY;
    uint8_t *key = &menu_keyboard_key_state[CHECK_MENU_KEY_F1];
    if (*key == 1)
    {
@@ -526,7 +526,7 @@ static void check_slow_motion(const struct settings *s, const struct input_bits 
    check_state.old[BIND_HOLD_SLOWMOTION] = hold;
    if (!runloop_slowmotion)
       return;
-   if (s->bools.video_black_frame_insertion && !runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
+   if (s->bools.video_black_frame_insertion && !runloop_get_idle())
       video_driver_redraw_cached_frame();
    runloop_msg_queue_push(msg_text_get(rewind_is_rewinding() ? MSG_SLOW_MOTION_REWIND : MSG_SLOW_MOTION), 1, 1, false);
 }
@@ -682,7 +682,7 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
       if (fullscreen_toggle_pending)
       {
          command_event(EVENT_CMD_FULLSCREEN_TOGGLE, NULL);
-         if (!runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
+         if (!runloop_get_idle())
             video_driver_redraw_cached_frame();
       }
       if (!advance_edge && !input_bits_get(current, BIND_REWIND))
@@ -731,7 +731,7 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
 enum runloop_check_result runloop_check_state(struct settings *s, bool input_nonblock, bool is_paused,
                                               float fastforward_ratio)
 {
-   bool inited = runloop_ctl(RUNLOOP_CTL_GET_INITED, NULL);
+   bool inited = runloop_get_inited();
    bool menu_alive = menu_driver_is_alive();
    bool blocked = input_driver_capturing_dialog;
 
@@ -798,7 +798,7 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
       if (result != RUNLOOP_STATE_RUN_FRAME)
          return result;
    }
-   else if (runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
+   else if (runloop_get_idle())
       return RUNLOOP_STATE_POLL_AND_SLEEP;
 
    return check_hotkeys(s, &current, inited, input_nonblock, is_paused, is_focused, fullscreen_toggle_pending,

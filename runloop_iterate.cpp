@@ -197,7 +197,7 @@ static int runloop_frame_limit(unsigned *sleep_ms)
 int runloop_iterate(unsigned *sleep_ms)
 {
    struct settings *s = config_get_ptr();
-   bool paused = runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL);
+   bool paused = runloop_get_paused();
    bool nonblock = input_nonblock_state;
    float fastforward_ratio = s->floats.fastforward_ratio;
    unsigned frame_delay = s->uints.video_frame_delay;

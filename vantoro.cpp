@@ -102,12 +102,12 @@ static bool runloop_main_init_steps(void *userdata)
    if (!str_is_empty(runloop_global_ptr()->record.path))
       command_event(EVENT_CMD_RECORD_INIT, NULL);
 
-   bool sram_used = runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL);
-   if (sram_used && !runloop_ctl(RUNLOOP_CTL_GET_SRAM_NO_SAVE, NULL))
-      runloop_ctl(RUNLOOP_CTL_FORCE_SRAM, NULL);
+   bool sram_used = runloop_get_sram_used();
+   if (sram_used && !runloop_get_sram_no_save())
+      runloop_set_sram_used(true);
    else
-      runloop_ctl(RUNLOOP_CTL_CLEAR_SRAM, NULL);
-   if (!runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL))
+      runloop_set_sram_used(false);
+   if (!runloop_get_sram_used())
       log_info("%s\n", msg_text_get(MSG_SRAM_WILL_NOT_BE_SAVED));
    else
       command_event(EVENT_CMD_AUTOSAVE_INIT, NULL);
@@ -150,6 +150,54 @@ void runloop_main_deinit(void)
    command_event(EVENT_CMD_CORE_DEINIT, NULL);
    frontend_path_free_lists();
    runloop_clear_inited();
+}
+
+void runloop_init(void)
+{
+   struct settings *s = config_get_ptr();
+   if (runloop_get_inited())
+      driver_uninit();
+   if (s)
+      for (unsigned port = 0; port < SETTINGS_MAX_USERS; port++)
+         s->uints.input_kelora_device[port] = 1;
+   runloop_ctl(RUNLOOP_CTL_NOP_83, NULL);
+   runloop_msg_queue_init();
+}
+
+// The recording and the log file end before the run-wide names go.
+static void runloop_global_teardown(void)
+{
+   command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+   command_event(EVENT_CMD_LOG_FILE_DEINIT, NULL);
+   runloop_global_free();
+}
+
+void runloop_preinit(void)
+{
+   struct kelo_system_info *info = &runloop_system_info_ptr()->info;
+   info->core_name = NULL;
+   info->core_version = NULL;
+   info->extension_list = NULL;
+   command_event(EVENT_CMD_HISTORY_DEINIT, NULL);
+   config_settings_alloc();
+   driver_ctl(NULL, DRIVER_CTL_RESET);
+   runloop_state_free();
+   runloop_global_teardown();
+}
+
+void runloop_destroy(void)
+{
+   runloop_set_username_given(false);
+   runloop_clear_inited();
+   runloop_set_error_on_init(false);
+   runloop_set_block_config_read(false);
+   runloop_msg_queue_deinit();
+   driver_uninit();
+   command_event(EVENT_CMD_LOG_FILE_DEINIT, NULL);
+   runloop_state_free();
+   runloop_global_teardown();
+   task_queue_deinit();
+   config_settings_free();
 }
 
 int frontend_main(int argc, char *argv[])

@@ -16,7 +16,8 @@
 #include "kelora.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 // The conversion and output buffers hold this many samples per unit of
 // "slowmotion_ratio": 2048 input frames at a ratio below 16, both channels.
@@ -306,8 +307,7 @@ void audio_driver_flush(const int16_t *samples, size_t count)
    struct audio_driver_state *st = &audio_driver_st;
    const float gain = audio_mute_enable ? 0.0f : audio_volume_gain;
 
-   if (runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL) || !audio_driver_active || !st->input_data ||
-       !st->output_samples_buf || !st->resampler)
+   if (runloop_get_paused() || !audio_driver_active || !st->input_data || !st->output_samples_buf || !st->resampler)
       return;
 
    // Whole frames only: an odd count would swap the channels of every

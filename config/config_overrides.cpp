@@ -19,7 +19,9 @@
 #include "messages/msg_ids.h"
 #include "path_asset_dirs.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
+#include "run/runloop_override.h"
 
 void config_override_names(char *core, char *game, char *content_dir, size_t size)
 {
@@ -204,14 +206,14 @@ bool config_reload_main_file(void)
 
 bool config_unload_override(void)
 {
-   if (!runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL))
+   if (!runloop_get_overrides_active())
       return true;
    frontend_path_clear(FRONTEND_PATH_CONFIG_APPEND);
    config_override_snapshot_restore();
    config_override_snapshot_free();
    if (config_reload_main_file())
       log_info("[overrides] configuration overrides unloaded, original configuration restored.\n");
-   runloop_ctl(RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE, NULL);
+   runloop_set_overrides_active(false);
    return true;
 }
 
@@ -229,11 +231,11 @@ bool config_load_remap(void)
       enum config_scope_index scope;
       const char *name;
       msg_enum message;
-      enum runloop_ctl_request flag;
+      void (*set_active)(bool on);
    } order[] = {
-      {SCOPE_GAME, "game", MSG_GAME_REMAP_FILE_LOADED, RUNLOOP_CTL_SET_GAME_REMAP_ACTIVE},
-      {SCOPE_CONTENT_DIR, "content-dir", MSG_GAME_REMAP_FILE_LOADED, RUNLOOP_CTL_SET_DIR_REMAP_ACTIVE},
-      {SCOPE_CORE, "core", MSG_CORE_REMAP_FILE_LOADED, RUNLOOP_CTL_SET_CORE_REMAP_ACTIVE},
+      {SCOPE_GAME, "game", MSG_GAME_REMAP_FILE_LOADED, runloop_set_game_remap_active},
+      {SCOPE_CONTENT_DIR, "content-dir", MSG_GAME_REMAP_FILE_LOADED, runloop_set_dir_remap_active},
+      {SCOPE_CORE, "core", MSG_CORE_REMAP_FILE_LOADED, runloop_set_core_remap_active},
    };
    for (const auto &o : order)
    {
@@ -249,7 +251,7 @@ bool config_load_remap(void)
       if (input_remapping_load_file(conf, path))
       {
          runloop_msg_queue_push(msg_text_get(o.message), 1, 100, true);
-         runloop_ctl(o.flag, NULL);
+         o.set_active(true);
          return true;
       }
    }

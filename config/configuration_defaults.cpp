@@ -16,7 +16,8 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/lists/string_list.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_override.h"
 #include "string_list_special.h"
 
 // Only the first reset of a process shows the start screen.
@@ -229,9 +230,9 @@ void config_set_defaults(void)
    for (char *dir : emptied_dirs)
       dir[0] = '\0';
 
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_UPS, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_BPS, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_IPS, NULL);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_UPS);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_BPS);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_IPS);
 
    global->record.output_dir[0] = '\0';
    global->record.config_dir[0] = '\0';
@@ -319,7 +320,7 @@ void config_set_defaults(void)
          strlcpy(entry.target, dir, entry.size);
    }
    if (defaults->dirs[DEFAULT_DIR_CORE_PATH][0])
-      runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, defaults->dirs[DEFAULT_DIR_CORE_PATH]);
+      frontend_path_set(FRONTEND_PATH_CORE, defaults->dirs[DEFAULT_DIR_CORE_PATH]);
    if (defaults->dirs[DEFAULT_DIR_CONFIG_FILE][0])
    {
       char config_path[PATH_MAX_LENGTH];
@@ -330,6 +331,6 @@ void config_set_defaults(void)
    strlcpy(s->arrays.midi_input, "Off", sizeof(s->arrays.midi_input));
    strlcpy(s->arrays.midi_output, "Off", sizeof(s->arrays.midi_output));
 
-   runloop_ctl(RUNLOOP_CTL_SET_BLOCK_CONFIG_READ, NULL);
+   runloop_set_block_config_read(true);
    config_first_start = false;
 }

@@ -10,7 +10,7 @@
 #include "input/input_front.h"
 #include "messages/msg_hash.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 // Rows are appended in a fixed order, so that two tables built for two
 // records pair up row by row.

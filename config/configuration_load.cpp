@@ -24,7 +24,8 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_override.h"
 
 struct config_file *config_open_default(void)
 {
@@ -444,7 +445,7 @@ bool config_load_file(const char *path, struct settings *s)
    config_append_files(conf);
 
    char nickname[sizeof(s->paths.netplay_nickname)];
-   bool username_given = runloop_ctl(RUNLOOP_CTL_GET_USERNAME_GIVEN, NULL);
+   bool username_given = runloop_get_username_given();
    if (username_given)
       strlcpy(nickname, s->paths.netplay_nickname, sizeof(nickname));
 
@@ -459,7 +460,7 @@ bool config_load_file(const char *path, struct settings *s)
          frontend->detach_console();
    }
    if (config_file_get_bool(conf, "perfcnt_enable", &flag))
-      runloop_ctl(flag ? RUNLOOP_CTL_SET_PERF_ENABLED : RUNLOOP_CTL_CLEAR_PERF_ENABLED, NULL);
+      runloop_set_perf_enabled(flag);
 
    config_read_integers(conf, &t);
    config_read_sizes(conf, &t);

@@ -21,7 +21,9 @@
 #include "kelora-common/string/stdstring.h"
 #include "network/cheevos/cheevos.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
+#include "run/runloop_override.h"
 
 // Attribute bits of a content list entry.
 enum

@@ -4,7 +4,7 @@
 #include <stdbool.h>
 #include <stdint.h>
 
-#include "runloop.h"
+#include "run/run_state.h"
 
 // Content loading: a request to run a file (or nothing) with a core
 // becomes a fresh start-up with an argument vector, and the content files

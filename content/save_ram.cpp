@@ -17,7 +17,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 static bool sram_block(unsigned id, void **data, size_t *size)
 {
@@ -30,7 +30,7 @@ static bool sram_block(unsigned id, void **data, size_t *size)
 void sram_load_all(void)
 {
    struct string_list *files = frontend_savefile_list();
-   if (!files || runloop_ctl(RUNLOOP_CTL_GET_SRAM_NO_LOAD, NULL))
+   if (!files || runloop_get_sram_no_load())
    {
       log_info("%s.\n", msg_text_get(MSG_SKIPPING_SRAM_LOAD));
       return;
@@ -87,7 +87,7 @@ bool sram_save_all(void)
    if (cheat_manager_path(cheat_path))
       cheat_manager_save(cheat_path, NULL, true);
    struct string_list *files = frontend_savefile_list();
-   if (!files || !runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL))
+   if (!files || !runloop_get_sram_used())
       return true;
    bool all = true;
    for (size_t i = 0; i < files->size; i++)

@@ -18,7 +18,8 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/threads/threads.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 #include "string_list_special.h"
 
 static struct video_front_state video_state;
@@ -803,7 +804,7 @@ bool init_video(bool *is_threaded)
 
    struct video_info video = {};
    video.fullscreen = fullscreen;
-   video.vsync = settings->bools.video_vsync && !runloop_ctl(RUNLOOP_CTL_GET_NONBLOCK_FORCED, NULL);
+   video.vsync = settings->bools.video_vsync && !runloop_get_nonblock_forced();
    video.force_aspect = settings->bools.video_force_aspect;
    video.font_enable = settings->bools.video_font_enable;
    video.width = width;

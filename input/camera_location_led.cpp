@@ -7,7 +7,7 @@
 #include "input/camera_driver.h"
 #include "input/location_driver.h"
 #include "kelora-common/log/log.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 // The camera and location fronts find, start and free their drivers; the
 // frames and positions they would deliver are not wired to cores yet.

@@ -4,7 +4,7 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 static char input_remapping_path[PATH_MAX_LENGTH];
 
@@ -28,9 +28,9 @@ void input_remapping_set_defaults(bool forget)
    if (forget)
    {
       input_remapping_path[0] = '\0';
-      runloop_ctl(RUNLOOP_CTL_CLEAR_CORE_REMAP_ACTIVE, NULL);
-      runloop_ctl(RUNLOOP_CTL_CLEAR_DIR_REMAP_ACTIVE, NULL);
-      runloop_ctl(RUNLOOP_CTL_CLEAR_GAME_REMAP_ACTIVE, NULL);
+      runloop_set_core_remap_active(false);
+      runloop_set_dir_remap_active(false);
+      runloop_set_game_remap_active(false);
    }
    if (!s)
       return;

@@ -287,11 +287,11 @@ static void info_core_firmware(struct displaylist_request *info, const struct co
 {
    const struct settings *settings = config_get_ptr();
    bool missing_required = false;
-   runloop_ctl(RUNLOOP_CTL_CLEAR_FIRMWARE_MISSING, NULL);
+   runloop_set_firmware_missing(false);
    bool checked = core_info_list_update_missing_firmware(record->path, settings ? settings->paths.system_directory : "",
                                                          &missing_required);
    if (missing_required)
-      runloop_ctl(RUNLOOP_CTL_SET_FIRMWARE_MISSING, NULL);
+      runloop_set_firmware_missing(true);
    if (!checked)
       return;
    info_core_line(info, MSG_CORE_INFO_FIRMWARE, "");

@@ -66,7 +66,7 @@ void fill_main_menu(struct displaylist_request *info)
    const struct settings *settings = config_get_ptr();
    const struct system_record *system = runloop_system_info_ptr();
    const auto &b = settings->bools;
-   if (core_is_named() && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+   if (core_is_named() && runloop_get_current_core_type() != CORE_TYPE_DUMMY)
       add_action_setting(info, "quick_menu");
    if (system->no_content_ok)
       add_action_setting(info, "start_core");
@@ -118,7 +118,7 @@ void fill_information(struct displaylist_request *info)
    };
    for (const menu_row &row : rows)
       add_row(info, row);
-   if (runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL))
+   if (runloop_get_perf_enabled())
    {
       add_row(info, {MSG_FRONTEND_COUNTERS, MSG_FRONTEND_COUNTERS_NAME, 126});
       add_row(info, {MSG_CORE_COUNTERS, MSG_CORE_COUNTERS_NAME, 126});

@@ -362,7 +362,7 @@ static void displaylist_playlist_entry_actions(struct menu_handle *menu, struct 
    const struct playlist_entry *entry = playlist && i < playlist->size ? &playlist->entries[i] : NULL;
 
    const char *content = frontend_path_get(FRONTEND_PATH_CONTENT);
-   bool running = !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL) && !str_is_empty(content) &&
+   bool running = runloop_get_current_core_type() != CORE_TYPE_DUMMY && !str_is_empty(content) &&
                   str_equal(menu->deferred_path, content);
    if (running)
       displaylist_quick_menu(info);

@@ -54,11 +54,7 @@ const struct menu_driver menu_driver_null = {
 };
 
 const struct menu_driver *const menu_drivers[] = {
-   &menu_driver_xmb,
-   &menu_driver_kgui,
-   &menu_driver_glui,
-   &menu_driver_null,
-   NULL,
+   &menu_driver_xmb, &menu_driver_kgui, &menu_driver_glui, &menu_driver_null, NULL,
 };
 
 static struct menu_state menu_driver_state;
@@ -201,10 +197,8 @@ void menu_set_visible(bool on)
    st->alive = on;
    menu_dump_visible(on);
 
-   kelo_keyboard_event_t *core_key_event = NULL;
-   kelo_keyboard_event_t *saved_key_event = NULL;
-   runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &core_key_event);
-   runloop_ctl(RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR, &saved_key_event);
+   kelo_keyboard_event_t *core_key_event = runloop_key_event_ptr();
+   kelo_keyboard_event_t *saved_key_event = runloop_frontend_key_event_ptr();
    bool swap = core_key_event && saved_key_event;
 
    if (on)
@@ -221,12 +215,12 @@ void menu_set_visible(bool on)
          if (*core_key_event != menu_key_event)
             *saved_key_event = *core_key_event;
          *core_key_event = menu_key_event;
-         runloop_ctl(RUNLOOP_CTL_FRAME_TIME_RESET, NULL);
+         runloop_frame_time_last = 0;
       }
       return;
    }
 
-   if (!runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL))
+   if (!runloop_get_shutdown())
       driver_set_nonblock_state();
    if (pause_core && !audio_in_menu)
       command_event(EVENT_CMD_AUDIO_START, NULL);

@@ -369,9 +369,7 @@ bool setting_rows_logging(const struct setting_rows *rows, unsigned subgroup)
    const uint64_t adv = SETTING_FLAG_ADVANCED;
    if (subgroup == 1)
    {
-      bool *perf = NULL;
-      runloop_ctl(RUNLOOP_CTL_GET_PERF_FLAG_PTR, &perf);
-      return boolean(rows, "perfcnt_enable", perf, false, adv);
+      return boolean(rows, "perfcnt_enable", runloop_perf_enabled_ptr(), false, adv);
    }
    if (!boolean(rows, "log_verbosity", log_verbosity_flag(), false, adv) ||
        !uint_range(rows, "kelora_log_level", &settings->uints.kelora_log_level, 1, 0, 3))

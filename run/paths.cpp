@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"
@@ -14,7 +13,8 @@
 #include "kelora-common/string/stdstring.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_override.h"
 
 enum
 {

@@ -1,4 +1,4 @@
-#include "runloop.h"
+#include "run/runloop_msg.h"
 
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "kelora-common/threads/threads.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "run/run_state.h"
 
 enum
 {

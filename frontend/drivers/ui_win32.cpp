@@ -397,7 +397,7 @@ static INT_PTR CALLBACK win32_pick_core_proc(HWND dialog, UINT message, WPARAM w
                      (const struct win32_pick_core *)GetWindowLongPtrW(dialog, DWLP_USER);
                   LRESULT index = SendMessageW((HWND)lparam, LB_GETCURSEL, 0, 0);
                   if (pick && index >= 0 && (size_t)index < pick->count)
-                     runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, pick->cores[index].path);
+                     frontend_path_set(FRONTEND_PATH_CORE, pick->cores[index].path);
                }
                return TRUE;
             default:
@@ -449,7 +449,7 @@ bool win32_load_content_with_core_pick(void *window, const char *path)
          video_driver_hide_mouse();
       return loaded;
    }
-   runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, (void *)cores[0].path);
+   frontend_path_set(FRONTEND_PATH_CORE, cores[0].path);
    command_event(EVENT_CMD_LOAD_CORE, NULL);
    return win32_load_content();
 }
@@ -505,7 +505,7 @@ int win32_menu_command(void *window, unsigned command)
          char path[BROWSER_PATH_MAX] = "";
          if (win32_browser(window, path, ui_filter_cores, msg_text_get(MSG_LOAD_CORE)))
          {
-            runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, path);
+            frontend_path_set(FRONTEND_PATH_CORE, path);
             command_event(EVENT_CMD_LOAD_CORE, NULL);
          }
          break;
@@ -560,7 +560,7 @@ int win32_menu_command(void *window, unsigned command)
          if (command >= ID_M_WINDOW_SCALE_1X && command <= ID_M_WINDOW_SCALE_10X)
          {
             unsigned scale = command - (ID_M_WINDOW_SCALE_1X - 1);
-            runloop_ctl(RUNLOOP_CTL_SET_WINDOW_SCALE, &scale);
+            *runloop_window_scale_ptr() = scale;
             command_event(EVENT_CMD_RESIZE_WINDOWED_SCALE, NULL);
          }
          else if (command >= ID_M_STATE_INDEX_0 && command <= ID_M_STATE_INDEX_9 && settings)

@@ -133,8 +133,34 @@ bool netplay_driver_ctl(enum netplay_driver_ctl_state state, void *data)
 
 bool runloop_ctl(enum runloop_ctl_request state, void *data)
 {
-   if (state == RUNLOOP_CTL_SET_CORE_PATH && data)
-      strlcpy(fuzz_paths[0], (const char *)data, FRONTEND_NAME_MAX);
+   (void)state;
+   (void)data;
+   return false;
+}
+
+// The command line's run flags: set and never read back.
+void runloop_set_username_given(bool on)
+{
+   (void)on;
+}
+
+void runloop_set_overrides_active(bool on)
+{
+   (void)on;
+}
+
+void runloop_set_patch_blocked(bool on)
+{
+   (void)on;
+}
+
+void runloop_clear_prefer_patch(enum runloop_patch_kind kind)
+{
+   (void)kind;
+}
+
+bool runloop_get_block_config_read(void)
+{
    return false;
 }
 

@@ -16,7 +16,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 static struct win32_window_state win32_state = {
    NULL, NULL, false, false, false, 0,     0,    (int)CW_USEDEFAULT, (int)CW_USEDEFAULT, 0, 0,

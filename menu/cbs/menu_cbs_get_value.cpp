@@ -4,6 +4,7 @@
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
 #include "config/configuration.h"
+#include "core/core_options.h"
 #include "core/core_info.h"
 #include "core/core_option_manager.h"
 #include "gfx/video_front.h"
@@ -585,8 +586,8 @@ int menu_action_setting_disp_set_label_core_options(VALUE_ARGS)
 {
    VALUE_UNUSED;
    value_begin(spacing, VALUE_DEFAULT_SPACING, path, path_buf, path_buf_size);
-   struct core_option_manager *manager = NULL;
-   if (!runloop_ctl(RUNLOOP_CTL_GET_CORE_OPTIONS, &manager) || !manager)
+   struct core_option_manager *manager = core_options_get();
+   if (!manager)
       return 0;
    const char *value = core_option_manager_get_val(manager, type - VALUE_CORE_OPTION_FIRST);
    if (value)

@@ -355,7 +355,7 @@ int action_ok_core_delete(const char *, const char *, unsigned, size_t, size_t)
       return 0;
    frontend_path_clear(FRONTEND_PATH_CORE);
    menu_ok_command(EVENT_CMD_CLOSE_CONTENT);
-   if (!runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+   if (runloop_get_current_core_type() != CORE_TYPE_DUMMY)
    {
       struct content_load_request request = {};
       content_reload_core_without_content(&request);
