@@ -47,6 +47,7 @@
 #include "tasks/task_save.h"
 #include "tasks/task_screenshot.h"
 #include "runloop_check_state.h"
+#include "vantoro.h"
 
 enum
 {
@@ -1177,7 +1178,7 @@ bool command_event(enum event_command cmd, void *data)
             input_remapping_set_defaults(true);
          return true;
       case EVENT_CMD_CONFIG_DEFAULTS:
-         config_set_defaults();
+         runloop_settings_defaults();
          return true;
       case EVENT_CMD_UNLOAD_OVERRIDES:
          return config_unload_override();

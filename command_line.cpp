@@ -23,6 +23,7 @@
 #include "network/netplay/netplay.h"
 #include "run/paths.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 // Long options without a short letter take numbers from 256.
 enum
@@ -659,7 +660,7 @@ static void command_line_load_configuration(void)
 {
    if (runloop_get_block_config_read())
       return;
-   config_set_defaults();
+   runloop_settings_defaults();
    const char *path = frontend_path_get(FRONTEND_PATH_CONFIG);
    if (str_is_empty(path))
       log_info("[config] Loading default config.\n");
@@ -715,7 +716,7 @@ void vantoro_parse_input(int argc, char *argv[])
    }
 
    if (runloop_override_setting_is_set(OVERRIDE_SAVE_PATH) && command_line_names_directory(global->name.savefile))
-      frontend_dir_set(global->name.savefile, 0);
+      strlcpy(frontend_dirs_ptr()->savefile, global->name.savefile, FRONTEND_DIR_MAX);
    if (runloop_override_setting_is_set(OVERRIDE_STATE_PATH) && command_line_names_directory(global->name.savestate))
-      frontend_dir_set(global->name.savestate, 1);
+      strlcpy(frontend_dirs_ptr()->savestate, global->name.savestate, FRONTEND_DIR_MAX);
 }

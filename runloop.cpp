@@ -27,9 +27,10 @@ void runloop_global_free(void)
    frontend_path_clear(FRONTEND_PATH_CONFIG_APPEND);
    frontend_path_clear(FRONTEND_PATH_CORE_OPTIONS);
    frontend_path_clear(FRONTEND_PATH_BASENAME);
-   frontend_dir_set("", 4);
-   frontend_dir_set("", 0);
-   frontend_dir_set("", 1);
+   struct frontend_dirs *dirs = frontend_dirs_ptr();
+   dirs->system[0] = '\0';
+   dirs->savefile[0] = '\0';
+   dirs->savestate[0] = '\0';
 
    if (!str_is_empty(global->record.output_text))
       free(global->record.output_text);

@@ -94,7 +94,8 @@ static void runloop_analog_dpad_pop_table(struct input_bind *binds)
 
 static unsigned runloop_users(void)
 {
-   return input_max_users < (unsigned)INPUT_MAX_USERS ? input_max_users : (unsigned)INPUT_MAX_USERS;
+   unsigned users = input_driver_max_users();
+   return users < (unsigned)INPUT_MAX_USERS ? users : (unsigned)INPUT_MAX_USERS;
 }
 
 static void runloop_analog_dpad_push(const struct settings *s)

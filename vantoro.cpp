@@ -11,8 +11,12 @@
 #include "content/content.h"
 #include "content/save_ram.h"
 #include "driver.h"
+#include "frontend/frontend_defaults.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front.h"
+#include "input/input_autoconfigure.h"
+#include "input/input_binds.h"
+#include "input/input_remapping.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/string/stdstring.h"
@@ -150,6 +154,23 @@ void runloop_main_deinit(void)
    command_event(EVENT_CMD_CORE_DEINIT, NULL);
    frontend_path_free_lists();
    runloop_clear_inited();
+}
+
+void runloop_settings_defaults(void)
+{
+   config_set_defaults(frontend_defaults_ptr());
+   input_config_reset();
+   input_remapping_set_defaults(true);
+   input_autoconfigure_reset();
+   // Every valid bind names its own slot; the bind readers rely on it.
+   for (unsigned user = 0; user < INPUT_MAX_USERS; user++)
+      for (unsigned id = 0; id < INPUT_BIND_COUNT; id++)
+      {
+         const struct input_bind *bind = &input_config_binds[user][id];
+         if (bind->valid && bind->id != id)
+            log_assert_failed("configuration", __LINE__);
+      }
+   audio_driver_set_volumes(config_get_ptr());
 }
 
 void runloop_init(void)

@@ -97,6 +97,7 @@ bool audio_driver_init_internal(bool threaded)
 
    audio_driver_free_buffers();
    audio_driver_free_output_path();
+   audio_driver_set_volumes(settings);
 
    float slowmotion = settings ? settings->floats.slowmotion_ratio : 0.0f;
    if (!(slowmotion >= AUDIO_SLOWMOTION_RATIO_FLOOR))
@@ -288,13 +289,14 @@ void audio_driver_set_nonblocking_state(bool enable)
 // Rate control: steer the ratio so that the driver's buffer stays half full.
 static void audio_driver_readjust_input_rate(void)
 {
+   const struct settings *settings = config_get_ptr();
    struct audio_driver_state *st = &audio_driver_st;
    int32_t half = (int32_t)(st->buffer_size / 2);
    int32_t avail = (int32_t)st->driver->write_avail(st->driver_data);
    st->free_samples_buf[st->free_samples_count % AUDIO_BUFFER_HISTORY_SIZE] = avail;
    st->free_samples_count++;
    double direction = (double)(avail - half) / (double)half;
-   double factor = 1.0 + direction * audio_rate_control_delta;
+   double factor = 1.0 + direction * (settings ? settings->floats.audio_rate_control_delta : 0.0f);
    // A delta of 1 or more (or none at all) could stop or reverse time: that
    // step is not taken.
    if (factor > 0.0)
@@ -305,7 +307,7 @@ void audio_driver_flush(const int16_t *samples, size_t count)
 {
    struct settings *settings = config_get_ptr();
    struct audio_driver_state *st = &audio_driver_st;
-   const float gain = audio_mute_enable ? 0.0f : audio_volume_gain;
+   const float gain = settings && settings->bools.audio_mute_enable ? 0.0f : audio_volume_gain;
 
    if (runloop_get_paused() || !audio_driver_active || !st->input_data || !st->output_samples_buf || !st->resampler)
       return;
@@ -444,14 +446,24 @@ void audio_driver_set_volume_db(unsigned kind, float db)
    }
 }
 
+void audio_driver_set_volumes(const struct settings *settings)
+{
+   if (!settings)
+      return;
+   audio_driver_set_volume_db(AUDIO_VOLUME_MAIN, settings->floats.audio_volume);
+   audio_driver_set_volume_db(AUDIO_VOLUME_MIXER, settings->floats.audio_mixer_volume);
+}
+
 float *audio_driver_get_rate_control_delta_ptr(void)
 {
-   return &audio_rate_control_delta;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->floats.audio_rate_control_delta : NULL;
 }
 
 bool *audio_driver_get_bool_ptr(unsigned id)
 {
-   return id == AUDIO_BOOL_MUTE ? &audio_mute_enable : NULL;
+   struct settings *settings = config_get_ptr();
+   return id == AUDIO_BOOL_MUTE && settings ? &settings->bools.audio_mute_enable : NULL;
 }
 
 const char *audio_driver_list_options(void)

@@ -8,14 +8,12 @@
 #include <string.h>
 #include <windows.h>
 
-#include "audio/audio_settings.h"
 #include "config/config_overrides.h"
 #include "config/configuration.h"
 #include "config/configuration_binds.h"
 #include "config/configuration_credentials.h"
+#include "config/configuration_defaults.h"
 #include "config/configuration_tables.h"
-#include "frontend/frontend_defaults.h"
-#include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/file/config_file.h"
@@ -360,10 +358,10 @@ static void config_check_ratios(struct settings *s)
 }
 
 // "savefile_directory" and "savestate_directory" set the save folders as
-// configured (directories 0 and 1), unless the command line named them; the
-// path set-up at core start takes the folders in use from there.
+// configured, unless the command line named them; the path set-up at core
+// start takes the folders in use from there.
 static void config_read_save_directory(const struct config_file *conf, const char *key, enum override_kind mark,
-                                       enum default_directory platform, unsigned configured, char *name,
+                                       enum default_directory platform, char *configured, char *name,
                                        const char *extension)
 {
    char path[PATH_MAX_LENGTH];
@@ -372,12 +370,13 @@ static void config_read_save_directory(const struct config_file *conf, const cha
    if (str_equal(path, "default"))
    {
       char expanded[PATH_MAX_LENGTH];
-      path_expand_special(expanded, frontend_defaults_ptr()->dirs[platform], sizeof(expanded));
-      frontend_dir_set(expanded, configured);
+      const struct frontend_defaults *defaults = config_platform_defaults();
+      path_expand_special(expanded, defaults ? defaults->dirs[platform] : "", sizeof(expanded));
+      strlcpy(configured, expanded, FRONTEND_DIR_MAX);
    }
    else if (path_is_directory(path))
    {
-      frontend_dir_set(path, configured);
+      strlcpy(configured, path, FRONTEND_DIR_MAX);
       const char *base = frontend_path_get(FRONTEND_PATH_BASENAME);
       if (!str_is_empty(base))
       {
@@ -426,7 +425,7 @@ static bool config_menu_driver_is_compatible(const struct settings *s)
 
 bool config_load_file(const char *path, struct settings *s)
 {
-   const struct frontend_driver *frontend = frontend_get_ptr();
+   const struct frontend_defaults *platform = config_platform_defaults();
    struct runloop_global *global = runloop_global_ptr();
    struct config_tables t;
    bool flag;
@@ -454,10 +453,10 @@ bool config_load_file(const char *path, struct settings *s)
    if (config_file_get_bool(conf, "log_verbosity", &flag))
    {
       *log_verbosity_flag() = flag;
-      if (flag && frontend && frontend->attach_console)
-         frontend->attach_console();
-      else if (!flag && frontend && frontend->detach_console)
-         frontend->detach_console();
+      if (flag && platform && platform->attach_console)
+         platform->attach_console();
+      else if (!flag && platform && platform->detach_console)
+         platform->detach_console();
    }
    if (config_file_get_bool(conf, "perfcnt_enable", &flag))
       runloop_set_perf_enabled(flag);
@@ -474,15 +473,14 @@ bool config_load_file(const char *path, struct settings *s)
       strlcpy(s->paths.netplay_nickname, nickname, sizeof(s->paths.netplay_nickname));
 
    config_apply_clamps(s);
-   audio_volume_gain = powf(10.0f, s->floats.audio_volume * 0.05f);
-   audio_mixer_volume_gain = powf(10.0f, s->floats.audio_mixer_volume * 0.05f);
    config_default_playlist_paths(s);
    config_check_directories(s);
    config_check_ratios(s);
 
-   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, 0,
+   struct frontend_dirs *dirs = frontend_dirs_ptr();
+   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, dirs->savefile,
                               global->name.savefile, ".srm");
-   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 1,
+   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, dirs->savestate,
                               global->name.savestate, ".state");
 
    // The binds belong to the program, not to a scratch record.
@@ -493,8 +491,8 @@ bool config_load_file(const char *path, struct settings *s)
    if (!config_menu_driver_is_compatible(s))
       strlcpy(s->arrays.menu_driver, "kgui", sizeof(s->arrays.menu_driver));
 
-   if (frontend && frontend->set_performance_mode)
-      frontend->set_performance_mode(s->bools.sustained_performance_mode);
+   if (platform && platform->set_performance_mode)
+      platform->set_performance_mode(s->bools.sustained_performance_mode);
 
    config_file_free(conf);
    config_tables_free(&t);

@@ -12,6 +12,7 @@
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
+#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
@@ -65,9 +66,9 @@ static bool environment_system_directory(const char **out)
       path_copy_basedir(folder, content, sizeof(folder));
       if (!configured[0])
          log_warn("SYSTEM DIR is empty, assume CONTENT DIR %s\n", content);
-      frontend_dir_set(folder, FRONTEND_DIR_SYSTEM - 1);
+      strlcpy(frontend_dirs_ptr()->system, folder, FRONTEND_DIR_MAX);
    }
-   *out = frontend_dir_get_by_kind(FRONTEND_DIR_SYSTEM);
+   *out = frontend_dirs_ptr()->system;
    log_info("Environ SYSTEM_DIRECTORY: \"%s\".\n", *out);
    return true;
 }
@@ -100,7 +101,7 @@ static bool environment_input_descriptors(const struct kelo_input_descriptor *de
       }
    }
    log_info("Environ SET_INPUT_DESCRIPTORS:\n");
-   for (unsigned user = 0; user < input_max_users && user < 16; user++)
+   for (unsigned user = 0; user < input_driver_max_users() && user < 16; user++)
       for (unsigned id = 0; id < 16; id++)
          if (system->button_labels[user][id])
             log_info("\tKeloPad, User %u, Button \"%s\" => \"%s\"\n", user + 1, kelopad_button_names[id],
@@ -508,7 +509,7 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          log_info("Environ CORE_ASSETS_DIRECTORY: \"%s\".\n", settings->paths.core_assets_directory);
          return true;
       case KELO_ENVIRONMENT_QUERY_SAVE_DIRECTORY:
-         *(const char **)data = frontend_dir_get_by_kind(FRONTEND_DIR_CURRENT_SAVEFILE);
+         *(const char **)data = frontend_dirs_ptr()->current_savefile;
          return true;
       case KELO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
          log_info("Environ SET_SYSTEM_AV_INFO.\n");

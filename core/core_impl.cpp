@@ -13,6 +13,7 @@
 #include "core/core_options.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
+#include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"

@@ -123,7 +123,11 @@ static void frontend_win32_get_env_settings(int *, char *[], void *, void *)
    if (!frontend_win32_set_up)
       frontend_win32_load_libraries();
    frontend_win32_apply_composition();
-   frontend_win32_fill_default_directories(frontend_defaults_ptr());
+   struct frontend_defaults *defaults = frontend_defaults_ptr();
+   frontend_win32_fill_default_directories(defaults);
+   defaults->attach_console = frontend_ctx_win32.attach_console;
+   defaults->detach_console = frontend_ctx_win32.detach_console;
+   defaults->set_performance_mode = frontend_ctx_win32.set_performance_mode;
 }
 
 // Scaled displays would otherwise stretch the window's pixels.

@@ -31,7 +31,8 @@ struct video_front_state *video_front_state_ptr(void)
 
 bool *video_driver_threaded_setting_ptr(void)
 {
-   return &video_state.threaded_setting;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->bools.video_threaded : NULL;
 }
 
 void video_driver_set_pixel_format(enum kelo_pixel_format format)
@@ -820,7 +821,7 @@ bool init_video(bool *is_threaded)
    find_video_driver();
 
    video.is_threaded = video_driver_is_threaded();
-   if (video_state.threaded_setting && !video_driver_is_hw_context())
+   if (settings->bools.video_threaded && !video_driver_is_hw_context())
       log_warn("[Video]: Threaded video is not available; starting the driver on the main thread.\n");
    if (is_threaded)
       *is_threaded = video.is_threaded;

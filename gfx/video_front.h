@@ -16,7 +16,8 @@
 
 struct settings;
 
-// The "video_threaded" option; the settings bind this flag as its storage.
+// The settings' "video_threaded" flag (NULL without settings), which the
+// menu edits.
 bool *video_driver_threaded_setting_ptr(void);
 
 // Display types of the output (set by the window layer when it makes the window).

@@ -28,7 +28,6 @@ struct video_front_state
    const struct video_poke_interface *poke;
    const struct input_driver *input_driver;
    void *input_instance;
-   bool threaded_setting;
    struct mutex *display_lock;
    struct mutex *context_lock;
    struct video_context_driver context;

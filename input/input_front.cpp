@@ -11,8 +11,6 @@
 #include "input/input_keyboard.h"
 #include "movie.h"
 
-unsigned input_max_users = 5;
-float input_axis_threshold = 0.5f;
 
 bool input_driver_flushing_input;
 bool input_driver_nonblock_state;
@@ -35,18 +33,33 @@ static struct
 
 unsigned *input_get_max_users_ptr(void)
 {
-   return &input_max_users;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->input_max_users : NULL;
 }
 
 float *input_get_axis_threshold_ptr(void)
 {
-   return &input_axis_threshold;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->floats.input_axis_threshold : NULL;
+}
+
+unsigned input_driver_max_users(void)
+{
+   const struct settings *settings = config_get_ptr();
+   return settings ? settings->input_max_users : 0;
+}
+
+float input_driver_axis_threshold(void)
+{
+   const struct settings *settings = config_get_ptr();
+   return settings ? settings->floats.input_axis_threshold : 0.0f;
 }
 
 // The users the front serves; the setting may hold more than the tables.
 static unsigned input_front_users(void)
 {
-   return input_max_users < (unsigned)INPUT_MAX_USERS ? input_max_users : (unsigned)INPUT_MAX_USERS;
+   unsigned users = input_driver_max_users();
+   return users < (unsigned)INPUT_MAX_USERS ? users : (unsigned)INPUT_MAX_USERS;
 }
 
 // The driver and its instance, both present, else NULL.
@@ -63,7 +76,7 @@ static struct joypad_info input_front_joypad_info(const struct settings *setting
    info.joy_idx = (uint16_t)joy_idx;
    // A pad number beyond the tables reads like a pad without a profile.
    info.auto_binds = joy_idx < INPUT_MAX_USERS ? input_autoconf_binds[joy_idx] : NULL;
-   info.axis_threshold = input_axis_threshold;
+   info.axis_threshold = input_driver_axis_threshold();
    return info;
 }
 
@@ -310,7 +323,7 @@ static bool input_front_pad_reads(const struct input_joypad_driver *pad, unsigne
       return false;
    if (key != NO_BTN && pad->button(joy_idx, key))
       return true;
-   return axis != AXIS_NONE && (float)abs((int)pad->axis(joy_idx, axis)) / 32768.0f > input_axis_threshold;
+   return axis != AXIS_NONE && (float)abs((int)pad->axis(joy_idx, axis)) / 32768.0f > input_driver_axis_threshold();
 }
 
 static bool input_front_menu_user_pressed(const struct input_driver *drv, void *data, const struct settings *settings,

@@ -14,11 +14,12 @@ struct settings;
 // driver that the video front started; and the camera, location and LED
 // fronts.
 
-// The number of users the input front serves ("input_max_users", at most
-// 16) and the share of an axis's travel that counts as pressed
-// ("input_axis_threshold").
-extern unsigned input_max_users;
-extern float input_axis_threshold;
+// The number of users the input front serves ("input_max_users" of the
+// settings; it serves at most 16) and the share of an axis's travel that
+// counts as pressed ("input_axis_threshold"); 0 without settings. The
+// menu edits them through their addresses (NULL without settings).
+unsigned input_driver_max_users(void);
+float input_driver_axis_threshold(void);
 unsigned *input_get_max_users_ptr(void);
 float *input_get_axis_threshold_ptr(void);
 

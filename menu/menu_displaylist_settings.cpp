@@ -656,7 +656,7 @@ bool add_items(struct displaylist_request *info, const list_item *items, size_t 
       if (!condition_holds(item->condition))
          continue;
       msg_enum first = item->name ? msg_label_enum(item->name) : item->enum_idx;
-      unsigned repeat = item->repeat == PER_USER ? input_max_users : item->repeat == SIXTEEN ? 16 : 1;
+      unsigned repeat = item->repeat == PER_USER ? input_driver_max_users() : item->repeat == SIXTEEN ? 16 : 1;
       for (unsigned k = 0; k < repeat; k++)
       {
          // A name that no label carries names no setting.

@@ -34,7 +34,7 @@ struct settings *config_get_ptr(void)
    return fuzz_settings;
 }
 
-void config_set_defaults(void)
+void runloop_settings_defaults(void)
 {
    memset(config_get_ptr(), 0, sizeof(*fuzz_settings));
 }
@@ -105,10 +105,10 @@ void frontend_path_clear(enum frontend_path_kind kind)
       *path = '\0';
 }
 
-void frontend_dir_set(const char *text, unsigned index)
+struct frontend_dirs *frontend_dirs_ptr(void)
 {
-   (void)text;
-   (void)index;
+   static struct frontend_dirs fuzz_dirs;
+   return &fuzz_dirs;
 }
 
 void frontend_path_set_subsystem_contents(const char *const *paths, size_t count)

@@ -10,7 +10,7 @@
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_front.h"
-#include "input/input_keymaps.h"
+#include "config/configuration_key_names.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
