@@ -14,6 +14,7 @@
 #include "config/configuration_file.h"
 #include "content/content.h"
 #include "content/content_history.h"
+#include "content_load.h"
 #include "core/core.h"
 #include "core/core_environment.h"
 #include "core/core_info.h"

@@ -93,12 +93,7 @@ static const struct option command_line_options[] = {
 // "-F" is accepted with an argument but has no handler: it fails in pass 2.
 static const char command_line_short_options[] = "hs:fvS:A:c:U:DN:d:P:R:M:HC:F:L:r:";
 
-static struct command_line_state command_line_state;
-
-struct command_line_state *command_line_state_ptr(void)
-{
-   return &command_line_state;
-}
+static struct command_line_state &command_line_state = *command_line_state_ptr();
 
 // One help row: the option column is 24 wide; continuation lines start at
 // column 24 unless the row gives its own indentation.

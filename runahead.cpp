@@ -30,7 +30,6 @@ static struct
    void *state;             // saved after the first frame, state_size bytes
    bool saved_video_active; // the video front's flag when run-ahead started
    uint64_t last_frame_count;
-   bool options_reread; // the second instance is to read its options again
 } runahead_st = {
    .available = true,
    .secondary_available = true,
@@ -299,11 +298,6 @@ void runahead_deinit(void)
    runahead_secondary_destroy();
 }
 
-void runahead_secondary_options_changed(void)
-{
-   runahead_st.options_reread = true;
-}
-
 void runahead_secondary_set_port_device(unsigned port, unsigned device)
 {
    if (secondary.library && secondary.table.set_controller_port_device)
@@ -315,16 +309,16 @@ void runahead_secondary_set_port_device(unsigned port, unsigned device)
 static bool KELO_CALLCONV runahead_secondary_environment(unsigned cmd, void *data)
 {
    bool answer = kelo_environment_cb(cmd, data);
-   if (!runahead_st.options_reread)
+   if (!runahead_get_options_reread())
       return answer;
    if (cmd == KELO_ENVIRONMENT_QUERY_VARIABLES_CHANGED && data)
    {
       *(bool *)data = true;
       answer = true;
-      runahead_st.options_reread = false;
+      runahead_set_options_reread(false);
    }
    else if (cmd == KELO_ENVIRONMENT_GET_VARIABLE)
-      runahead_st.options_reread = false;
+      runahead_set_options_reread(false);
    return answer;
 }
 
@@ -625,6 +619,7 @@ void runahead_run(int frames, bool use_secondary)
       runahead_run_normally();
       return;
    }
+   core_set_stop_hook(CORE_STOP_RUNAHEAD, runahead_deinit);
    if (!runahead_st.state_size_known && !runahead_first_use())
    {
       runahead_run_normally();

@@ -21,9 +21,6 @@ void runahead_run(int frames, bool use_secondary);
 // for the next frame. The core host calls it before a core stops.
 void runahead_deinit(void);
 
-// The current core read a core option after the options changed: the
-// second instance is told so once.
-void runahead_secondary_options_changed(void);
 // Hands a port's device to the second instance while it runs.
 void runahead_secondary_set_port_device(unsigned port, unsigned device);
 

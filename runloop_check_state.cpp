@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "config/configuration.h"
 #include "content/content.h"
+#include "content_load.h"
 #include "core/core.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"

@@ -5,11 +5,14 @@
 #include <objbase.h>
 
 #include "audio/audio_front.h"
+#include "cheat_manager.h"
 #include "command.h"
 #include "command_line.h"
 #include "config/configuration.h"
 #include "content/content.h"
 #include "content/save_ram.h"
+#include "content_load.h"
+#include "core/core_environment.h"
 #include "driver.h"
 #include "frontend/frontend_defaults.h"
 #include "frontend/frontend_driver.h"
@@ -26,6 +29,7 @@
 #include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
+#include "window_menu.h"
 
 bool content_launched_from_cli = true;
 
@@ -193,8 +197,19 @@ static void runloop_global_teardown(void)
    runloop_global_free();
 }
 
+// What the lower floors hand up to the program: the window's menu and
+// dropped files, a core's new timing and the cheats saved with the save
+// RAM.
+static void runloop_install_handlers(void)
+{
+   window_menu_install();
+   core_environment_set_av_info_handler(driver_set_system_av_info);
+   sram_set_cheats_saver(cheat_manager_save_current);
+}
+
 void runloop_preinit(void)
 {
+   runloop_install_handlers();
    struct kelo_system_info *info = &runloop_system_info_ptr()->info;
    info->core_name = NULL;
    info->core_version = NULL;

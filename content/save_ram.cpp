@@ -6,7 +6,6 @@
 #include <time.h>
 #include <windows.h>
 
-#include "cheat_manager.h"
 #include "content/save_file.h"
 #include "core/core.h"
 #include "kelora-common/encodings/utf.h"
@@ -80,12 +79,18 @@ bool sram_save_recovery(const void *data, size_t size, unsigned id)
    return true;
 }
 
+static void (*sram_cheats_saver)(void);
+
+void sram_set_cheats_saver(void (*save)(void))
+{
+   sram_cheats_saver = save;
+}
+
 bool sram_save_all(void)
 {
    // The content's cheats are kept as its save RAM is, and first.
-   char cheat_path[PATH_MAX_LENGTH];
-   if (cheat_manager_path(cheat_path))
-      cheat_manager_save(cheat_path, NULL, true);
+   if (sram_cheats_saver)
+      sram_cheats_saver();
    struct string_list *files = frontend_savefile_list();
    if (!files || !runloop_get_sram_used())
       return true;

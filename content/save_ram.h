@@ -18,6 +18,9 @@ void sram_load_all(void);
 // file (a recovery dump was tried).
 bool sram_save_all(void);
 
+// The cheat file's writer, which start-up names (NULL: no cheats saved).
+void sram_set_cheats_saver(void (*save)(void));
+
 // Writes the block to APPDATA "/Vantoro-recovery-<id><local time>".
 bool sram_save_recovery(const void *data, size_t size, unsigned id);
 

@@ -63,6 +63,17 @@ bool core_start(enum core_type type, bool (*load_content)(void));
 // all, the library is unloaded.
 void core_stop(void (*teardown)(void));
 
+// Run-ahead and rewind keep states of the running core: the core stop
+// drops them first, in this order, through what each registers when it
+// starts keeping them (NULL: nothing to drop).
+enum core_stop_hook
+{
+   CORE_STOP_RUNAHEAD,
+   CORE_STOP_REWIND,
+   CORE_STOP_HOOKS
+};
+void core_set_stop_hook(enum core_stop_hook slot, void (*drop)(void));
+
 // Hands the content to the running core: kelo_load_game_special with the
 // subsystem's id when special is given, else kelo_load_game with the first
 // entry when its path is not empty, else kelo_load_game with NULL when the

@@ -4,12 +4,10 @@
 #include <string.h>
 
 #include "audio/audio_front.h"
-#include "command.h"
 #include "config/configuration.h"
 #include "core/core_option_manager.h"
 #include "core/core_options.h"
 #include "core/core.h"
-#include "driver.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -21,11 +19,17 @@
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "run/paths.h"
-#include "runahead.h"
 #include "run/run_state.h"
 #include "run/runloop_msg.h"
 
 bool core_environment_ignore;
+
+static bool (*environment_av_info_handler)(const struct kelo_system_av_info *info);
+
+void core_environment_set_av_info_handler(bool (*handler)(const struct kelo_system_av_info *info))
+{
+   environment_av_info_handler = handler;
+}
 
 static const char *const kelopad_button_names[16] = {
    "B (bottom)", "Y (left)", "Select", "Start", "D-Pad Up", "D-Pad Down", "D-Pad Left", "D-Pad Right",
@@ -270,7 +274,7 @@ static bool environment_geometry(const struct kelo_game_geometry *geometry)
    current->base_h = geometry->base_h;
    current->aspect = geometry->aspect;
    log_info("SET_GEOMETRY: %ux%u, aspect: %.3f.\n", current->base_w, current->base_h, (double)current->aspect);
-   command_event(EVENT_CMD_VIDEO_SET_ASPECT, NULL);
+   video_driver_set_aspect_ratio();
    return true;
 }
 
@@ -513,7 +517,7 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          return true;
       case KELO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
          log_info("Environ SET_SYSTEM_AV_INFO.\n");
-         return driver_ctl(data, DRIVER_CTL_SET_SYSTEM_AV_INFO);
+         return environment_av_info_handler && environment_av_info_handler((const struct kelo_system_av_info *)data);
       case KELO_ENVIRONMENT_SET_SUBSYSTEM_INFO:
          return environment_subsystems((const struct kelo_subsystem_info *)data);
       case KELO_ENVIRONMENT_SET_CONTROLLER_INFO:

@@ -16,6 +16,11 @@ bool kelo_environment_cb(unsigned cmd, void *data);
 // back under it).
 extern bool core_environment_ignore;
 
+// A core's new timing or geometry (SET_SYSTEM_AV_INFO) restarts the
+// program's drivers, which the start-up names here; without it the
+// command answers false.
+void core_environment_set_av_info_handler(bool (*handler)(const struct kelo_system_av_info *info));
+
 // What the commands hand over to other parts of the front end is kept
 // with the run's records (run/run_state.h).
 

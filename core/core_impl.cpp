@@ -19,15 +19,14 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
 #include "network/cheevos/cheevos.h"
-#include "rewind.h"
 #include "run/paths.h"
 #include "run/runloop_msg.h"
-#include "runahead.h"
 
 // The run's records of the core this host binds.
 static struct core_api_table &current_core = *core_api_table_ptr();
 static struct core_callbacks &current_callbacks = *core_callbacks_ptr();
 static dylib_handle core_library;
+static void (*core_stop_hooks[CORE_STOP_HOOKS])(void);
 
 bool core_supports_no_game;
 struct kelo_subsystem_info subsystem_table[SUBSYSTEM_MAX];
@@ -321,11 +320,18 @@ static void core_forget_handed_over(void)
    *core_environment_context_negotiation_ptr() = NULL;
 }
 
+void core_set_stop_hook(enum core_stop_hook slot, void (*drop)(void))
+{
+   if (slot < CORE_STOP_HOOKS)
+      core_stop_hooks[slot] = drop;
+}
+
 void core_stop(void (*teardown)(void))
 {
    // Both keep states of this core and run-ahead a second copy of it.
-   runahead_deinit();
-   rewind_deinit();
+   for (void (*drop)(void) : core_stop_hooks)
+      if (drop)
+         drop();
    // The achievement sets belong to the content of this core.
    cheevos_get_state()->loaded = false;
    log_info("Unloading game..\n");

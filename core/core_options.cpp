@@ -13,7 +13,6 @@
 #include "messages/msg_ids.h"
 #include "run/paths.h"
 #include "run/run_state.h"
-#include "runahead.h"
 
 static struct core_option_manager *core_options_current;
 
@@ -89,7 +88,7 @@ bool core_options_get_variable(struct kelo_variable *var)
       return false;
    log_info("Environ GET_VARIABLE %s:\n", var->key ? var->key : "");
    if (core_options_current->updated)
-      runahead_secondary_options_changed();
+      runahead_set_options_reread(true);
    core_options_current->updated = false;
    var->value = core_option_manager_find(core_options_current, var->key);
    log_info("\t%s\n", var->value ? var->value : msg_text_get(MSG_NOT_AVAILABLE));

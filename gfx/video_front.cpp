@@ -4,11 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "command_line.h"
 #include "config/configuration.h"
 #include "core/core.h"
 #include "core/core_environment.h"
-#include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front_state.h"
 #include "gfx/video_shader_dir.h"
@@ -18,15 +16,28 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/threads/threads.h"
+#include "run/driver_list.h"
 #include "run/run_state.h"
 #include "run/runloop_msg.h"
-#include "string_list_special.h"
 
 static struct video_front_state video_state;
 
 struct video_front_state *video_front_state_ptr(void)
 {
    return &video_state;
+}
+
+static void (*video_menu_frame)(struct video_frame_info *video_info);
+
+void video_driver_set_menu_frame(void (*draw)(struct video_frame_info *video_info))
+{
+   video_menu_frame = draw;
+}
+
+void video_driver_menu_frame(struct video_frame_info *video_info)
+{
+   if (video_menu_frame)
+      video_menu_frame(video_info);
 }
 
 bool *video_driver_threaded_setting_ptr(void)
@@ -208,6 +219,7 @@ void video_driver_display_set(enum video_display_type type, void *window)
 {
    video_state.display_type = type;
    video_state.window_handle = window;
+   input_video_window_ptr()->window = window;
 }
 
 enum video_display_type video_driver_display_type_get(void)
@@ -222,9 +234,10 @@ void *video_driver_window_get(void)
 
 const struct input_driver *video_driver_input_get(void **input_data)
 {
+   const struct input_driver_started *started = input_driver_started_ptr();
    if (input_data)
-      *input_data = video_state.input_instance;
-   return video_state.input_driver;
+      *input_data = started->data;
+   return started->driver;
 }
 
 void video_driver_set_keep_hw_context(bool keep)
@@ -434,6 +447,16 @@ bool video_driver_get_viewport_info(struct video_viewport *vp)
    return true;
 }
 
+// The viewport as the input drivers read it.
+static bool video_driver_input_viewport(struct input_viewport *out)
+{
+   struct video_viewport vp = {};
+   if (!video_driver_get_viewport_info(&vp))
+      return false;
+   *out = {vp.x, vp.y, vp.width, vp.height, vp.full_width, vp.full_height};
+   return true;
+}
+
 bool video_driver_read_viewport(uint8_t *buffer, bool is_idle)
 {
    if (!video_state.driver || !video_state.driver->read_viewport)
@@ -600,7 +623,7 @@ static void video_display_server_init(void)
 
 char *video_driver_options_list(void)
 {
-   return string_list_special_joined(SPECIAL_LIST_VIDEO_DRIVERS);
+   return driver_list_joined(driver_list_ident<struct video_driver>, video_drivers);
 }
 
 // Driver choice.
@@ -623,21 +646,15 @@ bool find_video_driver(void)
    }
 
    const struct settings *settings = config_get_ptr();
-   int i = driver_find_index("video_driver", settings->arrays.video_driver);
-   if (i >= 0)
-      video_state.driver = video_drivers[i];
-   else
+   const char *name = settings->arrays.video_driver;
+   int i = driver_list_find(driver_list_ident<struct video_driver>, video_drivers, name);
+   if (i < 0)
    {
       if (*log_verbosity_flag())
-      {
-         log_error("Couldn't find any video driver named \"%s\"\n", settings->arrays.video_driver);
-         log_info("Available video drivers are:\n");
-         for (int d = 0; video_drivers[d]; d++)
-            log_info("\t%s\n", video_drivers[d]->ident);
-         log_warn("Going to default to first video driver...\n");
-      }
-      video_state.driver = video_drivers[0];
+         driver_list_report_missing(driver_list_ident<struct video_driver>, video_drivers, "video", name);
+      i = 0;
    }
+   video_state.driver = video_drivers[i];
    return true;
 }
 
@@ -689,19 +706,20 @@ static bool video_driver_pixel_converter_init(unsigned capacity)
 static bool video_driver_init_input(const struct input_driver *remembered)
 {
    const struct settings *settings = config_get_ptr();
+   struct input_driver_started *started = input_driver_started_ptr();
    log_warn("[Video]: Graphics driver did not initialize an input driver. Attempting to pick a suitable "
             "driver.\n");
    const struct input_driver *input = remembered;
    if (!input && find_input_driver())
       input = *input_driver_current_ptr();
    if (input)
-      video_state.input_instance = input->init(settings->arrays.input_joypad_driver);
-   if (!input || !video_state.input_instance)
+      started->data = input->init(settings->arrays.input_joypad_driver);
+   if (!input || !started->data)
    {
       log_error("[Video]: Cannot initialize input driver. Exiting ...\n");
       runloop_fatal_error("video_driver_init_input()");
    }
-   video_state.input_driver = input;
+   started->driver = input;
    return true;
 }
 
@@ -790,6 +808,9 @@ bool init_video(bool *is_threaded)
 
    video_state.display_type = VIDEO_DISPLAY_TYPE_NONE;
    video_state.window_handle = NULL;
+   struct input_video_window *input_window = input_video_window_ptr();
+   input_window->window = NULL;
+   input_window->viewport = video_driver_input_viewport;
 
    if (video_state.pixel_format == KELO_PIXEL_FORMAT_0RGB1555 && !hw_context)
    {
@@ -817,6 +838,7 @@ bool init_video(bool *is_threaded)
    video.parent = NULL;
 
    video_state.frame_count = 0;
+   struct input_driver_started *started = input_driver_started_ptr();
    const struct input_driver *remembered_input = *input_driver_current_ptr();
    find_video_driver();
 
@@ -826,9 +848,9 @@ bool init_video(bool *is_threaded)
    if (is_threaded)
       *is_threaded = video.is_threaded;
 
-   video_state.input_driver = NULL;
-   video_state.input_instance = NULL;
-   video_state.instance = video_state.driver->init(&video, &video_state.input_driver, &video_state.input_instance);
+   started->driver = NULL;
+   started->data = NULL;
+   video_state.instance = video_state.driver->init(&video, &started->driver, &started->data);
    if (!video_state.instance)
    {
       log_error("[Video]: Cannot open video driver ... Exiting ...\n");
@@ -862,9 +884,9 @@ bool init_video(bool *is_threaded)
 
    video_state.driver->suppress_screensaver(video_state.instance, settings->bools.suspend_screensaver_enable);
 
-   if (!video_state.input_driver)
+   if (!started->driver)
       video_driver_init_input(remembered_input);
-   *input_driver_current_ptr() = video_state.input_driver;
+   *input_driver_current_ptr() = started->driver;
 
    if (!core_api_table_ptr()->content_loaded)
       video_driver_cached_frame_set(dummy_pixels, 4, 4, 8);
@@ -882,14 +904,15 @@ bool init_video(bool *is_threaded)
 
 void video_driver_deinit(void)
 {
+   struct input_driver_started *started = input_driver_started_ptr();
    if (!video_state.keep_hw_context)
       video_driver_destroy_hw_context();
 
-   if (video_state.input_driver && video_state.input_instance && video_state.input_instance != video_state.instance)
+   if (started->driver && started->data && started->data != video_state.instance)
    {
-      if (video_state.input_driver->free)
-         video_state.input_driver->free(video_state.input_instance);
-      video_state.input_instance = NULL;
+      if (started->driver->free)
+         started->driver->free(started->data);
+      started->data = NULL;
    }
    if (video_state.driver && video_state.instance && video_state.driver->free)
       video_state.driver->free(video_state.instance);

@@ -20,6 +20,12 @@ struct settings;
 // menu edits.
 bool *video_driver_threaded_setting_ptr(void);
 
+// The menu's frame, which the drivers draw after the core's image while
+// the menu is shown; the menu names it when it starts (NULL: nothing).
+struct video_frame_info;
+void video_driver_set_menu_frame(void (*draw)(struct video_frame_info *video_info));
+void video_driver_menu_frame(struct video_frame_info *video_info);
+
 // Display types of the output (set by the window layer when it makes the window).
 enum video_display_type
 {

@@ -9,7 +9,6 @@
 #include "input/input_driver.h"
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"
-#include "movie.h"
 
 
 bool input_driver_flushing_input;
@@ -30,6 +29,8 @@ static struct
    uint16_t turbo_enable[INPUT_MAX_USERS];
    uint32_t poll_counter; // the clock of turbo
 } input_front;
+
+static const struct input_movie_hooks *input_movie;
 
 unsigned *input_get_max_users_ptr(void)
 {
@@ -65,8 +66,9 @@ static unsigned input_front_users(void)
 // The driver and its instance, both present, else NULL.
 static const struct input_driver *input_front_driver(void **data)
 {
-   const struct input_driver *drv = video_driver_input_get(data);
-   return drv && *data ? drv : NULL;
+   const struct input_driver_started *started = input_driver_started_ptr();
+   *data = started->data;
+   return started->driver && started->data ? started->driver : NULL;
 }
 
 static struct joypad_info input_front_joypad_info(const struct settings *settings, unsigned user)
@@ -207,23 +209,21 @@ static int16_t input_state_live(unsigned port, unsigned device, unsigned index, 
    return answer;
 }
 
-// A movie that plays back answers every query itself, one recorded value
-// each; one that records keeps every answer, those of blocked input too,
-// so that both see the same queries.
+void input_driver_set_movie_hooks(const struct input_movie_hooks *hooks)
+{
+   input_movie = hooks;
+}
+
+// A movie that plays back answers every query itself; one that records
+// keeps every answer, those of blocked input too.
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
 {
-   const struct movie_request *movie = movie_request_ptr();
-   bool movie_active = movie_ctl(MOVIE_CTL_IS_ACTIVE, NULL);
-   if (movie_active && movie->playback_active)
-   {
-      int16_t value = 0;
-      if (movie_read_value(&value))
-         return value;
-      movie_ctl(MOVIE_CTL_SET_END, NULL);
-   }
+   int16_t value = 0;
+   if (input_movie && input_movie->replay(&value))
+      return value;
    int16_t answer = input_state_live(port, device, index, id);
-   if (movie_active && !movie->playback_active)
-      movie_ctl(MOVIE_CTL_WRITE, &answer);
+   if (input_movie)
+      input_movie->record(answer);
    return answer;
 }
 

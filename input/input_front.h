@@ -41,6 +41,17 @@ extern bool input_driver_capturing_dialog;
 void input_driver_poll(void);
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id);
 
+// The run's input movie, which start-up hooks in: replay gives the
+// recorded answer (true) while a movie plays back, and ends the playback
+// (false) when the recording runs out; record keeps the live answer while
+// a movie records.
+struct input_movie_hooks
+{
+   bool (*replay)(int16_t *value);
+   void (*record)(int16_t value);
+};
+void input_driver_set_movie_hooks(const struct input_movie_hooks *hooks);
+
 // Bit n of out for every bind id n (0-73) held by user 1, with the
 // hotkey-enable and game-focus rules.
 void input_keys_pressed(const struct settings *settings, struct input_bits *out);

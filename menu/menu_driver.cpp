@@ -115,6 +115,7 @@ static void menu_driver_extract_bundle(const struct settings *settings)
 static void menu_driver_init(bool video_is_threaded)
 {
    struct menu_state *st = &menu_driver_state;
+   video_driver_set_menu_frame(menu_draw_frame);
    command_event(EVENT_CMD_CORE_INFO_INIT, NULL);
    command_event(EVENT_CMD_LOAD_CORE, NULL);
    if (st->handle)

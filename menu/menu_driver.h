@@ -241,7 +241,7 @@ bool menu_driver_is_alive(void);
 void menu_driver_reset(void);
 
 // The driver's frame while the menu is shown; the video drivers call it
-// after drawing the core's image.
+// (video_driver_menu_frame) after drawing the core's image.
 void menu_draw_frame(struct video_frame_info *video_info);
 
 // The driver's navigation_set after a selection change.

@@ -451,7 +451,6 @@ enum path_media_type path_is_media_type(const char *path)
 void frontend_path_config_dir(char *out, size_t size)
 {
    const struct settings *s = config_get_ptr();
-   out[0] = '\0';
    if (s && s->paths.kgui_config_directory[0])
       strlcpy(out, s->paths.kgui_config_directory, size);
    else if (path_config[0])
@@ -465,7 +464,7 @@ bool core_options_game_path(char *out, size_t size, bool create)
    if (!library || str_is_empty(game))
       return false;
 
-   char root[PATH_MAX_LENGTH];
+   char root[PATH_MAX_LENGTH] = "";
    frontend_path_config_dir(root, sizeof(root));
 
    path_join_dir_sub_ext(out, root, library, game, path_fixed_name(PATH_FIXED_EXT_OPT), size);

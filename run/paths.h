@@ -151,7 +151,7 @@ enum path_media_type
 enum path_media_type path_is_media_type(const char *path);
 
 // The menu's configuration folder ("kgui_config_directory"), else the
-// main configuration file's; empty when neither is known.
+// main configuration file's; out stays as it was when neither is known.
 void frontend_path_config_dir(char *out, size_t size);
 
 // root / core library name / content name ".opt", root the configuration

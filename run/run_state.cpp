@@ -47,6 +47,7 @@ static struct
    bool error_on_init;
    bool runahead_fast_state;
    bool runahead_audio_disabled;
+   bool runahead_options_reread;
 } runloop_flags;
 
 static unsigned runloop_window_scale;
@@ -59,6 +60,7 @@ static enum core_type runloop_current_core_type = CORE_TYPE_PLAIN;
 static enum core_type runloop_explicit_core_type = CORE_TYPE_PLAIN;
 static bool runloop_has_explicit_core_type;
 
+static struct command_line_state runloop_command_line;
 static struct core_api_table core_api_current;
 static struct core_callbacks core_callbacks_current;
 static struct kelo_hw_render_callback core_hw_render;
@@ -126,6 +128,11 @@ const struct kelo_subsystem_info *subsystem_find(const struct kelo_subsystem_inf
       if (info[i].label && strcmp(info[i].label, name) == 0)
          return &info[i];
    return NULL;
+}
+
+struct command_line_state *command_line_state_ptr(void)
+{
+   return &runloop_command_line;
 }
 
 struct core_api_table *core_api_table_ptr(void)
@@ -457,6 +464,16 @@ void runahead_set_audio_hard_disabled(bool on)
 bool runahead_audio_hard_disabled(void)
 {
    return runloop_flags.runahead_audio_disabled;
+}
+
+void runahead_set_options_reread(bool on)
+{
+   runloop_flags.runahead_options_reread = on;
+}
+
+bool runahead_get_options_reread(void)
+{
+   return runloop_flags.runahead_options_reread;
 }
 
 unsigned *runloop_window_scale_ptr(void)

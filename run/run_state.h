@@ -242,6 +242,10 @@ void runahead_set_fast_state_requested(bool on);
 bool runahead_fast_state_requested(void);
 void runahead_set_audio_hard_disabled(bool on);
 bool runahead_audio_hard_disabled(void);
+// The current core read a core option after the options changed: run-
+// ahead's second instance is told so once.
+void runahead_set_options_reread(bool on);
+bool runahead_get_options_reread(void);
 
 // The window-scale request (0: none), edited through its address.
 unsigned *runloop_window_scale_ptr(void);
@@ -255,6 +259,26 @@ void runloop_content_flags_clear(void);
 // Clears the performance, idle, paused, slow-motion, overrides-active and
 // autosave flags, then the frame time (runloop_frame_time_free).
 void runloop_state_free(void);
+
+enum
+{
+   COMMAND_LINE_TEXT_MAX = 4096
+};
+
+// What the command line asked for beyond the settings, the run-wide names
+// and the run flags; read by start-up, the per-frame checks, video, the
+// recording front.
+struct command_line_state
+{
+   char launch_arguments[COMMAND_LINE_TEXT_MAX]; // every word, blank-separated, trimmed
+   bool force_fullscreen;                        // "-f": fullscreen whatever "video_fullscreen" says
+   bool max_frames_screenshot;                   // "--max-frames-ss"
+   char max_frames_screenshot_path[COMMAND_LINE_TEXT_MAX];
+   unsigned record_width; // "--size"; 0 when not given
+   unsigned record_height;
+};
+
+struct command_line_state *command_line_state_ptr(void);
 
 // Main-loop values shared with the frame pacing code (single instances).
 extern struct kelo_frame_timer runloop_frame_time;

@@ -105,6 +105,12 @@ void frontend_path_clear(enum frontend_path_kind kind)
       *path = '\0';
 }
 
+struct command_line_state *command_line_state_ptr(void)
+{
+   static struct command_line_state fuzz_command_line;
+   return &fuzz_command_line;
+}
+
 struct frontend_dirs *frontend_dirs_ptr(void)
 {
    static struct frontend_dirs fuzz_dirs;

@@ -11,7 +11,6 @@
 #include "kelora-common/dynamic/dylib.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
-#include "menu/menu_driver.h"
 #include "run/paths.h"
 
 #include <float.h>
@@ -473,7 +472,7 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
    {
       context->RSSetViewports(1, &d3d->window_viewport);
       context->IASetVertexBuffers(0, 1, &d3d->sprites.vbo, &sprite_stride, &offset);
-      menu_draw_frame(info);
+      video_driver_menu_frame(info);
    }
    else if (info->statistics_show)
    {

@@ -11,6 +11,7 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "content/content.h"
+#include "content_load.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/file_path.h"

@@ -10,6 +10,7 @@
 #include "config/configuration_file.h"
 #include "content/content.h"
 #include "content/save_file.h"
+#include "content_load.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"

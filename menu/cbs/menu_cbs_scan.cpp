@@ -50,7 +50,7 @@ static int scan_push(const char *path, bool directory)
       strlcat(full, path ? path : "", sizeof(full));
    }
    task_push_dbscan(settings->paths.playlist_directory, settings->paths.content_database_path, full, directory,
-                    settings->bools.show_hidden_files);
+                    settings->bools.show_hidden_files, menu_database_scan_done_cb);
    return 0;
 }
 

@@ -1,10 +1,11 @@
-#include "content/content.h"
+#include "content_load.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "command.h"
 #include "config/configuration.h"
+#include "content/content.h"
 #include "content/content_history.h"
 #include "content/content_settings.h"
 #include "content/playlist.h"
@@ -18,8 +19,8 @@
 #include "menu/menu_shader.h"
 #include "run/paths.h"
 #include "run/run_state.h"
-#include "runloop.h"
 #include "run/runloop_msg.h"
+#include "runloop.h"
 #include "runloop_check_state.h"
 #include "vantoro.h"
 
