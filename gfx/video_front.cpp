@@ -5,8 +5,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core/core.h"
-#include "core/core_environment.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front_state.h"
 #include "gfx/video_shader_dir.h"

@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
 #include "input/input_joypad_driver.h"

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core/core.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_resource_ids.h"

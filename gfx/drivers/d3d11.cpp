@@ -4,9 +4,9 @@
 #include "gfx/drivers/d3d_shaders.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"
+#include "run/run_state.h"
 
 #include "config/configuration.h"
-#include "core/core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/dynamic/dylib.h"
 #include "kelora-common/file/file_path.h"
