@@ -26,6 +26,7 @@
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "run/driver_list.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
@@ -198,13 +199,15 @@ static void runloop_global_teardown(void)
 }
 
 // What the lower floors hand up to the program: the window's menu and
-// dropped files, a core's new timing and the cheats saved with the save
-// RAM.
+// dropped files, a core's new timing, the cheats saved with the save RAM,
+// and the menu's frame and its drivers' flags for video.
 static void runloop_install_handlers(void)
 {
    window_menu_install();
    core_environment_set_av_info_handler(driver_set_system_av_info);
    sram_set_cheats_saver(cheat_manager_save_current);
+   driver_list_set_menu_flags(menu_driver_named_flags);
+   video_driver_set_menu_frame(menu_draw_frame);
 }
 
 void runloop_preinit(void)

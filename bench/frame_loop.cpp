@@ -10,9 +10,9 @@
 //   bench_frame_loop.exe CORE.dll CONTENT [FRAMES]
 
 #include "audio/audio_convert.h"
-#include "bench/bench_row.h"
 #include "audio/audio_front.h"
 #include "audio/audio_resampler.h"
+#include "bench/bench_row.h"
 #include "command.h"
 #include "config/configuration.h"
 #include "core/core.h"

@@ -21,6 +21,7 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "run/driver_list.h"
 #include "run/paths.h"
 #include "run/run_state.h"
 #include "run/runloop_override.h"
@@ -415,7 +416,7 @@ static bool config_menu_driver_is_compatible(const struct settings *s)
    static const char *const video_drivers[] = {
       "null", "d3d9", "d3d10", "d3d11", "d3d12", "gdi", "gl", "gl1", "gx2", "vulkan", "metal", "ctr", "vita2d",
    };
-   if (str_equal(s->arrays.menu_driver, "kgui") || str_equal(s->arrays.menu_driver, "null"))
+   if (driver_list_menu_flags(s->arrays.menu_driver) & MENU_DRIVER_ANY_VIDEO)
       return true;
    for (const char *ident : video_drivers)
       if (str_equal(s->arrays.video_driver, ident))

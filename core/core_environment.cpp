@@ -5,9 +5,9 @@
 
 #include "audio/audio_front.h"
 #include "config/configuration.h"
+#include "core/core.h"
 #include "core/core_option_manager.h"
 #include "core/core_options.h"
-#include "core/core.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -8,8 +8,8 @@
 #include "frontend/frontend_defaults.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/dynamic/dylib.h"
-#include "kelora-common/log/log.h"
 #include "kelora-common/lists/file_list.h"
+#include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 

@@ -21,7 +21,7 @@ struct settings;
 bool *video_driver_threaded_setting_ptr(void);
 
 // The menu's frame, which the drivers draw after the core's image while
-// the menu is shown; the menu names it when it starts (NULL: nothing).
+// the menu is shown; start-up names it (NULL: nothing drawn).
 struct video_frame_info;
 void video_driver_set_menu_frame(void (*draw)(struct video_frame_info *video_info));
 void video_driver_menu_frame(struct video_frame_info *video_info);

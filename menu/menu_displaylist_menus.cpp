@@ -8,6 +8,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs_netplay.h"
+#include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_html_anchor.h"
 #include "menu/menu_listing.h"
@@ -79,7 +80,8 @@ void fill_main_menu(struct displaylist_request *info)
    }
    if (b.content_show_history)
       add_action_setting(info, "load_recent");
-   if (str_equal(settings->arrays.menu_driver, "kgui") && b.content_show_playlists)
+   const struct menu_driver *named = menu_driver_named(settings->arrays.menu_driver);
+   if (named && named->simple_lists && b.content_show_playlists)
       add_row(info, {MSG_SELECT_FROM_COLLECTION, MSG_SELECT_FROM_COLLECTION_NAME, 126});
 
    static const bool always = true;

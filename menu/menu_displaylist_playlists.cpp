@@ -166,7 +166,8 @@ int displaylist_parse_playlist(struct displaylist_request *info, struct playlist
       path_copy_basename_noext(system, info->path, sizeof(system));
       menu_thumbnail_system_set(system);
    }
-   bool kgui = settings && str_equal(settings->arrays.menu_driver, "kgui");
+   const struct menu_driver *named = settings ? menu_driver_named(settings->arrays.menu_driver) : NULL;
+   bool simple = named && named->simple_lists;
    for (unsigned i = 0; i < n; i++)
    {
       if (sync)
@@ -175,7 +176,7 @@ int displaylist_parse_playlist(struct displaylist_request *info, struct playlist
       char display[PATH_MAX_LENGTH] = "";
       if (entry->core_name)
          strlcpy(display, entry->core_name, sizeof(display));
-      if (!history && i == st->selection && !str_is_empty(entry->label) && !kgui)
+      if (!history && i == st->selection && !str_is_empty(entry->label) && !simple)
          displaylist_playlist_thumbnail(entry);
       if (str_is_empty(entry->path))
          menu_list_add_entry(info->list, display, label, MSG_PLAYLIST_ENTRY, PLAYLIST_ROW_NO_PATH, 0, i);

@@ -5,27 +5,29 @@
 
 #include "command.h"
 #include "config/configuration.h"
+#include "content/playlist.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
-#include "menu/menu_animation.h"
-#include "menu/menu_dialog.h"
 #include "menu/drivers/glui.h"
 #include "menu/drivers/kgui.h"
 #include "menu/drivers/xmb.h"
+#include "menu/menu_animation.h"
+#include "menu/menu_dialog.h"
 #include "menu/menu_display.h"
 #include "menu/menu_dump.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_shader.h"
-#include "content/playlist.h"
+#include "run/driver_list.h"
 #include "runloop.h"
 #include "string_list_special.h"
 #include "tasks/task_decompress.h"
 
-static_assert(sizeof(struct menu_driver) == 44 * sizeof(void *), "the menu driver table has 44 slots");
+static_assert(offsetof(struct menu_driver, background_shaders) == 44 * sizeof(void *),
+              "the menu driver table has 44 slots before its flags");
 
 static int menu_null_iterate(struct menu_handle *, void *, enum menu_action_code)
 {
@@ -51,6 +53,8 @@ const struct menu_driver menu_driver_null = {
    .free = menu_null_free,
    .toggle = menu_null_toggle,
    .ident = "null",
+   .any_video_driver = true,
+   .no_menu = true,
 };
 
 const struct menu_driver *const menu_drivers[] = {
@@ -64,6 +68,23 @@ uint8_t menu_keyboard_key_state[MENU_KEYBOARD_KEYS];
 struct menu_state *menu_state_get_ptr(void)
 {
    return &menu_driver_state;
+}
+
+const struct menu_driver *menu_driver_named(const char *ident)
+{
+   for (unsigned i = 0; ident && menu_drivers[i]; i++)
+      if (str_equal(menu_drivers[i]->ident, ident))
+         return menu_drivers[i];
+   return NULL;
+}
+
+unsigned menu_driver_named_flags(const char *ident)
+{
+   const struct menu_driver *driver = menu_driver_named(ident);
+   if (!driver)
+      return 0;
+   return (driver->background_shaders ? MENU_DRIVER_BACKGROUND_SHADERS : 0) |
+          (driver->any_video_driver ? MENU_DRIVER_ANY_VIDEO : 0);
 }
 
 bool find_menu_driver(void)
@@ -115,7 +136,6 @@ static void menu_driver_extract_bundle(const struct settings *settings)
 static void menu_driver_init(bool video_is_threaded)
 {
    struct menu_state *st = &menu_driver_state;
-   video_driver_set_menu_frame(menu_draw_frame);
    command_event(EVENT_CMD_CORE_INFO_INIT, NULL);
    command_event(EVENT_CMD_LOAD_CORE, NULL);
    if (st->handle)

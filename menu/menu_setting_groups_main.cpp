@@ -11,6 +11,7 @@
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/menu_driver.h"
 #include "menu/menu_setting.h"
 #include "menu/menu_setting_handlers.h"
 #include "menu/menu_setting_print.h"
@@ -93,7 +94,7 @@ enum main_condition
 {
    ALWAYS,
    HISTORY,       // "history_list_enable" is on
-   NOT_XMB,       // "menu_driver" is neither "xmb" nor "nimbus"
+   NO_ADD_TAB,    // the driver "menu_driver" names has no tab for adding content
    RECORD_DRIVER, // "record_driver" is not "null"
    MIDI_DRIVER    // "midi_driver" is not "null"
 };
@@ -115,7 +116,7 @@ const main_row main_rows[] = {
    {"load_core", 0, EVENT_CMD_LOAD_CORE},
    {"load_content"},
    {"load_recent", 0, 0, false, HISTORY},
-   {"add_content", 0, 0, false, NOT_XMB},
+   {"add_content", 0, 0, false, NO_ADD_TAB},
    {"netplay"},
    {"online_updater"},
    {"settings"},
@@ -173,8 +174,11 @@ bool main_condition_holds(main_condition condition, const struct settings *setti
    {
       case HISTORY:
          return settings->bools.history_list_enable;
-      case NOT_XMB:
-         return !str_equal(settings->arrays.menu_driver, "xmb") && !str_equal(settings->arrays.menu_driver, "nimbus");
+      case NO_ADD_TAB:
+      {
+         const struct menu_driver *named = menu_driver_named(settings->arrays.menu_driver);
+         return !named || !named->add_content_tab;
+      }
       case RECORD_DRIVER:
          return !str_equal(settings->arrays.record_driver, "null");
       case MIDI_DRIVER:

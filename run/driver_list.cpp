@@ -53,3 +53,15 @@ int driver_list_find_or_first(driver_list_ident_fn ident_at, const void *list, c
    driver_list_report_missing(ident_at, list, word, ident);
    return 0;
 }
+
+static unsigned (*driver_menu_flags_of)(const char *ident);
+
+void driver_list_set_menu_flags(unsigned (*flags_of)(const char *ident))
+{
+   driver_menu_flags_of = flags_of;
+}
+
+unsigned driver_list_menu_flags(const char *ident)
+{
+   return driver_menu_flags_of ? driver_menu_flags_of(ident) : 0;
+}

@@ -32,4 +32,15 @@ char *driver_list_joined(driver_list_ident_fn ident_at, const void *list);
 // driver_list_find, or, when ident names no table, 0 after the report.
 int driver_list_find_or_first(driver_list_ident_fn ident_at, const void *list, const char *word, const char *ident);
 
+// What the configuration and the video drivers ask of the menu driver a
+// name chooses: the flags live in the menu's tables, and the start-up
+// hands their lookup over. 0 for a name no table holds, or before.
+enum
+{
+   MENU_DRIVER_BACKGROUND_SHADERS = 1 << 0, // the video driver builds the menu's background shaders
+   MENU_DRIVER_ANY_VIDEO = 1 << 1           // the menu draws with every video driver
+};
+void driver_list_set_menu_flags(unsigned (*flags_of)(const char *ident));
+unsigned driver_list_menu_flags(const char *ident);
+
 #endif

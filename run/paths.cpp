@@ -288,6 +288,7 @@ void frontend_path_set_subsystem_contents(const char *const *paths, size_t count
    string_list_free(frontend_subsystem_paths);
    frontend_subsystem_paths = string_list_new();
    struct string_list *names = string_list_new();
+   // A fixed location: the text this failure reports, not where the check stands.
    if (!frontend_subsystem_paths || !names)
       log_assert_failed("paths", 268);
 
@@ -367,6 +368,7 @@ void frontend_path_fill_names(void)
    struct runloop_global *global = &frontend_runloop_global;
    string_list_free(frontend_savefiles);
    frontend_savefiles = string_list_new();
+   // A fixed location: the text this failure reports, not where the check stands.
    if (!frontend_savefiles)
       log_assert_failed("tasks\\task_save", 1587);
 

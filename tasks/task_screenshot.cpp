@@ -6,9 +6,10 @@
 
 #include "config/configuration.h"
 #include "content/content_history.h"
+#include "content/playlist.h"
 #include "gfx/scaler/scaler.h"
-#include "gfx/video_front.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/png/kpng.h"
@@ -19,7 +20,6 @@
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "content/playlist.h"
 #include "run/run_state.h"
 #include "run/runloop_msg.h"
 

@@ -8,8 +8,8 @@
 
 #include "config/configuration.h"
 #include "config/configuration_file.h"
-#include "core/core_environment.h"
 #include "core/core.h"
+#include "core/core_environment.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "messages/msg_hash.h"

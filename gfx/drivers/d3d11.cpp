@@ -4,6 +4,7 @@
 #include "gfx/drivers/d3d_shaders.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"
+#include "run/driver_list.h"
 #include "run/run_state.h"
 
 #include "config/configuration.h"
@@ -210,7 +211,7 @@ static bool d3d11_programs_create(struct d3d11_video_state *d3d)
       return false;
    if (!d3d11_sprite_shaders_create(d3d))
       return false;
-   if (strcmp(config_get_ptr()->arrays.menu_driver, "xmb") != 0)
+   if (!(driver_list_menu_flags(config_get_ptr()->arrays.menu_driver) & MENU_DRIVER_BACKGROUND_SHADERS))
       return true;
 
    // The menu backend's meshes: the ribbons give positions only, the

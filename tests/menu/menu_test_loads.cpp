@@ -2,8 +2,8 @@
 
 #include "content/content.h"
 #include "content_load.h"
-#include "tasks/task_database.h"
 #include "run/paths.h"
+#include "tasks/task_database.h"
 
 namespace
 {
