@@ -94,7 +94,7 @@ enum main_condition
 {
    ALWAYS,
    HISTORY,       // "history_list_enable" is on
-   NO_ADD_TAB,    // the driver "menu_driver" names has no tab for adding content
+   NO_ADD_TAB,    // the driver "menu_driver" names (or "nimbus") has no tab for adding content
    RECORD_DRIVER, // "record_driver" is not "null"
    MIDI_DRIVER    // "midi_driver" is not "null"
 };
@@ -176,8 +176,10 @@ bool main_condition_holds(main_condition condition, const struct settings *setti
          return settings->bools.history_list_enable;
       case NO_ADD_TAB:
       {
+         // "nimbus" names a driver with no table in this build; the row
+         // stays out for it as for a driver with the tab.
          const struct menu_driver *named = menu_driver_named(settings->arrays.menu_driver);
-         return !named || !named->add_content_tab;
+         return !(named && named->add_content_tab) && !str_equal(settings->arrays.menu_driver, "nimbus");
       }
       case RECORD_DRIVER:
          return !str_equal(settings->arrays.record_driver, "null");
