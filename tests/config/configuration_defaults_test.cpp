@@ -154,6 +154,8 @@ TEST_F(configuration_defaults, windows_directories_fill_their_settings_under_the
 // folder has a meaning of its own; other keys take no such word.
 TEST_F(configuration_defaults, the_word_default_names_the_platforms_folder)
 {
+   // The start-up hands the platform's defaults to the configuration.
+   runloop_settings_defaults();
    char out[PATH_MAX_LENGTH];
    EXPECT_TRUE(config_default_path("assets_directory", out, sizeof(out)));
    EXPECT_EQ(std::string(out), expanded(":\\assets"));
