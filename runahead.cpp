@@ -620,6 +620,7 @@ void runahead_run(int frames, bool use_secondary)
       return;
    }
    core_set_stop_hook(CORE_STOP_RUNAHEAD, runahead_deinit);
+   core_set_port_device_hook(runahead_secondary_set_port_device);
    if (!runahead_st.state_size_known && !runahead_first_use())
    {
       runahead_run_normally();

@@ -26,10 +26,14 @@
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "network/cheevos/cheevos.h"
+#include "path_asset_dirs.h"
 #include "run/driver_list.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
+#include "tasks/task_audio_mixer.h"
+#include "tasks/task_screenshot.h"
 #include "window_menu.h"
 
 bool content_launched_from_cli = true;
@@ -125,6 +129,8 @@ static bool runloop_main_init_steps(void *userdata)
 
    runloop_set_error_on_init(false);
    runloop_set_inited();
+   if (s && s->bools.audio_enable_menu)
+      audio_driver_load_menu_sounds();
    return true;
 }
 
@@ -198,11 +204,26 @@ static void runloop_global_teardown(void)
    runloop_global_free();
 }
 
+// An award's screenshot: silent, and written on the task thread so the
+// frame does not wait for the compression.
+static bool runloop_award_screenshot(const char *name)
+{
+   return take_screenshot(name, true, video_driver_cached_frame_is_hw(), false, true);
+}
+
+static void runloop_menu_sounds_dir(char *out, size_t size)
+{
+   path_application_special_dir(out, size, APPLICATION_SPECIAL_DIR_ASSETS_SOUNDS);
+}
+
 // What the lower floors hand up to the program: the window's menu and
 // dropped files, a core's new timing, the cheats saved with the save RAM,
-// and the menu's frame and its drivers' flags for video.
+// the menu's frame and its drivers' flags for video, the achievements'
+// award screenshots and the menu driver's sounds folder.
 static void runloop_install_handlers(void)
 {
+   audio_mixer_set_menu_sounds_dir(runloop_menu_sounds_dir);
+   cheevos_set_screenshot_handler(runloop_award_screenshot);
    window_menu_install();
    core_environment_set_av_info_handler(driver_set_system_av_info);
    sram_set_cheats_saver(cheat_manager_save_current);

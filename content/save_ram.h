@@ -21,6 +21,11 @@ bool sram_save_all(void);
 // The cheat file's writer, which start-up names (NULL: no cheats saved).
 void sram_set_cheats_saver(void (*save)(void));
 
+// Copies the save file of memory id (from the save file list) to its name
+// plus ".bak", through a temporary file; true when it was copied or there
+// is no such file to keep.
+bool sram_backup_file(unsigned id);
+
 // Writes the block to APPDATA "/Vantoro-recovery-<id><local time>".
 bool sram_save_recovery(const void *data, size_t size, unsigned id);
 

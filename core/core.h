@@ -43,6 +43,10 @@ enum
 };
 extern int port_device_last[CORE_MAX_PORTS];
 
+// Gives port (0 to 15) the device: remembered for run-ahead, given to its
+// second instance when one runs, and to the current core.
+void core_set_controller_port_device(unsigned port, unsigned device);
+
 // Binds table. Type 0 with both lib_path and lib_handle_out loads that
 // library and stores its handle (the run-ahead copy); type 0 otherwise
 // loads the core path and keeps the handle as the current core library.
@@ -73,6 +77,9 @@ enum core_stop_hook
    CORE_STOP_HOOKS
 };
 void core_set_stop_hook(enum core_stop_hook slot, void (*drop)(void));
+// Run-ahead's second instance gets each port's device too, through what
+// run-ahead registers when it starts (NULL: none).
+void core_set_port_device_hook(void (*set)(unsigned port, unsigned device));
 
 // Hands the content to the running core: kelo_load_game_special with the
 // subsystem's id when special is given, else kelo_load_game with the first

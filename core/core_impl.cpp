@@ -27,6 +27,7 @@ static struct core_api_table &current_core = *core_api_table_ptr();
 static struct core_callbacks &current_callbacks = *core_callbacks_ptr();
 static dylib_handle core_library;
 static void (*core_stop_hooks[CORE_STOP_HOOKS])(void);
+static void (*core_port_device_hook)(unsigned port, unsigned device);
 
 bool core_supports_no_game;
 struct kelo_subsystem_info subsystem_table[SUBSYSTEM_MAX];
@@ -272,6 +273,17 @@ bool core_load_info(const struct kelo_game_info **game)
    return core_load_copy.kept;
 }
 
+void core_set_controller_port_device(unsigned port, unsigned device)
+{
+   if (port >= CORE_MAX_PORTS)
+      return;
+   port_device_last[port] = (int)device;
+   if (core_port_device_hook)
+      core_port_device_hook(port, device);
+   if (current_core.set_controller_port_device)
+      current_core.set_controller_port_device(port, device);
+}
+
 bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count)
 {
    core_load_copy_free();
@@ -326,14 +338,21 @@ void core_set_stop_hook(enum core_stop_hook slot, void (*drop)(void))
       core_stop_hooks[slot] = drop;
 }
 
+void core_set_port_device_hook(void (*set)(unsigned port, unsigned device))
+{
+   core_port_device_hook = set;
+}
+
 void core_stop(void (*teardown)(void))
 {
    // Both keep states of this core and run-ahead a second copy of it.
    for (void (*drop)(void) : core_stop_hooks)
       if (drop)
          drop();
-   // The achievement sets belong to the content of this core.
-   cheevos_get_state()->loaded = false;
+   // The achievement sets belong to the content of this core, and what it
+   // declared to the core.
+   cheevos_unload();
+   cheevos_get_state()->core_supports = false;
    log_info("Unloading game..\n");
    video_driver_destroy_hw_context();
    // The last frame lies in the core's memory.
