@@ -611,6 +611,10 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
       if (ui && ui->application && ui->application->process_events)
          ui->application->process_events();
    }
+   // The keys may type into the menu's line or bind a key.
+   menu_driver_lock();
+   input_keyboard_deliver_posted();
+   menu_driver_unlock();
 
    uint64_t frame_count = 0;
    bool is_alive = true;

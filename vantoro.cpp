@@ -229,6 +229,7 @@ static void runloop_install_handlers(void)
    sram_set_cheats_saver(cheat_manager_save_current);
    driver_list_set_menu_flags(menu_driver_named_flags);
    video_driver_set_menu_frame(menu_draw_frame);
+   video_driver_set_menu_alive(menu_driver_is_alive);
 }
 
 void runloop_preinit(void)
@@ -289,7 +290,10 @@ int frontend_main(int argc, char *argv[])
       int rc = runloop_iterate(&sleep_ms);
       if (rc == 1 && sleep_ms)
          Sleep(sleep_ms);
+      // The tasks' callbacks fill and refresh the menu's lists.
+      menu_driver_lock();
       task_queue_check();
+      menu_driver_unlock();
       if (rc == -1)
          break;
    }

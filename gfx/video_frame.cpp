@@ -170,6 +170,7 @@ void video_driver_build_frame_info(struct video_frame_info *info)
    info->runloop_is_paused = runloop_get_paused();
    info->is_perfcnt_enable = runloop_get_perf_enabled();
    info->msg_bgcolor_enable = settings->bools.video_msg_bgcolor_enable;
+   info->menu_is_alive = video_driver_menu_is_alive();
 
    info->custom_vp_x = (int32_t)settings->custom_viewport.x;
    info->custom_vp_y = (int32_t)settings->custom_viewport.y;

@@ -26,6 +26,8 @@ struct video_front_state
    const struct video_driver *driver;
    void *instance;
    const struct video_poke_interface *poke;
+   // The driver runs behind the threaded wrapper; instance is the wrapper.
+   bool threaded;
    struct mutex *display_lock;
    struct mutex *context_lock;
    struct video_context_driver context;

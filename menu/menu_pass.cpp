@@ -114,6 +114,9 @@ static void menu_pass_render(bool is_idle, bool background)
    struct menu_state *menu = menu_state_get_ptr();
    const struct menu_driver *driver = menu->driver;
    struct menu_handle *handle = menu->handle;
+   // Drawn pictures and animations are menu state; the frame below is
+   // handed over without the lock, so that the video thread can draw it.
+   menu_driver_lock();
    if (handle)
    {
       if (handle->state & MENU_STATE_MESSAGEBOX)
@@ -125,6 +128,7 @@ static void menu_pass_render(bool is_idle, bool background)
       if ((handle->state & MENU_STATE_RENDER) && driver && driver->render)
          driver->render(menu->userdata, is_idle);
    }
+   menu_driver_unlock();
    if (menu_driver_is_alive() && !is_idle)
    {
       video_driver_set_texture_enable(true, false);
@@ -161,7 +165,9 @@ enum runloop_check_result menu_driver_frame_pass(const struct settings *s, struc
 
    bool focus_ok = !(s->bools.pause_nonactive && !is_focused);
    menu_pass_press_timing(action);
+   menu_driver_lock();
    menu_pass_requests(action);
+   menu_driver_unlock();
    menu_dump_level();
 
    bool is_idle = runloop_get_idle();
