@@ -230,8 +230,7 @@ static bool gdi_gfx_alive(void *data)
    video_driver_get_size(&width, &height);
    const struct video_context_driver *ctx = video_context_driver_get(NULL);
    if (ctx->check_window)
-      ctx->check_window(gdi->context_instance, &quit, &resize, &width, &height,
-                        runloop_get_shutdown());
+      ctx->check_window(gdi->context_instance, &quit, &resize, &width, &height, runloop_get_shutdown());
    if (width && height)
       video_driver_set_size(width, height);
    return !quit;
