@@ -19,6 +19,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 enum
 {
@@ -37,7 +38,7 @@ int main(void)
 {
    if (!runloop_ctl(RUNLOOP_CTL_PREINIT, NULL))
       return 1;
-   config_set_defaults();
+   runloop_settings_defaults();
    if (!menu_entries_control(ENTRIES_REQ_INIT, NULL) || !menu_entries_control(ENTRIES_REQ_INIT_SETTINGS, NULL))
       return 1;
    menu_list_add_entry(menu_stack_list(), "", "deferred_video_settings_list", 0, 0, 0, 0);

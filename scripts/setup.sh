@@ -13,7 +13,7 @@ packages=(
   wine wine64 xvfb mesa-vulkan-drivers
   libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
   pulseaudio pulseaudio-utils sox libsox-fmt-all xdotool imagemagick x11-xserver-utils
-  cmake ninja-build ccache dpkg-dev xauth bison flex g++
+  cmake ninja-build ccache dpkg-dev xauth bison flex g++ clang-format
   zip unzip 7zip glslang-tools spirv-tools spirv-cross genisoimage bchunk
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev libpixman-1-dev fonts-dejavu-core gettext libharfbuzz-bin locales

@@ -145,11 +145,11 @@ static void xaudio_front_settings(void)
    strcpy(s->arrays.audio_driver, "xaudio");
    strcpy(s->arrays.audio_resampler, "sinc");
    audio_volume_gain = 1.0f;
-   audio_mute_enable = false;
+   config_get_ptr()->bools.audio_mute_enable = false;
    // The blocking writes keep the driver's buffer full, so rate control
    // would lower the ratio for the whole run and raise the pitch by its
    // delta; with no delta it only records the free space.
-   audio_rate_control_delta = 0.0f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.0f;
 }
 
 // Two and a half seconds of a 440 Hz left and 660 Hz right tone at 44.1
@@ -192,7 +192,7 @@ TEST(audio_xaudio, tone_through_the_front)
    EXPECT_EQ(stats.samples, (int32_t)video_frames);
    // Blocking writes: the buffer is kept near full.
    EXPECT_GT(stats.average_buffer_saturation, 50.0f);
-   audio_rate_control_delta = 0.005f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.005f;
 
    // The driver plays out what is queued before it goes.
    EXPECT_TRUE(audio_driver_deinit());
@@ -224,7 +224,7 @@ static void xaudio_core_front_stop(void)
    EXPECT_TRUE(audio_driver_active);
    EXPECT_TRUE(audio_driver_deinit());
    core_stop(NULL);
-   audio_rate_control_delta = 0.005f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.005f;
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }
 

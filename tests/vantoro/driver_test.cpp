@@ -6,6 +6,7 @@
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include "tests/support/test_support.h"
 
@@ -23,7 +24,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       struct settings *s = config_get_ptr();
       strcpy(s->arrays.video_driver, "null");

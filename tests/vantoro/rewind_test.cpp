@@ -10,6 +10,7 @@
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include "tests/support/test_support.h"
 
@@ -289,7 +290,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       fake = fake_core();
       struct core_api_table *core = core_api_table_ptr();
