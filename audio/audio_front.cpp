@@ -212,10 +212,11 @@ bool audio_driver_init_internal(bool threaded)
    audio_driver_mixer_remove_all_streams();
    audio_mixer_init(output_rate);
 
+   // At the input rate settled above, before the wrapper's thread flushes.
+   audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
+
    if (audio_driver_active && threaded)
       audio_driver_start(false);
-   // Last: the chain runs at the input rate settled above.
-   audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
    return true;
 }
 
@@ -250,24 +251,46 @@ bool audio_driver_deinit(void)
    return true;
 }
 
+// The "audio-thread" wrapper flushes on its own thread: while the chain
+// changes it is held, when it runs.
+static bool audio_driver_hold_thread(void)
+{
+   struct audio_driver_state *st = &audio_driver_st;
+   if (st->driver != &audio_thread || !st->driver_data || !st->driver->alive(st->driver_data))
+      return false;
+   return st->driver->stop(st->driver_data);
+}
+
+static void audio_driver_release_thread(bool held)
+{
+   if (held)
+      audio_driver_st.driver->start(audio_driver_st.driver_data, false);
+}
+
 void audio_driver_dsp_filter_init(const char *path)
 {
-   audio_driver_dsp_filter_free();
-   if (str_is_empty(path))
-      return;
-   // Every library beside the filter configuration is a candidate plug-in.
-   char folder[PATH_MAX_LENGTH];
-   path_copy_basedir(folder, path, sizeof(folder));
-   struct string_list *libraries = dir_list_new(folder, "dll", false, false, false, false);
-   audio_driver_st.dsp = dspfilter_new(path, libraries, audio_driver_st.input_rate);
-   if (!audio_driver_st.dsp)
-      log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", path);
+   const bool held = audio_driver_hold_thread();
+   dspfilter_free(audio_driver_st.dsp);
+   audio_driver_st.dsp = NULL;
+   if (!str_is_empty(path))
+   {
+      // Every library beside the filter configuration is a candidate plug-in.
+      char folder[PATH_MAX_LENGTH];
+      path_copy_basedir(folder, path, sizeof(folder));
+      struct string_list *libraries = dir_list_new(folder, "dll", false, false, false, false);
+      audio_driver_st.dsp = dspfilter_new(path, libraries, audio_driver_st.input_rate);
+      if (!audio_driver_st.dsp)
+         log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", path);
+   }
+   audio_driver_release_thread(held);
 }
 
 void audio_driver_dsp_filter_free(void)
 {
+   const bool held = audio_driver_hold_thread();
    dspfilter_free(audio_driver_st.dsp);
    audio_driver_st.dsp = NULL;
+   audio_driver_release_thread(held);
 }
 
 // English answers this message with its label identifier; the log then

@@ -695,3 +695,27 @@ TEST_F(audio_front, dsp_chain_is_made_again_with_the_driver_and_by_its_events)
    audio_driver_flush(in.data(), in.size());
    EXPECT_FLOAT_EQ(recorder.floats[10], 2.0f * in[10] / 32768.0f);
 }
+
+// The wrapper's thread flushes through the chain: making and freeing it
+// holds that thread and lets it go again.
+TEST(audio_front_threaded, dsp_chain_changes_while_the_wrapper_plays)
+{
+   test_scratch_dir folder;
+   std::string path = dsp_folder(folder, {"dsp_gain"}, "filters = 1\nfilter0 = gain\nfilter0_gain = 0.5\n");
+   threaded_front_start_all(4);
+   strcpy(config_get_ptr()->paths.audio_dsp_plugin, path.c_str());
+   for (int i = 0; i < 40; i++)
+   {
+      const int before = threaded_front.writes.load();
+      EXPECT_TRUE(command_event(i % 2 ? EVENT_CMD_DSP_FILTER_DEINIT : EVENT_CMD_DSP_FILTER_INIT, nullptr));
+      EXPECT_EQ(audio_driver_state_get_ptr()->dsp != nullptr, i % 2 == 0);
+      // Played on after each change (a minute at most).
+      const DWORD start = GetTickCount();
+      while (threaded_front.writes.load() < before + 2 && GetTickCount() - start < 60000)
+         Sleep(1);
+   }
+   const int writes = threaded_front.writes.load();
+   threaded_front_stop_all();
+   EXPECT_GE(writes, 80);
+   EXPECT_EQ(threaded_front.overlaps.load(), 0);
+}
