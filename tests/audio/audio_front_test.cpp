@@ -694,6 +694,17 @@ TEST_F(audio_front, dsp_chain_is_made_again_with_the_driver_and_by_its_events)
    recorder.floats.clear();
    audio_driver_flush(in.data(), in.size());
    EXPECT_FLOAT_EQ(recorder.floats[10], 2.0f * in[10] / 32768.0f);
+
+   // The audio driver made again makes the chain again.
+   ASSERT_TRUE(test_write_file(path, "filters = 1\nfilter0 = gain\nfilter0_gain = 0.5\n"));
+   st->driver = &audio_null;
+   EXPECT_TRUE(command_event(EVENT_CMD_AUDIO_REINIT, nullptr));
+   ASSERT_NE(st->dsp, nullptr);
+   st->driver = &recording_table;
+   recorder.floats.clear();
+   audio_driver_flush(in.data(), in.size());
+   ASSERT_GT(recorder.floats.size(), 20u);
+   EXPECT_FLOAT_EQ(recorder.floats[10], 0.5f * in[10] / 32768.0f);
 }
 
 // The wrapper's thread flushes through the chain: making and freeing it
