@@ -140,6 +140,9 @@ bool runloop_main_init(int argc, char *argv[])
 // goes.
 void runloop_main_deinit(void)
 {
+   // The content made its last sound: the driver plays out what it holds
+   // while the rest ends and saves.
+   command_event(EVENT_CMD_AUDIO_STOP, NULL);
    command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
    command_event(EVENT_CMD_COMMAND_DEINIT, NULL);
    command_event(EVENT_CMD_AUX_DEINIT, NULL);

@@ -220,6 +220,18 @@ bool audio_driver_init_internal(bool threaded)
    return true;
 }
 
+// The samples the single-sample callback staged. The flush converts into
+// the same buffer: they are copied out first.
+static void audio_driver_flush_staged(void)
+{
+   struct audio_driver_state *st = &audio_driver_st;
+   int16_t staged[AUDIO_CHUNK_SIZE_NONBLOCKING];
+   size_t count = st->data_ptr;
+   memcpy(staged, st->output_samples_conv_buf, count * sizeof(int16_t));
+   st->data_ptr = 0;
+   audio_driver_flush(staged, count);
+}
+
 bool audio_driver_deinit(void)
 {
    struct settings *settings = config_get_ptr();
@@ -229,6 +241,9 @@ bool audio_driver_deinit(void)
    // which may be mixing the streams.
    if (st->driver && st->driver_data)
    {
+      // What the core made is played before the driver goes.
+      if (st->data_ptr && st->output_samples_conv_buf)
+         audio_driver_flush_staged();
       if (st->device_list && st->driver->device_list_free)
          st->driver->device_list_free(st->driver_data, st->device_list);
       if (st->driver->free)
@@ -441,14 +456,8 @@ void audio_driver_sample(int16_t left, int16_t right)
       return;
    st->output_samples_conv_buf[st->data_ptr++] = left;
    st->output_samples_conv_buf[st->data_ptr++] = right;
-   if (st->data_ptr < st->chunk_size)
-      return;
-   // The flush converts into the same buffer: it stages elsewhere first.
-   int16_t staged[AUDIO_CHUNK_SIZE_NONBLOCKING];
-   size_t count = st->data_ptr;
-   memcpy(staged, st->output_samples_conv_buf, count * sizeof(int16_t));
-   st->data_ptr = 0;
-   audio_driver_flush(staged, count);
+   if (st->data_ptr >= st->chunk_size)
+      audio_driver_flush_staged();
 }
 
 size_t audio_driver_sample_batch(const int16_t *data, size_t frames)
