@@ -1002,7 +1002,8 @@ bool command_event(enum event_command cmd, void *data)
          audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
          return true;
       case EVENT_CMD_DSP_FILTER_DEINIT:
-         // No DSP filter is ever loaded yet: nothing to free.
+         audio_driver_dsp_filter_free();
+         return true;
       case EVENT_CMD_RECORD_BUFFER_FREE:
          return true;
       case EVENT_CMD_RECORD_INIT:

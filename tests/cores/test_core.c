@@ -50,6 +50,14 @@
  *                             of frames run since the start or the last
  *                             reset (32-bit little-endian), written at the
  *                             end of each frame
+ *   TEST_CORE_RIGHT_TONE=1    the right channel plays 660 Hz in place of
+ *                             the 440 Hz, at the same level
+ *   TEST_CORE_MIDI=1          asks for the MIDI interface when loading
+ *                             content ("midi interface <0|1>"), then each
+ *                             frame writes a note-on (90 3C 64) and a SysEx
+ *                             (F0 7D 01 F7), flushes, and logs "midi
+ *                             <frame> in <0|1> out <0|1> write <one 0|1 a
+ *                             byte> flush <0|1>"
  * What it hands the front end, each logged when the front end calls it:
  *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
  *                             the audio thread, not in kelo_run)
@@ -122,6 +130,9 @@ static bool ram_counter;
 static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
+static bool right_tone;
+static bool midi_wanted;
+static struct kelo_midi_ops midi;
 static bool state_enabled = true;
 static size_t state_padding;
 static bool sram_counter;
@@ -353,6 +364,8 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    if (system_ram_size > SYSTEM_RAM_MAX)
       system_ram_size = SYSTEM_RAM_MAX;
    ram_counter = env_number("TEST_CORE_RAM_COUNTER", 0) != 0;
+   right_tone = env_number("TEST_CORE_RIGHT_TONE", 0) != 0;
+   midi_wanted = env_number("TEST_CORE_MIDI", 0) != 0;
    hand_over_callbacks();
 }
 
@@ -478,14 +491,26 @@ static void draw_picture(void)
 static void play_tone(void)
 {
    const double step = 2.0 * 3.14159265358979323846 * 440.0 / AUDIO_RATE;
+   const double right_step = right_tone ? step * 1.5 : step;
    for (unsigned i = 0; i < FRAMES_PER_RUN; i++, tone_phase++)
    {
-      int16_t sample = (int16_t)lround(10000.0 * sin(step * (double)(tone_phase % AUDIO_RATE)));
-      audio_buffer[2 * i] = sample;
-      audio_buffer[2 * i + 1] = sample;
+      audio_buffer[2 * i] = (int16_t)lround(10000.0 * sin(step * (double)(tone_phase % AUDIO_RATE)));
+      audio_buffer[2 * i + 1] = (int16_t)lround(10000.0 * sin(right_step * (double)(tone_phase % AUDIO_RATE)));
    }
    if (audio_batch_cb)
       audio_batch_cb(audio_buffer, FRAMES_PER_RUN);
+}
+
+static void send_midi(void)
+{
+   static const uint8_t bytes[] = {0x90, 0x3C, 0x64, 0xF0, 0x7D, 0x01, 0xF7};
+   char written[sizeof(bytes) + 1];
+   for (size_t i = 0; i < sizeof(bytes); i++)
+      written[i] = midi.write(bytes[i], 1000) ? '1' : '0';
+   written[sizeof(bytes)] = '\0';
+   bool flushed = midi.flush();
+   call_log("midi %u in %d out %d write %s flush %d", frame_count, midi.input_enabled() ? 1 : 0,
+            midi.output_enabled() ? 1 : 0, written, flushed ? 1 : 0);
 }
 
 static void put32(uint8_t *out, uint32_t value)
@@ -541,6 +566,8 @@ KELO_API void kelo_run(void)
       video_cb(frame_buffer, WIDTH, HEIGHT, WIDTH * sizeof(uint32_t));
    if (!audio_by_callback)
       play_tone();
+   if (midi.write)
+      send_midi();
    frame_count++;
    if (ram_counter && system_ram_size >= 4)
       put32(system_ram, frame_count);
@@ -651,6 +678,14 @@ KELO_API bool kelo_load_game(const struct kelo_game_info *game)
       }
       struct kelo_memory_map map = {blocks, 2};
       send(KELO_ENVIRONMENT_SET_MEMORY_MAPS, &map);
+   }
+   if (midi_wanted)
+   {
+      bool given = send(KELO_ENVIRONMENT_QUERY_MIDI_INTERFACE, &midi) && midi.write && midi.flush &&
+                   midi.input_enabled && midi.output_enabled;
+      if (!given)
+         memset(&midi, 0, sizeof(midi));
+      call_log("midi interface %d", given ? 1 : 0);
    }
    if (env_number("TEST_CORE_LOG_DIRS", 0))
    {
