@@ -7,6 +7,7 @@
 #include "config/configuration.h"
 #include "driver.h"
 #include "gfx/video_front.h"
+#include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
@@ -184,6 +185,7 @@ void menu_driver_reset(void)
    st->prevent_populate = false;
    st->owns_data = false;
    st->alive = false;
+   input_driver_menu_visible = false;
    st->driver = NULL;
    st->userdata = NULL;
 }
@@ -199,6 +201,7 @@ void menu_set_visible(bool on)
    if (st->driver && st->driver->toggle)
       st->driver->toggle(st->userdata, on);
    st->alive = on;
+   input_driver_menu_visible = on;
    menu_dump_visible(on);
 
    kelo_keyboard_event_t *core_key_event = NULL;
