@@ -47,7 +47,7 @@ static void input_mapper_joypad(struct input_mapper *mapper, const struct settin
       else
          input_mapper_button_to_axis(mapper, user, target, pad->analog_buttons[id]);
    }
-   float threshold = *input_get_axis_threshold_ptr() * 32767.0f;
+   float threshold = input_driver_axis_threshold() * 32767.0f;
    for (unsigned k = 0; k < INPUT_REMAP_HALF_AXES; k++)
    {
       unsigned source = INPUT_REMAP_BUTTONS + k;
@@ -93,9 +93,7 @@ void input_remapper_poll(struct input_mapper *mapper, const struct settings *set
    if (!mapper || !settings)
       return;
    memset(mapper->keys, 0, sizeof(mapper->keys));
-   unsigned users = *input_get_max_users_ptr();
-   if (users > INPUT_MAX_USERS)
-      users = INPUT_MAX_USERS;
+   unsigned users = input_driver_max_users();
    for (unsigned user = 0; user < users; user++)
    {
       // Device subclasses keep their base type in the low byte.

@@ -9,7 +9,7 @@
 #include "input/input_front.h"
 #include "input/input_remapping.h"
 #include "kelora.h"
-#include "runloop.h"
+#include "run/run_state.h"
 #include "tests/input/input_test_driver.h"
 
 namespace
@@ -119,8 +119,7 @@ TEST_F(input_mapper_test, half_axes_press_beyond_the_threshold_or_move)
 
 TEST_F(input_mapper_test, keyboard_users_type_keys)
 {
-   kelo_keyboard_event_t *slot = NULL;
-   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &slot));
+   kelo_keyboard_event_t *slot = runloop_key_event_ptr();
    *slot = core_key;
    core_keys.clear();
    s->uints.input_kelora_device[0] = INPUT_DEVICE_KEYBOARD;

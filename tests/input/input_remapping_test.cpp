@@ -11,7 +11,7 @@
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
-#include "runloop.h"
+#include "run/run_state.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/support/test_support.h"
 
@@ -102,7 +102,7 @@ TEST_F(input_remapping_test, second_load_restores_the_defaults_first)
 {
    s->uints.input_kelora_device[0] = 1;
    s->uints.input_analog_dpad_mode[0] = 2;
-   runloop_ctl(RUNLOOP_CTL_SET_GAME_REMAP_ACTIVE, NULL);
+   runloop_set_game_remap_active(true);
    ASSERT_TRUE(load("input_player1_btn_a = 0\ninput_player1_key_b = 50\n"
                     "input_kelora_device_p1 = 3\ninput_player1_analog_dpad_mode = 1\n",
                     "first.rmp"));
@@ -112,7 +112,7 @@ TEST_F(input_remapping_test, second_load_restores_the_defaults_first)
    EXPECT_EQ(s->uints.input_keymapper_ids[0][0], 0u);
    EXPECT_EQ(s->uints.input_kelora_device[0], 1u);
    EXPECT_EQ(s->uints.input_analog_dpad_mode[0], 2u);
-   EXPECT_FALSE(runloop_ctl(RUNLOOP_CTL_GET_GAME_REMAP_ACTIVE, NULL));
+   EXPECT_FALSE(runloop_get_game_remap_active());
    EXPECT_STREQ(input_remapping_get_path(), dir.file("second.rmp").c_str());
 
    input_remapping_set_defaults(true);

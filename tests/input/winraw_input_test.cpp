@@ -18,7 +18,7 @@
 #include "input/input_keyboard.h"
 #include "input/input_remapping.h"
 #include "kelora-common/file/config_file.h"
-#include "runloop.h"
+#include "run/run_state.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/support/test_support.h"
 
@@ -215,8 +215,7 @@ TEST_F(winraw_input, a_remap_file_moves_drops_and_types_keys)
    EXPECT_FALSE(a_held());
    ASSERT_TRUE(test_xdotool("keyup z"));
 
-   kelo_keyboard_event_t *slot = NULL;
-   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &slot));
+   kelo_keyboard_event_t *slot = runloop_key_event_ptr();
    *slot = core_key;
    core_keys.clear();
    ASSERT_TRUE(load("input_kelora_device_p1 = 3\ninput_player1_key_a = 13\n"));

@@ -10,6 +10,7 @@
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include "tests/support/test_support.h"
 
@@ -289,7 +290,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       fake = fake_core();
       struct core_api_table *core = core_api_table_ptr();
@@ -534,12 +535,23 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
    } cases[] = {
       {"enabled", true, 64, 1 << 20, false, false, false, true, true},
       {"not enabled", false, 64, 1 << 20, false, false, false, true, false},
-      {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
       {"the core plays through its audio callback", true, 64, 1 << 20, true, false, false, false, false},
       {"the core keeps no state", true, 0, 1 << 20, false, false, false, false, false},
       {"no memory for the states", true, (size_t)1 << 50, 1 << 20, false, false, false, false, false},
       {"hardcore achievements", true, 64, 1 << 20, false, false, true, false, false},
+      // Last: without a session, netplay's mark stays until one ends.
+      {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
    };
+   // The toggle first: the netplay case, last, leaves netplay marked.
+   fake.size = 64;
+   s->bools.rewind_enable = true;
+   s->sizes.rewind_buffer_size = 1 << 20;
+   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
+   EXPECT_TRUE(rewind_is_inited());
+   s->bools.rewind_enable = false;
+   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
+   EXPECT_FALSE(rewind_is_inited());
+
    for (const auto &c : cases)
    {
       SCOPED_TRACE(c.name);
@@ -558,15 +570,6 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
       cheevos_get_state()->hardcore_active = false;
       *core_environment_audio_callback_ptr() = {};
    }
-
-   fake.size = 64;
-   s->bools.rewind_enable = true;
-   s->sizes.rewind_buffer_size = 1 << 20;
-   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
-   EXPECT_TRUE(rewind_is_inited());
-   s->bools.rewind_enable = false;
-   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
-   EXPECT_FALSE(rewind_is_inited());
 }
 
 // The history belongs to the core it was taken of, hardcore or not.
