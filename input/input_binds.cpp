@@ -105,8 +105,13 @@ void input_config_set_device_name(unsigned port, const char *name)
    if (port >= INPUT_MAX_USERS || str_is_empty(name))
       return;
    input_config_copy_slot_text(input_device_slots[port].name, name);
+   input_config_renumber_device_names();
+}
+
+void input_config_renumber_device_names(void)
+{
    // Ports sharing a name are told apart by number: the first gets 1,
-   // the later ones 2, 3, ...
+   // the later ones 2, 3, ...; each group of equal names counts alone.
    input_config_clear_device_name_indexes();
    for (unsigned i = 0; i < INPUT_MAX_USERS; i++)
    {
