@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Plays a tone through the audio front and XAudio2 at an output rate while
-# recording the test run's null sink, then checks the recording:
-#   record_tone.sh BUILD_DIR OUTPUT_RATE front|core [RUNS]
-# "front" feeds the front two tones itself; "core" runs the test core.
-# RUNS (default 1) plays and records that many times, each in a process of
-# its own, and checks every recording.
+# Plays a tone while recording the test run's null sink, then checks the
+# recording:
+#   record_tone.sh BUILD_DIR OUTPUT_RATE front|core|silence|driver [RUNS]
+# "front" feeds the front and XAudio2 two tones itself at the output rate;
+# "core" runs the test core there; "silence" plays two tones straight into
+# DirectSound and then nothing; "driver" runs vantoro.exe on the driver
+# and settings that audio_drivers_end_to_end.program_tone reads from the
+# environment. RUNS
+# (default 1) plays and records that many times, each in a process of its
+# own (VANTORO_TONE_RUN tells which), and checks every recording.
 set -euo pipefail
 build=$1 rate=$2 source=$3 runs=${4:-1}
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -36,10 +40,15 @@ wait_for_growth() {
   return 1
 }
 
-play=tone_through_the_front
-[ "$source" = core ] && play=core_tone_through_the_front
+case $source in
+  front) play=audio_xaudio.tone_through_the_front ;;
+  core) play=audio_xaudio.core_tone_through_the_front ;;
+  silence) play=audio_dsound.tone_then_silence ;;
+  driver) play=audio_drivers_end_to_end.program_tone ;;
+  *) echo "record_tone: no source named $source" >&2; exit 2 ;;
+esac
 second=$((48000 * 4)) # bytes of one second of the recording
-raw="$out/tone-$source-$rate.raw"
+raw="$out/tone-$source-$rate${VANTORO_TONE_DRIVER:+-$VANTORO_TONE_DRIVER}${VANTORO_TONE_CALLBACK:+-callback}.raw"
 rm -f "$raw"
 # One recorder hears every run. A short latency makes parec write as it
 # goes, so that stopping it loses little.
@@ -59,14 +68,16 @@ for run in $(seq "$runs"); do
     start=$(bytes "$raw")
     log="$out/play.log"
     status=0
-    VANTORO_TONE_RATE=$rate WINEDEBUG=warn+pulse ${nice[@]+"${nice[@]}"} "$top/scripts/wine-run.sh" "$build" \
-      "$build/tests/audio_tests.exe" --gtest_filter=audio_xaudio.$play >"$log" 2>&1 || status=$?
+    VANTORO_TONE_RATE=$rate VANTORO_TONE_RUN=$run WINEDEBUG=warn+pulse ${nice[@]+"${nice[@]}"} \
+      "$top/scripts/wine-run.sh" "$build" "$build/tests/audio_tests.exe" --gtest_filter="$play" >"$log" 2>&1 ||
+      status=$?
     grep -v ':pulse:' "$log" || true
     [ "$status" -eq 0 ] || exit "$status"
     # What was played last reaches the monitor after the sink's latency.
     wait_for_growth "$raw" "$(bytes "$raw")" $((second / 2))
     dry=$(grep -c ':pulse:.*Underflow' "$log" || true)
-    [ "$dry" -eq 0 ] && break
+    # Only XAudio2's runs are played again.
+    { [ "$dry" -eq 0 ] || [ "$source" = silence ] || [ "$source" = driver ]; } && break
     if [ "$attempt" -lt 4 ]; then
       echo "record_tone: run $run is played again: Wine's sound stream ran dry ($dry \"Underflow\")"
     fi
@@ -79,7 +90,7 @@ trap - EXIT
 # Each run's part of the recording, in whole frames.
 recordings=()
 for i in "${!starts[@]}"; do
-  part="$out/tone-$source-$rate-$((i + 1)).raw"
+  part="${raw%.raw}-$((i + 1)).raw"
   start=$((starts[i] / 4 * 4))
   dd if="$raw" of="$part" bs=64K iflag=skip_bytes,count_bytes skip="$start" \
     count=$(((ends[i] - start) / 4 * 4)) status=none
@@ -92,6 +103,6 @@ for i in "${!recordings[@]}"; do
   raw=${recordings[i]}
   echo "record_tone: $raw (Wine's sound stream ran dry ${underflows[i]} times)"
   VANTORO_RECORDING="Z:$raw" VANTORO_TONE_SOURCE=$source "$top/scripts/wine-run.sh" "$build" "$build/tests/audio_tests.exe" \
-    --gtest_filter=audio_xaudio.recorded_tone_is_right || status=1
+    --gtest_filter=audio_recording.tone_is_right || status=1
 done
 exit "$status"

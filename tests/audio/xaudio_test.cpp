@@ -4,9 +4,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -22,7 +20,7 @@
 // XAudio2 as Wine provides it, playing into the test run's PulseAudio
 // null sink. tests/audio/record_tone.sh records the sink while
 // tone_through_the_front (or core_tone_through_the_front) plays and hands
-// the recording to recorded_tone_is_right.
+// the recording to audio_recording.tone_is_right.
 
 namespace
 {
@@ -219,94 +217,4 @@ TEST(audio_xaudio, core_tone_through_the_front)
    core_stop(NULL);
    audio_rate_control_delta = 0.005f;
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
-}
-
-// The recording named by VANTORO_RECORDING (s16le stereo at 48 kHz):
-// each channel carries its own tone at its frequency and level; with
-// VANTORO_TONE_SOURCE "core" both carry the test core's 440 Hz.
-TEST(audio_xaudio, recorded_tone_is_right)
-{
-   const char *source = getenv("VANTORO_TONE_SOURCE");
-   const bool from_core = source && strcmp(source, "core") == 0;
-   const char *path = getenv("VANTORO_RECORDING");
-   if (!path || !*path)
-      GTEST_SKIP() << "no recording given (tests/audio/record_tone.sh makes one)";
-   FILE *file = fopen(path, "rb");
-   ASSERT_NE(file, nullptr) << path;
-   std::vector<int16_t> pcm;
-   int16_t block[4096];
-   size_t got;
-   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
-      pcm.insert(pcm.end(), block, block + got);
-   fclose(file);
-   const double rate = 48000.0;
-   const size_t frames = pcm.size() / 2;
-
-   size_t first = frames, last = 0;
-   for (size_t i = 0; i < frames; i++)
-      if (abs(pcm[2 * i]) > 2000)
-      {
-         first = std::min(first, i);
-         last = i;
-      }
-   ASSERT_LT(first, last) << "the recording is silent";
-
-   // Once the tone has started nothing of it is lost: near zero a sine at
-   // this level stays below a tenth of it for a few samples only.
-   const size_t longest_gap = (size_t)(0.003 * rate);
-   size_t quiet = 0;
-   for (size_t i = first; i <= last + 1; i++)
-   {
-      if (i <= last && abs(pcm[2 * i]) < 1000)
-      {
-         quiet++;
-         continue;
-      }
-      if (quiet > longest_gap)
-         ADD_FAILURE() << "a gap of " << (double)quiet * 1000.0 / rate << " ms at "
-                       << (double)(i - quiet - first) / rate << " s into the tone";
-      quiet = 0;
-   }
-
-   // The edges hold the start-up and the cut of the voice.
-   first += (size_t)(0.25 * rate);
-   last -= (size_t)(0.25 * rate);
-   ASSERT_GT(last, first + (size_t)rate) << "less than a second of tone";
-   const int16_t *tone = pcm.data() + first * 2;
-   const size_t count = last - first;
-
-   // Judged window by window (a tenth of a second each): a gap breaks the
-   // phase of one window, not the verdict.
-   const size_t window = (size_t)(rate / 10);
-   const struct
-   {
-      unsigned channel;
-      double freq;
-   } channels[] = {{0, tone_left_hz}, {1, from_core ? tone_left_hz : tone_right_hz}};
-   for (const auto &c : channels)
-   {
-      SCOPED_TRACE(c.channel);
-      std::vector<double> freqs, amplitudes;
-      unsigned clean = 0, windows = 0;
-      for (size_t at = 0; at + window <= count; at += window, windows++)
-      {
-         const int16_t *part = tone + at * 2;
-         double rough = tone_zero_crossing_frequency(part, window, c.channel, rate);
-         double fine = 0;
-         tone_fit_result fit = tone_fit_search(part, window, c.channel, rough, rate, 1.0, &fine);
-         if (fit.snr_db < 30.0)
-            continue;
-         clean++;
-         freqs.push_back(fine);
-         amplitudes.push_back(fit.amplitude);
-      }
-      ASSERT_EQ(clean, windows) << clean << " of " << windows << " windows hold a clean tone";
-      std::sort(freqs.begin(), freqs.end());
-      std::sort(amplitudes.begin(), amplitudes.end());
-      double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
-      EXPECT_NEAR(freq, c.freq, 1.0);
-      EXPECT_NEAR(amplitude, tone_amplitude, tone_amplitude * 0.05);
-      printf("channel %u: %.3f Hz, amplitude %.0f (medians of %u clean windows of %u)\n", c.channel, freq, amplitude,
-             clean, windows);
-   }
 }

@@ -35,6 +35,9 @@
  *                             shows only while something writes it again
  *   TEST_CORE_MEMORY_MAP=1    declares a memory map of two system-memory
  *                             blocks of odd length: RAM bytes 0-4 and 8-10
+ *   TEST_CORE_RIGHT_HZ=n      the right channel's tone is n Hz (1 to 24000,
+ *                             whole Hz) in place of 440 Hz, so that a
+ *                             recording shows the channels' order
  * What it hands the front end, each logged when the front end calls it:
  *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
  *                             the audio thread, not in kelo_run)
@@ -54,7 +57,8 @@
  *
  * Picture: 320x240 XRGB8888, pixel (x, y) = 0x00RRGGBB with RR = x & 0xFF,
  * GG = y & 0xFF, BB = frame & 0xFF. Tone: 800 stereo frames per kelo_run
- * of a 440 Hz sine at amplitude 10000, 48000 Hz. Save RAM: byte i holds
+ * of a 440 Hz sine (the right channel's as TEST_CORE_RIGHT_HZ says) at
+ * amplitude 10000, 48000 Hz. Save RAM: byte i holds
  * (i + frame) & 0xFF after each frame; system RAM (256 bytes, memory id 2)
  * starts zeroed and only the front end writes it; with the counter, its first four
  * bytes are a 32-bit little-endian count of all frames run on it, carried
@@ -104,6 +108,7 @@ static uint8_t system_ram[SYSTEM_RAM_SIZE];
 static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
+static unsigned right_tone_hz = 440;
 static bool state_enabled = true;
 static size_t state_padding;
 static bool sram_counter;
@@ -331,6 +336,9 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    ram_row = env_number("TEST_CORE_RAM_ROW", 0) != 0;
    ram_reset = env_number("TEST_CORE_RAM_RESET", 0) != 0;
    memory_map = env_number("TEST_CORE_MEMORY_MAP", 0) != 0;
+   right_tone_hz = env_number("TEST_CORE_RIGHT_HZ", 440);
+   if (right_tone_hz == 0 || right_tone_hz > AUDIO_RATE / 2)
+      right_tone_hz = 440;
    hand_over_callbacks();
 }
 
@@ -453,14 +461,16 @@ static void draw_picture(void)
       draw_ram_row();
 }
 
+/* Whole Hz: both tones repeat after a second, which keeps the phase small. */
 static void play_tone(void)
 {
    const double step = 2.0 * 3.14159265358979323846 * 440.0 / AUDIO_RATE;
+   const double right_step = 2.0 * 3.14159265358979323846 * (double)right_tone_hz / AUDIO_RATE;
    for (unsigned i = 0; i < FRAMES_PER_RUN; i++, tone_phase++)
    {
-      int16_t sample = (int16_t)lround(10000.0 * sin(step * (double)(tone_phase % AUDIO_RATE)));
-      audio_buffer[2 * i] = sample;
-      audio_buffer[2 * i + 1] = sample;
+      double t = (double)(tone_phase % AUDIO_RATE);
+      audio_buffer[2 * i] = (int16_t)lround(10000.0 * sin(step * t));
+      audio_buffer[2 * i + 1] = (int16_t)lround(10000.0 * sin(right_step * t));
    }
    if (audio_batch_cb)
       audio_batch_cb(audio_buffer, FRAMES_PER_RUN);
