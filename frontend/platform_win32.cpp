@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "frontend/frontend_defaults.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/dynamic/dylib.h"

@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "command_line.h"
-#include "configuration.h"
-#include "core.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core.h"
+#include "core/core_environment.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front_state.h"
@@ -567,6 +567,13 @@ bool video_display_server_set_window_opacity(unsigned opacity)
    if (!video_state.display_server || !video_state.display_server->set_window_opacity)
       return false;
    return video_state.display_server->set_window_opacity(video_state.display_server_instance, opacity);
+}
+
+bool video_display_server_set_window_progress(int progress, bool finished)
+{
+   if (!video_state.display_server || !video_state.display_server->set_window_progress)
+      return false;
+   return video_state.display_server->set_window_progress(video_state.display_server_instance, progress, finished);
 }
 
 bool video_display_server_set_window_decorations(bool on)
