@@ -17,7 +17,7 @@
 
 #include "audio/audio_driver.h"
 #include "audio/drivers/mmdevice.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"

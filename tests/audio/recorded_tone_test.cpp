@@ -38,14 +38,8 @@ TEST(audio_recording, tone_is_right)
    const char *path = getenv("VANTORO_RECORDING");
    if (!path || !*path)
       GTEST_SKIP() << "no recording given (tests/audio/record_tone.sh makes one)";
-   FILE *file = fopen(path, "rb");
-   ASSERT_NE(file, nullptr) << path;
    std::vector<int16_t> pcm;
-   int16_t block[4096];
-   size_t got;
-   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
-      pcm.insert(pcm.end(), block, block + got);
-   fclose(file);
+   ASSERT_TRUE(tone_read_recording(path, &pcm)) << path;
    const double rate = recording_rate;
    const size_t frames = pcm.size() / 2;
 

@@ -8,6 +8,8 @@
 
 #include <math.h>
 #include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <vector>
@@ -126,6 +128,21 @@ template <typename T> double tone_rms(const T *frames, size_t count, unsigned ch
    for (size_t i = 0; i < count; i++)
       sum += (double)frames[i * 2 + channel] * (double)frames[i * 2 + channel];
    return count ? sqrt(sum / (double)count) : 0.0;
+}
+
+// A recording of interleaved signed 16-bit samples, whole; false when the
+// file cannot be read.
+static inline bool tone_read_recording(const char *path, std::vector<int16_t> *pcm)
+{
+   FILE *file = fopen(path, "rb");
+   if (!file)
+      return false;
+   int16_t block[4096];
+   size_t got;
+   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
+      pcm->insert(pcm->end(), block, block + got);
+   fclose(file);
+   return true;
 }
 
 // A recording of a tone at amplitude 10000 (a tenth of it is "quiet",
