@@ -3,7 +3,9 @@
 # with the test core and content on each sound driver (XAudio2, DirectSound
 # and WASAPI), and as a new user starts it (no arguments, no configuration
 # of its own, every default driver, on the run's display). Every run ends
-# cleanly, goes on without sound and says so.
+# cleanly, goes on without sound and says so; a core with an audio
+# callback, which needs the sound driver on a thread of its own, ends the
+# program at once, and says so.
 #   no_sound_server.sh BUILD_DIR
 set -u -o pipefail
 build=$(cd "$1" && pwd)
@@ -46,6 +48,17 @@ for driver in xaudio dsound wasapi; do
   expect "$log" "[ERROR] Failed to start audio driver. Will continue without audio."
   [ "$(grep -c '^kelo_run ' "$dir/core.log")" -eq 60 ] || { echo "no_sound_server: $driver: the core did not run 60 frames"; failed=1; }
   grep -q '^kelo_deinit$' "$dir/core.log" || { echo "no_sound_server: $driver: the core was not stopped"; failed=1; }
+  # A core that makes its sound in an audio callback needs the driver
+  # behind the "audio-thread" wrapper: without it the program ends at once,
+  # saying so, with the start-up's failure status.
+  log="$dir/callback-$driver.log"
+  TEST_CORE_AUDIO_CALLBACK=1 run "$build/vantoro.exe" -c "$(win "$dir/$driver.cfg")" \
+    -L "$(win "$build/tests/test_core.dll")" --max-frames 60 -v "$(win "$dir/game.bin")" >"$log" 2>&1
+  status=$?
+  [ "$status" -eq 1 ] || { echo "no_sound_server: $(basename "$log") ended with $status"; failed=1; }
+  ! grep -q 'Unhandled page fault\|Unhandled exception' "$log" || { echo "no_sound_server: $(basename "$log") crashed"; failed=1; }
+  expect "$log" "${own_line[$driver]}"
+  expect "$log" "[ERROR] Cannot open threaded audio driver ... Exiting ..."
 done
 
 # A first run: the program alone in a folder, its settings made anew.
@@ -57,4 +70,4 @@ expect "$dir/first.log" "[ERROR] Failed to initialize audio driver. Will continu
 expect "$dir/first.log" "[INFO] Unloading core.."
 
 [ "$failed" -eq 0 ] || { cat "$dir"/*.log; exit 1; }
-echo "no_sound_server: every run went on without sound and ended cleanly"
+echo "no_sound_server: every run ended as it should without a sound server"
