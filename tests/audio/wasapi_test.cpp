@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/audio_driver.h"
+#include "audio/audio_front.h"
 #include "audio/audio_thread_wrapper.h"
 #include "config/configuration.h"
 #include "kelora-common/lists/string_list.h"
@@ -397,6 +398,28 @@ TEST_F(audio_wasapi_device, another_rate_opened_is_handed_back)
       << log;
    EXPECT_EQ(new_rate, 48000u);
    EXPECT_NE(log.find("[INFO] [WASAPI]: Client initialized (shared, pcm, 48000Hz, "), std::string::npos) << log;
+}
+
+// The front stores the rate that opened as "audio_out_rate" and resamples
+// the core's sound to it, so that it plays at its own pitch.
+TEST_F(audio_wasapi_device, front_resamples_to_the_rate_that_opened)
+{
+   settings->bools.audio_enable = true;
+   settings->bools.audio_rate_control = false;
+   settings->uints.audio_out_rate = 0;
+   settings->uints.audio_latency = 64;
+   settings->floats.slowmotion_ratio = 1.0f;
+   settings->modified = false;
+   strcpy(settings->arrays.audio_driver, "wasapi");
+   strcpy(settings->arrays.audio_resampler, "sinc");
+   struct audio_driver_state *st = audio_driver_state_get_ptr();
+   st->input_rate = 32000.0f;
+   ASSERT_TRUE(audio_driver_init_internal(false));
+   EXPECT_TRUE(audio_driver_active);
+   EXPECT_EQ(settings->uints.audio_out_rate, 48000u);
+   EXPECT_TRUE(settings->modified);
+   EXPECT_DOUBLE_EQ(st->source_ratio_original, 1.5);
+   EXPECT_TRUE(audio_driver_deinit());
 }
 
 // The device list logs each endpoint's name and identifier; an identifier
