@@ -22,6 +22,7 @@
 #define DSOUND_PIECE_BYTES      256
 #define DSOUND_MIN_BUFFER_BYTES 1024
 #define DSOUND_FRAME_BYTES      4 // stereo 16-bit
+#define DSOUND_START_WAIT_MS    200
 // Positions as the hardware plays them, and sound also while the program
 // has no focus.
 #define DSOUND_BUFFER_FLAGS (DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS)
@@ -36,7 +37,6 @@ struct dsound_driver
    HANDLE event; // room was made, or the writer thread ended
    HANDLE thread;
    unsigned buffer_size;
-   unsigned bytes_per_second;
    unsigned write_timeout_ms;
    bool nonblock;
    bool is_paused;
@@ -115,41 +115,23 @@ static bool dsound_lock_piece(IDirectSoundBuffer *dsb, DWORD write_ptr, struct d
    return false;
 }
 
-// Where the writer stands in the looping buffer: the next byte it writes,
-// and how much of what lies before it the play cursor has still to reach.
-struct dsound_lap
+// The write cursor once the buffer has begun to play. Wine moves both
+// cursors only from its first mix on, and may set them back a little
+// then: what was written before that against the first cursors lands
+// behind the play cursor, a lap early. A buffer that never plays is
+// taken as it is after a while.
+static DWORD dsound_write_cursor_once_playing(struct dsound_driver *ds)
 {
-   DWORD write_ptr;
-   DWORD queued;
-   DWORD play_cursor;
-   LARGE_INTEGER seen_at;
-};
-
-// Follows the play cursor. When it has reached the end of what was written,
-// as a writer held up for longer than the queued sound finds it, the buffer
-// is playing last lap's sound again: writing goes on from the write cursor,
-// the first place it is safe, instead of a whole lap behind.
-static void dsound_follow(struct dsound_driver *ds, struct dsound_lap *lap)
-{
-   const DWORD size = ds->buffer_size;
-   DWORD play = 0, write = 0;
-   LARGE_INTEGER now, frequency;
-   IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &play, &write);
-   QueryPerformanceCounter(&now);
-   QueryPerformanceFrequency(&frequency);
-   DWORD played = (play + size - lap->play_cursor) % size;
-   // A lap or more may have gone by between two looks.
-   bool lapped =
-      (now.QuadPart - lap->seen_at.QuadPart) * (int64_t)ds->bytes_per_second / frequency.QuadPart >= (int64_t)size;
-   if (played >= lap->queued || lapped)
+   DWORD first_play = 0, first_write = 0, play = 0, write = 0;
+   IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &first_play, &first_write);
+   for (unsigned waited = 0; ds->thread_alive && waited < DSOUND_START_WAIT_MS; waited++)
    {
-      lap->write_ptr = write;
-      lap->queued = (write + size - play) % size;
+      IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &play, &write);
+      if (play != first_play || write != first_write)
+         return write;
+      Sleep(1);
    }
-   else
-      lap->queued -= played;
-   lap->play_cursor = play;
-   lap->seen_at = now;
+   return first_write;
 }
 
 // Moves the FIFO into the looping buffer in pieces, up to the play
@@ -159,33 +141,29 @@ static DWORD WINAPI dsound_writer(void *data)
 {
    struct dsound_driver *ds = (struct dsound_driver *)data;
    const DWORD size = ds->buffer_size;
-   struct dsound_lap lap;
-   DWORD write_cursor = 0;
-   IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &lap.play_cursor, &write_cursor);
-   QueryPerformanceCounter(&lap.seen_at);
-   lap.write_ptr = (write_cursor + size / 2) % size;
-   lap.queued = (lap.write_ptr + size - lap.play_cursor) % size;
+   DWORD write_ptr = (dsound_write_cursor_once_playing(ds) + size / 2) % size;
 
    while (ds->thread_alive)
    {
-      dsound_follow(ds, &lap);
-      const DWORD room = size - lap.queued;
+      DWORD play_cursor = 0;
+      IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &play_cursor, NULL);
+      const DWORD room = (play_cursor + size - write_ptr) % size;
 
       EnterCriticalSection(&ds->lock);
       uint32_t fill = fifo_read_avail(ds->fifo);
       LeaveCriticalSection(&ds->lock);
 
-      if (room < DSOUND_PIECE_BYTES || (fill < DSOUND_PIECE_BYTES && room < size / 2))
+      const bool sound = fill >= DSOUND_PIECE_BYTES;
+      if (room < DSOUND_PIECE_BYTES || (!sound && room < size / 2))
       {
          Sleep(1);
          continue;
       }
 
       struct dsound_region region;
-      if (!dsound_lock_piece(ds->dsb, lap.write_ptr, &region))
+      if (!dsound_lock_piece(ds->dsb, write_ptr, &region))
          break;
 
-      const bool sound = fill >= DSOUND_PIECE_BYTES;
       if (sound)
       {
          EnterCriticalSection(&ds->lock);
@@ -201,8 +179,7 @@ static DWORD WINAPI dsound_writer(void *data)
             memset(region.second, 0, region.second_size);
       }
       IDirectSoundBuffer_Unlock(ds->dsb, region.first, region.first_size, region.second, region.second_size);
-      lap.write_ptr = (lap.write_ptr + region.first_size + region.second_size) % size;
-      lap.queued += region.first_size + region.second_size;
+      write_ptr = (write_ptr + region.first_size + region.second_size) % size;
       if (sound)
          SetEvent(ds->event);
    }
@@ -298,7 +275,6 @@ static void *dsound_init(const char *device, unsigned rate, unsigned latency, un
       if (bytes < DSOUND_MIN_BUFFER_BYTES)
          bytes = DSOUND_MIN_BUFFER_BYTES;
       ds->buffer_size = (unsigned)bytes;
-      ds->bytes_per_second = wfx.nAvgBytesPerSec;
       log_info("[DirectSound]: Setting buffer size of %u bytes\n", ds->buffer_size);
       log_info("[DirectSound]: Latency = %u ms\n", (unsigned)(bytes * 1000 / wfx.nAvgBytesPerSec));
       // A write waits at most for the buffer to play out and the time-out.
