@@ -22,6 +22,7 @@
 #include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
+#include "tasks/task_audio_mixer.h"
 
 bool content_launched_from_cli = true;
 
@@ -116,6 +117,8 @@ static bool runloop_main_init_steps(void *userdata)
 
    runloop_set_error_on_init(false);
    runloop_set_inited();
+   if (s && s->bools.audio_enable_menu)
+      audio_driver_load_menu_sounds();
    return true;
 }
 
@@ -137,6 +140,9 @@ bool runloop_main_init(int argc, char *argv[])
 // goes.
 void runloop_main_deinit(void)
 {
+   // The content made its last sound: the driver plays out what it holds
+   // while the rest ends and saves.
+   command_event(EVENT_CMD_AUDIO_STOP, NULL);
    command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
    command_event(EVENT_CMD_COMMAND_DEINIT, NULL);
    command_event(EVENT_CMD_AUX_DEINIT, NULL);
@@ -181,7 +187,10 @@ int frontend_main(int argc, char *argv[])
       int rc = runloop_iterate(&sleep_ms);
       if (rc == 1 && sleep_ms)
          Sleep(sleep_ms);
+      // The tasks' callbacks fill and refresh the menu's lists.
+      menu_driver_lock();
       task_queue_check();
+      menu_driver_unlock();
       if (rc == -1)
          break;
    }

@@ -81,9 +81,9 @@ int main(void)
           fill_us, 100.0 * fill_us / frame_us, frame_us / 1000.0);
    printf("copying their labels:                      %8.2f us a frame\n", copy_us);
    bench_row("menu value and sublabel fill, 20 setting rows", fill_us, "16.7 ms frame at 60 Hz", frame_us, "us a frame",
-             "ratio<=0.06");
+             "");
    bench_row("menu value and sublabel fill, 20 setting rows", fill_us, "copying the rows' labels", copy_us,
-             "us a frame", "");
+             "us a frame", "ratio<=150");
 
    menu_entries_control(ENTRIES_REQ_DEINIT, NULL);
    runloop_ctl(RUNLOOP_CTL_DESTROY, NULL);

@@ -23,17 +23,35 @@ const double recording_rate = 48000.0;
 // a buffer of 64 ms and the FIFO before it, with room to spare.
 const double longest_tail_seconds = 0.1;
 
+unsigned env_unsigned(const char *name, unsigned fallback)
+{
+   const char *value = getenv(name);
+   return value && *value ? (unsigned)strtoul(value, nullptr, 10) : fallback;
+}
+
 } // namespace
 
 // The recording named by VANTORO_RECORDING (s16le stereo at 48 kHz): the
 // left channel carries 440 Hz and the right 660 Hz, both at amplitude
-// 10000; with VANTORO_TONE_SOURCE "core" both carry the test core's 440 Hz.
-// VANTORO_TONE_SECONDS, when given, is how long the tone was played: it
-// may not sound much longer than that.
+// 10000; with VANTORO_TONE_SOURCE "core" or "program" (vantoro.exe on
+// XAudio2) both carry the test core's 440 Hz. VANTORO_TONE_SECONDS, when
+// given, is how long the tone was played: what sounded, less its gaps, is
+// that long, and (from "silence", whose feed stops) not much longer.
+// VANTORO_TONE_WINE_DRY and VANTORO_TONE_DRIVER_DRY say how often the
+// player's run reported Wine's stream to the sound server running dry
+// ("Underflow") and the driver's sound running out: a gap is Wine's own
+// only when Wine reported one and the driver none, and is then shown, not
+// failed.
 TEST(audio_recording, tone_is_right)
 {
+   const unsigned wine_dry = env_unsigned("VANTORO_TONE_WINE_DRY", 0);
+   const unsigned driver_dry = env_unsigned("VANTORO_TONE_DRIVER_DRY", 0);
+   EXPECT_EQ(driver_dry, 0u) << "the driver's sound ran out";
+   const bool gaps_are_wines = wine_dry > 0 && driver_dry == 0;
    const char *source = getenv("VANTORO_TONE_SOURCE");
-   const bool from_core = source && strcmp(source, "core") == 0;
+   const bool from_program = source && strcmp(source, "program") == 0;
+   const bool from_core = from_program || (source && strcmp(source, "core") == 0);
+   const bool feed_stops = source && strcmp(source, "silence") == 0;
    const char *played = getenv("VANTORO_TONE_SECONDS");
    const char *path = getenv("VANTORO_RECORDING");
    if (!path || !*path)
@@ -64,16 +82,28 @@ TEST(audio_recording, tone_is_right)
       span.last = gaps.back().start - 1;
       gaps.pop_back();
    }
+   size_t quiet = 0;
    for (const tone_gap &gap : gaps)
-      ADD_FAILURE() << "a gap of " << (double)gap.length * 1000.0 / rate << " ms at "
-                    << (double)(gap.start - span.first) / rate << " s into the tone";
+   {
+      const double ms = (double)gap.length * 1000.0 / rate, at = (double)(gap.start - span.first) / rate;
+      if (gaps_are_wines)
+         printf("a gap of %.1f ms at %.3f s into the tone: Wine's (its stream ran dry %u times)\n", ms, at, wine_dry);
+      else
+         ADD_FAILURE() << "a gap of " << ms << " ms at " << at << " s into the tone";
+      quiet += gap.length;
+   }
    size_t first = span.first, last = span.last;
 
-   const double sounded = (double)(last - first) / rate;
-   printf("the tone sounded for %.3f s\n", sounded);
+   const double sounded = (double)(last - first) / rate, held = (double)(last - first - quiet) / rate;
+   printf("the tone sounded for %.3f s, %.3f s of it held\n", sounded, held);
    if (played && *played)
    {
-      EXPECT_LE(sounded, atof(played) + longest_tail_seconds) << "sound went on after the last that was played";
+      // vantoro.exe's rate control may shorten it by its delta (0.5 %).
+      EXPECT_GE(held, atof(played) * 0.99) << "of " << played << " s of tone";
+      if (feed_stops)
+      {
+         EXPECT_LE(sounded, atof(played) + longest_tail_seconds) << "sound went on after the last that was played";
+      }
    }
 
    // The edges hold the start-up and the cut of the voice.
@@ -108,11 +138,14 @@ TEST(audio_recording, tone_is_right)
          freqs.push_back(fine);
          amplitudes.push_back(fit.amplitude);
       }
-      ASSERT_EQ(clean, windows) << clean << " of " << windows << " windows hold a clean tone";
+      // A gap of Wine's breaks the windows it falls in.
+      ASSERT_GE(clean + 2 * (unsigned)gaps.size(), windows)
+         << clean << " of " << windows << " windows hold a clean tone";
       std::sort(freqs.begin(), freqs.end());
       std::sort(amplitudes.begin(), amplitudes.end());
       double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
-      EXPECT_NEAR(freq, c.freq, 1.0);
+      // Rate control moves the pitch by up to its delta.
+      EXPECT_NEAR(freq, c.freq, from_program ? 1.0 + c.freq * 0.005 : 1.0);
       EXPECT_NEAR(amplitude, tone_amplitude, tone_amplitude * 0.01);
       printf("channel %u: %.3f Hz, amplitude %.0f (medians of %u clean windows of %u)\n", c.channel, freq, amplitude,
              clean, windows);

@@ -28,6 +28,7 @@ struct program_keys_run
    std::vector<std::string> held; // keys sent down and not yet up
    std::string error;             // what went wrong, for the test's message
    std::string exe;               // the program to run; "" for the built vantoro.exe
+   bool menu_bar = true;          // the window gets the window menu (not with threaded video)
 
    program_keys_run() = default;
    program_keys_run(const program_keys_run &) = delete;
@@ -77,9 +78,9 @@ struct test_scratch_dir;
 // The main window's client area as the screen shows it (read back with
 // ImageMagick's import into dir), row after row of 0xAARRGGBB, its size in
 // width and height; empty when the capture failed or the window is not
-// wholly on the screen.
+// wholly on the screen (with visible_part, the part of it that is).
 std::vector<uint32_t> program_keys_capture(program_keys_run *run, const test_scratch_dir &dir, unsigned *width,
-                                           unsigned *height);
+                                           unsigned *height, bool visible_part = false);
 
 // Waits until a whole line that the core log gained since the last
 // successful wait answers match true, or until ms pass. The lines up to

@@ -1,5 +1,7 @@
 #include "tests/vantoro/program_run.h"
 
+#include "tests/support/test_support.h"
+
 #include <windows.h>
 
 namespace
@@ -16,6 +18,23 @@ bool take_available(HANDLE pipe, std::string *into)
       return false;
    into->append(buffer.data(), got);
    return got != 0;
+}
+
+// The built vantoro.exe, linked into a folder of this test process's own:
+// the folders the program keeps beside itself (saves, states, cheats, its
+// configuration) are then no other test's.
+std::string own_program(void)
+{
+   static test_scratch_dir folder;
+   static std::string program;
+   if (program.empty())
+   {
+      std::string built = std::string(VANTORO_TEST_BINARY_DIR) + "\\vantoro.exe";
+      std::string own = folder.file("vantoro.exe");
+      if (CreateHardLinkA(own.c_str(), built.c_str(), NULL) || CopyFileA(built.c_str(), own.c_str(), FALSE))
+         program = own;
+   }
+   return program;
 }
 
 // The program's standard streams are in text mode: each line end reaches
@@ -60,7 +79,7 @@ program_run_result program_run(const std::vector<std::string> &args,
       SetEnvironmentVariableW(wide_name.c_str(), length > 0 ? wide.c_str() : L"");
    }
 
-   std::string program = exe.empty() ? std::string(VANTORO_TEST_BINARY_DIR) + "/vantoro.exe" : exe;
+   std::string program = exe.empty() ? own_program() : exe;
    STARTUPINFOA startup = {};
    startup.cb = sizeof(startup);
    startup.dwFlags = STARTF_USESTDHANDLES;
@@ -100,6 +119,48 @@ program_run_result program_run(const std::vector<std::string> &args,
    result.out = text_lines(result.out);
    result.err = text_lines(result.err);
    return result;
+}
+
+void program_background_run::start(const std::vector<std::string> &args,
+                                   const std::vector<std::pair<std::string, std::string>> &env)
+{
+   thread = std::thread([this, args, env] {
+      result = program_run(args, env, "", [this](void *process, unsigned long) {
+         if (stop)
+            TerminateProcess((HANDLE)process, 0);
+      });
+      finished = true;
+   });
+}
+
+const program_run_result &program_background_run::end(unsigned long ms)
+{
+   ULONGLONG deadline = GetTickCount64() + ms;
+   while (!finished && GetTickCount64() < deadline)
+      Sleep(20);
+   stop = true;
+   if (thread.joinable())
+      thread.join();
+   return result;
+}
+
+bool program_run_wait_line(const std::string &path, const std::string &prefix, unsigned long ms)
+{
+   ULONGLONG deadline = GetTickCount64() + ms;
+   for (;;)
+   {
+      std::string text = "\n" + test_read_file(path);
+      if (text.find("\n" + prefix) != std::string::npos)
+         return true;
+      if (GetTickCount64() >= deadline)
+         return false;
+      Sleep(20);
+   }
+}
+
+program_background_run::~program_background_run()
+{
+   end();
 }
 
 namespace

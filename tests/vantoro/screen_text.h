@@ -26,6 +26,12 @@ struct screen_text_area
 bool screen_text_read(program_keys_run *run, const test_scratch_dir &dir, const char *lang, screen_text_area area,
                       bool light_on_dark, std::string *text);
 
+// The same at once, without waiting for the window to settle (a menu
+// whose background moves never does), from the part of the window that the
+// screen shows (a default window may be taller than the display).
+bool screen_text_read_now(program_keys_run *run, const test_scratch_dir &dir, const char *lang, screen_text_area area,
+                          bool light_on_dark, std::string *text);
+
 // text without its blanks and line feeds: OCR puts its own between the
 // characters of the scripts that have none, and leaves some out.
 std::string screen_text_squeezed(const std::string &text);
