@@ -138,9 +138,10 @@ TEST(audio_recording, tone_is_right)
          freqs.push_back(fine);
          amplitudes.push_back(fit.amplitude);
       }
-      // A gap of Wine's breaks the windows it falls in.
-      ASSERT_GE(clean + 2 * (unsigned)gaps.size(), windows)
-         << clean << " of " << windows << " windows hold a clean tone";
+      // A gap of Wine's breaks the windows it falls in, even one too short
+      // to count as a gap: each of its reports may break two.
+      const unsigned broken = gaps_are_wines ? 2 * std::max((unsigned)gaps.size(), wine_dry) : 0;
+      ASSERT_GE(clean + broken, windows) << clean << " of " << windows << " windows hold a clean tone";
       std::sort(freqs.begin(), freqs.end());
       std::sort(amplitudes.begin(), amplitudes.end());
       double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
