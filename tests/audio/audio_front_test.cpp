@@ -462,6 +462,8 @@ TEST_F(audio_front, unknown_driver_name_takes_the_first)
    EXPECT_EQ(log, "[ERROR] Couldn't find any audio driver named \"no such\"\n"
                   "[INFO] Available audio drivers are:\n"
                   "[INFO] \txaudio\n"
+                  "[INFO] \tdsound\n"
+                  "[INFO] \twasapi\n"
                   "[INFO] \tnull\n"
                   "[WARN] Going to default to first audio driver...\n");
    strcpy(settings->arrays.audio_driver, "NULL");
@@ -480,7 +482,7 @@ TEST_F(audio_front, volume_and_flag_accessors)
    EXPECT_EQ(audio_driver_get_bool_ptr(AUDIO_BOOL_MUTE), &config_get_ptr()->bools.audio_mute_enable);
    EXPECT_EQ(audio_driver_get_bool_ptr(2), nullptr);
    EXPECT_EQ(audio_driver_get_rate_control_delta_ptr(), &config_get_ptr()->floats.audio_rate_control_delta);
-   EXPECT_STREQ(audio_driver_list_options(), "xaudio|null");
+   EXPECT_STREQ(audio_driver_list_options(), "xaudio|dsound|wasapi|null");
 }
 
 // The mixer's voices go on top of the resampled sound, at their own

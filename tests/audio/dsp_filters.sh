@@ -17,21 +17,21 @@ ln "$build/vantoro.exe" "$dir/vantoro.exe" 2>/dev/null || cp "$build/vantoro.exe
 echo content >"$dir/game.bin"
 win() { echo "Z:${1//\//\\}"; }
 
-run() { # NAME RIGHT_TONE FILTER_LINES...
+run() { # NAME RIGHT_HZ FILTER_LINES...
   local name=$1 right=$2
   shift 2
   printf '%s\n' "$@" >"$dir/filters/$name.dsp"
   printf '%s\n' 'video_driver = "null"' 'menu_driver = "null"' 'input_driver = "null"' 'audio_driver = "xaudio"' \
     'config_save_on_exit = "false"' "audio_dsp_plugin = \"$(win "$dir/filters/$name.dsp")\"" >"$dir/$name.cfg"
-  TEST_CORE_RIGHT_TONE=$right "$top/tests/support/record_sink.sh" "$build" "$dir/$name.raw" \
+  TEST_CORE_RIGHT_HZ=$right "$top/tests/support/record_sink.sh" "$build" "$dir/$name.raw" \
     "$top/scripts/wine-run.sh" "$build" "$dir/vantoro.exe" -v -c "$(win "$dir/$name.cfg")" \
     -L "$(win "$build/tests/test_core.dll")" "$(win "$dir/game.bin")" --max-frames 180 \
     </dev/null >"$dir/$name.log" 2>&1 || { cat "$dir/$name.log"; echo "dsp_filters: the $name run failed"; exit 1; }
 }
-run gain 0 'filters = 1' 'filter0 = gain' 'filter0_gain = 0.5'
-run gain_swap 1 'filters = 2' 'filter0 = gain' 'filter0_gain = 0.5' 'filter1 = swap'
-run unknown 0 'filters = 1' 'filter0 = echo'
-run none 1 'filters = 0'
+run gain 440 'filters = 1' 'filter0 = gain' 'filter0_gain = 0.5'
+run gain_swap 660 'filters = 2' 'filter0 = gain' 'filter0_gain = 0.5' 'filter1 = swap'
+run unknown 440 'filters = 1' 'filter0 = echo'
+run none 660 'filters = 0'
 
 status=0
 grep -q '\[DSP\]: Failed to initialize DSP filter' "$dir/unknown.log" ||

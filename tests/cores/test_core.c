@@ -39,6 +39,9 @@
  *                             shows only while something writes it again
  *   TEST_CORE_MEMORY_MAP=1    declares a memory map of two system-memory
  *                             blocks of odd length: RAM bytes 0-4 and 8-10
+ *   TEST_CORE_RIGHT_HZ=n      the right channel's tone is n Hz (1 to 24000,
+ *                             whole Hz) in place of 440 Hz, so that a
+ *                             recording shows the channels' order
  *   TEST_CORE_MEMORY_MAP=2    declares a memory map for address lookups:
  *                             RAM bytes 0-255 at address 0, and bytes
  *                             256-271 at 0x1000 through a block whose data
@@ -50,8 +53,6 @@
  *                             of frames run since the start or the last
  *                             reset (32-bit little-endian), written at the
  *                             end of each frame
- *   TEST_CORE_RIGHT_TONE=1    the right channel plays 660 Hz in place of
- *                             the 440 Hz, at the same level
  *   TEST_CORE_MIDI=1          asks for the MIDI interface when loading
  *                             content ("midi interface <0|1>"), then each
  *                             frame writes a note-on (90 3C 64) and a SysEx
@@ -77,7 +78,8 @@
  *
  * Picture: 320x240 XRGB8888, pixel (x, y) = 0x00RRGGBB with RR = x & 0xFF,
  * GG = y & 0xFF, BB = frame & 0xFF. Tone: 800 stereo frames per kelo_run
- * of a 440 Hz sine at amplitude 10000, 48000 Hz. Save RAM: byte i holds
+ * of a 440 Hz sine (the right channel's as TEST_CORE_RIGHT_HZ says) at
+ * amplitude 10000, 48000 Hz. Save RAM: byte i holds
  * (i + frame) & 0xFF after each frame; system RAM (memory id 2) starts
  * zeroed and only the front end writes it (but for the RAM counter); with
  * the save RAM counter, its first four
@@ -130,7 +132,7 @@ static bool ram_counter;
 static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
-static bool right_tone;
+static unsigned right_tone_hz = 440;
 static bool midi_wanted;
 static struct kelo_midi_ops midi;
 static bool state_enabled = true;
@@ -364,7 +366,9 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    if (system_ram_size > SYSTEM_RAM_MAX)
       system_ram_size = SYSTEM_RAM_MAX;
    ram_counter = env_number("TEST_CORE_RAM_COUNTER", 0) != 0;
-   right_tone = env_number("TEST_CORE_RIGHT_TONE", 0) != 0;
+   right_tone_hz = env_number("TEST_CORE_RIGHT_HZ", 440);
+   if (right_tone_hz == 0 || right_tone_hz > AUDIO_RATE / 2)
+      right_tone_hz = 440;
    midi_wanted = env_number("TEST_CORE_MIDI", 0) != 0;
    hand_over_callbacks();
 }
@@ -488,14 +492,16 @@ static void draw_picture(void)
       draw_ram_row();
 }
 
+/* Whole Hz: both tones repeat after a second, which keeps the phase small. */
 static void play_tone(void)
 {
    const double step = 2.0 * 3.14159265358979323846 * 440.0 / AUDIO_RATE;
-   const double right_step = right_tone ? step * 1.5 : step;
+   const double right_step = 2.0 * 3.14159265358979323846 * (double)right_tone_hz / AUDIO_RATE;
    for (unsigned i = 0; i < FRAMES_PER_RUN; i++, tone_phase++)
    {
-      audio_buffer[2 * i] = (int16_t)lround(10000.0 * sin(step * (double)(tone_phase % AUDIO_RATE)));
-      audio_buffer[2 * i + 1] = (int16_t)lround(10000.0 * sin(right_step * (double)(tone_phase % AUDIO_RATE)));
+      double t = (double)(tone_phase % AUDIO_RATE);
+      audio_buffer[2 * i] = (int16_t)lround(10000.0 * sin(step * t));
+      audio_buffer[2 * i + 1] = (int16_t)lround(10000.0 * sin(right_step * t));
    }
    if (audio_batch_cb)
       audio_batch_cb(audio_buffer, FRAMES_PER_RUN);
