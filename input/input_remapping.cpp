@@ -205,7 +205,9 @@ void input_remapping_set_defaults(bool deinit)
          remap[id] = input_config_binds[user][id].id;
          s->uints.input_keymapper_ids[user][id] = 0;
       }
-      for (unsigned id = INPUT_REMAP_BUTTONS; id < INPUT_REMAP_TARGETS; id++)
+      // The half-axes, and the rows past them that only keyboard users
+      // read, map to themselves: no remapping.
+      for (unsigned id = INPUT_REMAP_BUTTONS; id < SETTINGS_REMAP_BINDS; id++)
          remap[id] = id;
       if (input_remapping_dpad_backup[user])
          s->uints.input_analog_dpad_mode[user] = input_remapping_dpad_backup[user];
