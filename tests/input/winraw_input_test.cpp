@@ -75,6 +75,26 @@ protected:
       return false;
    }
 
+   // Delivers this thread's messages, without a poll, until done answers
+   // true or the time runs out.
+   static bool deliver_until(const std::function<bool()> &done, DWORD ms)
+   {
+      DWORD start = GetTickCount();
+      do
+      {
+         MSG msg;
+         while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+         {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+         }
+         if (done())
+            return true;
+         MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+      } while (GetTickCount() - start < ms);
+      return false;
+   }
+
    static bool b_held()
    {
       return input_state(0, INPUT_DEVICE_JOYPAD, 0, 0) == 1;
@@ -106,6 +126,39 @@ TEST_F(winraw_input, keys_sent_to_the_display_read_as_their_binds)
 
    ASSERT_TRUE(test_xdotool("keyup z"));
    ASSERT_TRUE(pump_until([] { return !b_held(); }, 10000));
+}
+
+// A tap that begins and ends between two polls reads as held at the next
+// poll and as released at the one after: it acts once.
+TEST_F(winraw_input, a_key_pressed_and_released_between_two_polls_reads_held_once)
+{
+   input_driver_poll();
+   ASSERT_FALSE(b_held());
+   // xdotool's tap holds z for 12 ms; the left shift going down after it
+   // marks the moment its press and release have both been delivered.
+   ASSERT_TRUE(test_xdotool("key z keydown Shift_L"));
+   ASSERT_TRUE(deliver_until([] { return (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0; }, 10000));
+   deliver_until([] { return false; }, 50);
+   input_driver_poll();
+   EXPECT_TRUE(b_held()) << "the tap was lost";
+   input_driver_poll();
+   EXPECT_FALSE(b_held()) << "the tap is seen once";
+   ASSERT_TRUE(test_xdotool("keyup Shift_L"));
+}
+
+// A key held while the driver starts again (the drivers restart for a
+// fullscreen toggle) reads as held at once, not as a new press at the
+// keyboard's next repeat.
+TEST_F(winraw_input, a_key_held_when_the_driver_starts_reads_as_held)
+{
+   ASSERT_TRUE(test_xdotool("keydown z"));
+   ASSERT_TRUE(pump_until(b_held, 10000));
+   input_test_stop();
+   input_test_start(&input_winraw);
+   input_driver_poll();
+   EXPECT_TRUE(b_held());
+   ASSERT_TRUE(test_xdotool("keyup z"));
+   EXPECT_TRUE(pump_until([] { return !b_held(); }, 10000));
 }
 
 TEST_F(winraw_input, a_key_released_while_alt_is_held_is_released)
