@@ -37,12 +37,18 @@ bool netplay_driver_ctl(enum netplay_driver_ctl_state state, void *data)
 
 bool netplay_init(const char *host, unsigned port)
 {
+   // Every content start asks; only a start that asked for netplay hears
+   // why not, and that answers the request.
+   if (!netplay_enable_requested)
+      return false;
+   netplay_enable_requested = false;
    log_error("[netplay] Cannot start netplay %s %s:%u: netplay is not available.\n", host ? "client of" : "server on",
              host ? host : "", port);
    return false;
 }
 
+// Without a session there is nothing to end: the request stays for the
+// start that follows (the start event stops netplay first).
 void netplay_deinit(void)
 {
-   netplay_enable_requested = false;
 }

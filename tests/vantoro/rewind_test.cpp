@@ -554,7 +554,8 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
       EXPECT_EQ(rewind_is_inited(), c.made);
       EXPECT_EQ(command_event(EVENT_CMD_REWIND_DEINIT, nullptr), !c.hardcore);
       EXPECT_FALSE(rewind_is_inited());
-      netplay_deinit();
+      // The start this build refuses answers the request.
+      netplay_init(NULL, 0);
       cheevos_get_state()->hardcore_active = false;
       *core_environment_audio_callback_ptr() = {};
    }

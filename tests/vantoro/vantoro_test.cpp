@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -49,6 +50,40 @@ TEST(program, max_frames_runs_exactly_that_many_core_frames_and_shuts_down)
    EXPECT_NE(calls.find("kelo_unload_game\nkelo_deinit\n"), std::string::npos) << "the core is stopped at shutdown";
    EXPECT_EQ(test_read_file(config), std::string(null_drivers) + "config_save_on_exit = \"false\"\n")
       << "without config_save_on_exit the file is never written";
+}
+
+// Every content start runs the netplay start; only a run that asked for
+// netplay hears of it.
+TEST(program, netplay_is_named_only_when_asked_for)
+{
+   test_scratch_dir dir;
+   std::string config = dir.file("null.cfg");
+   ASSERT_TRUE(test_write_file(config, std::string(null_drivers) + "config_save_on_exit = \"false\"\n"));
+   std::string content = dir.file("game.bin");
+   ASSERT_TRUE(test_write_file(content, "content"));
+   const struct
+   {
+      const char *option;
+      bool named;
+   } cases[] = {{nullptr, false}, {"--host", true}};
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.option ? c.option : "no netplay option");
+      std::vector<std::string> args = {"-v",           "-c", config, "-L", test_core_library_path("test_core.dll"),
+                                       "--max-frames", "3",  content};
+      if (c.option)
+         args.insert(args.begin(), c.option);
+      program_run_result run = program_run(args);
+      ASSERT_TRUE(run.started);
+      EXPECT_EQ(run.exit_code, 0u) << run.err;
+      EXPECT_NE(run.err.find("[INFO] Unloading core..\n"), std::string::npos) << "the run went through\n" << run.err;
+      if (c.named)
+         EXPECT_NE(run.err.find("[ERROR] [netplay] Cannot start netplay server on :55435: netplay is not available.\n"),
+                   std::string::npos)
+            << run.err;
+      else
+         EXPECT_EQ(run.err.find("netplay"), std::string::npos) << run.err;
+   }
 }
 
 TEST(program, without_content_the_dummy_core_runs_until_the_frame_limit)
