@@ -156,6 +156,15 @@ static void winraw_update_mouse(const RAWMOUSE *raw, struct winraw_mouse *mouse)
    }
 }
 
+// A press counts for the next poll only while it goes to the main window
+// (any window of ours without one): keys typed into one of the program's
+// dialogs reach Raw Input too, and the game must not act on them later.
+static bool winraw_press_is_for_the_game(void)
+{
+   HWND main_window = (HWND)video_driver_window_get();
+   return !main_window || GetForegroundWindow() == main_window;
+}
+
 static LRESULT CALLBACK winraw_callback(HWND wnd, UINT msg, WPARAM wpar, LPARAM lpar)
 {
    if (msg != WM_INPUT)
@@ -176,7 +185,10 @@ static LRESULT CALLBACK winraw_callback(HWND wnd, UINT msg, WPARAM wpar, LPARAM 
             UINT m = ri->data.keyboard.Message;
             USHORT vk = ri->data.keyboard.VKey;
             if (vk < WINRAW_KEYS && (m == WM_KEYDOWN || m == WM_SYSKEYDOWN))
-               winraw.keys[vk] = winraw.pressed[vk] = 1;
+            {
+               winraw.keys[vk] = 1;
+               winraw.pressed[vk] |= winraw_press_is_for_the_game();
+            }
             else if (vk < WINRAW_KEYS && (m == WM_KEYUP || m == WM_SYSKEYUP))
                winraw.keys[vk] = 0;
          }
