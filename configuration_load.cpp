@@ -442,6 +442,10 @@ bool config_load_file(const char *path, struct settings *s)
    }
 
    config_append_files(conf);
+   // A scratch record (the override save compares with one) leaves what is
+   // in force alone: the log, the counters, the gains, the save folders,
+   // the binds and the performance mode.
+   const bool program = s == config_get_ptr();
 
    char nickname[sizeof(s->paths.netplay_nickname)];
    bool username_given = runloop_ctl(RUNLOOP_CTL_GET_USERNAME_GIVEN, NULL);
@@ -450,7 +454,7 @@ bool config_load_file(const char *path, struct settings *s)
 
    config_read_bools(conf, &t);
 
-   if (config_file_get_bool(conf, "log_verbosity", &flag))
+   if (program && config_file_get_bool(conf, "log_verbosity", &flag))
    {
       *log_verbosity_flag() = flag;
       if (flag && frontend && frontend->attach_console)
@@ -458,7 +462,7 @@ bool config_load_file(const char *path, struct settings *s)
       else if (!flag && frontend && frontend->detach_console)
          frontend->detach_console();
    }
-   if (config_file_get_bool(conf, "perfcnt_enable", &flag))
+   if (program && config_file_get_bool(conf, "perfcnt_enable", &flag))
       runloop_ctl(flag ? RUNLOOP_CTL_SET_PERF_ENABLED : RUNLOOP_CTL_CLEAR_PERF_ENABLED, NULL);
 
    config_read_integers(conf, &t);
@@ -473,26 +477,29 @@ bool config_load_file(const char *path, struct settings *s)
       strlcpy(s->paths.netplay_nickname, nickname, sizeof(s->paths.netplay_nickname));
 
    config_apply_clamps(s);
-   audio_volume_gain = powf(10.0f, s->floats.audio_volume * 0.05f);
-   audio_mixer_volume_gain = powf(10.0f, s->floats.audio_mixer_volume * 0.05f);
+   if (program)
+   {
+      audio_volume_gain = powf(10.0f, s->floats.audio_volume * 0.05f);
+      audio_mixer_volume_gain = powf(10.0f, s->floats.audio_mixer_volume * 0.05f);
+   }
    config_default_playlist_paths(s);
    config_check_directories(s);
    config_check_ratios(s);
 
-   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, 0,
-                              global->name.savefile, ".srm");
-   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 1,
-                              global->name.savestate, ".state");
-
-   // The binds belong to the program, not to a scratch record.
-   if (s == config_get_ptr())
+   if (program)
+   {
+      config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, 0,
+                                 global->name.savefile, ".srm");
+      config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 1,
+                                 global->name.savestate, ".state");
       config_read_keybinds(conf);
+   }
    config_check_shader_preset(s);
 
    if (!config_menu_driver_is_compatible(s))
       strlcpy(s->arrays.menu_driver, "kgui", sizeof(s->arrays.menu_driver));
 
-   if (frontend && frontend->set_performance_mode)
+   if (program && frontend && frontend->set_performance_mode)
       frontend->set_performance_mode(s->bools.sustained_performance_mode);
 
    config_file_free(conf);

@@ -116,10 +116,25 @@ struct input_device_slot
 
 static struct input_device_slot input_device_slots[INPUT_MAX_USERS];
 
-static void input_config_set_default(struct input_bind *bind, unsigned id, unsigned key)
+void input_config_bind_free(struct input_bind *bind)
 {
    free(bind->joykey_label);
    free(bind->joyaxis_label);
+   bind->joykey_label = NULL;
+   bind->joyaxis_label = NULL;
+}
+
+void input_config_bind_copy(struct input_bind *to, const struct input_bind *from)
+{
+   input_config_bind_free(to);
+   *to = *from;
+   to->joykey_label = from->joykey_label ? strdup(from->joykey_label) : NULL;
+   to->joyaxis_label = from->joyaxis_label ? strdup(from->joyaxis_label) : NULL;
+}
+
+static void input_config_set_default(struct input_bind *bind, unsigned id, unsigned key)
+{
+   input_config_bind_free(bind);
    bind->valid = 1;
    bind->id = (uint16_t)id;
    bind->description = input_config_bind_map[id].description;
@@ -128,8 +143,6 @@ static void input_config_set_default(struct input_bind *bind, unsigned id, unsig
    bind->joykey = NO_BTN;
    bind->joyaxis = AXIS_NONE;
    bind->saved_joyaxis = AXIS_NONE;
-   bind->joykey_label = NULL;
-   bind->joyaxis_label = NULL;
 }
 
 void input_config_reset(void)

@@ -140,6 +140,10 @@ extern const struct input_bind *input_config_user_binds[INPUT_MAX_USERS];
 // The built-in defaults: user 1 all 74 binds, users 2-16 the 36 core
 // binds; every port's device name and ids cleared.
 void input_config_reset(void);
+// A bind's label texts are owned: a copy gets texts of its own, and free
+// releases them (the bind's other fields stay).
+void input_config_bind_copy(struct input_bind *to, const struct input_bind *from);
+void input_config_bind_free(struct input_bind *bind);
 // The built-in default key of bind id for user (from 0); 0 for none.
 unsigned input_config_default_key(unsigned user, unsigned id);
 
