@@ -1,6 +1,7 @@
 #ifndef VANTORO_CONTENT_H
 #define VANTORO_CONTENT_H
 
+#include <limits.h>
 #include <stdbool.h>
 #include <stdint.h>
 
@@ -43,6 +44,12 @@ enum
    CONTENT_SUBSYSTEM_ROMS_MAX = 10,
    CONTENT_SUBSYSTEM_IDENT_MAX = 255,
    CONTENT_LABEL_MAX = 8192
+};
+
+// The subsystem index before a subsystem is chosen.
+enum : unsigned
+{
+   CONTENT_SUBSYSTEM_NONE = UINT_MAX
 };
 
 // Fills args from the current paths and settings.
@@ -97,8 +104,9 @@ void content_set_subsystem_pending(void);
 // Loads the pending subsystem content: marks it pending and starts the
 // content load of the request. False when that fails.
 bool content_start_subsystem(struct content_load_request *request);
-// The subsystem chosen, how many of its files are chosen so far and the
-// path of file i of them (NULL past them).
+// The subsystem chosen (CONTENT_SUBSYSTEM_NONE before a choice), how many
+// of its files are chosen so far and the path of file i of them (NULL past
+// them).
 unsigned content_subsystem_index(void);
 unsigned content_subsystem_chosen_count(void);
 const char *content_subsystem_rom(unsigned i);
