@@ -92,7 +92,7 @@ std::string test_shared_data_path(const std::string &name)
 
 bool test_write_file(const std::string &path, const std::string &bytes)
 {
-   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+   std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
    if (!out)
       return false;
    out.write(bytes.data(), (std::streamsize)bytes.size());
@@ -101,7 +101,7 @@ bool test_write_file(const std::string &path, const std::string &bytes)
 
 std::string test_read_file(const std::string &path)
 {
-   std::ifstream in(path, std::ios::binary);
+   std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
    std::ostringstream s;
    s << in.rdbuf();
    return s.str();

@@ -86,6 +86,25 @@ TEST(program, netplay_is_named_only_when_asked_for)
    }
 }
 
+// The command line is read as the system holds it, in UTF-16: a content
+// path in any script reaches the core as the file's UTF-8 path.
+TEST(program, a_content_path_in_any_script_reaches_the_core)
+{
+   test_scratch_dir dir;
+   std::string config = dir.file("null.cfg");
+   ASSERT_TRUE(test_write_file(config, std::string(null_drivers) + "config_save_on_exit = \"false\"\n"));
+   std::string content = dir.file("\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xC3\xBC.bin");
+   ASSERT_TRUE(test_write_file(content, "content"));
+   std::string log = dir.file("core.log");
+   program_run_result run =
+      program_run({"-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "3", content},
+                  {{"TEST_CORE_LOG", log}});
+   ASSERT_TRUE(run.started);
+   EXPECT_EQ(run.exit_code, 0u) << run.err;
+   std::string calls = test_read_file(log);
+   EXPECT_NE(calls.find("kelo_load_game " + content + " 7\n"), std::string::npos) << calls;
+}
+
 TEST(program, without_content_the_dummy_core_runs_until_the_frame_limit)
 {
    test_scratch_dir dir;
