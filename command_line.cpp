@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "configuration_file.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "config/configuration_file.h"
+#include "core/core.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_getopt.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -21,7 +21,7 @@
 #include "messages/msg_ids.h"
 #include "movie.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 // Long options without a short letter take numbers from 256.

@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "command.h"
-#include "configuration.h"
-#include "content.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "content/content.h"
+#include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
@@ -15,7 +15,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 enum

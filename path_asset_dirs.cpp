@@ -1,10 +1,10 @@
 #include "path_asset_dirs.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/string/stdstring.h"
-#include "paths.h"
+#include "run/paths.h"
 
 static const char *xmb_theme_name(unsigned theme)
 {

@@ -4,8 +4,8 @@
 #include <string.h>
 
 #include "audio/audio_front.h"
-#include "core.h"
-#include "core_environment.h"
+#include "core/core.h"
+#include "core/core_environment.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"

@@ -6,16 +6,16 @@
 #include <time.h>
 
 #include "audio/audio_front.h"
-#include "configuration.h"
-#include "content.h"
-#include "core.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "content/content.h"
+#include "core/core.h"
+#include "core/core_environment.h"
 #include "gfx/video_front.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/streams/file_stream.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 

@@ -6,9 +6,9 @@
 #include <string.h>
 
 #include "command.h"
-#include "configuration.h"
-#include "core_environment.h"
-#include "core_option_manager.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
+#include "core/core_option_manager.h"
 #include "driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
@@ -21,7 +21,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runahead.h"
 #include "vantoro.h"
 

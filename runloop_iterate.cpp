@@ -3,11 +3,11 @@
 #include <math.h>
 #include <windows.h>
 
-#include "autosave.h"
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "content/autosave.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"

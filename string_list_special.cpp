@@ -3,7 +3,7 @@
 #include "audio/audio_driver.h"
 #include "audio/audio_resampler.h"
 #include "audio/midi_driver.h"
-#include "core_info.h"
+#include "core/core_info.h"
 #include "gfx/video_driver.h"
 #include "input/camera_driver.h"
 #include "input/input_driver.h"

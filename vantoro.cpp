@@ -7,8 +7,9 @@
 #include "audio/audio_front.h"
 #include "command.h"
 #include "command_line.h"
-#include "configuration.h"
-#include "content.h"
+#include "config/configuration.h"
+#include "content/content.h"
+#include "content/save_ram.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front.h"
@@ -18,10 +19,9 @@
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
-#include "save_ram.h"
 
 bool content_launched_from_cli = true;
 

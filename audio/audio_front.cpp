@@ -8,7 +8,7 @@
 #include "audio/audio_driver.h"
 #include "audio/audio_resampler.h"
 #include "audio/audio_thread_wrapper.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"

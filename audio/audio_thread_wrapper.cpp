@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "audio/audio_driver.h"
-#include "core_environment.h"
+#include "core/core_environment.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/threads/threads.h"
 #include "kelora.h"

@@ -1,7 +1,7 @@
 #include "audio/midi_driver.h"
 
 #include "audio/audio_front.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"

@@ -12,7 +12,7 @@
 #include "gfx/common/win32_common.h"
 #include "gfx/video_front.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/time/perf_counter.h"
 #include "tests/gfx/slang_test_support.h"
 #include "tests/gfx/video_test_support.h"

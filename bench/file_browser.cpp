@@ -7,7 +7,7 @@
 // bench/file_browser.sh makes folders of 10 000 and 100 000 files for it
 // (from the Linux side: Wine creates files in a large folder slowly).
 #include "bench/bench_row.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
 #include "menu/menu_driver.h"

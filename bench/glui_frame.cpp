@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/bench_row.h"
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "gfx/video_front_state.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "bench/bench_row.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"

@@ -3,9 +3,9 @@
 //   bench_json_read.exe [megabytes]
 
 #include "bench/bench_row.h"
+#include "content/playlist.h"
 #include "kelora-common/formats/json/json_reader.h"
 #include "kelora-common/formats/json/json_sax.h"
-#include "playlist.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_row.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/time/perf_counter.h"
 #include "menu/drivers/kgui.h"

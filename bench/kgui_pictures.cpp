@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/formats/image.h"

@@ -4,8 +4,8 @@
 
 #include "bench/bench_row.h"
 #include "command.h"
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "kelora-common/time/perf_counter.h"
 #include "runloop.h"
 #include "runloop_iterate.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_row.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/time/perf_counter.h"

@@ -4,11 +4,11 @@
 // load the same way; the worker queue's time; against one whole write of
 // the same buffer through the save-file path.
 #include "bench/bench_row.h"
-#include "core.h"
+#include "content/save_file.h"
+#include "core/core.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/streams/file_stream.h"
 #include "runloop.h"
-#include "save_file.h"
 #include "tasks/task_save.h"
 
 #include <windows.h>

@@ -4,10 +4,10 @@
 // folder and times its anchors in the same run.
 //   bench_scan.exe WORK_DIR
 
-#include "core_info.h"
+#include "content/playlist.h"
+#include "core/core_info.h"
 #include "database/disc_image.h"
 #include "kelora-common/queues/task_queue.h"
-#include "playlist.h"
 #include "tasks/task_database.h"
 
 #include <windows.h>

@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -6,7 +6,7 @@
 
 #include <shellapi.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "frontend/frontend_defaults.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/dynamic/dylib.h"

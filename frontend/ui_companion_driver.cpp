@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 
 const struct ui_companion_driver *const ui_companion_drivers[] = {
    &ui_companion_win32,

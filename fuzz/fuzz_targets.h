@@ -29,7 +29,8 @@
    X(bps)               \
    X(save_state)        \
    X(core_options)      \
-   X(command_line)
+   X(command_line)      \
+   X(module)
 
 #define FUZZ_DECLARE(name) int fuzz_##name(const uint8_t *data, size_t size);
 FUZZ_TARGETS(FUZZ_DECLARE)

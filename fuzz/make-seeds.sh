@@ -6,7 +6,7 @@ set -euo pipefail
 out=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rm -rf "$out"
-mkdir -p "$out"/{png,jpeg,bmp,tga,zip,sevenzip,inflate,ips,ups,bps,command_line}
+mkdir -p "$out"/{png,jpeg,bmp,tga,zip,sevenzip,inflate,ips,ups,bps,command_line,module}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -105,3 +105,7 @@ words --subsystem sgb a.gb b.sgb --max-frames 100 --max-frames-ss --max-frames-s
 words -P movie.bsv --eof-exit -M noload-nosave --ups fix.ups --bps fix.bps --ips fix.ips --no-patch g.bin > "$out/command_line/movie_patch"
 words -r out.mkv --recordconfig rec.cfg --size 640x480 -f --sram-mode noload-save x.bin > "$out/command_line/record"
 words -H --bsvrecord m.bsv -F x --kelora > "$out/command_line/bad"
+
+# Tracker modules: the test fixtures, from our own writer of the formats.
+python3 "$here/../tests/fixtures/make_modules.py" "$work/modules"
+cp "$work/modules"/*.xm "$work/modules"/*.s3m "$work/modules"/*.mod "$out/module/"

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/log/log.h"
 
 static const struct font_renderer *const font_renderers_none[] = {NULL};

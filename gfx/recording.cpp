@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
 

@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"

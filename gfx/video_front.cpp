@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "command_line.h"
-#include "configuration.h"
-#include "core.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core.h"
+#include "core/core_environment.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front_state.h"

@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/slang_source.h"

@@ -3,7 +3,7 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front_state.h"
 #include "runloop.h"
 

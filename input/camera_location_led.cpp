@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "driver.h"
 #include "input/camera_driver.h"
 #include "input/location_driver.h"

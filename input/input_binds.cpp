@@ -1,6 +1,6 @@
 #include "input/input_binds.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "input/input_keymaps.h"
 
 #include "kelora-common/compat/compat_strl.h"

@@ -1,6 +1,6 @@
 #include "input/input_driver.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "driver.h"
 #include "kelora-common/log/log.h"
 

@@ -2,7 +2,7 @@
 
 #include <stddef.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "driver.h"
 #include "input/input_front.h"
 

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/time/perf_counter.h"
 
 struct menu_tween

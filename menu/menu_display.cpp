@@ -5,7 +5,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"

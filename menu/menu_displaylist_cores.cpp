@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
@@ -17,7 +17,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/lists/string_list.h"

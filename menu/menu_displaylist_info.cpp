@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "command_line.h"
-#include "configuration.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
 #include "frontend/frontend_driver.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "audio/audio_mixer_stream.h"
-#include "configuration.h"
-#include "content_history.h"
+#include "config/configuration.h"
+#include "content/content_history.h"
+#include "content/playlist.h"
 #include "dir_list_special.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -24,8 +25,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_listing.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
-#include "playlist.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 enum

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/string/stdstring.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -20,7 +20,7 @@
 #include "menu/menu_dump.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_shader.h"
-#include "playlist.h"
+#include "content/playlist.h"
 #include "runloop.h"
 #include "string_list_special.h"
 #include "tasks/task_decompress.h"

@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
-#include "configuration.h"
-#include "content.h"
+#include "config/configuration.h"
+#include "content/content.h"
 #include "kelora-common/file/archive_file.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/dir_list.h"
@@ -12,7 +12,7 @@
 #include "menu/menu_displaylist.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 // Entry types of the rows this list makes.

@@ -1,7 +1,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "input/input_binds.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/time/perf_counter.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "input/input_binds.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
@@ -16,7 +16,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_keybind.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 
 // --- Appending ------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 #include "audio/audio_front.h"
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/log/log.h"
@@ -15,7 +15,7 @@
 #include "menu/menu_setting_handlers.h"
 #include "menu/menu_setting_print.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
 

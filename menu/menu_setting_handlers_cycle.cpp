@@ -2,8 +2,8 @@
 
 #include "audio/audio_front.h"
 #include "audio/midi_driver.h"
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "driver.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"

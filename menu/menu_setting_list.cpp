@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "kelora-common/compat/compat_strl.h"

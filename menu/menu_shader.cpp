@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -13,7 +13,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_entries.h"
-#include "paths.h"
+#include "run/paths.h"
 
 static struct video_shader *menu_shader;
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs.h"

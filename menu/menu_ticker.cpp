@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/encodings/utf.h"
 
 // Texts are counted in characters (UTF-8 lead bytes) and cut only between

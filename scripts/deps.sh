@@ -22,8 +22,11 @@ deps_install() {
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "$tag: installing ${missing[*]}"
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # Another set-up may hold the package lock (two builds started at once):
+    # wait for it rather than fail.
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+      --no-install-recommends "${missing[@]}" >/dev/null
   fi
 }
 

@@ -1,6 +1,7 @@
 #include "tasks/task_database.h"
 
-#include "core_info.h"
+#include "content/playlist.h"
+#include "core/core_info.h"
 #include "database/database_index.h"
 #include "database/database_info.h"
 #include "database/disc_image.h"
@@ -14,7 +15,6 @@
 #include "menu/cbs/menu_cbs_scan.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "playlist.h"
 
 #include <errno.h>
 #include <stdio.h>

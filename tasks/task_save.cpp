@@ -6,9 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "core.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "content/save_file.h"
+#include "core/core.h"
+#include "core/core_environment.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
@@ -17,9 +18,8 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
-#include "save_file.h"
 
 struct state_task_record
 {

@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "content_history.h"
+#include "config/configuration.h"
+#include "content/content_history.h"
 #include "gfx/scaler/scaler.h"
 #include "gfx/video_front.h"
 #include "gfx/video_driver.h"
@@ -19,7 +19,7 @@
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "playlist.h"
+#include "content/playlist.h"
 #include "runloop.h"
 
 struct screenshot_job

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "command.h"
-#include "configuration.h"
-#include "content.h"
-#include "core.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "content/content.h"
+#include "core/core.h"
+#include "core/core_info.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/common/win32_resource_ids.h"
 #include "gfx/video_front.h"
@@ -23,7 +23,7 @@
 #include "kelora-common/time/perf_counter.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 enum

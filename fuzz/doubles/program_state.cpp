@@ -6,16 +6,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "configuration_file.h"
-#include "core_environment.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "config/configuration_file.h"
+#include "core/core_environment.h"
+#include "core/core.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "messages/msg_hash.h"
 #include "movie.h"
 #include "network/netplay/netplay.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 static struct settings *fuzz_settings;

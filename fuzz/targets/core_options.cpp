@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core_option_manager.h"
+#include "core/core_option_manager.h"
 #include "fuzz/fuzz_targets.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/streams/file_stream.h"

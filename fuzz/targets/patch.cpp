@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "content/patch.h"
 #include "fuzz/fuzz_targets.h"
-#include "patch.h"
 
 static void fuzz_patch(const char *kind, patch_func decoder, const uint8_t *data, size_t size)
 {

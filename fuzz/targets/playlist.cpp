@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "content/playlist.h"
 #include "fuzz/fuzz_targets.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/streams/file_stream.h"
-#include "playlist.h"
 
 static const unsigned fuzz_playlist_capacity = 16;
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "core.h"
+#include "core/core.h"
 #include "fuzz/fuzz_targets.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/streams/file_stream.h"

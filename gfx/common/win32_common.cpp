@@ -5,8 +5,8 @@
 #include <shellapi.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_resource_ids.h"
@@ -15,7 +15,7 @@
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 static struct win32_window_state win32_state = {

@@ -5,14 +5,14 @@
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"
 
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/dynamic/dylib.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
-#include "paths.h"
+#include "run/paths.h"
 
 #include <float.h>
 #include <math.h>

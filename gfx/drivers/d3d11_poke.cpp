@@ -3,7 +3,7 @@
 #include "gfx/common/win32_common.h"
 #include "gfx/font_driver.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/formats/image.h"
 
 #include <stdio.h>

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "gfx/video_driver.h"
 #include "input/input_binds.h"

@@ -2,7 +2,7 @@
 
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/string/stdstring.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "database/database_info.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/string/stdstring.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "configuration.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs_deferred_push.h"

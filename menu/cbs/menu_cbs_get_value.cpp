@@ -3,9 +3,9 @@
 
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
-#include "configuration.h"
-#include "core_info.h"
-#include "core_option_manager.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
+#include "core/core_option_manager.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_front.h"
@@ -24,7 +24,7 @@
 #include "menu/menu_setting_print.h"
 #include "menu/menu_shader.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 // The value a row shows at its right (a setting, a file kind, a counter, a

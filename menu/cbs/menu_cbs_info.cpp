@@ -1,5 +1,5 @@
 #include "audio/audio_mixer_stream.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/posix_string.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/cbs/menu_cbs_ok.h"

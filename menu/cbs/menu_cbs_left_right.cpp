@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_driver.h"

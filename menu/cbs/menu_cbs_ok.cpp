@@ -9,8 +9,8 @@
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
-#include "content.h"
+#include "config/configuration.h"
+#include "content/content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/file_path.h"
@@ -25,7 +25,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 enum

@@ -6,9 +6,10 @@
 
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
-#include "configuration_file.h"
-#include "content.h"
+#include "config/configuration.h"
+#include "config/configuration_file.h"
+#include "content/content.h"
+#include "content/save_file.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -27,9 +28,8 @@
 #include "menu/menu_setting.h"
 #include "menu/menu_shader.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
-#include "save_file.h"
 #include "tasks/task_image.h"
 
 // Confirming a file in a chooser: the file is applied by its kind, then the

@@ -3,7 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
+#include "content/playlist.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -16,7 +17,6 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
-#include "playlist.h"
 #include "tasks/task_database.h"
 
 enum

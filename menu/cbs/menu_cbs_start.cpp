@@ -3,9 +3,9 @@
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
-#include "core_info.h"
-#include "core_option_manager.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
+#include "core/core_option_manager.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_binds.h"
@@ -21,7 +21,7 @@
 #include "menu/menu_listing.h"
 #include "menu/menu_setting.h"
 #include "menu/menu_shader.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 enum

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
 #include "input/input_driver.h"

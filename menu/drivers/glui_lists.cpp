@@ -3,8 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "menu/menu_display.h"

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-#include "configuration.h"
+#include "config/configuration.h"
+#include "content/playlist.h"
 #include "gfx/video_front.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -22,7 +23,6 @@
 #include "menu/menu_input.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "playlist.h"
 
 enum
 {

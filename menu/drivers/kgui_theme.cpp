@@ -1,6 +1,6 @@
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"

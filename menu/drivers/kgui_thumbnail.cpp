@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "configuration.h"
+#include "config/configuration.h"
+#include "content/playlist.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"
@@ -13,7 +14,6 @@
 #include "menu/menu_display.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_thumbnail.h"
-#include "playlist.h"
 #include "tasks/task_image.h"
 
 struct kgui_wallpaper kgui_wallpaper;

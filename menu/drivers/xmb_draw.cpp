@@ -1,6 +1,6 @@
 #include "menu/drivers/xmb_draw.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_driver.h"
 #include "menu/drivers/xmb.h"
 

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front_state.h"

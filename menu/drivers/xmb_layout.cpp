@@ -1,6 +1,6 @@
 #include "menu/drivers/xmb.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "menu/menu_display.h"
 #include "menu/menu_entries.h"
 

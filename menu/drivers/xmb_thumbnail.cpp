@@ -4,7 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
+#include "content/playlist.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
@@ -18,8 +19,7 @@
 #include "menu/menu_file_browser.h"
 #include "menu/menu_thumbnail.h"
 #include "messages/msg_hash.h"
-#include "paths.h"
-#include "playlist.h"
+#include "run/paths.h"
 #include "tasks/task_image.h"
 
 const char *xmb_thumbnail_ident(char position)

@@ -1,6 +1,6 @@
 #include "network/cheevos/cheevos.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 
 static struct cheevos_state cheevos_current;
 

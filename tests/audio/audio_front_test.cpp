@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/audio_driver.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/log/log.h"
 #include "kelora.h"
 #include "runloop.h"

@@ -9,8 +9,8 @@
 
 #include "audio/audio_driver.h"
 #include "audio/audio_front.h"
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "kelora.h"
 #include "runloop.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "audio/audio_front.h"
-#include "configuration.h"
-#include "core.h"
-#include "paths.h"
+#include "config/configuration.h"
+#include "core/core.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/audio/tone_analysis.h"
 

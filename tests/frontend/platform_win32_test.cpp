@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "frontend/frontend_defaults.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/lists/file_list.h"

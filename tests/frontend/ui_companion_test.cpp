@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "configuration.h"
-#include "core.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core.h"
+#include "core/core_info.h"
 #include "gfx/common/win32_resource_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 

@@ -14,8 +14,8 @@
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "gfx/drivers_font_renderer/bitmap_font_table.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"

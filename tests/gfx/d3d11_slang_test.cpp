@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "tests/gfx/slang_test_support.h"
 #include "tests/gfx/video_test_support.h"
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_common.h"
 #include "gfx/video_front.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/log/log.h"
 #include "runloop.h"

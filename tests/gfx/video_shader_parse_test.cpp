@@ -1,6 +1,6 @@
 #include "gfx/video_shader_parse.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"

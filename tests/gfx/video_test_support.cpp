@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "configuration.h"
-#include "core_environment.h"
+#include "config/configuration.h"
+#include "core/core_environment.h"
 #include "gfx/video_front.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_resource_ids.h"
 #include "gfx/video_front.h"

@@ -1,6 +1,6 @@
 #include "input/input_binds.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "input/input_keymaps.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/log/log.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"

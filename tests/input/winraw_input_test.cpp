@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core_info.h"
+#include "core/core_info.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_displaylist.h"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
+#include "content/playlist.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "gfx/video_front_state.h"
@@ -25,7 +26,6 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_input.h"
-#include "playlist.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/menu/kgui_fixture.h"
 #include "tests/menu/menu_test_program.h"

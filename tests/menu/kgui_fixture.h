@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "content/playlist.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/string/stdstring.h"
-#include "playlist.h"
 #include "tests/menu/kgui_fixture.h"
 #include "tests/menu/menu_test_alloc.h"
 

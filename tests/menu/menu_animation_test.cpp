@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "tests/menu/menu_test_alloc.h"
 
 namespace

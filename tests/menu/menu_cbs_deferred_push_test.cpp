@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
 #include "database/database_info.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/time/perf_counter.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/menu_driver.h"

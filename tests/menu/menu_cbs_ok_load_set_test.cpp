@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cheat_manager.h"
-#include "configuration.h"
-#include "content.h"
+#include "config/configuration.h"
+#include "content/content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
@@ -16,7 +16,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/support/test_support.h"

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "command.h"
-#include "configuration.h"
-#include "content.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "content/content.h"
+#include "content/playlist.h"
+#include "core/core_info.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
@@ -17,8 +18,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
-#include "paths.h"
-#include "playlist.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_test_events.h"

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "cheat_manager.h"
-#include "configuration.h"
-#include "content.h"
+#include "config/configuration.h"
+#include "content/content.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_test_alloc.h"
 

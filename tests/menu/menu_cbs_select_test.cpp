@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core_option_manager.h"
+#include "core/core_option_manager.h"
 #include "kelora.h"
 #include "menu/cbs/menu_cbs_bind.h"
 #include "menu/cbs/menu_cbs_netplay.h"
@@ -11,7 +11,7 @@
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "network/netplay/netplay_room.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/support/test_support.h"

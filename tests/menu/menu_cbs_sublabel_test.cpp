@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "cheat_manager.h"
-#include "configuration.h"
-#include "content.h"
+#include "config/configuration.h"
+#include "content/content.h"
+#include "content/playlist.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "kelora-common/lists/file_list.h"
@@ -17,7 +18,6 @@
 #include "messages/msg_ids.h"
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay_room.h"
-#include "playlist.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
 

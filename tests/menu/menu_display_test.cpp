@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/common/d3d11_common.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"

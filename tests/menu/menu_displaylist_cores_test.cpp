@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
@@ -17,7 +17,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_displaylist_test_support.h"
 #include "tests/support/test_support.h"

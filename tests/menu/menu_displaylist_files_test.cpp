@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/lists/file_list.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "command_line.h"
-#include "configuration.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/lists/file_list.h"

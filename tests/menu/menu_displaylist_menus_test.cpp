@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "command.h"
-#include "configuration.h"
-#include "core_info.h"
+#include "config/configuration.h"
+#include "core/core_info.h"
 #include "input/input_driver.h"
 #include "input/input_keyboard.h"
 #include "kelora-common/compat/compat_strl.h"

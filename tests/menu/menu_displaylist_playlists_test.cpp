@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "content_history.h"
+#include "config/configuration.h"
+#include "content/content_history.h"
+#include "content/playlist.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
-#include "paths.h"
-#include "playlist.h"
+#include "run/paths.h"
 #include "tests/menu/menu_displaylist_test_support.h"
 #include "tests/support/test_support.h"
 

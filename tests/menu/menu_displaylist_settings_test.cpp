@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/lists/file_list.h"

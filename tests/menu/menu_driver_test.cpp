@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "configuration_file.h"
+#include "config/configuration.h"
+#include "config/configuration_file.h"
+#include "content/playlist.h"
 #include "gfx/video_front.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
@@ -20,8 +21,7 @@
 #include "menu/menu_dialog.h"
 #include "menu/menu_display.h"
 #include "menu/menu_entries.h"
-#include "paths.h"
-#include "playlist.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tasks/task_decompress.h"
 #include "tests/menu/menu_test_program.h"

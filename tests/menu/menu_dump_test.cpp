@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/time/perf_counter.h"
 #include "menu/cbs/menu_cbs.h"

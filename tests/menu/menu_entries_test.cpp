@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "content.h"
+#include "config/configuration.h"
+#include "content/content.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"

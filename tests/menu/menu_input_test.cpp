@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"

@@ -13,7 +13,7 @@
 
 #include "audio/audio_front.h"
 #include "cheat_manager.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
@@ -22,7 +22,7 @@
 #include "menu/menu_setting.h"
 #include "menu/menu_setting_handlers.h"
 #include "menu/menu_setting_print.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
 #include "tests/menu/menu_setting_test_support.h"

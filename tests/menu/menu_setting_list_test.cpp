@@ -11,7 +11,7 @@
 
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "driver.h"
 #include "input/input_driver.h"
 #include "menu/menu_driver.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front_state.h"
 #include "input/input_binds.h"
 #include "kelora.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"
@@ -20,7 +20,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_ids.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_test_alloc.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "runloop.h"

@@ -1,8 +1,8 @@
 #include "tests/menu/menu_test_loads.h"
 
-#include "content.h"
+#include "content/content.h"
 #include "tasks/task_database.h"
-#include "paths.h"
+#include "run/paths.h"
 
 namespace
 {

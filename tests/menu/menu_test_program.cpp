@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "command.h"
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/queues/task_queue.h"
 #include "menu/menu_shared.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "runloop_iterate.h"

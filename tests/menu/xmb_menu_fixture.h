@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"

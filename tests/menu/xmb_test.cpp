@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/common/d3d11_common.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "content/playlist.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/png/kpng.h"
 #include "menu/drivers/xmb.h"
 #include "menu/menu_file_browser.h"
-#include "paths.h"
-#include "playlist.h"
+#include "run/paths.h"
 #include "tests/menu/xmb_record_fixture.h"
 
 namespace

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core_info.h"
+#include "content/playlist.h"
+#include "core/core_info.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
-#include "playlist.h"
 #include "tasks/task_database.h"
 #include "tests/support/test_support.h"
 

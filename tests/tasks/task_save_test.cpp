@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "kelora-common/time/perf_counter.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tasks/task_save.h"
 #include "tests/support/test_support.h"

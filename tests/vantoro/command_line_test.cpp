@@ -1,8 +1,8 @@
 #include "command_line.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 #include "tests/vantoro/program_run.h"

@@ -1,13 +1,13 @@
 #include "command.h"
 
 #include "audio/audio_settings.h"
-#include "configuration.h"
-#include "content.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "content/content.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include "tests/support/test_support.h"

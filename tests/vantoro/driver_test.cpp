@@ -1,7 +1,7 @@
 #include "driver.h"
 
 #include "audio/audio_front.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"

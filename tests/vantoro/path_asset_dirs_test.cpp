@@ -1,8 +1,8 @@
 #include "path_asset_dirs.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
-#include "paths.h"
+#include "run/paths.h"
 
 #include <gtest/gtest.h>
 

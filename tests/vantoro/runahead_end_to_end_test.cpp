@@ -2,7 +2,7 @@
 #include "tests/vantoro/program_keys.h"
 #include "tests/vantoro/program_run.h"
 
-#include "content.h"
+#include "content/content.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "runahead.h"
 
 #include "command.h"
-#include "configuration.h"
-#include "content.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "content/content.h"
+#include "core/core.h"
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 
 #include "tests/input/input_test_driver.h"

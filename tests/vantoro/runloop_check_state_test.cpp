@@ -2,7 +2,7 @@
 
 #include "cheat_manager.h"
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_shader_dir.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
@@ -12,7 +12,7 @@
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
 #include "network/cheevos/cheevos.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 #include "tests/input/input_test_driver.h"

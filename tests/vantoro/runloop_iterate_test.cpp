@@ -1,7 +1,7 @@
 #include "runloop_iterate.h"
 
-#include "configuration.h"
-#include "core.h"
+#include "config/configuration.h"
+#include "core/core.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"

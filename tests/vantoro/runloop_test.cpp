@@ -1,9 +1,9 @@
 #include "runloop.h"
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
-#include "paths.h"
+#include "run/paths.h"
 
 #include <gtest/gtest.h>
 

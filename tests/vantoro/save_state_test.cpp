@@ -1,8 +1,8 @@
 #include "tasks/task_save.h"
 
-#include "core.h"
+#include "core/core.h"
 #include "kelora-common/queues/task_queue.h"
-#include "paths.h"
+#include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 

@@ -1,7 +1,7 @@
 #include "vantoro.h"
 
 #include "command.h"
-#include "configuration.h"
+#include "config/configuration.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
 #include "tests/vantoro/program_run.h"

@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "configuration.h"
+#include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "tests/gfx/video_test_support.h"
