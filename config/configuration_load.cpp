@@ -462,6 +462,11 @@ bool config_load_file(const char *path, struct settings *s)
       else if (!flag && frontend && frontend->detach_console)
          frontend->detach_console();
    }
+   // Such a line is lost when the file is saved; the save keeps the file
+   // as it was beside it first. Told once the file's verbosity is known.
+   if (conf->unread_line)
+      log_error("[config] \"%s\" line %u is not understood: \"%s\"\n", conf->path, conf->unread_line,
+                conf->unread_text);
    if (program && config_file_get_bool(conf, "perfcnt_enable", &flag))
       runloop_ctl(flag ? RUNLOOP_CTL_SET_PERF_ENABLED : RUNLOOP_CTL_CLEAR_PERF_ENABLED, NULL);
 
