@@ -54,9 +54,10 @@ protected:
          input_test_stop();
    }
 
-   // Delivers this thread's messages (Raw Input's among them) and polls the
-   // front until done answers true or the time runs out.
-   static bool pump_until(const std::function<bool()> &done, DWORD ms)
+   // Delivers this thread's messages (Raw Input's among them) and, when
+   // poll is set, polls the front, until done answers true or the time
+   // runs out.
+   static bool pump_until(const std::function<bool()> &done, DWORD ms, bool poll = true)
    {
       DWORD start = GetTickCount();
       do
@@ -67,27 +68,8 @@ protected:
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
          }
-         input_driver_poll();
-         if (done())
-            return true;
-         MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-      } while (GetTickCount() - start < ms);
-      return false;
-   }
-
-   // Delivers this thread's messages, without a poll, until done answers
-   // true or the time runs out.
-   static bool deliver_until(const std::function<bool()> &done, DWORD ms)
-   {
-      DWORD start = GetTickCount();
-      do
-      {
-         MSG msg;
-         while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-         {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-         }
+         if (poll)
+            input_driver_poll();
          if (done())
             return true;
          MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
@@ -137,8 +119,8 @@ TEST_F(winraw_input, a_key_pressed_and_released_between_two_polls_reads_held_onc
    // xdotool's tap holds z for 12 ms; the left shift going down after it
    // marks the moment its press and release have both been delivered.
    ASSERT_TRUE(test_xdotool("key z keydown Shift_L"));
-   ASSERT_TRUE(deliver_until([] { return (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0; }, 10000));
-   deliver_until([] { return false; }, 50);
+   ASSERT_TRUE(pump_until([] { return (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0; }, 10000, false));
+   pump_until([] { return false; }, 50, false);
    input_driver_poll();
    EXPECT_TRUE(b_held()) << "the tap was lost";
    input_driver_poll();

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 // These run under an X server of their own
@@ -18,17 +17,6 @@ namespace
 class menu_left_right_end_to_end : public program_keys_runs_fixture
 {
 protected:
-   // The last level line the dump holds.
-   std::string last_level()
-   {
-      std::string last;
-      std::istringstream in(test_read_file(run->dump));
-      for (std::string line; std::getline(in, line);)
-         if (menu_walk_is_level(line))
-            last = line;
-      return last;
-   }
-
    // One press of key, one step: the row of setting shows value, and
    // still does once the menu has had the time for a second step.
    void step(const std::string &setting, const std::string &key, const std::string &value, std::string *line)
@@ -40,7 +28,7 @@ protected:
          << "the press was not taken, or stepped past the value\n"
          << report();
       Sleep(500);
-      *line = last_level();
+      *line = menu_walk_last_level(run);
       EXPECT_EQ(menu_walk_printed_of(*line, setting), value) << "a second step: " << *line;
    }
 };
