@@ -30,7 +30,8 @@
    X(save_state)        \
    X(core_options)      \
    X(command_line)      \
-   X(module)
+   X(module)            \
+   X(http_response)
 
 #define FUZZ_DECLARE(name) int fuzz_##name(const uint8_t *data, size_t size);
 FUZZ_TARGETS(FUZZ_DECLARE)

@@ -569,6 +569,13 @@ bool video_display_server_set_window_opacity(unsigned opacity)
    return video_state.display_server->set_window_opacity(video_state.display_server_instance, opacity);
 }
 
+bool video_display_server_set_window_progress(int progress, bool finished)
+{
+   if (!video_state.display_server || !video_state.display_server->set_window_progress)
+      return false;
+   return video_state.display_server->set_window_progress(video_state.display_server_instance, progress, finished);
+}
+
 bool video_display_server_set_window_decorations(bool on)
 {
    if (!video_state.display_server || !video_state.display_server->set_window_decorations)

@@ -145,6 +145,9 @@ bool video_display_server_can_set_screen_orientation(void);
 // server's operation.
 bool video_display_server_set_window_opacity(unsigned opacity);
 bool video_display_server_set_window_decorations(bool on);
+// The taskbar button's progress: -1 indeterminate, else 0 to 100, cleared
+// once finished; false without the server's operation.
+bool video_display_server_set_window_progress(int progress, bool finished);
 
 // The video driver idents joined with '|' (for the "video_driver" option),
 // newly allocated; the caller frees it.

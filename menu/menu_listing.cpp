@@ -293,7 +293,7 @@ void menu_core_content_dirs_http_cb(struct task_record *, void *task_data, void 
          char encoded[PATH_MAX_LENGTH];
          http_urlencode_full(encoded, address, sizeof(encoded));
          struct http_connection *conn = http_connection_new(encoded, "GET", NULL);
-         if (!task_push_http_transfer(conn, encoded, true, "index_dirs", menu_index_dirs_http_cb, next))
+         if (!task_push_http_transfer(conn, encoded, true, "index_dirs", menu_index_dirs_http_cb, next, true))
             free(next);
       }
    }

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 
@@ -28,8 +30,15 @@ struct http_connection *http_connection_new(const char *url, const char *method,
       return NULL;
    }
    conn->secure = secure;
+   conn->body_limit = HTTP_BODY_LIMIT_DEFAULT;
    conn->host = conn->scan = conn->url + (secure ? 8 : 7);
    return conn;
+}
+
+void http_connection_set_body_limit(struct http_connection *conn, size_t limit)
+{
+   if (conn)
+      conn->body_limit = limit ? limit : HTTP_BODY_LIMIT_DEFAULT;
 }
 
 bool http_connection_iterate(struct http_connection *conn)
@@ -45,10 +54,10 @@ bool http_connection_done(struct http_connection *conn)
 {
    if (!conn || !*conn->scan)
       return false;
-   // Control bytes would end the request line early and let the URL add
-   // headers of its own.
+   // A blank would end the path early in the request line, a control byte
+   // the line itself, letting the URL add headers of its own.
    for (const unsigned char *c = (const unsigned char *)conn->url; *c; c++)
-      if (*c < 0x20 || *c == 0x7f)
+      if (*c <= 0x20 || *c == 0x7f)
          return false;
    char delimiter = *conn->scan;
    *conn->scan = '\0';
@@ -79,6 +88,31 @@ void http_connection_free(struct http_connection *conn)
    free(conn);
 }
 
+char *http_request_bytes(const struct http_connection *conn, size_t *len)
+{
+   const char *method = conn->method ? conn->method : "GET";
+   bool post = strcmp(method, "POST") == 0;
+   if (post && !conn->post_data)
+      return NULL;
+   std::string request = std::string(method) + " /" + conn->location + " HTTP/1.1\r\nHost: " + conn->host;
+   if (conn->port != (conn->secure ? 443 : 80))
+      request += ":" + std::to_string(conn->port);
+   request += "\r\n";
+   if (post)
+      request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                 std::to_string(strlen(conn->post_data)) + "\r\n";
+   request += "User-Agent: kelora\r\nConnection: close\r\n\r\n";
+   if (post)
+      request += conn->post_data;
+   char *bytes = (char *)malloc(request.size());
+   if (bytes)
+   {
+      memcpy(bytes, request.data(), request.size());
+      *len = request.size();
+   }
+   return bytes;
+}
+
 static bool http_byte_is_plain(unsigned char c)
 {
    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
@@ -104,19 +138,23 @@ char *http_urlencode(const char *text)
 
 void http_urlencode_full(char *dest, const char *url, size_t size)
 {
-   char work[4096];
-   strlcpy(work, url, sizeof(work));
+   if (!size)
+      return;
+   dest[0] = '\0';
    // The third '/' ends scheme and host; only what follows is encoded.
-   char *slash = work;
+   const char *slash = url;
    for (int i = 0; i < 3 && slash; i++)
       slash = strchr(i ? slash + 1 : slash, '/');
    if (!slash)
    {
-      strlcpy(dest, work, size);
+      if (strlen(url) < size)
+         strlcpy(dest, url, size);
       return;
    }
-   *slash = '\0';
    char *path = http_urlencode(slash + 1);
-   snprintf(dest, size, "%s/%s", work, path ? path : "");
+   size_t base = (size_t)(slash - url);
+   // A cut address would fetch another file: all or nothing.
+   if (path && base + 1 + strlen(path) < size)
+      snprintf(dest, size, "%.*s/%s", (int)base, url, path);
    free(path);
 }

@@ -17,7 +17,7 @@ packages=(
   zip unzip 7zip glslang-tools spirv-tools spirv-cross genisoimage bchunk
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev libpixman-1-dev fonts-dejavu-core gettext libharfbuzz-bin locales
-  fonts-noto-cjk nodejs node-d3-ease libxmp4 libxmp-dev libopenmpt-dev openmpt123
+  fonts-noto-cjk nodejs node-d3-ease libxmp4 libxmp-dev libopenmpt-dev openmpt123 openssl curl
 )
 
 deps_install setup "${packages[@]}"

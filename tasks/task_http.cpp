@@ -7,10 +7,13 @@
 
 #include <windows.h>
 
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/file/file_path.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/menu_listing.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "network/net_http.h"
@@ -135,10 +138,21 @@ void task_http_transfer_handler(struct task_record *task)
    }
 }
 
-// "Downloading index" for a listing, else "Downloading 'what'".
-static char *task_http_title(const char *url, void *user_data)
+// text up to its query, which may carry a token: never logged or shown.
+static void task_http_without_query(char *out, size_t size, const char *text)
 {
-   const char *what = user_data ? (const char *)user_data + sizeof(uint32_t) : url;
+   strlcpy(out, text, size);
+   char *query = strchr(out, '?');
+   if (query)
+      *query = '\0';
+}
+
+// "Downloading index" for a listing, else "Downloading 'what'": what is
+// the download record's path, or without one the URL.
+static char *task_http_title(const char *url, const struct menu_file_transfer *download)
+{
+   char what[PATH_MAX_LENGTH];
+   task_http_without_query(what, sizeof(what), download ? download->path : url);
    char title[255];
    if (strstr(what, ".index"))
       snprintf(title, sizeof(title), "%s %s", msg_text_get(MSG_DOWNLOADING), msg_text_get(MSG_INDEX));
@@ -147,14 +161,22 @@ static char *task_http_title(const char *url, void *user_data)
    return strdup(title);
 }
 
+void task_http_transfer_progress(struct task_record *task)
+{
+   if (task)
+      video_display_server_set_window_progress(task->progress, task->finished);
+}
+
 struct task_record *task_push_http_transfer(struct http_connection *conn, const char *url, bool mute, const char *type,
-                                            task_callback_t cb, void *user_data)
+                                            task_callback_t cb, void *user_data, bool user_data_is_download)
 {
    if (str_is_empty(url))
       return NULL;
    if (task_queue_find(task_http_finder, (void *)url))
    {
-      log_info("[http] '%s' is already being downloaded.\n", url);
+      char shown[PATH_MAX_LENGTH];
+      task_http_without_query(shown, sizeof(shown), url);
+      log_info("[http] '%s' is already being downloaded.\n", shown);
       http_connection_free(conn);
       return NULL;
    }
@@ -176,8 +198,9 @@ struct task_record *task_push_http_transfer(struct http_connection *conn, const 
    task->mute = mute;
    task->callback = cb;
    task->user_data = user_data;
+   task->progress_cb = task_http_transfer_progress;
    task->progress = -1;
-   task->title = task_http_title(url, user_data);
+   task->title = task_http_title(url, user_data_is_download ? (const struct menu_file_transfer *)user_data : NULL);
    task_queue_push(task);
    return task;
 }

@@ -146,7 +146,7 @@ TEST_F(displaylist_downloads_test, the_core_list_comes_from_a_served_listing_and
    ASSERT_NE(transfer, nullptr);
    strlcpy(transfer->path, url.c_str(), sizeof(transfer->path));
    ASSERT_NE(task_push_http_transfer(http_connection_new(url.c_str(), "GET", NULL), url.c_str(), true,
-                                     "core_updater_list", menu_core_content_dirs_http_cb, transfer),
+                                     "core_updater_list", menu_core_content_dirs_http_cb, transfer, true),
              nullptr);
    const ULONGLONG deadline = GetTickCount64() + 20000;
    while (task_queue_find(http_task, nullptr) && GetTickCount64() < deadline)

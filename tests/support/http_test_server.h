@@ -19,7 +19,14 @@ struct test_http_server
    // empty, else runs the python script given, which prints "port N" once
    // it listens. false, with error set, when it did not come up.
    bool start(const test_scratch_dir &folder, const std::string &script = "");
-   // "http://127.0.0.1:PORT/" + path
+   // Serves the answers of tests/support/http_table_server.py (its paths
+   // are listed there), in clear, or over TLS with the certificate of the
+   // "tls_ca" fixture named ("localhost", "other-host", "expired",
+   // "unknown-ca", "self-signed"); files, when given, is served under
+   // /file/.
+   bool start_table(const test_scratch_dir &folder, const std::string &certificate = "", const std::string &files = "");
+   // "http://127.0.0.1:PORT/" + path, or over TLS "https://localhost:PORT/"
+   // + path (Wine's SSL policy matches no IP address entry).
    std::string url(const std::string &path) const;
    // What the server logged so far.
    std::string log() const;
@@ -28,7 +35,12 @@ struct test_http_server
    std::string pid;
    std::string error;
    int port = 0;
+   bool secure = false;
 };
+
+// A file of the "tls_ca" fixture (tests/support/tls_fixture.sh), such as
+// "ca.pem" or "localhost.pem", in Windows form.
+std::string test_tls_fixture(const std::string &name);
 
 // A loopback port on which nothing listens.
 int test_http_unused_port(void);
