@@ -3,7 +3,9 @@
 #include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
+#include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
+#include "messages/msg_hash.h"
 #include "run/paths.h"
 
 static const char *xmb_theme_name(unsigned theme)
@@ -42,6 +44,30 @@ static void join_two(char *out, size_t size, const char *dir, const char *a, con
    path_join(out, first, b, size);
 }
 
+// The menu's font for a language that the themes' "font.ttf" cannot
+// draw: Japanese, Korean and Chinese take the assets' collection of
+// their faces (the font driver picks the language's face). false, out
+// untouched, for the other languages or when the file is missing.
+static bool language_font(char *out, size_t size, const char *assets)
+{
+   switch (*msg_language_ptr())
+   {
+      case MSG_LANGUAGE_JAPANESE:
+      case MSG_LANGUAGE_KOREAN:
+      case MSG_LANGUAGE_CHINESE_SIMPLIFIED:
+      case MSG_LANGUAGE_CHINESE_TRADITIONAL:
+         break;
+      default:
+         return false;
+   }
+   char path[PATH_MAX_LENGTH];
+   join_two(path, sizeof(path), assets, "fonts", "cjk.ttc");
+   if (!file_stream_exists(path))
+      return false;
+   strlcpy(out, path, size);
+   return true;
+}
+
 void path_application_special_dir(char *out, size_t size, enum application_special_dir kind)
 {
    const struct settings *settings = config_get_ptr();
@@ -60,6 +86,8 @@ void path_application_special_dir(char *out, size_t size, enum application_speci
          path_join(out, assets, "glui", size);
          break;
       case APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT:
+         if (language_font(out, size, assets))
+            break;
          path_application_special_dir(part, sizeof(part), APPLICATION_SPECIAL_DIR_ASSETS_GLUI);
          path_join(out, part, path_fixed_name(PATH_FIXED_FONT_TTF), size);
          break;
@@ -87,7 +115,7 @@ void path_application_special_dir(char *out, size_t size, enum application_speci
       case APPLICATION_SPECIAL_DIR_ASSETS_XMB_FONT:
          if (!str_is_empty(settings->paths.xmb_font))
             strlcpy(out, settings->paths.xmb_font, size);
-         else
+         else if (!language_font(out, size, assets))
          {
             path_application_special_dir(part, sizeof(part), APPLICATION_SPECIAL_DIR_ASSETS_XMB);
             path_join(out, part, path_fixed_name(PATH_FIXED_FONT_TTF), size);

@@ -540,6 +540,12 @@ enum
 // are read, so the platform fills them first.
 void config_set_defaults(void);
 
+// What the word "default" names as the value of the path setting key: the
+// platform's default folder, expanded, into out (size bytes); empty where
+// the platform has none. False (out empty) for a key that takes no such
+// word.
+bool config_default_path(const char *key, char *out, size_t size);
+
 // Default driver idents for the menu's settings list.
 const char *config_get_default_video(void);
 const char *config_get_default_audio(void);

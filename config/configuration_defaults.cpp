@@ -15,6 +15,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/lists/string_list.h"
+#include "kelora-common/string/stdstring.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
@@ -23,6 +24,50 @@
 static bool config_first_start = true;
 
 static const float config_platform_refresh_rate_default = 59.94006f;
+
+// The path settings whose value may be the word "default", with the
+// platform folder it names. DEFAULT_DIR_COUNT: the setting is emptied,
+// where an empty one has a meaning of its own (the system files and
+// screenshots beside the content, the menu's configuration beside the main
+// file, the file browser at the drives).
+static const struct
+{
+   const char *key;
+   enum default_directory dir;
+} config_default_words[] = {
+   {"menu_wallpaper", DEFAULT_DIR_COUNT},
+   {"kgui_menu_theme_preset", DEFAULT_DIR_COUNT},
+   {"video_shader_dir", DEFAULT_DIR_SHADER},
+   {"video_filter_dir", DEFAULT_DIR_VIDEO_FILTER},
+   {"audio_filter_dir", DEFAULT_DIR_AUDIO_FILTER},
+   {"core_assets_directory", DEFAULT_DIR_CORE_ASSETS},
+   {"assets_directory", DEFAULT_DIR_ASSETS},
+   {"dynamic_wallpapers_directory", DEFAULT_DIR_WALLPAPERS},
+   {"thumbnails_directory", DEFAULT_DIR_THUMBNAILS},
+   {"playlist_directory", DEFAULT_DIR_PLAYLIST},
+   {"kgui_browser_directory", DEFAULT_DIR_COUNT},
+   {"kgui_config_directory", DEFAULT_DIR_COUNT},
+   {"overlay_directory", DEFAULT_DIR_OVERLAY},
+   {"system_directory", DEFAULT_DIR_COUNT},
+   {"screenshot_directory", DEFAULT_DIR_COUNT},
+   {"savefile_directory", DEFAULT_DIR_SRAM},
+   {"savestate_directory", DEFAULT_DIR_SAVESTATE},
+};
+
+bool config_default_path(const char *key, char *out, size_t size)
+{
+   if (size)
+      out[0] = '\0';
+   for (const auto &word : config_default_words)
+   {
+      if (!str_equal(word.key, key))
+         continue;
+      if (word.dir != DEFAULT_DIR_COUNT)
+         path_expand_special(out, frontend_defaults_ptr()->dirs[word.dir], size);
+      return true;
+   }
+   return false;
+}
 
 const char *config_get_default_video(void)
 {
@@ -271,52 +316,48 @@ void config_set_defaults(void)
    global->console.current_resolution_id = 0;
 
    // In this order; the core path and the main configuration file are
-   // not directories of a setting and follow the table.
+   // not directories of a setting and follow the table. Every folder is
+   // expanded: a leading ":" is the program's folder, which no file call
+   // understands.
    const struct
    {
       enum default_directory dir;
       char *target;
       size_t size;
-      bool expand;
    } default_dirs[] = {
-      {DEFAULT_DIR_WALLPAPERS, s->paths.dynamic_wallpapers_directory, sizeof(s->paths.dynamic_wallpapers_directory),
-       false},
-      {DEFAULT_DIR_THUMBNAILS, s->paths.thumbnails_directory, sizeof(s->paths.thumbnails_directory), false},
-      {DEFAULT_DIR_REMAP, s->paths.input_remapping_directory, sizeof(s->paths.input_remapping_directory), false},
-      {DEFAULT_DIR_CACHE, s->paths.cache_directory, sizeof(s->paths.cache_directory), false},
-      {DEFAULT_DIR_ASSETS, s->paths.assets_directory, sizeof(s->paths.assets_directory), false},
-      {DEFAULT_DIR_CORE_ASSETS, s->paths.core_assets_directory, sizeof(s->paths.core_assets_directory), false},
-      {DEFAULT_DIR_PLAYLIST, s->paths.playlist_directory, sizeof(s->paths.playlist_directory), false},
-      {DEFAULT_DIR_CORE, s->paths.kelora_directory, sizeof(s->paths.kelora_directory), true},
-      {DEFAULT_DIR_AUDIO_FILTER, s->paths.audio_filter_dir, sizeof(s->paths.audio_filter_dir), false},
-      {DEFAULT_DIR_VIDEO_FILTER, s->paths.video_filter_dir, sizeof(s->paths.video_filter_dir), false},
-      {DEFAULT_DIR_SHADER, s->paths.video_shader_dir, sizeof(s->paths.video_shader_dir), true},
-      {DEFAULT_DIR_CORE_UPDATER_URL, s->paths.core_updater_buildbot_url, sizeof(s->paths.core_updater_buildbot_url),
-       false},
-      {DEFAULT_DIR_DATABASE, s->paths.content_database_path, sizeof(s->paths.content_database_path), false},
-      {DEFAULT_DIR_CURSOR, s->paths.cursor_directory, sizeof(s->paths.cursor_directory), false},
-      {DEFAULT_DIR_CHEATS, s->paths.cheat_database_path, sizeof(s->paths.cheat_database_path), false},
-      {DEFAULT_DIR_CORE_INFO, s->paths.kelora_info_path, sizeof(s->paths.kelora_info_path), true},
-      {DEFAULT_DIR_OVERLAY, s->paths.overlay_directory, sizeof(s->paths.overlay_directory), true},
-      {DEFAULT_DIR_MENU_CONFIG, s->paths.kgui_config_directory, sizeof(s->paths.kgui_config_directory), false},
-      {DEFAULT_DIR_MENU_CONTENT, s->paths.kgui_browser_directory, sizeof(s->paths.kgui_browser_directory), false},
-      {DEFAULT_DIR_AUTOCONFIG, s->paths.joypad_autoconfig_dir, sizeof(s->paths.joypad_autoconfig_dir), false},
-      {DEFAULT_DIR_SAVESTATE, frontend_dir_get_by_kind(FRONTEND_DIR_SAVESTATE), PATH_MAX_LENGTH, false},
-      {DEFAULT_DIR_SRAM, frontend_dir_get_by_kind(FRONTEND_DIR_SAVEFILE), PATH_MAX_LENGTH, false},
-      {DEFAULT_DIR_SYSTEM, s->paths.system_directory, sizeof(s->paths.system_directory), false},
-      {DEFAULT_DIR_SCREENSHOT, s->paths.screenshot_directory, sizeof(s->paths.screenshot_directory), false},
-      {DEFAULT_DIR_RESAMPLER, s->paths.resampler_directory, sizeof(s->paths.resampler_directory), false},
-      {DEFAULT_DIR_CONTENT_HISTORY, s->paths.content_history_dir, sizeof(s->paths.content_history_dir), false},
+      {DEFAULT_DIR_WALLPAPERS, s->paths.dynamic_wallpapers_directory, sizeof(s->paths.dynamic_wallpapers_directory)},
+      {DEFAULT_DIR_THUMBNAILS, s->paths.thumbnails_directory, sizeof(s->paths.thumbnails_directory)},
+      {DEFAULT_DIR_REMAP, s->paths.input_remapping_directory, sizeof(s->paths.input_remapping_directory)},
+      {DEFAULT_DIR_CACHE, s->paths.cache_directory, sizeof(s->paths.cache_directory)},
+      {DEFAULT_DIR_ASSETS, s->paths.assets_directory, sizeof(s->paths.assets_directory)},
+      {DEFAULT_DIR_CORE_ASSETS, s->paths.core_assets_directory, sizeof(s->paths.core_assets_directory)},
+      {DEFAULT_DIR_PLAYLIST, s->paths.playlist_directory, sizeof(s->paths.playlist_directory)},
+      {DEFAULT_DIR_CORE, s->paths.kelora_directory, sizeof(s->paths.kelora_directory)},
+      {DEFAULT_DIR_AUDIO_FILTER, s->paths.audio_filter_dir, sizeof(s->paths.audio_filter_dir)},
+      {DEFAULT_DIR_VIDEO_FILTER, s->paths.video_filter_dir, sizeof(s->paths.video_filter_dir)},
+      {DEFAULT_DIR_SHADER, s->paths.video_shader_dir, sizeof(s->paths.video_shader_dir)},
+      {DEFAULT_DIR_CORE_UPDATER_URL, s->paths.core_updater_buildbot_url, sizeof(s->paths.core_updater_buildbot_url)},
+      {DEFAULT_DIR_DATABASE, s->paths.content_database_path, sizeof(s->paths.content_database_path)},
+      {DEFAULT_DIR_CURSOR, s->paths.cursor_directory, sizeof(s->paths.cursor_directory)},
+      {DEFAULT_DIR_CHEATS, s->paths.cheat_database_path, sizeof(s->paths.cheat_database_path)},
+      {DEFAULT_DIR_CORE_INFO, s->paths.kelora_info_path, sizeof(s->paths.kelora_info_path)},
+      {DEFAULT_DIR_OVERLAY, s->paths.overlay_directory, sizeof(s->paths.overlay_directory)},
+      {DEFAULT_DIR_MENU_CONFIG, s->paths.kgui_config_directory, sizeof(s->paths.kgui_config_directory)},
+      {DEFAULT_DIR_MENU_CONTENT, s->paths.kgui_browser_directory, sizeof(s->paths.kgui_browser_directory)},
+      {DEFAULT_DIR_AUTOCONFIG, s->paths.joypad_autoconfig_dir, sizeof(s->paths.joypad_autoconfig_dir)},
+      {DEFAULT_DIR_SAVESTATE, frontend_dir_get_by_kind(FRONTEND_DIR_SAVESTATE), PATH_MAX_LENGTH},
+      {DEFAULT_DIR_SRAM, frontend_dir_get_by_kind(FRONTEND_DIR_SAVEFILE), PATH_MAX_LENGTH},
+      {DEFAULT_DIR_SYSTEM, s->paths.system_directory, sizeof(s->paths.system_directory)},
+      {DEFAULT_DIR_SCREENSHOT, s->paths.screenshot_directory, sizeof(s->paths.screenshot_directory)},
+      {DEFAULT_DIR_RESAMPLER, s->paths.resampler_directory, sizeof(s->paths.resampler_directory)},
+      {DEFAULT_DIR_CONTENT_HISTORY, s->paths.content_history_dir, sizeof(s->paths.content_history_dir)},
    };
    for (const auto &entry : default_dirs)
    {
       const char *dir = defaults->dirs[entry.dir];
       if (!dir[0])
          continue;
-      if (entry.expand)
-         path_expand_special(entry.target, dir, entry.size);
-      else
-         strlcpy(entry.target, dir, entry.size);
+      path_expand_special(entry.target, dir, entry.size);
    }
    if (defaults->dirs[DEFAULT_DIR_CORE_PATH][0])
       runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, defaults->dirs[DEFAULT_DIR_CORE_PATH]);

@@ -266,7 +266,8 @@ static void config_read_paths(const struct config_file *conf, const struct confi
             config_read_credential(value, row);
          free(value);
       }
-      else if (config_file_get_path(conf, row->key, path))
+      else if (config_file_get_path(conf, row->key, path) &&
+               !(str_equal(path, "default") && config_default_path(row->key, row->target.s, row->size)))
          strlcpy(row->target.s, path, row->size);
    }
    if (config_file_get_string_buf(conf, "kelora_directory", path, sizeof(path)))
@@ -312,11 +313,20 @@ static void config_default_playlist_paths(struct settings *s)
    }
 }
 
+// A folder the program writes into is made when it is missing and is the
+// platform's default: a first start finds every default folder in place.
+static void config_make_default_folder(const char *folder, enum default_directory dir)
+{
+   char fallback[PATH_MAX_LENGTH];
+   path_expand_special(fallback, frontend_defaults_ptr()->dirs[dir], sizeof(fallback));
+   if (folder[0] && str_equal(folder, fallback) && !path_is_directory(folder))
+      path_mkdir(folder);
+}
+
 static void config_check_directories(struct settings *s)
 {
-   if (str_equal(s->paths.screenshot_directory, "default"))
-      s->paths.screenshot_directory[0] = '\0';
-   else if (s->paths.screenshot_directory[0] && !path_is_directory(s->paths.screenshot_directory))
+   config_make_default_folder(s->paths.screenshot_directory, DEFAULT_DIR_SCREENSHOT);
+   if (s->paths.screenshot_directory[0] && !path_is_directory(s->paths.screenshot_directory))
    {
       log_warn("screenshot_directory is not an existing directory, ignoring ...\n");
       s->paths.screenshot_directory[0] = '\0';
@@ -329,19 +339,6 @@ static void config_check_directories(struct settings *s)
       strlcpy(s->paths.kelora_directory, core, sizeof(s->paths.kelora_directory));
       frontend_path_clear(FRONTEND_PATH_CORE);
    }
-
-   char *defaults[] = {
-      s->paths.menu_wallpaper,         s->paths.kgui_menu_theme_preset,
-      s->paths.video_shader_dir,       s->paths.video_filter_dir,
-      s->paths.audio_filter_dir,       s->paths.core_assets_directory,
-      s->paths.assets_directory,       s->paths.dynamic_wallpapers_directory,
-      s->paths.thumbnails_directory,   s->paths.playlist_directory,
-      s->paths.kgui_browser_directory, s->paths.kgui_config_directory,
-      s->paths.overlay_directory,      s->paths.system_directory,
-   };
-   for (char *member : defaults)
-      if (str_equal(member, "default"))
-         member[0] = '\0';
 }
 
 static void config_check_ratios(struct settings *s)
@@ -370,11 +367,12 @@ static void config_read_save_directory(const struct config_file *conf, const cha
       return;
    if (str_equal(path, "default"))
    {
-      char expanded[PATH_MAX_LENGTH];
-      path_expand_special(expanded, frontend_defaults_ptr()->dirs[platform], sizeof(expanded));
-      frontend_dir_set(expanded, configured);
+      config_default_path(key, path, sizeof(path));
+      frontend_dir_set(path, configured);
+      return;
    }
-   else if (path_is_directory(path))
+   config_make_default_folder(path, platform);
+   if (path_is_directory(path))
    {
       frontend_dir_set(path, configured);
       const char *base = frontend_path_get(FRONTEND_PATH_BASENAME);
@@ -497,6 +495,11 @@ bool config_load_file(const char *path, struct settings *s)
                                  global->name.savefile, ".srm");
       config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 1,
                                  global->name.savestate, ".state");
+      config_make_default_folder(frontend_dir_get(0), DEFAULT_DIR_SRAM);
+      config_make_default_folder(frontend_dir_get(1), DEFAULT_DIR_SAVESTATE);
+      config_make_default_folder(s->paths.playlist_directory, DEFAULT_DIR_PLAYLIST);
+      config_make_default_folder(s->paths.kelora_directory, DEFAULT_DIR_CORE);
+      config_make_default_folder(s->paths.system_directory, DEFAULT_DIR_SYSTEM);
       config_read_keybinds(conf);
    }
    config_check_shader_preset(s);

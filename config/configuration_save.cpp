@@ -15,6 +15,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
+#include "kelora-common/string/stdstring.h"
 #include "kelora-common/vfs/vfs.h"
 #include "run/paths.h"
 #include "runloop.h"
@@ -39,6 +40,16 @@ static void config_save_credential(struct config_file *conf, const struct settin
    free(stored);
 }
 
+// A folder that the file names "default" stays so while it is still the
+// default one: the file keeps the user's form.
+static bool config_keeps_default_word(const struct config_file *conf, const struct settings_key_row *row)
+{
+   char value[16];
+   char folder[PATH_MAX_LENGTH];
+   return config_file_get_string_buf(conf, row->key, value, sizeof(value)) && str_equal(value, "default") &&
+          config_default_path(row->key, folder, sizeof(folder)) && str_equal(folder, row->target.s);
+}
+
 static void config_save_paths(struct config_file *conf, const struct config_tables *t)
 {
    char path[PATH_MAX_LENGTH];
@@ -47,7 +58,7 @@ static void config_save_paths(struct config_file *conf, const struct config_tabl
       const struct settings_key_row *row = &t->paths[i];
       if (row->credential)
          config_save_credential(conf, row);
-      else if (!row->target.s[0] && row->has_default)
+      else if ((!row->target.s[0] && row->has_default) || config_keeps_default_word(conf, row))
          config_file_set_string(conf, row->key, "default");
       else
       {

@@ -139,6 +139,15 @@ bool menu_ticker_text(const struct menu_ticker_request *request);
 // menu_ticker_index into out (MENU_TICKER_OUTPUT_SIZE bytes), which is
 // emptied first.
 void menu_ticker_field(char *out, const char *text, unsigned width, bool selected, const char *spacer);
+struct font_handle;
+// The width in characters, at most width, of a field of text whose every
+// showing (the whole text, its start cut with "...", each window of the
+// scroll over text, spacer and text) font draws within room pixels. A
+// font's letters differ in width, and a CJK character takes two Latin
+// ones: a width counted in characters alone lets the text run into what
+// follows it. width as it is without a font that measures.
+unsigned menu_ticker_fit_width(struct font_handle *font, const char *text, unsigned width, const char *spacer,
+                               float room);
 
 enum menu_animation_ctl
 {

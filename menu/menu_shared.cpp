@@ -6,6 +6,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs.h"
+#include "menu/cbs/menu_cbs_refresh.h"
 #include "menu/menu_dialog.h"
 #include "menu/menu_display.h"
 #include "menu/menu_displaylist.h"
@@ -87,8 +88,13 @@ int menu_shared_cancel(struct menu_entry_view *entry)
    struct menu_list_stack *stack = NULL;
    menu_entries_control(ENTRIES_REQ_GET_LIST_STACK, &stack);
    size_t selection = st->selection;
-   if (menu_stack_pop(stack, 0, &selection, true))
-      st->selection = selection;
+   if (!menu_stack_pop(stack, 0, &selection, true))
+      return 0;
+   st->selection = selection;
+   // An empty level has no entry whose refresh would rebuild the one below.
+   action_refresh_default(menu_selection_list(), menu_stack_list());
+   bool nonblocking = false;
+   menu_entries_control(ENTRIES_REQ_UNSET_REFRESH, &nonblocking);
    return 0;
 }
 

@@ -2,7 +2,10 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "config/configuration.h"
+#include "gfx/font_driver.h"
 #include "kelora-common/encodings/utf.h"
 
 // Texts are counted in characters (UTF-8 lead bytes) and cut only between
@@ -147,4 +150,65 @@ void menu_ticker_field(char *out, const char *text, unsigned width, bool selecte
    ticker.spacer = spacer;
    out[0] = '\0';
    menu_ticker_text(&ticker);
+}
+
+// The drawn width of each character of text, appended to widths; false
+// when the font does not measure.
+static bool ticker_widths(struct font_handle *font, const char *text, std::vector<int> *widths)
+{
+   for (const char *cursor = text; *cursor;)
+   {
+      const char *start = cursor;
+      utf8_next_codepoint(&cursor);
+      int width = font_driver_get_message_width(font, start, (unsigned)(cursor - start));
+      if (width < 0)
+         return false;
+      widths->push_back(width);
+   }
+   return true;
+}
+
+unsigned menu_ticker_fit_width(struct font_handle *font, const char *text, unsigned width, const char *spacer,
+                               float room)
+{
+   if (!font || !text)
+      return width;
+   std::vector<int> sequence, dots;
+   if (!ticker_widths(font, text, &sequence) || !ticker_widths(font, "...", &dots))
+      return width;
+   size_t n = sequence.size();
+   long total = 0;
+   for (int w : sequence)
+      total += w;
+   if (n <= width && (float)total <= room)
+      return width;
+   // Every window the scroll can show lies inside text, spacer, text.
+   if (!ticker_widths(font, spacer ? spacer : "", &sequence))
+      return width;
+   size_t cycle = sequence.size();
+   sequence.insert(sequence.end(), sequence.begin(), sequence.begin() + (long)n);
+   long dots_width = 0;
+   for (int w : dots)
+      dots_width += w;
+
+   for (size_t k = width < n ? width : n; k > 0; k--)
+   {
+      long cut = dots_width;
+      for (size_t i = 0; i + 3 < k; i++)
+         cut += sequence[i];
+      if (k >= 3 && (float)cut > room)
+         continue;
+      long window = 0, widest = 0;
+      for (size_t i = 0; i < cycle + k - 1 && i < sequence.size(); i++)
+      {
+         window += sequence[i];
+         if (i >= k)
+            window -= sequence[i - k];
+         if (i + 1 >= k && window > widest)
+            widest = window;
+      }
+      if ((float)widest <= room)
+         return (unsigned)k;
+   }
+   return 0;
 }

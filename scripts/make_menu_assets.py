@@ -6,6 +6,8 @@ ASSETS/xmb/monochrome/png, with the theme's font and its licence beside
 that folder and the table of icon colours ("icon-colors.txt": name, then
 red, green, blue) the tests read. For glui: its icons drawn the same way,
 its font and the font's licence and its own colour table, into ASSETS/glui.
+Both menus' font for Japanese, Korean and Chinese, a collection of one
+face per language, goes with its licence into ASSETS/fonts.
 
 usage: make_menu_assets.py SOURCE_TREE ASSETS"""
 
@@ -20,6 +22,10 @@ from PIL import Image, ImageDraw, ImageFilter
 ICON = 128
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 FONT_LICENCE = "/usr/share/doc/fonts-dejavu-core/copyright"
+# DejaVu Sans draws Latin, Greek, Cyrillic, Vietnamese and Arabic; the
+# CJK collection the rest of the catalogue's languages.
+CJK_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+CJK_FONT_LICENCE = "/usr/share/doc/fonts-noto-cjk/copyright"
 
 
 def icon_names(source_tree, source, table_name):
@@ -33,9 +39,9 @@ def icon_names(source_tree, source, table_name):
 
 
 
-def copy_font(folder):
-    shutil.copyfile(FONT, os.path.join(folder, "font.ttf"))
-    shutil.copyfile(FONT_LICENCE, os.path.join(folder, "font-licence.txt"))
+def copy_font(folder, font=FONT, licence=FONT_LICENCE, name="font.ttf", licence_name="font-licence.txt"):
+    shutil.copyfile(font, os.path.join(folder, name))
+    shutil.copyfile(licence, os.path.join(folder, licence_name))
 
 
 
@@ -80,10 +86,11 @@ def draw_wallpaper():
 
 
 def draw_dialog_slice():
-    """Corners of 16 pixels round a translucent dark middle."""
+    """Corners of 16 pixels round a light, nearly opaque middle: the
+    message box draws its lines in dark grey."""
     mask = Image.new("L", (256, 256), 0)
-    ImageDraw.Draw(mask).rounded_rectangle((2, 2, 253, 253), radius=14, fill=230)
-    image = Image.new("RGBA", (256, 256), (24, 24, 32, 0))
+    ImageDraw.Draw(mask).rounded_rectangle((2, 2, 253, 253), radius=14, fill=245)
+    image = Image.new("RGBA", (256, 256), (236, 236, 240, 0))
     image.putalpha(soft(mask))
     return image
 
@@ -117,6 +124,10 @@ def main():
     os.makedirs(glui, exist_ok=True)
     draw_icons(glui, glui, icon_names(source_tree, "menu/drivers/glui.cpp", "glui_texture_names"))
     copy_font(glui)
+
+    fonts = os.path.join(assets, "fonts")
+    os.makedirs(fonts, exist_ok=True)
+    copy_font(fonts, CJK_FONT, CJK_FONT_LICENCE, "cjk.ttc", "cjk-licence.txt")
 
 
 if __name__ == "__main__":

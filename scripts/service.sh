@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts or stops a service that tests need, recording what it started:
 # service.sh start|stop display|sound|desktop DIR [KEEPER]
-# "display" is an Xvfb server; "sound" a PulseAudio server with a null
+# "display" is an Xvfb server (a screen of 1280x720, or of
+# VANTORO_SCREEN_SIZE); "sound" a PulseAudio server with a null
 # sink named vsink; "desktop" the Wine desktop of the prefix beside DIR
 # (DIR is FOLDER/services of scripts/wine-run.sh FOLDER), kept in use by
 # the program KEEPER (tests/support/desktop_keeper.c) until the prefix's
@@ -42,7 +43,7 @@ start_display() {
   # claims a number, so servers started at once, or a lock file left by
   # one that was killed, never make it fail. It writes the number once it
   # accepts connections.
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$number" </dev/null >"$dir/display.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${VANTORO_SCREEN_SIZE:-1280x720}x24" -nolisten tcp 3>"$number" </dev/null >"$dir/display.log" 2>&1 &
   await_ready $! 600 "$dir/display.log" "no display could be started" grep -sqx '[0-9][0-9]*' "$number" || return 1
   echo "export DISPLAY=:$(cat "$number")" >"$envfile"
 }

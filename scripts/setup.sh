@@ -18,6 +18,8 @@ packages=(
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev libpixman-1-dev fonts-dejavu-core gettext libharfbuzz-bin locales
   fonts-noto-cjk nodejs node-d3-ease libxmp4 libxmp-dev libopenmpt-dev openmpt123 openssl curl
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn tesseract-ocr-kor tesseract-ocr-chi-sim
+  tesseract-ocr-chi-tra tesseract-ocr-rus tesseract-ocr-ell tesseract-ocr-ara tesseract-ocr-vie
 )
 
 deps_install setup "${packages[@]}"

@@ -180,7 +180,18 @@ static void d3d11_font_render_line(struct d3d11_font_data *font, struct video_fr
    d3d11_sprites_bind(d3d, &d3d->sprites.shader_glyph);
    d3d->context->PSSetShaderResources(0, 1, &font->texture.view);
    d3d->context->PSSetSamplers(0, 1, &font->texture.sampler);
+   // A glyph's cell is coverage over the whole sprite: without blending
+   // every cell would fill as a box. The caller's blending (the menus
+   // draw with it off) comes back afterwards.
+   ID3D11BlendState *blend = NULL;
+   FLOAT blend_factor[4];
+   UINT sample_mask = 0;
+   d3d->context->OMGetBlendState(&blend, blend_factor, &sample_mask);
+   d3d->context->OMSetBlendState(d3d->blend_alpha, NULL, 0xFFFFFFFF);
    d3d11_sprites_draw(d3d, written, d3d->sprites.offset);
+   d3d->context->OMSetBlendState(blend, blend_factor, sample_mask);
+   if (blend)
+      blend->Release();
    d3d->sprites.offset += written;
    // The menu and the overlays draw after the text with the colour program.
    d3d11_sprites_bind(d3d, &d3d->sprites.shader);

@@ -8,6 +8,7 @@
 
 #include "gfx/font_driver.h"
 #include "kelora-common/streams/file_stream.h"
+#include "messages/msg_hash.h"
 
 // A TrueType font rasterised on demand into a cache of 256 cells: slot k
 // is the cell at column k % 16, row k / 16 of the atlas. A glyph that is
@@ -163,6 +164,86 @@ static bool stb_unicode_tables_inside(const unsigned char *bytes, int64_t length
    return true;
 }
 
+static uint16_t stb_unicode_be16(const unsigned char *p)
+{
+   return (uint16_t)(p[0] << 8 | p[1]);
+}
+
+// The Windows language id of each catalogue language, the ids that font
+// name tables are written in (Esperanto has none).
+static const uint16_t stb_unicode_language_ids[MSG_LANGUAGE_COUNT] = {
+   0x0409, // English
+   0x0411, // Japanese
+   0x040C, // French
+   0x0C0A, // Spanish
+   0x0407, // German
+   0x0410, // Italian
+   0x0413, // Dutch
+   0x0416, // Portuguese (Brazil)
+   0x0816, // Portuguese (Portugal)
+   0x0419, // Russian
+   0x0412, // Korean
+   0x0404, // Chinese (Traditional)
+   0x0804, // Chinese (Simplified)
+   0,      // Esperanto
+   0x0415, // Polish
+   0x042A, // Vietnamese
+   0x0401, // Arabic
+   0x0408, // Greek
+};
+
+// Whether the face at offset (its tables inside the file) has a Windows
+// name record in the language language_id.
+static bool stb_unicode_face_names_language(const unsigned char *bytes, int offset, uint16_t language_id)
+{
+   unsigned tables = stb_unicode_be16(bytes + offset + 4);
+   for (unsigned i = 0; i < tables; i++)
+   {
+      const unsigned char *entry = bytes + offset + 12 + i * 16;
+      if (memcmp(entry, "name", 4) != 0)
+         continue;
+      const unsigned char *table = bytes + stb_unicode_be32(entry + 8);
+      uint32_t length = stb_unicode_be32(entry + 12);
+      if (length < 6)
+         return false;
+      unsigned records = stb_unicode_be16(table + 2);
+      if (6 + (uint64_t)records * 12 > length)
+         return false;
+      for (unsigned r = 0; r < records; r++)
+      {
+         const unsigned char *record = table + 6 + r * 12;
+         if (stb_unicode_be16(record) == 3 && stb_unicode_be16(record + 4) == language_id)
+            return true;
+      }
+      return false;
+   }
+   return false;
+}
+
+// A collection holds one face per region for the same characters (the
+// CJK fonts draw many Han characters differently in Japan, Korea and
+// China): the face that names itself in the menu's language draws, else
+// the first. -1 when the file's header is cut.
+static int stb_unicode_face_offset(const unsigned char *bytes, int64_t length)
+{
+   if (length < 16)
+      return -1;
+   int first = stbtt_GetFontOffsetForIndex(bytes, 0);
+   uint32_t language = *msg_language_ptr();
+   uint16_t language_id = language < MSG_LANGUAGE_COUNT ? stb_unicode_language_ids[language] : 0;
+   int faces = stbtt_GetNumberOfFonts(bytes);
+   if (!language_id || faces < 2 || 12 + (int64_t)faces * 4 > length)
+      return first;
+   for (int face = 0; face < faces; face++)
+   {
+      int offset = stbtt_GetFontOffsetForIndex(bytes, face);
+      if (stb_unicode_tables_inside(bytes, length, offset) &&
+          stb_unicode_face_names_language(bytes, offset, language_id))
+         return offset;
+   }
+   return first;
+}
+
 static void *stb_unicode_init(const char *font_path, float font_size)
 {
    // Also refuses NaN; sizes beyond 1024 would make an atlas of 256 MB.
@@ -176,9 +257,7 @@ static void *stb_unicode_init(const char *font_path, float font_size)
       goto error;
    {
       const unsigned char *bytes = (const unsigned char *)font->file;
-      // A collection (NotoSansCJK, say) draws with its first face; its
-      // header holds that face's offset in bytes 12 to 15.
-      int offset = length >= 16 ? stbtt_GetFontOffsetForIndex(bytes, 0) : -1;
+      int offset = stb_unicode_face_offset(bytes, length);
       if (!stb_unicode_tables_inside(bytes, length, offset) || !stbtt_InitFont(&font->info, bytes, offset))
          goto error;
    }

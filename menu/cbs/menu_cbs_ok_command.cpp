@@ -1,6 +1,7 @@
 #include "command.h"
 #include "menu/cbs/menu_cbs_ok.h"
 #include "menu/menu_driver.h"
+#include "menu/menu_entries.h"
 
 // The ok actions that run one command, some of them then leaving the menu.
 
@@ -26,9 +27,14 @@ static int ok_command_then_resume(enum event_command command)
 MENU_OK_COMMANDS(OK_COMMAND_DEFINE)
 #undef OK_COMMAND_DEFINE
 
-// The list shown after closing starts at its first row.
+// The content's levels go with it: the menu goes back to the main menu,
+// rebuilt without them, at its first row.
 int action_ok_close_content(const char *, const char *, unsigned, size_t, size_t)
 {
    menu_state_get_ptr()->selection = 0;
-   return menu_ok_command(EVENT_CMD_CLOSE_CONTENT);
+   int ret = menu_ok_command(EVENT_CMD_CLOSE_CONTENT);
+   if (ret == 0)
+      menu_stack_pop_to("main_menu", 0);
+   menu_state_get_ptr()->selection = 0;
+   return ret;
 }

@@ -182,8 +182,9 @@ void glui_layout(struct glui_handle *glui, bool video_is_threaded);
 bool glui_row_has_icon(const struct glui_handle *glui, const struct glui_node *node);
 // Characters of glyph_width that fit in pixels, at least 1.
 int glui_columns(int pixels, unsigned glyph_width);
-// Wraps text in place at columns characters; its lines (0 when empty).
-unsigned glui_wrapped_lines(char *text, int columns);
+// Wraps text in place at the characters of glyph_width that fit in
+// pixels, fewer where font draws a line wider; its lines (0 when empty).
+unsigned glui_wrapped_lines(struct font_handle *font, char *text, int pixels, unsigned glyph_width);
 // Every row's height and top, and the content height.
 void glui_compute_entries_box(struct glui_handle *glui, unsigned width);
 // The scroll offset that puts the selected row half a screen down.

@@ -3,10 +3,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "input/input_driver.h"
+#include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/file_list.h"
+#include "kelora-common/log/log.h"
+#include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/string/word_wrap.h"
 #include "menu/menu_animation.h"
@@ -29,6 +34,19 @@ static unsigned glui_measured_glyph(struct font_handle *font, const char *glyph,
    return width > 0 ? (unsigned)width : 1u;
 }
 
+// The font kind of menu_display_load_font: glui's own file, or, when that
+// is missing, the video driver's default font (a system font, else the
+// built-in bitmap font), said once.
+static unsigned glui_font_kind(void)
+{
+   char path[PATH_MAX_LENGTH];
+   path_application_special_dir(path, sizeof(path), APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT);
+   if (file_stream_exists(path))
+      return APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT + 1;
+   log_warn("[GLUI] Font missing: %s; the default font draws the text\n", path);
+   return 0;
+}
+
 void glui_layout(struct glui_handle *glui, bool)
 {
    float d = menu_display_pixel_density();
@@ -42,8 +60,9 @@ void glui_layout(struct glui_handle *glui, bool)
    // A reset without a destroy first must not leak the fonts it replaces.
    font_driver_free(glui->font);
    font_driver_free(glui->font_small);
-   glui->font = menu_display_load_font(APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT + 1, (float)font_size);
-   glui->font_small = menu_display_load_font(APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT + 1, (float)small_size);
+   unsigned font_kind = glui_font_kind();
+   glui->font = menu_display_load_font(font_kind, (float)font_size);
+   glui->font_small = menu_display_load_font(font_kind, (float)small_size);
    glui->glyph_width = glui_measured_glyph(glui->font, "a", font_size * 3 / 4);
    glui->glyph_width_small = glui_measured_glyph(glui->font_small, "t", small_size * 3 / 4);
 }
@@ -59,11 +78,41 @@ int glui_columns(int pixels, unsigned glyph_width)
    return columns > 1 ? columns : 1;
 }
 
-unsigned glui_wrapped_lines(char *text, int columns)
+// The widest line of text as font measures it; 0 when it does not.
+static int glui_widest_line(struct font_handle *font, const char *text)
+{
+   int widest = 0;
+   for (const char *line = text; *line;)
+   {
+      const char *end = strchr(line, '\n');
+      size_t length = end ? (size_t)(end - line) : strlen(line);
+      int width = font_driver_get_message_width(font, line, (unsigned)length);
+      if (width < 0)
+         return 0;
+      widest = width > widest ? width : widest;
+      line += length + (end ? 1 : 0);
+   }
+   return widest;
+}
+
+unsigned glui_wrapped_lines(struct font_handle *font, char *text, int pixels, unsigned glyph_width)
 {
    if (str_is_empty(text))
       return 0;
-   word_wrap(text, text, columns, true);
+   // Most letters are wider than the glyph measured for the columns: a
+   // line the font draws wider than pixels is wrapped again, narrower.
+   std::string original = text;
+   int columns = glui_columns(pixels, glyph_width);
+   word_wrap(text, original.c_str(), columns, true);
+   for (int tries = 0; tries < 8 && columns > 1; tries++)
+   {
+      int widest = font ? glui_widest_line(font, text) : 0;
+      if (widest <= pixels)
+         break;
+      int fewer = (int)((int64_t)columns * pixels / widest);
+      columns = fewer < columns ? (fewer > 1 ? fewer : 1) : columns - 1;
+      word_wrap(text, original.c_str(), columns, true);
+   }
    unsigned lines = 1;
    for (const char *p = text; *p; p++)
       lines += *p == '\n';
@@ -86,7 +135,7 @@ void glui_compute_entries_box(struct glui_handle *glui, unsigned width)
       struct menu_entry_view view = {};
       menu_entry_fill(&view, i, NULL, false);
       int offset = glui_row_has_icon(glui, node) ? (int)glui->icon_size : 0;
-      unsigned lines = glui_wrapped_lines(view.sublabel, glui_columns(usable - offset, glui->glyph_width_small));
+      unsigned lines = glui_wrapped_lines(glui->font_small, view.sublabel, usable - offset, glui->glyph_width_small);
       menu_entry_release(&view);
       node->y = sum;
       node->line_height = base + font_size * (float)lines;

@@ -54,6 +54,8 @@ static enum glui_switch glui_switch_of(const char *value)
    return GLUI_SWITCH_NONE;
 }
 
+#define GLUI_TICKER_SPACER "   |   "
+
 static void glui_tick(char *out, unsigned width, uint64_t index, bool selected, const char *text)
 {
    const struct settings *settings = config_get_ptr();
@@ -62,7 +64,7 @@ static void glui_tick(char *out, unsigned width, uint64_t index, bool selected, 
    ticker.width = width;
    ticker.idx = index;
    ticker.type = (enum menu_ticker_type)(settings ? settings->uints.menu_ticker_type : 0);
-   ticker.spacer = "   |   ";
+   ticker.spacer = GLUI_TICKER_SPACER;
    ticker.selected = selected;
    ticker.str = text;
    menu_ticker_text(&ticker);
@@ -79,17 +81,6 @@ void glui_render_entry(struct glui_handle *glui, struct video_frame_info *info, 
    float d = menu_display_pixel_density();
    struct menu_entry_view view = {};
    menu_entry_fill(&view, i, NULL, true);
-
-   unsigned glyph = glui->glyph_width ? glui->glyph_width : 1;
-   // The value never takes more than half the usable width.
-   if (glyph * chars > usable / 2)
-      chars = (usable / 2) / glyph;
-   // The label field, ticker output included, holds whatever width the
-   // unsigned arithmetic gives: a narrow row prints the whole label.
-   char label_field[MENU_TICKER_OUTPUT_SIZE] = "";
-   char value_field[MENU_TICKER_OUTPUT_SIZE] = "";
-   glui_tick(label_field, usable / glyph - chars - 2, index, selected, label);
-   glui_tick(value_field, chars, index, selected, shown);
 
    enum glui_switch state = glui_switch_of(shown);
    uintptr_t switch_texture = 0;
@@ -109,10 +100,29 @@ void glui_render_entry(struct glui_handle *glui, struct video_frame_info *info, 
       icon = glui->textures[GLUI_TEXTURE_ARCHIVE];
    unsigned offset = icon ? glui->icon_size : 0;
 
+   unsigned glyph = glui->glyph_width ? glui->glyph_width : 1;
+   // The value never takes more than half the usable width.
+   if (glyph * chars > usable / 2)
+      chars = (usable / 2) / glyph;
+   chars = menu_ticker_fit_width(glui->font, shown, chars, GLUI_TICKER_SPACER, (float)(usable / 2));
+   char label_field[MENU_TICKER_OUTPUT_SIZE] = "";
+   char value_field[MENU_TICKER_OUTPUT_SIZE] = "";
+   glui_tick(value_field, chars, index, selected, shown);
+   // The label ends a little before the value or the switch. Its width in
+   // characters, ticker output included, holds whatever the unsigned
+   // arithmetic gives: a narrow row measures the whole label.
+   int value_width = switch_texture ? (int)glui->icon_size : 0;
+   if (printed && !switch_texture && glui->font)
+      value_width = font_driver_get_message_width(glui->font, value_field, (unsigned)strlen(value_field));
+   float label_room = (float)usable - (float)offset - (float)(value_width > 0 ? value_width : 0) - (float)glyph;
+   glui_tick(label_field,
+             menu_ticker_fit_width(glui->font, label, usable / glyph - chars - 2, GLUI_TICKER_SPACER, label_room),
+             index, selected, label);
+
    if (!str_is_empty(view.sublabel) && glui->font)
    {
       // The view's copy is ours to wrap in place.
-      glui_wrapped_lines(view.sublabel, glui_columns((int)usable - (int)offset, glui->glyph_width_small));
+      glui_wrapped_lines(glui->font_small, view.sublabel, (int)usable - (int)offset, glui->glyph_width_small);
       if (sublabel_color & 0xff)
          menu_display_render_text(glui->font_small, view.sublabel, width, height, (float)(glui->margin + offset),
                                   (float)y + d * 0.25f + glui->font->size, sublabel_color, MENU_TEXT_ALIGN_LEFT, false,

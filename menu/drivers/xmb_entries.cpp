@@ -119,15 +119,23 @@ static int xmb_draw_entry(struct video_frame_info *video_info, struct xmb_handle
    unsigned label_width = xmb_label_width(xmb, !value[0]);
    bool selected = i == current;
 
+   float text_x = node->x + xmb->screen_left + xmb->spacing_horizontal + xmb->label_left;
+   // The label ends before the value's column (a switch stands a little
+   // left of it), or else before the screen's right margin.
+   float label_room = (float)width - xmb->screen_left - text_x;
+   if (value[0])
+      label_room = xmb->setting_left - xmb->font_size / 2.0f;
+   if (switch_icon)
+      label_room -= xmb->label_left - half;
    char label[MENU_TICKER_OUTPUT_SIZE] = "";
    if (!str_is_empty(entry->path))
    {
       char *rich = menu_entry_copy_rich_label(entry);
+      label_width = menu_ticker_fit_width(xmb->font, rich, label_width, XMB_TICKER_SPACER, label_room);
       menu_ticker_field(label, rich, label_width, selected, XMB_TICKER_SPACER);
       free(rich);
    }
 
-   float text_x = node->x + xmb->screen_left + xmb->spacing_horizontal + xmb->label_left;
    float label_offset = xmb->label_top;
    if (selected && width >= 321 && height >= 241 && !str_is_empty(entry->sublabel))
    {
@@ -146,7 +154,10 @@ static int xmb_draw_entry(struct video_frame_info *video_info, struct xmb_handle
       char copy[256];
       char shown[MENU_TICKER_OUTPUT_SIZE];
       menu_entry_copy_value(entry, copy, sizeof(copy));
-      menu_ticker_field(shown, copy, (unsigned)(35.0f * xmb_scale_mods[7]), selected, XMB_TICKER_SPACER);
+      float value_room = (float)width - xmb->screen_left - (text_x + xmb->setting_left);
+      unsigned value_width =
+         menu_ticker_fit_width(xmb->font, copy, (unsigned)(35.0f * xmb_scale_mods[7]), XMB_TICKER_SPACER, value_room);
+      menu_ticker_field(shown, copy, value_width, selected, XMB_TICKER_SPACER);
       if (draw_value)
          xmb_draw_text(video_info, xmb, shown, text_x + xmb->setting_left, xmb->screen_top + node->y + xmb->label_top,
                        1.0f, node->label_alpha, MENU_TEXT_ALIGN_LEFT, width, height, xmb->font);

@@ -97,13 +97,15 @@ TEST_F(configuration_defaults, drivers_names_and_fixed_values)
          }
 }
 
-TEST_F(configuration_defaults, windows_directories_fill_their_settings)
+// Every Windows default folder is the program's own, its ":" expanded,
+// whatever setting receives it.
+TEST_F(configuration_defaults, windows_directories_fill_their_settings_under_the_programs_folder)
 {
    config_set_defaults();
    struct
    {
       const char *setting;
-      std::string expected;
+      const char *folder;
    } cases[] = {
       {s->paths.dynamic_wallpapers_directory, ":\\assets\\wallpapers"},
       {s->paths.thumbnails_directory, ":\\thumbnails"},
@@ -112,15 +114,15 @@ TEST_F(configuration_defaults, windows_directories_fill_their_settings)
       {s->paths.assets_directory, ":\\assets"},
       {s->paths.core_assets_directory, ":\\downloads"},
       {s->paths.playlist_directory, ":\\playlists"},
-      {s->paths.kelora_directory, expanded(":\\cores")},
+      {s->paths.kelora_directory, ":\\cores"},
       {s->paths.audio_filter_dir, ":\\filters\\audio"},
       {s->paths.video_filter_dir, ":\\filters\\video"},
-      {s->paths.video_shader_dir, expanded(":\\shaders")},
+      {s->paths.video_shader_dir, ":\\shaders"},
       {s->paths.content_database_path, ":\\database\\kedb"},
       {s->paths.cursor_directory, ":\\database\\cursors"},
       {s->paths.cheat_database_path, ":\\cheats"},
-      {s->paths.kelora_info_path, expanded(":\\info")},
-      {s->paths.overlay_directory, expanded(":\\overlays")},
+      {s->paths.kelora_info_path, ":\\info"},
+      {s->paths.overlay_directory, ":\\overlays"},
       {s->paths.kgui_config_directory, ":\\config"},
       {s->paths.kgui_browser_directory, ""},
       {s->paths.joypad_autoconfig_dir, ":\\autoconfig"},
@@ -133,11 +135,35 @@ TEST_F(configuration_defaults, windows_directories_fill_their_settings)
       {runloop_global_ptr()->record.output_dir, ""},
       {runloop_global_ptr()->record.config_dir, ""},
    };
+   char program[PATH_MAX_LENGTH];
+   path_application_dir(program);
+   ASSERT_NE(program[0], '\0');
    for (const auto &c : cases)
-      EXPECT_EQ(std::string(c.setting), c.expected);
-   EXPECT_NE(expanded(":\\cores"), ":\\cores") << "the program directory replaces the marker";
+   {
+      EXPECT_EQ(std::string(c.setting), expanded(c.folder)) << c.folder;
+      if (c.folder[0])
+         EXPECT_EQ(std::string(c.setting).rfind(program, 0), 0u) << c.setting << " is not under " << program;
+   }
    EXPECT_TRUE(frontend_path_is_empty(FRONTEND_PATH_CONFIG));
    EXPECT_TRUE(frontend_path_is_empty(FRONTEND_PATH_CORE));
+}
+
+// The word "default" names the platform's folder, or none where an empty
+// folder has a meaning of its own; other keys take no such word.
+TEST_F(configuration_defaults, the_word_default_names_the_platforms_folder)
+{
+   char out[PATH_MAX_LENGTH];
+   EXPECT_TRUE(config_default_path("assets_directory", out, sizeof(out)));
+   EXPECT_EQ(std::string(out), expanded(":\\assets"));
+   EXPECT_TRUE(config_default_path("savestate_directory", out, sizeof(out)));
+   EXPECT_EQ(std::string(out), expanded(":\\states"));
+   EXPECT_TRUE(config_default_path("system_directory", out, sizeof(out)));
+   EXPECT_STREQ(out, "") << "an empty one means beside the content";
+   EXPECT_TRUE(config_default_path("menu_wallpaper", out, sizeof(out)));
+   EXPECT_STREQ(out, "");
+   EXPECT_FALSE(config_default_path("cheat_database_path", out, sizeof(out)));
+   EXPECT_FALSE(config_default_path("video_driver", out, sizeof(out)));
+   EXPECT_STREQ(out, "");
 }
 
 TEST_F(configuration_defaults, platform_values_and_their_fallbacks)

@@ -3,6 +3,8 @@
 #include "config/configuration.h"
 #include "config/configuration_credentials.h"
 #include "config/configuration_tables.h"
+#include "frontend/frontend_defaults.h"
+#include "kelora-common/file/file_path.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
@@ -235,6 +237,94 @@ TEST_F(config_file_io, nothing_is_written_while_overrides_are_active)
    EXPECT_FALSE(config_save_file(path.c_str()));
    runloop_ctl(RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE, nullptr);
    EXPECT_EQ(test_read_file(path), "audio_latency = \"10\"\n");
+}
+
+// With the Windows folders, the ones the program writes into moved to the
+// scratch folder so that making them leaves nothing beside the tests.
+class config_file_folders : public config_file_io
+{
+protected:
+   void SetUp() override
+   {
+      struct frontend_defaults *platform = frontend_defaults_ptr();
+      *platform = frontend_defaults{};
+      frontend_win32_fill_default_directories(platform);
+      const struct
+      {
+         enum default_directory dir;
+         const char *name;
+      } written[] = {{DEFAULT_DIR_SRAM, "saves"},       {DEFAULT_DIR_SAVESTATE, "states"},
+                     {DEFAULT_DIR_SCREENSHOT, "shots"}, {DEFAULT_DIR_PLAYLIST, "playlists"},
+                     {DEFAULT_DIR_CORE, "cores"},       {DEFAULT_DIR_SYSTEM, "system"}};
+      for (const auto &folder : written)
+         strcpy(platform->dirs[folder.dir], dir.file(folder.name).c_str());
+      config_file_io::SetUp();
+   }
+   void TearDown() override
+   {
+      config_file_io::TearDown();
+      *frontend_defaults_ptr() = frontend_defaults{};
+   }
+
+   static std::string expanded(const char *path)
+   {
+      char out[PATH_MAX_LENGTH];
+      path_expand_special(out, path, sizeof(out));
+      return out;
+   }
+};
+
+// "default" loads as the platform's folder (or, where an empty folder has
+// a meaning of its own, as none) and is saved again as "default"; a folder
+// the user set is used and saved as set; the default folders the program
+// writes into exist after the load, a user's is not made; no folder in use
+// keeps the ":" of the program's folder.
+TEST_F(config_file_folders, default_folders_load_as_the_programs_and_save_in_the_users_form)
+{
+   std::string mine = dir.file("mine");
+   std::string path = write("main.cfg", "assets_directory = \"default\"\n"
+                                        "savestate_directory = \"default\"\n"
+                                        "system_directory = \"default\"\n"
+                                        "thumbnails_directory = \":\\thumbs-of-mine\"\n"
+                                        "playlist_directory = \"" +
+                                           mine + "\"\n");
+   ASSERT_TRUE(config_load_file(path.c_str(), s));
+
+   EXPECT_EQ(std::string(s->paths.assets_directory), expanded(":\\assets"));
+   EXPECT_EQ(std::string(s->paths.cheat_database_path), expanded(":\\cheats"));
+   EXPECT_EQ(std::string(s->paths.thumbnails_directory), expanded(":\\thumbs-of-mine"));
+   EXPECT_EQ(std::string(s->paths.playlist_directory), mine);
+   EXPECT_EQ(std::string(s->paths.screenshot_directory), dir.file("shots")) << "made, so not dropped as missing";
+   EXPECT_STREQ(s->paths.system_directory, "") << "beside the content";
+   EXPECT_EQ(std::string(frontend_dir_get(0)), dir.file("saves"));
+   EXPECT_EQ(std::string(frontend_dir_get(1)), dir.file("states"));
+   for (const char *made : {"saves", "states", "shots", "cores"})
+      EXPECT_TRUE(path_is_directory(dir.file(made).c_str())) << made;
+   EXPECT_FALSE(path_is_directory(dir.file("system").c_str())) << "not in use";
+   EXPECT_FALSE(path_is_directory(dir.file("playlists").c_str())) << "the user's folder is used instead";
+   EXPECT_FALSE(path_is_directory(mine.c_str())) << "a folder the user named is not made";
+
+   struct config_tables t;
+   config_tables_build(&t, s);
+   for (unsigned i = 0; i < t.path_count; i++)
+      if (!t.paths[i].credential)
+         EXPECT_NE(t.paths[i].target.s[0], ':') << t.paths[i].key << " = " << t.paths[i].target.s;
+   config_tables_free(&t);
+
+   ASSERT_TRUE(config_save_file(path.c_str()));
+   std::string saved = test_read_file(path);
+   for (const std::string &line :
+        std::vector<std::string>{"assets_directory = \"default\"\n", "savestate_directory = \"default\"\n",
+                                 "system_directory = \"default\"\n", "thumbnails_directory = \":\\thumbs-of-mine\"\n",
+                                 "cheat_database_path = \":\\cheats\"\n", "overlay_directory = \":\\overlays\"\n",
+                                 "playlist_directory = \"" + mine + "\"\n"})
+      EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+
+   // Loaded afresh and saved again, the file is the same.
+   config_set_defaults();
+   ASSERT_TRUE(config_load_file(path.c_str(), s));
+   ASSERT_TRUE(config_save_file(path.c_str()));
+   EXPECT_EQ(test_read_file(path), saved);
 }
 
 TEST_F(config_file_io, credentials_are_stored_sealed_and_load_in_either_form)

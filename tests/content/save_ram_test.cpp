@@ -239,8 +239,11 @@ TEST(save_ram_program, the_second_run_starts_from_the_first_runs_save_file)
       SCOPED_TRACE(no_game);
       test_scratch_dir dir;
       std::string config = dir.file("null.cfg");
+      // The saves' folder of its own: the program's would be shared.
       ASSERT_TRUE(test_write_file(config, "video_driver = \"null\"\naudio_driver = \"null\"\ninput_driver = \"null\"\n"
-                                          "menu_driver = \"null\"\nconfig_save_on_exit = \"false\"\n"));
+                                          "menu_driver = \"null\"\nconfig_save_on_exit = \"false\"\n"
+                                          "savefile_directory = \"" +
+                                             dir.path + "\"\n"));
       std::string content = dir.file("game.bin");
       ASSERT_TRUE(test_write_file(content, "content"));
       std::string core = std::string(VANTORO_TEST_BINARY_DIR) + "/tests/test_core.dll";

@@ -15,6 +15,10 @@
  *   TEST_CORE_SRAM_COUNTER=1  save RAM keeps a counter in place of the pattern
  *   TEST_CORE_LOG_INPUT=1     logs "input <frame> <mask>" (mask in hex) on each
  *                             frame where user 1's pad (ids 0-15) changed
+ *   TEST_CORE_LOG_DIRS=1      asks for the system and save directories when
+ *                             loading content and logs "system_directory
+ *                             <path>" and "save_directory <path>" ("(none)"
+ *                             for an unanswered request)
  *   TEST_CORE_LOG_QUERIES=1   asks QUERY_AV_ENABLE and QUERY_VARIABLES_CHANGED
  *                             in each kelo_run and logs "queries run <frame>
  *                             av <bits> changed <0|1>", and QUERY_AV_ENABLE in
@@ -620,6 +624,17 @@ KELO_API bool kelo_load_game(const struct kelo_game_info *game)
       blocks[1].len = 3;
       struct kelo_memory_map map = {blocks, 2};
       send(KELO_ENVIRONMENT_SET_MEMORY_MAPS, &map);
+   }
+   if (env_number("TEST_CORE_LOG_DIRS", 0))
+   {
+      const char *system_dir = NULL;
+      const char *save_dir = NULL;
+      if (!send(KELO_ENVIRONMENT_SYSTEM_DIRECTORY, &system_dir))
+         system_dir = NULL;
+      if (!send(KELO_ENVIRONMENT_QUERY_SAVE_DIRECTORY, &save_dir))
+         save_dir = NULL;
+      call_log("system_directory %s", system_dir ? system_dir : "(none)");
+      call_log("save_directory %s", save_dir ? save_dir : "(none)");
    }
    if (game && game->buffer && env_number("TEST_CORE_LOG_CRC", 0))
       call_log("content crc %08x", (unsigned)data_crc32((const uint8_t *)game->buffer, game->buffer_size));

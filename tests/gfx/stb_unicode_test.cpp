@@ -10,6 +10,7 @@
 #include <stb/stb_truetype.h>
 
 #include "gfx/font_driver.h"
+#include "messages/msg_hash.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -233,30 +234,68 @@ std::vector<uint8_t> atlas_cell(const stb_font_instance &font, const struct font
    return out;
 }
 
-// Kana, kanji and Hangul come out as glyphs of the collection's first face
-// (Japanese): "骨" is drawn differently by its Simplified Chinese face.
-TEST(stb_unicode_font, a_cjk_collection_draws_kana_kanji_and_hangul_from_its_first_face)
+// The user's language for the length of a test.
+struct language_scope
+{
+   uint32_t saved = *msg_language_ptr();
+   explicit language_scope(uint32_t language)
+   {
+      *msg_language_ptr() = language;
+   }
+   ~language_scope()
+   {
+      *msg_language_ptr() = saved;
+   }
+};
+
+// Kana, kanji and Hangul come out as glyphs of the collection's face that
+// names itself in the user's language, or of its first face (Japanese)
+// for a language that none names: "化" is drawn differently in Japan,
+// Korea and either China.
+TEST(stb_unicode_font, a_cjk_collection_draws_with_the_face_of_the_users_language)
 {
    const unsigned size = 32;
-   reference_face first(noto_cjk, 0, (float)size), chinese(noto_cjk, 2, (float)size);
-   ASSERT_GT(first.scale, 0.0f) << "fonts-noto-cjk is not installed";
-   ASSERT_GT(chinese.scale, 0.0f);
-   ASSERT_NE(first.cell(0x9AA8, size), chinese.cell(0x9AA8, size));
-
-   stb_font_instance font(noto_cjk, (float)size);
-   ASSERT_NE(font.data, nullptr);
-   // ス, ロ, ッ, ト, に, 状, 態, 슬, 롯, 저, 장, and 骨.
-   for (uint32_t code :
-        {0x30B9u, 0x30EDu, 0x30C3u, 0x30C8u, 0x306Bu, 0x72B6u, 0x614Bu, 0xC2ACu, 0xB86Fu, 0xC800u, 0xC7A5u, 0x9AA8u})
+   const struct
    {
-      const struct font_glyph *glyph = font.glyph(code);
-      ASSERT_NE(glyph, nullptr) << std::hex << code;
-      std::vector<uint8_t> pixels = atlas_cell(font, glyph);
-      EXPECT_EQ(pixels, first.cell(code, size)) << std::hex << code;
-      EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p > 128; }), 20) << code;
-      int advance = 0, bearing = 0;
-      stbtt_GetGlyphHMetrics(&first.info, stbtt_FindGlyphIndex(&first.info, (int)code), &advance, &bearing);
-      EXPECT_EQ(glyph->advance_x, (int32_t)((float)advance * first.scale)) << std::hex << code;
+      uint32_t language;
+      int face;
+   } cases[] = {
+      {MSG_LANGUAGE_ENGLISH, 0},
+      {MSG_LANGUAGE_JAPANESE, 0},
+      {MSG_LANGUAGE_KOREAN, 1},
+      {MSG_LANGUAGE_CHINESE_SIMPLIFIED, 2},
+      {MSG_LANGUAGE_CHINESE_TRADITIONAL, 3},
+      {MSG_LANGUAGE_ESPERANTO, 0},
+   };
+   std::vector<std::vector<uint8_t>> forms;
+   for (int face = 0; face < 4; face++)
+   {
+      reference_face reference(noto_cjk, face, (float)size);
+      ASSERT_GT(reference.scale, 0.0f) << "fonts-noto-cjk is not installed";
+      for (const std::vector<uint8_t> &other : forms)
+         ASSERT_NE(reference.cell(0x5316, size), other) << face;
+      forms.push_back(reference.cell(0x5316, size));
+   }
+
+   for (const auto &c : cases)
+   {
+      language_scope language(c.language);
+      reference_face face(noto_cjk, c.face, (float)size);
+      stb_font_instance font(noto_cjk, (float)size);
+      ASSERT_NE(font.data, nullptr) << c.language;
+      // ス, ロ, ッ, ト, に, 状, 態, 슬, 롯, 저, 장, 骨 and 化.
+      for (uint32_t code : {0x30B9u, 0x30EDu, 0x30C3u, 0x30C8u, 0x306Bu, 0x72B6u, 0x614Bu, 0xC2ACu, 0xB86Fu, 0xC800u,
+                            0xC7A5u, 0x9AA8u, 0x5316u})
+      {
+         const struct font_glyph *glyph = font.glyph(code);
+         ASSERT_NE(glyph, nullptr) << std::hex << code;
+         std::vector<uint8_t> pixels = atlas_cell(font, glyph);
+         EXPECT_EQ(pixels, face.cell(code, size)) << c.language << " " << std::hex << code;
+         EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint8_t p) { return p > 128; }), 20) << code;
+         int advance = 0, bearing = 0;
+         stbtt_GetGlyphHMetrics(&face.info, stbtt_FindGlyphIndex(&face.info, (int)code), &advance, &bearing);
+         EXPECT_EQ(glyph->advance_x, (int32_t)((float)advance * face.scale)) << std::hex << code;
+      }
    }
 }
 
@@ -266,12 +305,17 @@ TEST(stb_unicode_font, refuses_a_cut_collection)
    ASSERT_GT(bytes.size(), 1u << 20) << "fonts-noto-cjk is not installed";
    test_scratch_dir dir;
    // 14 bytes hold the collection's tag and face count but not the first
-   // face's offset; the others cut into the first face's tables.
-   for (size_t keep : {(size_t)4, (size_t)14, (size_t)64, (size_t)4096, bytes.size() / 8})
+   // face's offset; 40 not every face's; the others cut into the faces'
+   // tables. In Chinese every face's names are read too.
+   for (uint32_t language : {MSG_LANGUAGE_ENGLISH, MSG_LANGUAGE_CHINESE_SIMPLIFIED})
    {
-      std::string path = dir.file("cut.ttc");
-      ASSERT_TRUE(test_write_file(path, bytes.substr(0, keep)));
-      EXPECT_EQ(stb_unicode_font_renderer.init(path.c_str(), 16.0f), nullptr) << keep;
+      language_scope scope(language);
+      for (size_t keep : {(size_t)4, (size_t)14, (size_t)40, (size_t)64, (size_t)4096, bytes.size() / 8})
+      {
+         std::string path = dir.file("cut.ttc");
+         ASSERT_TRUE(test_write_file(path, bytes.substr(0, keep)));
+         EXPECT_EQ(stb_unicode_font_renderer.init(path.c_str(), 16.0f), nullptr) << keep;
+      }
    }
 }
 

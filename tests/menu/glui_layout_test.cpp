@@ -85,6 +85,35 @@ TEST_F(glui_layout_test, a_row_is_a_third_of_the_density_plus_a_font_line_per_su
    EXPECT_FLOAT_EQ(glui->content_height, d);
 }
 
+// The columns are counted with a narrow letter ("t"); where the font draws
+// the words wider, the sublabel wraps again until every line the font
+// measures fits the usable width, and the row grows by its lines.
+TEST_F(glui_layout_test, a_sublabel_wraps_to_the_width_the_font_measures)
+{
+   std::string words;
+   for (int i = 0; i < 60; i++)
+      words += "word ";
+   sublabel_text = words;
+   fill(1);
+   // Half the width the font measures a letter as.
+   glui->glyph_width_small = (unsigned)measured_width / 2;
+   glui_render(glui, false);
+   frame();
+   const text *shown = text_with("word word");
+   ASSERT_NE(shown, nullptr);
+   unsigned lines = 0;
+   for (size_t start = 0; start < shown->msg.size(); lines++)
+   {
+      size_t end = shown->msg.find('\n', start);
+      std::string line = shown->msg.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      EXPECT_LE(line.size() * (size_t)measured_width, (size_t)(screen_w - 2 * glui->margin)) << line;
+      start = end == std::string::npos ? shown->msg.size() : end + 1;
+   }
+   // 300 characters at 10 pixels in 1846: two lines, not one.
+   EXPECT_EQ(lines, 2u);
+   EXPECT_FLOAT_EQ(node(0)->line_height, density() / 3 + (float)lines * 37.0f);
+}
+
 TEST_F(glui_layout_test, a_row_without_a_node_takes_no_height)
 {
    fill(3);

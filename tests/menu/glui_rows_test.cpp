@@ -165,6 +165,53 @@ TEST_F(glui_rows_test, a_long_value_keeps_half_the_width_and_the_label_the_rest_
    EXPECT_EQ(labels[1]->msg.substr(labels[1]->msg.size() - 3), "...");
 }
 
+// At 960x720 and 1280x720, beside an icon or not, a long label ends before
+// its value's text or its switch as the font measures it, also where the
+// font measures a character of three bytes as three (the fixture's font
+// measures bytes, ten pixels each): the width in characters alone would
+// let it run into the value.
+TEST_F(glui_rows_test, a_label_ends_before_its_value_or_switch_as_the_font_measures_it)
+{
+   std::string latin(200, 'L'), cjk;
+   for (int i = 0; i < 100; i++)
+      cjk += "\u6f22";
+   const unsigned sizes[][2] = {{960, 720}, {1280, 720}};
+   for (const auto &size : sizes)
+      for (const std::string &label : {latin, cjk})
+         for (const char *value : {"12", "ON", "A value of forty characters, give or take"})
+            for (bool with_icon : {false, true})
+            {
+               SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " value " + value +
+                            (with_icon ? " with an icon" : "") + " label " + label.substr(0, 3));
+               set_size(size[0], size[1]);
+               glui_layout(glui, false);
+               value_text = value;
+               fill(2);
+               for (size_t i = 0; i < 2; i++)
+               {
+                  free(list->entries[i].path);
+                  list->entries[i].path = strdup(label.c_str());
+                  node(i)->has_icon = with_icon;
+                  node(i)->icon = GLUI_TEXTURE_SETTINGS;
+               }
+               frame();
+               std::vector<const text *> labels;
+               for (const text &t : texts)
+                  if (t.msg.find(label.substr(0, 3)) != std::string::npos)
+                     labels.push_back(&t);
+               ASSERT_EQ(labels.size(), 2u);
+               float value_left = (float)(screen_w - glui->margin - glui->icon_size);
+               if (std::string(value) != "ON")
+               {
+                  const text *shown = text_with(std::string(value).substr(0, 2));
+                  ASSERT_NE(shown, nullptr);
+                  value_left = shown->x - (float)(shown->msg.size() * (size_t)measured_width);
+               }
+               for (const text *t : labels)
+                  EXPECT_LT(t->x + (float)(t->msg.size() * (size_t)measured_width), value_left) << t->msg;
+            }
+}
+
 TEST_F(glui_rows_test, secret_settings_show_one_star_a_byte)
 {
    struct

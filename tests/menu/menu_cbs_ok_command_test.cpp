@@ -4,7 +4,9 @@
 
 #include "command.h"
 #include "menu/cbs/menu_cbs_ok.h"
+#include "kelora-common/lists/file_list.h"
 #include "menu/menu_driver.h"
+#include "menu/menu_entries.h"
 #include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_test_events.h"
 
@@ -40,6 +42,26 @@ TEST_F(menu_cbs_ok_command_test, each_row_runs_its_command_and_the_state_rows_go
       EXPECT_EQ(row.callback("", "", 0, 0, 0), 0);
       EXPECT_EQ(events.codes(), row.codes) << row.codes[0];
    }
+}
+
+// The content's levels go with it: the menu is back on the main menu,
+// marked for rebuilding, at its first row.
+TEST_F(menu_cbs_ok_command_test, closing_the_content_goes_back_to_the_main_menu)
+{
+   enter("quick_menu");
+   enter("core_options");
+   enter("quick_menu");
+   menu_state_get_ptr()->selection = 2;
+   bool nonblocking = false;
+   menu_entries_control(ENTRIES_REQ_UNSET_REFRESH, &nonblocking);
+   menu_test_events events;
+   EXPECT_EQ(action_ok_close_content("", "", 0, 0, 0), 0);
+   EXPECT_EQ(events.codes(), std::vector<unsigned>({EVENT_CMD_CLOSE_CONTENT}));
+   const struct file_list *stack = menu_stack_list();
+   ASSERT_EQ(stack->size, 1u);
+   EXPECT_STREQ(stack->entries[0].label, "main_menu");
+   EXPECT_TRUE(menu_entries_control(ENTRIES_REQ_NEEDS_REFRESH, nullptr));
+   EXPECT_EQ(menu_state_get_ptr()->selection, 0u);
 }
 
 // Without the recorder the commands run: a state save with no core fails,

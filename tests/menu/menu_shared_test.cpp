@@ -220,10 +220,27 @@ TEST_F(menu_shared_test, an_empty_list_touches_no_entry_but_cancel_still_goes_ba
    EXPECT_EQ(ret, 0);
    EXPECT_EQ(menu_stack_size(), 1u);
    EXPECT_EQ(selection(), 4u) << "the selection the level saved";
-   EXPECT_TRUE(menu_entries_control(ENTRIES_REQ_NEEDS_REFRESH, nullptr)) << "the list below is rebuilt";
    // The first level is never left.
    iterate(MENU_ACT_CANCEL);
    EXPECT_EQ(menu_stack_size(), 1u);
+}
+
+// No row of the empty level can rebuild the one below: it is rebuilt at
+// once, not left marked for a refresh that no row would make.
+TEST_F(menu_shared_test, leaving_an_empty_level_rebuilds_the_one_below_at_once)
+{
+   menu_state_get_ptr()->handle = &handle;
+   push_level("add_tab", 1);
+   push_level("deferred_driver_settings_list");
+   iterate(MENU_ACT_CANCEL);
+   EXPECT_EQ(menu_stack_size(), 2u);
+   EXPECT_FALSE(menu_entries_control(ENTRIES_REQ_NEEDS_REFRESH, nullptr));
+   const struct file_list *list = menu_selection_list();
+   bool found = false;
+   for (size_t i = 0; list && i < list->size; i++)
+      found |= list->entries[i].label && !strcmp(list->entries[i].label, "scan_directory");
+   EXPECT_TRUE(found) << "the rows of the tab below";
+   menu_state_get_ptr()->handle = NULL;
 }
 
 TEST_F(menu_shared_test, help_and_information_levels_close_on_ok_and_cancel_and_keep_the_selection)

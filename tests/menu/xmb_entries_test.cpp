@@ -1,5 +1,6 @@
 #include "menu/drivers/xmb_entries.h"
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -12,6 +13,7 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "menu/cbs/menu_cbs.h"
 #include "menu/drivers/xmb.h"
+#include "menu/menu_animation.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_hash.h"
 #include "tests/menu/xmb_record_fixture.h"
@@ -188,6 +190,80 @@ TEST_F(xmb_entries, the_label_narrows_beside_a_value_or_a_picture)
       EXPECT_EQ(characters(label->text), c.width);
    }
    xmb->thumbnail_texture = 0;
+}
+
+// A font that measures 12 pixels a one-byte character and 24 any other
+// (as a CJK character takes two Latin ones).
+int measured_width(void *, const char *msg, unsigned length, float scale)
+{
+   int width = 0;
+   for (unsigned i = 0; i < length && msg[i]; i++)
+      if (((unsigned char)msg[i] & 0xc0) != 0x80)
+         width += (unsigned char)msg[i] < 0x80 ? 12 : 24;
+   return (int)((float)width * scale);
+}
+const struct font_renderer measuring_font = {.ident = "measuring", .get_message_width = measured_width};
+
+// At 960x720 and 1280x720 a long label, Latin or CJK, selected (it
+// scrolls) or not (it is cut with "..."), ends before its value's text or
+// switch as the font measures it, whatever its count of characters; the
+// value ends on the screen.
+TEST_F(xmb_entries, a_label_ends_before_its_value_as_the_font_measures_it)
+{
+   xmb->font->renderer = &measuring_font;
+   std::string latin(60, 'a'), cjk;
+   for (int i = 0; i < 30; i++)
+      cjk += "\u6f22";
+   const std::string long_value(40, 'v');
+   const unsigned sizes[][2] = {{960, 720}, {1280, 720}};
+   for (const auto &size : sizes)
+      for (const std::string &label : {latin, cjk})
+         for (const std::string &value : {std::string("12"), std::string("ON"), long_value})
+            for (size_t row : {(size_t)0, (size_t)1})
+               for (uint64_t tick : {(uint64_t)0, (uint64_t)7})
+               {
+                  SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]) + " row " + std::to_string(row) +
+                               " value " + value + " tick " + std::to_string(tick) + " label " + label.substr(0, 6));
+                  resize(size[0], size[1]);
+                  menu_ticker_index = tick;
+                  rows({{value, "x", "", ""}, {value, "x", "", ""}});
+                  rows_shown[row].rich_label = label;
+                  draw();
+                  const xmb_record::text *drawn_label = nullptr;
+                  for (const auto &t : texts)
+                     if (t.text.find(label.substr(0, 3)) != std::string::npos ||
+                         t.text.find(label.substr(label.size() - 3)) != std::string::npos)
+                        drawn_label = &t;
+                  ASSERT_NE(drawn_label, nullptr);
+                  float end = drawn_label->x + (float)measured_width(NULL, drawn_label->text.c_str(),
+                                                                     (unsigned)drawn_label->text.size(), 1.0f);
+                  float value_x = label_x(row) + xmb->setting_left;
+                  if (value == "ON")
+                  {
+                     const quad *icon_quad = nullptr;
+                     for (const quad &q : quads)
+                        if (q.texture == icon(41) &&
+                            fabsf(q.y - ((float)info.height -
+                                         (xmb->screen_top + xmb->icon_size / 2.0f + node(row)->y))) < 0.5f)
+                           icon_quad = &q;
+                     ASSERT_NE(icon_quad, nullptr);
+                     value_x = icon_quad->x;
+                  }
+                  EXPECT_LT(end, value_x) << drawn_label->text;
+                  if (value == long_value)
+                  {
+                     const xmb_record::text *drawn_value = nullptr;
+                     for (const auto &t : texts)
+                        if (t.text.rfind("vvv", 0) == 0 && fabsf(t.y - drawn_label->y) < 0.5f)
+                           drawn_value = &t;
+                     ASSERT_NE(drawn_value, nullptr);
+                     EXPECT_LE(drawn_value->x + (float)measured_width(NULL, drawn_value->text.c_str(),
+                                                                      (unsigned)drawn_value->text.size(), 1.0f),
+                               (float)size[0]);
+                  }
+               }
+   menu_ticker_index = 0;
+   xmb->font->renderer = NULL;
 }
 
 TEST_F(xmb_entries, the_sublabel_shows_from_321_by_241_and_lifts_the_label)

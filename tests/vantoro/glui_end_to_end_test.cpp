@@ -3,6 +3,7 @@
 #include "tests/vantoro/program_keys.h"
 #include "tests/vantoro/program_keys_fixture.h"
 #include "tests/vantoro/screen_colour.h"
+#include "tests/vantoro/screen_text.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,31 @@ TEST_F(glui_end_to_end, a_wallpaper_shows_through_the_background)
    ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
    ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
    program_keys_finish(&run);
+}
+
+// Without its font file glui draws its text with the built-in bitmap font
+// (Wine has no system font it could take), readable, and says so in one
+// line.
+TEST_F(glui_end_to_end, without_its_font_file_the_text_is_drawn_in_the_bitmap_font_and_said_once)
+{
+   ASSERT_TRUE(DeleteFileA((dir.path + "\\glui\\font.ttf").c_str()));
+   ASSERT_TRUE(start()) << report();
+   std::string text;
+   ASSERT_TRUE(screen_text_read(&run, dir, "eng", {0.0f, 0.12f, 1.0f, 0.88f}, false, &text)) << text << report();
+   std::string read_back = screen_text_squeezed(text);
+   EXPECT_NE(read_back.find("LoadContent"), std::string::npos) << text;
+   // The bitmap font's full stop reads as a comma.
+   EXPECT_NE(read_back.find("Selectwhichcoretouse"), std::string::npos) << text;
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
+   ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
+   const program_run_result &result = program_keys_finish(&run);
+   const std::string warning = "[GLUI] Font missing: " + dir.path + "\\glui\\font.ttf";
+   size_t first = result.err.find(warning);
+   ASSERT_NE(first, std::string::npos) << result.err;
+   EXPECT_EQ(result.err.find("Font missing", first + warning.size()), std::string::npos) << result.err;
+   // Nothing else speaks of the font file.
+   EXPECT_EQ(result.err.find("font.ttf", first + warning.size()), std::string::npos) << result.err;
+   EXPECT_EQ(result.err.find("font.ttf"), first + warning.size() - 8) << result.err;
 }
 
 // The cores folder is the build's test cores, the start directory a

@@ -33,7 +33,8 @@ struct language_case
    // The font, as the program opens it and as hb-view does.
    const char *font;
    const char *font_unix;
-   // The face of a font collection, for hb-view (the program takes the first).
+   // The face of a font collection, for hb-view (the program takes the one
+   // that names itself in the user's language).
    unsigned face;
    unsigned font_size;
    // A language whose message the screen must not pass for.
@@ -54,7 +55,8 @@ struct language_case
 const char dejavu[] = "Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char dejavu_unix[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A collection with CFF outlines, whose first face is Japanese.
+// A collection with CFF outlines: faces for Japanese, Korean, Simplified
+// and Traditional Chinese, in that order.
 const char noto_cjk[] = "Z:/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const char noto_cjk_unix[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
@@ -69,7 +71,7 @@ const language_case cases[] = {
    {"BrazilianPortuguese", MSG_LANGUAGE_PORTUGUESE_BRAZIL, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
    {"EuropeanPortuguese", MSG_LANGUAGE_PORTUGUESE_PORTUGAL, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
    {"Dutch", MSG_LANGUAGE_DUTCH, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, true},
-   {"Korean", MSG_LANGUAGE_KOREAN, true, noto_cjk, noto_cjk_unix, 0, 36, MSG_LANGUAGE_JAPANESE},
+   {"Korean", MSG_LANGUAGE_KOREAN, true, noto_cjk, noto_cjk_unix, 1, 36, MSG_LANGUAGE_JAPANESE},
    {"Russian", MSG_LANGUAGE_RUSSIAN, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
    {"Polish", MSG_LANGUAGE_POLISH, true, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH},
    {"Greek", MSG_LANGUAGE_GREEK, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, false, LANG_ENGLISH, L"File",
@@ -77,9 +79,9 @@ const language_case cases[] = {
    {"Vietnamese", MSG_LANGUAGE_VIETNAMESE, false, dejavu, dejavu_unix, 0, 36, MSG_LANGUAGE_ENGLISH, false, LANG_ENGLISH,
     L"File", true},
    // Each Chinese script must not pass for the other's message.
-   {"SimplifiedChinese", MSG_LANGUAGE_CHINESE_SIMPLIFIED, false, noto_cjk, noto_cjk_unix, 0, 36,
+   {"SimplifiedChinese", MSG_LANGUAGE_CHINESE_SIMPLIFIED, false, noto_cjk, noto_cjk_unix, 2, 36,
     MSG_LANGUAGE_CHINESE_TRADITIONAL},
-   {"TraditionalChinese", MSG_LANGUAGE_CHINESE_TRADITIONAL, true, noto_cjk, noto_cjk_unix, 0, 36,
+   {"TraditionalChinese", MSG_LANGUAGE_CHINESE_TRADITIONAL, true, noto_cjk, noto_cjk_unix, 3, 36,
     MSG_LANGUAGE_CHINESE_SIMPLIFIED},
 };
 
@@ -191,19 +193,6 @@ bool frames_pass(program_keys_run *run, unsigned count)
    return true;
 }
 
-// Starts capturing the window count times, 50 ms apart, on the Linux side;
-// test_shell_wait tells when it is done. The shots are listed in files.
-bool capture_start(const test_scratch_dir &dir, int count, test_shell_run *capturing, std::vector<std::string> *files)
-{
-   std::string capture = std::string("w=$(") + window_search + ")\n" + "for i in $(seq 1 " + std::to_string(count) +
-                         "); do import -window \"$w\" '" + test_unix_path(dir.file("shot")) +
-                         "'$i.png; sleep 0.05; done";
-   files->clear();
-   for (int i = 1; i <= count; i++)
-      files->push_back(dir.file("shot" + std::to_string(i) + ".png"));
-   return test_shell_start(dir, "capture", capture, capturing);
-}
-
 // The checker's answer: 0 when one of the screenshots shows text (the
 // first that does is named on report's first line), 1 when none does; its
 // words go to report. direction is hb-view's ("" lets it choose).
@@ -225,22 +214,34 @@ int screen_check(const test_scratch_dir &dir, const char *font_unix, unsigned fa
    return code;
 }
 
-// The shot that the checker's report names first, or one past the end.
-size_t shown_at(const std::string &report, const std::vector<std::string> &files)
+// Captures the window into dir, shot after shot, until one shows text
+// (the first that does is kept in *shot) or count shots did not; the
+// checker's answer for the last shot, its words in report.
+int shot_until_shown(const test_scratch_dir &dir, const char *font_unix, unsigned face, unsigned font_size,
+                     const std::string &text, int count, std::string *shot, std::string *report)
 {
-   size_t hash = report.find('#');
-   return hash == std::string::npos ? files.size() : (size_t)atoi(report.c_str() + hash + 1) - 1;
+   int code = 1;
+   for (int i = 1; i <= count && code == 1; i++)
+   {
+      *shot = dir.file("shot" + std::to_string(i) + ".png");
+      std::string capture = std::string("import -window \"$(") + window_search + ")\" '" + test_unix_path(*shot) + "'";
+      if (test_shell_script(dir, "capture", capture) != 0)
+      {
+         *report = "no capture: " + test_read_file(dir.file("capture.log"));
+         return 2;
+      }
+      code = screen_check(dir, font_unix, face, font_size, {*shot}, text, report);
+   }
+   return code;
 }
 
-// Keeps some of the shots for a look at what the window showed, and says
-// where.
-std::string keep_shots(const std::vector<std::string> &files, const std::string &name)
+// Keeps a shot for a look at what the window showed, and says where.
+std::string keep_shot(const std::string &shot, const std::string &name)
 {
    std::string kept = std::string(VANTORO_TEST_BINARY_DIR) + "/language-screen";
    CreateDirectoryA(kept.c_str(), NULL);
-   for (size_t i = 0; i < files.size(); i += 5)
-      CopyFileA(files[i].c_str(), (kept + "/" + name + std::to_string(i + 1) + ".png").c_str(), FALSE);
-   return "(some screenshots are kept in " + kept + ")";
+   CopyFileA(shot.c_str(), (kept + "/" + name + ".png").c_str(), FALSE);
+   return "(the last screenshot is kept in " + kept + ")";
 }
 
 // The program on the display, started by a fixture's SetUp, ended after
@@ -357,22 +358,18 @@ static std::wstring running_menu_caption(HWND window)
    return out;
 }
 
-// The window menu is the one Windows picks for its UI language, whatever
-// the catalogue's language.
-TEST_P(language_end_to_end, the_window_menu_follows_the_windows_ui_language)
+// Each case starts the program once. The window menu is the one Windows
+// picks for its UI language, whatever the catalogue's language. The key
+// shows its message: the save-state key saves slot 0 (row 238), the
+// load-state key loads it back where the case loads (row 230), the mute
+// key mutes the sound where the case mutes (row 245). While the message
+// shows, the window reads as the language's row, neither as English's nor
+// as another language's.
+TEST_P(language_end_to_end, the_key_message_shows_in_the_users_language_under_the_windows_menu)
 {
    const language_case &c = GetParam();
    EXPECT_EQ(running_menu_caption(run.window), c.menu) << c.name;
-}
 
-// The key shows its message: the save-state key saves slot 0 (row 238),
-// the load-state key loads it back where the case loads (row 230), the
-// mute key mutes the sound where the case mutes (row 245). While the
-// message shows, the window reads as the language's row, neither as
-// English's nor as another language's.
-TEST_P(language_end_to_end, the_key_message_shows_in_the_users_language)
-{
-   const language_case &c = GetParam();
    const std::string expected = key_message(c, c.language), english = key_message(c, MSG_LANGUAGE_ENGLISH);
    std::vector<std::string> others = {key_message(c, c.other)};
    // English too, unless the language's row is English's (Esperanto's is).
@@ -389,32 +386,25 @@ TEST_P(language_end_to_end, the_key_message_shows_in_the_users_language)
       ASSERT_TRUE(frames_pass(&run, 120)) << run.error;
    }
 
-   // The message shows for a second or more: the window is captured over
-   // and over, from just before the key until seconds after it.
-   std::vector<std::string> files;
-   test_shell_run capturing;
-   ASSERT_TRUE(capture_start(dir, 50, &capturing, &files)) << capturing.error;
    const char *key = c.mutes ? "F9" : c.loads ? "F4" : "F2";
    ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(&run, 3) &&
                program_keys_send(&run, std::string("keyup ") + key))
       << run.error;
+   // A saved state's message shows once its task has written the file,
+   // for a second or more: the window is captured until a shot shows it.
    if (!c.loads && !c.mutes)
    {
       ASSERT_TRUE(wait_for_file(dir.file("game.state")));
    }
-   ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
-
-   std::string report;
-   int code = check(files, expected, &report);
+   std::string shot, report;
+   int code = shot_until_shown(dir, c.font_unix, c.face, c.font_size, expected, 20, &shot, &report);
    ASSERT_NE(code, 2) << report;
    if (code != 0)
-      report += keep_shots(files, c.name);
+      report += keep_shot(shot, c.name);
    ASSERT_EQ(code, 0) << c.name << ": " << report;
    // The shot that shows the message does not pass for another language's.
-   size_t at = shown_at(report, files);
-   ASSERT_LT(at, files.size()) << report;
    for (const std::string &other : others)
-      EXPECT_EQ(check({files[at]}, other, &report), 1) << c.name << " passes for \"" << other << "\": " << report;
+      EXPECT_EQ(check({shot}, other, &report), 1) << c.name << " passes for \"" << other << "\": " << report;
 }
 
 // The core's message in Arabic is drawn with its letters joined, from right
@@ -429,24 +419,18 @@ TEST_P(core_message_end_to_end, is_drawn_joined_from_right_to_left_under_its_tit
 
    EXPECT_EQ(window_name(), message_text(c.language, MSG_PROGRAM) + " " + test_core_title);
 
-   // The core sends its message again every second: any shot shows it.
-   std::vector<std::string> files;
-   test_shell_run capturing;
+   // The core sends its message again every second.
    ASSERT_TRUE(frames_pass(&run, 3)) << run.error;
-   ASSERT_TRUE(capture_start(dir, 10, &capturing, &files)) << capturing.error;
-   ASSERT_EQ(test_shell_wait(capturing), 0) << test_read_file(dir.file("capture.log"));
-   std::string report;
-   int code = screen_check(dir, dejavu_unix, 0, c.font_size, files, text, &report);
+   std::string shot, report;
+   int code = shot_until_shown(dir, dejavu_unix, 0, c.font_size, text, 10, &shot, &report);
    ASSERT_NE(code, 2) << report;
    if (code != 0)
-      report += keep_shots(files, c.name);
+      report += keep_shot(shot, c.name);
    ASSERT_EQ(code, 0) << c.name << ": " << report;
 
-   size_t at = shown_at(report, files);
-   ASSERT_LT(at, files.size()) << report;
-   EXPECT_EQ(screen_check(dir, dejavu_unix, 0, c.font_size, {files[at]}, unjoined(text), &report), 1)
+   EXPECT_EQ(screen_check(dir, dejavu_unix, 0, c.font_size, {shot}, unjoined(text), &report), 1)
       << c.name << " passes unjoined: " << report;
-   EXPECT_EQ(screen_check(dir, dejavu_unix, 0, c.font_size, {files[at]}, text, &report, "ltr"), 1)
+   EXPECT_EQ(screen_check(dir, dejavu_unix, 0, c.font_size, {shot}, text, &report, "ltr"), 1)
       << c.name << " passes left to right: " << report;
 }
 

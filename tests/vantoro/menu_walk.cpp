@@ -173,8 +173,10 @@ bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::st
    return menu_walk_to_row(run, (size_t)row, line, false) && menu_walk_press(run, "Return");
 }
 
-bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &core, const std::string &file,
-                                     const std::string &name, std::string *line)
+// Load Core, the core, Load Content; open_folder opens the file's folder
+// from there; the file, the core for it.
+static bool menu_walk_load(program_keys_run *run, const std::string &core, const std::function<bool()> &open_folder,
+                           const std::string &file, const std::string &name, std::string *line)
 {
    auto path_shown = [](const std::string &path) {
       return [path](const std::string &l) { return menu_walk_row_with_path(l, path) >= 0; };
@@ -197,10 +199,10 @@ bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &c
                "the main menu after the core") &&
           step(menu_walk_to(run, "load_content", line) &&
                   menu_walk_shows(
-                     run, [](const std::string &l) { return menu_walk_row_of(l, "favorites") >= 0; }, line),
+                     run, [](const std::string &l) { return menu_walk_row_of(l, "menu_file_browser_settings") >= 0; },
+                     line),
                "Load Content") &&
-          step(menu_walk_to(run, "favorites", line) && menu_walk_shows(run, path_shown(file), line),
-               "the start directory") &&
+          step(open_folder() && menu_walk_shows(run, path_shown(file), line), "the content's folder") &&
           step(menu_walk_pick_path(run, file, line) && menu_walk_wait_level(
                                                           run,
                                                           [&](const std::string &l) {
@@ -211,6 +213,34 @@ bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &c
                                                           line),
                "the core list of the file") &&
           step(menu_walk_pick_path(run, name, line), "the running core");
+}
+
+bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &core, const std::string &file,
+                                     const std::string &name, std::string *line)
+{
+   return menu_walk_load(
+      run, core, [&] { return menu_walk_to(run, "favorites", line); }, file, name, line);
+}
+
+bool menu_walk_load_core_and_content_through(program_keys_run *run, const std::string &core,
+                                             const std::vector<std::string> &folders, const std::string &file,
+                                             const std::string &name, std::string *line)
+{
+   auto open_folder = [&] {
+      for (const std::string &folder : folders)
+      {
+         long row = -1;
+         if (!menu_walk_shows(
+                run, [&](const std::string &l) { return (row = menu_walk_row_with_path(l, folder)) >= 0; }, line) ||
+             !menu_walk_to_row(run, (size_t)row, line))
+         {
+            run->error = "no way into " + folder + ": " + run->error;
+            return false;
+         }
+      }
+      return true;
+   };
+   return menu_walk_load(run, core, open_folder, file, name, line);
 }
 
 std::string menu_walk_load_setup(program_keys_run *run, const test_scratch_dir &dir)
@@ -225,7 +255,7 @@ std::string menu_walk_load_setup(program_keys_run *run, const test_scratch_dir &
           "\"\nkgui_browser_directory = \"" + content + "\"\n";
 }
 
-static bool menu_walk_core_runs(program_keys_run *run, const std::string &file)
+bool menu_walk_core_runs(program_keys_run *run, const std::string &file)
 {
    auto loaded = [&](const std::string &l) {
       return l.rfind("kelo_load_game ", 0) == 0 && l.find(file + " ") != std::string::npos;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct test_scratch_dir;
 
@@ -67,6 +68,13 @@ bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::st
 bool menu_walk_load_core_and_content(program_keys_run *run, const std::string &core, const std::string &file,
                                      const std::string &name, std::string *line);
 
+// The same walk with the file's folder reached from Load Content through
+// the rows whose paths (as the dump writes them) are folders, entered in
+// turn: the first of them a drive that Load Content lists (C:\ is "C:\\\\").
+bool menu_walk_load_core_and_content_through(program_keys_run *run, const std::string &core,
+                                             const std::vector<std::string> &folders, const std::string &file,
+                                             const std::string &name, std::string *line);
+
 // Sets a run up for that walk: a folder "content" of dir holding
 // game.bin, the test core's log in dir, and the configuration lines that
 // make the build's test cores the cores folder and "content" the start
@@ -79,6 +87,11 @@ std::string menu_walk_load_setup(program_keys_run *run, const test_scratch_dir &
 // frame) in its 320 x 240, scaled; read back into dir. false (error says
 // what was read) when it did not come in time.
 bool menu_walk_core_picture_shown(program_keys_run *run, const test_scratch_dir &dir);
+
+// Once content is loaded: the core's log shows its load of the file named
+// file (the path's end) and its first frames after it; false (error says
+// which) when one did not come in time.
+bool menu_walk_core_runs(program_keys_run *run, const std::string &file);
 
 // Once content is loaded: the core's log shows its load of the file named
 // file (the path's end) and its first frames after it, the menu hides, and

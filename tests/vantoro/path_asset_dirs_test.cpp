@@ -2,9 +2,13 @@
 
 #include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "messages/msg_hash.h"
 #include "run/paths.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <string>
 
@@ -83,6 +87,49 @@ TEST_F(special_dir, settings_given_win_over_the_derived_paths)
    EXPECT_EQ(dir(APPLICATION_SPECIAL_DIR_ASSETS_XMB_BG), "D:\\wall.png");
    EXPECT_EQ(dir(APPLICATION_SPECIAL_DIR_ASSETS_XMB_FONT), "D:\\font.ttf");
    EXPECT_EQ(dir(APPLICATION_SPECIAL_DIR_CONFIG), "D:\\kgui");
+}
+
+// Japanese, Korean and both Chinese take the assets' CJK collection for
+// xmb and glui, where the file is there; the other languages, and a font
+// the user set for xmb, keep theirs.
+TEST_F(special_dir, the_menus_font_follows_the_language_unless_xmb_font_is_set)
+{
+   test_scratch_dir assets;
+   strlcpy(s->paths.assets_directory, assets.path.c_str(), sizeof(s->paths.assets_directory));
+   const std::string theme_font = assets.path + "\\xmb\\reactive\\font.ttf",
+                     glui_font = assets.path + "\\glui\\font.ttf", cjk = assets.path + "\\fonts\\cjk.ttc";
+   const struct
+   {
+      uint32_t language;
+      bool file;
+      const char *xmb_font;
+      std::string xmb, glui;
+   } rows[] = {
+      {MSG_LANGUAGE_JAPANESE, true, "", cjk, cjk},
+      {MSG_LANGUAGE_KOREAN, true, "", cjk, cjk},
+      {MSG_LANGUAGE_CHINESE_SIMPLIFIED, true, "", cjk, cjk},
+      {MSG_LANGUAGE_CHINESE_TRADITIONAL, true, "", cjk, cjk},
+      {MSG_LANGUAGE_ENGLISH, true, "", theme_font, glui_font},
+      {MSG_LANGUAGE_RUSSIAN, true, "", theme_font, glui_font},
+      {MSG_LANGUAGE_ARABIC, true, "", theme_font, glui_font},
+      {MSG_LANGUAGE_JAPANESE, false, "", theme_font, glui_font},
+      {MSG_LANGUAGE_JAPANESE, true, "D:\\font.ttf", "D:\\font.ttf", cjk},
+   };
+   uint32_t saved = *msg_language_ptr();
+   ASSERT_TRUE(CreateDirectoryA((assets.path + "\\fonts").c_str(), NULL));
+   for (const auto &r : rows)
+   {
+      SCOPED_TRACE(std::to_string(r.language) + (r.file ? "" : " without the file") + " " + r.xmb_font);
+      if (r.file)
+         ASSERT_TRUE(test_write_file(cjk, "ttcf"));
+      else
+         ASSERT_TRUE(DeleteFileA(cjk.c_str()));
+      strlcpy(s->paths.xmb_font, r.xmb_font, sizeof(s->paths.xmb_font));
+      *msg_language_ptr() = r.language;
+      EXPECT_EQ(dir(APPLICATION_SPECIAL_DIR_ASSETS_XMB_FONT), r.xmb);
+      EXPECT_EQ(dir(APPLICATION_SPECIAL_DIR_ASSETS_GLUI_FONT), r.glui);
+   }
+   *msg_language_ptr() = saved;
 }
 
 TEST_F(special_dir, config_folder_comes_from_the_main_file_or_stays_untouched)

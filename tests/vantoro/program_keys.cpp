@@ -380,7 +380,7 @@ bool program_keys_input_mask(const std::string &line, unsigned *mask)
 }
 
 std::vector<uint32_t> program_keys_capture(program_keys_run *run, const test_scratch_dir &dir, unsigned *width,
-                                           unsigned *height)
+                                           unsigned *height, bool visible_part)
 {
    *width = *height = 0;
    std::string shot = dir.file("screen.png");
@@ -393,8 +393,14 @@ std::vector<uint32_t> program_keys_capture(program_keys_run *run, const test_scr
    GetClientRect(run->window, &client);
    POINT at = {0, 0};
    ClientToScreen(run->window, &at);
+   if (visible_part && at.x >= 0 && at.y >= 0)
+   {
+      client.right = std::min<LONG>(client.right, (LONG)image.width - at.x);
+      client.bottom = std::min<LONG>(client.bottom, (LONG)image.height - at.y);
+   }
    std::vector<uint32_t> area;
-   if (at.x >= 0 && at.y >= 0 && at.x + client.right <= (int)image.width && at.y + client.bottom <= (int)image.height)
+   if (at.x >= 0 && at.y >= 0 && client.right > 0 && client.bottom > 0 && at.x + client.right <= (int)image.width &&
+       at.y + client.bottom <= (int)image.height)
    {
       *width = client.right;
       *height = client.bottom;

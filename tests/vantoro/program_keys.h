@@ -77,9 +77,9 @@ struct test_scratch_dir;
 // The main window's client area as the screen shows it (read back with
 // ImageMagick's import into dir), row after row of 0xAARRGGBB, its size in
 // width and height; empty when the capture failed or the window is not
-// wholly on the screen.
+// wholly on the screen (with visible_part, the part of it that is).
 std::vector<uint32_t> program_keys_capture(program_keys_run *run, const test_scratch_dir &dir, unsigned *width,
-                                           unsigned *height);
+                                           unsigned *height, bool visible_part = false);
 
 // Waits until a whole line that the core log gained since the last
 // successful wait answers match true, or until ms pass. The lines up to

@@ -1,5 +1,7 @@
 #include "tests/vantoro/program_run.h"
 
+#include "tests/support/test_support.h"
+
 #include <windows.h>
 
 namespace
@@ -16,6 +18,23 @@ bool take_available(HANDLE pipe, std::string *into)
       return false;
    into->append(buffer.data(), got);
    return got != 0;
+}
+
+// The built vantoro.exe, linked into a folder of this test process's own:
+// the folders the program keeps beside itself (saves, states, cheats, its
+// configuration) are then no other test's.
+std::string own_program(void)
+{
+   static test_scratch_dir folder;
+   static std::string program;
+   if (program.empty())
+   {
+      std::string built = std::string(VANTORO_TEST_BINARY_DIR) + "\\vantoro.exe";
+      std::string own = folder.file("vantoro.exe");
+      if (CreateHardLinkA(own.c_str(), built.c_str(), NULL) || CopyFileA(built.c_str(), own.c_str(), FALSE))
+         program = own;
+   }
+   return program;
 }
 
 // The program's standard streams are in text mode: each line end reaches
@@ -60,7 +79,7 @@ program_run_result program_run(const std::vector<std::string> &args,
       SetEnvironmentVariableW(wide_name.c_str(), length > 0 ? wide.c_str() : L"");
    }
 
-   std::string program = exe.empty() ? std::string(VANTORO_TEST_BINARY_DIR) + "/vantoro.exe" : exe;
+   std::string program = exe.empty() ? own_program() : exe;
    STARTUPINFOW startup = {};
    startup.cb = sizeof(startup);
    startup.dwFlags = STARTF_USESTDHANDLES;

@@ -15,10 +15,12 @@ struct program_run_result
    bool started = false;
 };
 
-// Runs the built vantoro.exe (or the program at exe) with argv[0]
-// "vantoro" and the arguments (each quoted), with extra environment
-// variables, and waits for it; while it runs, while_running (when given)
-// is called with its process handle and id every millisecond or so.
+// Runs the built vantoro.exe (linked into a folder of the test process's
+// own, so that no two tests share the folders the program keeps beside
+// itself), or the program at exe, with argv[0] "vantoro" and the arguments
+// (each quoted), with extra environment variables, and waits for it; while
+// it runs, while_running (when given) is called with its process handle
+// and id every millisecond or so.
 program_run_result program_run(const std::vector<std::string> &args,
                                const std::vector<std::pair<std::string, std::string>> &env = {},
                                const std::string &exe = "",

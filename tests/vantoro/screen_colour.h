@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 struct test_scratch_dir;
@@ -20,6 +21,14 @@ struct screen_rgb
 
 // Each of pixel's channels lies within tolerance of want's.
 bool screen_colour_near(uint32_t pixel, screen_rgb want, int tolerance);
+
+// The colour the build drew xmb's icon file name in, from the table of the
+// default theme in the assets folder assets; false when it has none.
+bool screen_colour_of_icon(const std::string &assets, const std::string &name, screen_rgb *colour);
+
+// The pixel holds want dimmed by an alpha of 0.6 or more over a dark
+// background (each channel within 16 of want's scaled alike).
+bool screen_colour_dimmed(uint32_t pixel, screen_rgb want);
 
 // The pixel of a width x height capture at the centre of pixel (x, y) of
 // a 320 x 240 picture scaled over all of it.

@@ -8,8 +8,6 @@
 
 #include <windows.h>
 
-#include <math.h>
-
 #include <algorithm>
 #include <functional>
 #include <regex>
@@ -315,33 +313,23 @@ protected:
    // The colour the build drew the icon file in.
    screen_rgb icon_color(const std::string &name)
    {
-      std::istringstream lines(test_read_file(dir.path + "\\xmb\\monochrome\\icon-colors.txt"));
-      std::string file;
       screen_rgb c = {-1, -1, -1};
-      while (lines >> file >> c.r >> c.g >> c.b)
-         if (file == name)
-            return c;
-      ADD_FAILURE() << name << " has no colour";
-      return {-1, -1, -1};
+      if (!screen_colour_of_icon(dir.path, name, &c))
+         ADD_FAILURE() << name << " has no colour";
+      return c;
    }
 
    // Whether the 5 x 5 pixels round (x, y) hold the colour, dimmed by an
    // alpha of 0.6 or more over the dark background.
    bool shows(const std::vector<uint32_t> &pixels, unsigned width, unsigned height, float x, float y, screen_rgb want)
    {
-      int peak = std::max({want.r, want.g, want.b});
       unsigned hits = 0;
       for (int dy = -2; dy <= 2; dy++)
          for (int dx = -2; dx <= 2; dx++)
          {
             int px = (int)x + dx, py = (int)y + dy;
-            if (px < 0 || py < 0 || px >= (int)width || py >= (int)height)
-               continue;
-            uint32_t p = pixels[(size_t)py * width + px];
-            int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-            float k = (float)std::max({r, g, b}) / peak;
-            if (k >= 0.6f && k <= 1.1f && fabsf(r - k * want.r) <= 16 && fabsf(g - k * want.g) <= 16 &&
-                fabsf(b - k * want.b) <= 16)
+            if (px >= 0 && py >= 0 && px < (int)width && py < (int)height &&
+                screen_colour_dimmed(pixels[(size_t)py * width + px], want))
                hits++;
          }
       return hits >= 20;

@@ -8,6 +8,7 @@
 
 #include "config/configuration.h"
 #include "gfx/common/d3d11_common.h"
+#include "gfx/drivers_font_renderer/bitmap_font_table.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -366,6 +367,35 @@ TEST_F(menu_display_d3d11_test, the_menu_font_comes_from_the_drivers_renderer)
    struct font_handle *kept = (struct font_handle *)&kept;
    EXPECT_FALSE(backend->font_init_first(&kept, NULL, "", false, 20.0f));
    EXPECT_EQ(kept, (struct font_handle *)&kept);
+}
+
+// The font a scripted frame draws with.
+struct font_handle *script_font;
+
+// Text drawn while the menu has blending off (glui draws so) comes out as
+// its glyphs, not as filled cells, and the menu's blending stays off: the
+// half transparent quad after it is written as it is.
+TEST_F(menu_display_d3d11_test, text_drawn_with_blending_off_shows_its_glyphs_and_leaves_blending_off)
+{
+   if (stb_unicode_font_renderer.get_default_font())
+      GTEST_SKIP() << "a default TrueType font exists";
+   // The bitmap font at scale 1.
+   ASSERT_TRUE(backend->font_init_first(&script_font, driver_state(), "", false, 10.0f));
+   frame([](struct video_frame_info *info) {
+      backend->blend_end(info);
+      menu_display_render_text(script_font, "Hi", screen_w, screen_h, 100.0f, 100.0f, 0xFFFFFFFF, MENU_TEXT_ALIGN_LEFT,
+                               false, 0.0f);
+      corners red(1, 0, 0, 0.5f);
+      draw_quad(info, 0, 0, 4, 4, red.c);
+   });
+   font_driver_free(script_font);
+   script_font = NULL;
+   unsigned ink = 0;
+   for (unsigned char code : {'H', 'i'})
+      for (unsigned bit = 0; bit < BITMAP_FONT_GLYPH_WIDTH * BITMAP_FONT_GLYPH_HEIGHT; bit++)
+         ink += bitmap_font_table[code][bit / 8] >> (bit % 8) & 1;
+   EXPECT_EQ(lit_count(), ink + 16) << "the glyphs' cells filled";
+   expect_near(pixel(1, 1), {255, 0, 0}, 0, "not blended");
 }
 
 // The ribbon mesh as xmb makes it: 63 rows of 64 columns, serpentine.
