@@ -156,8 +156,15 @@ TEST_F(xmb_keys_end_to_end, a_held_down_repeats_at_its_pace_and_speeds_up)
       else
          repeats.push_back(period);
    }
+   // A period ends at the first pass past it, and the pass that re-arms the
+   // repeat counts from 0: with passes of d ms the first period is 200 ms
+   // rounded up to passes, the later ones a pass more than 100 ms rounded
+   // up (117 ms at 60 Hz, 171 ms with the 57 ms passes of a loaded
+   // machine), which stays below the first; a repeat every 200 ms would
+   // come a pass after the first period.
    std::sort(repeats.begin(), repeats.end());
-   EXPECT_LT(repeats[repeats.size() / 2], 150000u) << "every 100 ms, not every 200";
+   uint64_t first = downs[1].usec - downs[0].usec;
+   EXPECT_LT(repeats[repeats.size() / 2], first) << "every 100 ms, not every 200";
 
    size_t before = downs.size();
    ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
