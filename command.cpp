@@ -85,11 +85,13 @@ static void command_settings_modified(struct settings *settings)
 static bool command_event_reset(void)
 {
    const char *text = msg_text_get(MSG_RESET);
-   struct cheevos_state *cheevos = cheevos_get_state();
+   struct cheevos_locals *cheevos = cheevos_get_state();
    log_info("%s.\n", text);
    command_msg(text, 1, 120);
    cheevos->state_loaded_flag = false;
    cheevos->hardcore_paused = false;
+   // Earned achievements stay earned: each must be false once more.
+   cheevos_reset_game();
    struct core_api_table *core = core_api_table_ptr();
    if (core->reset)
       core->reset();
@@ -201,6 +203,9 @@ static bool command_event_load_content(void)
       frontend_path_fill_names();
    if (!content_init())
       return false;
+   // Cheats of the content before do not hold achievements back in this one.
+   cheats_active = false;
+   cheats_used = false;
    if (settings->bools.savestate_auto_index)
       command_event_find_state_slot(settings);
    sram_load_all();
@@ -270,7 +275,7 @@ static void command_state_msg(const char *text)
 static bool command_event_state(enum event_command cmd)
 {
    struct settings *settings = config_get_ptr();
-   struct cheevos_state *cheevos = cheevos_get_state();
+   struct cheevos_locals *cheevos = cheevos_get_state();
    if ((cmd == EVENT_CMD_LOAD_STATE || cmd == EVENT_CMD_SAVE_STATE) && cheevos->hardcore_active)
       return false;
    // A loaded state would break the movie's query-by-query replay.
@@ -901,7 +906,7 @@ bool *command_streaming_flag(void)
 bool command_event(enum event_command cmd, void *data)
 {
    struct settings *settings = config_get_ptr();
-   const struct cheevos_state *cheevos = cheevos_get_state();
+   const struct cheevos_locals *cheevos = cheevos_get_state();
    switch (cmd)
    {
       case EVENT_CMD_NONE:

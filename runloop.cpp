@@ -10,6 +10,7 @@
 #include "core/core_environment.h"
 #include "core/core_option_manager.h"
 #include "driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
@@ -20,9 +21,11 @@
 #include "kelora-common/time/perf_counter.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "run/paths.h"
 #include "runahead.h"
+#include "tasks/task_screenshot.h"
 #include "vantoro.h"
 
 struct kelo_frame_timer runloop_frame_time;
@@ -383,8 +386,16 @@ static void runloop_init(void)
    runloop_msg_queue_init();
 }
 
+// An award's screenshot: silent, and written on the task thread so the
+// frame does not wait for the compression.
+static bool runloop_award_screenshot(const char *name)
+{
+   return take_screenshot(name, true, video_driver_cached_frame_is_hw(), false, true);
+}
+
 static void runloop_preinit(void)
 {
+   cheevos_set_screenshot_handler(runloop_award_screenshot);
    runloop_system.info.core_name = NULL;
    runloop_system.info.core_version = NULL;
    runloop_system.info.extension_list = NULL;

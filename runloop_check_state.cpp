@@ -501,7 +501,7 @@ static void check_state_slot(struct settings *s, const struct input_bits *curren
 // loaded while they were on ends them for the session.
 static bool check_hardcore(const struct settings *s)
 {
-   struct cheevos_state *cheevos = cheevos_get_state();
+   struct cheevos_locals *cheevos = cheevos_get_state();
    if (s->bools.cheevos_enable && s->bools.cheevos_hardcore_mode_enable && cheevos->loaded && !cheevos->hardcore_paused)
    {
       cheevos->hardcore_active = true;

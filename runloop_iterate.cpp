@@ -13,6 +13,7 @@
 #include "input/input_front.h"
 #include "kelora-common/time/perf_counter.h"
 #include "movie.h"
+#include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "runahead.h"
 #include "runloop.h"
@@ -250,6 +251,9 @@ int runloop_iterate(unsigned *sleep_ms)
       core_run();
       runloop_runtime_tick();
    }
+   // Nothing is earned with a cheat applied since the content was loaded.
+   if (s->bools.cheevos_enable && !cheats_active && !cheats_used)
+      cheevos_test();
 
    cheat_manager_frame_step();
    runloop_analog_dpad_pop(s);

@@ -22,6 +22,7 @@
 #include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
+#include "tasks/task_audio_mixer.h"
 
 bool content_launched_from_cli = true;
 
@@ -117,6 +118,8 @@ static bool runloop_main_init_steps(void *userdata)
 
    runloop_set_error_on_init(false);
    runloop_set_inited();
+   if (s && s->bools.audio_enable_menu)
+      audio_driver_load_menu_sounds();
    return true;
 }
 

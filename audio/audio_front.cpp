@@ -6,6 +6,8 @@
 
 #include "audio/audio_convert.h"
 #include "audio/audio_driver.h"
+#include "audio/audio_mixer.h"
+#include "audio/audio_mixer_stream.h"
 #include "audio/audio_resampler.h"
 #include "audio/audio_thread_wrapper.h"
 #include "config/configuration.h"
@@ -205,6 +207,9 @@ bool audio_driver_init_internal(bool threaded)
    audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
 
    st->free_samples_count = 0;
+   // The streams were made for the voices and the rate of the last start.
+   audio_driver_mixer_remove_all_streams();
+   audio_mixer_init(output_rate);
 
    if (audio_driver_active && threaded)
       audio_driver_start(false);
@@ -216,6 +221,8 @@ bool audio_driver_deinit(void)
    struct settings *settings = config_get_ptr();
    struct audio_driver_state *st = &audio_driver_st;
 
+   // The driver first: freeing the "audio-thread" wrapper ends its thread,
+   // which may be mixing the streams.
    if (st->driver && st->driver_data)
    {
       if (st->device_list && st->driver->device_list_free)
@@ -225,6 +232,8 @@ bool audio_driver_deinit(void)
    }
    st->device_list = NULL;
    st->driver_data = NULL;
+   audio_driver_mixer_remove_all_streams();
+   audio_mixer_done();
    audio_driver_free_buffers();
 
    if (!settings || !settings->bools.audio_enable)
@@ -350,6 +359,13 @@ void audio_driver_flush(const int16_t *samples, size_t count)
       src.ratio = ratio;
       st->resampler->process(st->resampler_data, &src);
 
+      if (audio_driver_mixer_is_active())
+      {
+         bool override = audio_mixer_mute_enable || audio_mixer_volume_gain != 1.0f;
+         float mixer_gain = audio_mixer_mute_enable ? 0.0f : audio_mixer_volume_gain;
+         audio_mixer_mix(st->output_samples_buf, src.output_frames, mixer_gain, override);
+      }
+
       int64_t written;
       if (st->use_float)
          written = st->driver->write(st->driver_data, st->output_samples_buf, src.output_frames * 2 * sizeof(float));
@@ -412,6 +428,10 @@ size_t audio_driver_sample_batch_rewind(const int16_t *data, size_t frames)
 
 void audio_driver_sample_silence(void)
 {
+   // The "audio-thread" wrapper flushes on its own thread, the mixer with
+   // it: a second flusher would share its buffers and resampler.
+   if (audio_driver_st.driver == &audio_thread)
+      return;
    const struct kelo_system_av_info *av_info = runloop_av_info_ptr();
    static const int16_t silence[AUDIO_MAX_BATCH_FRAMES] = {0};
    const double fps = av_info->timing.frame_rate;

@@ -58,6 +58,34 @@ void sram_load_all(void)
    }
 }
 
+bool sram_backup_file(unsigned id)
+{
+   struct string_list *files = frontend_savefile_list();
+   for (size_t i = 0; files && i < files->size; i++)
+   {
+      if ((unsigned)files->elems[i].attr.i != id)
+         continue;
+      const char *path = files->elems[i].data;
+      if (!file_stream_exists(path))
+         return true;
+      char backup[PATH_MAX_LENGTH];
+      if ((size_t)snprintf(backup, sizeof(backup), "%s.bak", path) >= sizeof(backup))
+         return false;
+      void *data = NULL;
+      int64_t size = 0;
+      if (!file_stream_read_file(path, &data, &size))
+         return false;
+      bool copied = save_file_replace(backup, data, size);
+      free(data);
+      if (copied)
+         log_info("[SRAM] Kept a copy of \"%s\" in \"%s\".\n", path, backup);
+      else
+         log_error("[SRAM] Could not keep a copy of \"%s\" in \"%s\".\n", path, backup);
+      return copied;
+   }
+   return true;
+}
+
 bool sram_save_recovery(const void *data, size_t size, unsigned id)
 {
    wchar_t wide[4096];

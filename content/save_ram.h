@@ -18,6 +18,11 @@ void sram_load_all(void);
 // file (a recovery dump was tried).
 bool sram_save_all(void);
 
+// Copies the save file of memory id (from the save file list) to its name
+// plus ".bak", through a temporary file; true when it was copied or there
+// is no such file to keep.
+bool sram_backup_file(unsigned id);
+
 // Writes the block to APPDATA "/Vantoro-recovery-<id><local time>".
 bool sram_save_recovery(const void *data, size_t size, unsigned id);
 

@@ -101,6 +101,10 @@ enum
 };
 extern int port_device_last[CORE_MAX_PORTS];
 
+// Gives port (0 to 15) the device: remembered for run-ahead, given to its
+// second instance when one runs, and to the current core.
+void core_set_controller_port_device(unsigned port, unsigned device);
+
 // Binds table. Type 0 with both lib_path and lib_handle_out loads that
 // library and stores its handle (the run-ahead copy); type 0 otherwise
 // loads the core path and keeps the handle as the current core library.

@@ -279,6 +279,16 @@ bool core_load_info(const struct kelo_game_info **game)
    return core_load_copy.kept;
 }
 
+void core_set_controller_port_device(unsigned port, unsigned device)
+{
+   if (port >= CORE_MAX_PORTS)
+      return;
+   port_device_last[port] = (int)device;
+   runahead_secondary_set_port_device(port, device);
+   if (current_core.set_controller_port_device)
+      current_core.set_controller_port_device(port, device);
+}
+
 bool core_load_game(const struct kelo_subsystem_info *special, const struct kelo_game_info *info, size_t count)
 {
    core_load_copy_free();
@@ -332,8 +342,10 @@ void core_stop(void (*teardown)(void))
    // Both keep states of this core and run-ahead a second copy of it.
    runahead_deinit();
    rewind_deinit();
-   // The achievement sets belong to the content of this core.
-   cheevos_get_state()->loaded = false;
+   // The achievement sets belong to the content of this core, and what it
+   // declared to the core.
+   cheevos_unload();
+   cheevos_get_state()->core_supports = false;
    log_info("Unloading game..\n");
    video_driver_destroy_hw_context();
    // The last frame lies in the core's memory.

@@ -12,26 +12,31 @@
 
 // X(name): every target, as "fuzz_" name; the corpus folders have the
 // same names.
-#define FUZZ_TARGETS(X) \
-   X(json_sax)          \
-   X(json_reader)       \
-   X(config_file)       \
-   X(playlist)          \
-   X(png)               \
-   X(jpeg)              \
-   X(bmp)               \
-   X(tga)               \
-   X(zip)               \
-   X(sevenzip)          \
-   X(inflate)           \
-   X(ips)               \
-   X(ups)               \
-   X(bps)               \
-   X(save_state)        \
-   X(core_options)      \
-   X(command_line)      \
-   X(module)            \
-   X(http_response)
+#define FUZZ_TARGETS(X)  \
+   X(json_sax)           \
+   X(json_reader)        \
+   X(config_file)        \
+   X(playlist)           \
+   X(png)                \
+   X(jpeg)               \
+   X(bmp)                \
+   X(tga)                \
+   X(zip)                \
+   X(sevenzip)           \
+   X(inflate)            \
+   X(ips)                \
+   X(ups)                \
+   X(bps)                \
+   X(save_state)         \
+   X(core_options)       \
+   X(command_line)       \
+   X(module)             \
+   X(wav)                \
+   X(http_response)      \
+   X(cheevos_condition)  \
+   X(cheevos_expression) \
+   X(cheevos_patch)      \
+   X(netplay)
 
 #define FUZZ_DECLARE(name) int fuzz_##name(const uint8_t *data, size_t size);
 FUZZ_TARGETS(FUZZ_DECLARE)

@@ -6,7 +6,7 @@ set -euo pipefail
 out=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rm -rf "$out"
-mkdir -p "$out"/{png,jpeg,bmp,tga,zip,sevenzip,inflate,ips,ups,bps,command_line,module}
+mkdir -p "$out"/{png,jpeg,bmp,tga,zip,sevenzip,inflate,ips,ups,bps,command_line,module,wav}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -94,6 +94,10 @@ PY
 # Soft patches, made by our own writer of the three formats.
 python3 "$here/make_patches.py" "$out"
 
+# What netplay peers send: handshakes and commands, by our own writer of
+# the wire protocol.
+python3 "$here/make_netplay_seeds.py" "$out"
+
 # Argument vectors, words separated by zero bytes.
 words() { printf '%s\0' "$@" | head -c -1; }
 words -L core.dll game.bin > "$out/command_line/core_and_content"
@@ -109,3 +113,10 @@ words -H --bsvrecord m.bsv -F x --kelora > "$out/command_line/bad"
 # Tracker modules: the test fixtures, from our own writer of the formats.
 python3 "$here/../tests/fixtures/make_modules.py" "$work/modules"
 cp "$work/modules"/*.xm "$work/modules"/*.s3m "$work/modules"/*.mod "$out/module/"
+
+# WAV files as sox writes them: the canonical forms and the extended ones.
+for form in "-c 1 -b 8 -e unsigned-integer" "-c 2 -b 16" "-c 1 -b 16 -r 22050" "-c 2 -b 24" "-c 1 -b 32 -e float" \
+            "-c 3 -b 16"; do
+  # shellcheck disable=SC2086
+  sox -D -n -r 8000 $form "$out/wav/$(echo "$form" | tr -c 'a-z0-9' '_').wav" synth 0.01 sine 440
+done

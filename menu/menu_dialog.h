@@ -59,13 +59,15 @@ bool menu_line_input_is_open(void);
 // one "*" a character for a secret; empty while nothing is open or typed.
 void menu_line_input_shown_text(char *s, size_t len);
 
-// What a line input is opened with; cb receives the typed line.
+// What a line input is opened with; cb receives the typed line. A line
+// is secret when secret is set or the setting's value is one.
 struct menu_line_input_request
 {
    const char *title;
    const char *setting;
    unsigned type;
    unsigned index;
+   bool secret;
    input_keyboard_line_complete_t cb;
 };
 

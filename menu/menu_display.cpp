@@ -13,6 +13,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
+#include "kelora-common/math/matrix_4x4.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/time/local_time.h"
 #include "menu/menu_animation.h"
@@ -243,21 +244,6 @@ void menu_display_fill_rect(struct video_frame_info *video_info, int x, int y, u
    menu_display_blend_end(video_info);
 }
 
-// 4x4 matrices of 16 floats, column-major: out = a x b.
-static void menu_display_matrix_multiply(float *out, const float *a, const float *b)
-{
-   float result[16];
-   for (unsigned column = 0; column < 4; column++)
-      for (unsigned row = 0; row < 4; row++)
-      {
-         float sum = 0.0f;
-         for (unsigned k = 0; k < 4; k++)
-            sum += a[k * 4 + row] * b[column * 4 + k];
-         result[column * 4 + row] = sum;
-      }
-   memcpy(out, result, sizeof(result));
-}
-
 void menu_display_rotate_matrix(struct menu_display_rotate_request *request, struct video_frame_info *video_info)
 {
    const struct menu_display_driver *driver = menu_display.driver;
@@ -266,15 +252,17 @@ void menu_display_rotate_matrix(struct menu_display_rotate_request *request, str
    const float *mvp = driver->get_default_mvp(video_info);
    if (!mvp)
       return;
-   float cosine = cosf(request->rotation);
-   float sine = sinf(request->rotation);
-   const float rotation[16] = {cosine, sine, 0, 0, -sine, cosine, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-   menu_display_matrix_multiply(request->matrix, mvp, rotation);
-   if (!request->scale_enable)
-      return;
-   const float scale[16] = {
-      request->scale_x, 0, 0, 0, 0, request->scale_y, 0, 0, 0, 0, request->scale_z, 0, 0, 0, 0, 1};
-   menu_display_matrix_multiply(request->matrix, scale, request->matrix);
+   struct math_matrix_4x4 base, rotation, result;
+   memcpy(base.data, mvp, sizeof(base.data));
+   matrix_4x4_rotate_z(&rotation, request->rotation);
+   matrix_4x4_multiply(&result, &base, &rotation);
+   if (request->scale_enable)
+   {
+      struct math_matrix_4x4 scale;
+      matrix_4x4_scale(&scale, request->scale_x, request->scale_y, request->scale_z);
+      matrix_4x4_multiply(&result, &scale, &result);
+   }
+   memcpy(request->matrix, result.data, sizeof(result.data));
 }
 
 void menu_display_draw_nine_slice(struct video_frame_info *video_info, int x, int y, unsigned width, unsigned height,

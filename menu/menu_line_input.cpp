@@ -54,7 +54,7 @@ bool menu_line_input_start(const struct menu_line_input_request *request)
    if (!line)
       return false;
    menu_line_input.open = true;
-   menu_line_input.secret = setting_name_is_secret(request->setting);
+   menu_line_input.secret = request->secret || setting_name_is_secret(request->setting);
    strlcpy(menu_line_input.title, request->title ? request->title : "", sizeof(menu_line_input.title));
    strlcpy(menu_line_input.setting, request->setting ? request->setting : "", sizeof(menu_line_input.setting));
    menu_line_input.index = request->index;

@@ -26,6 +26,7 @@
 #include "messages/msg_ids.h"
 #include "network/cheevos/cheevos.h"
 #include "runloop.h"
+#include "tasks/task_audio_mixer.h"
 
 namespace
 {

@@ -12,7 +12,6 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_setting.h"
-#include "runahead.h"
 #include "runloop.h"
 
 // The left, right and start handlers of settings whose values are not a
@@ -150,12 +149,7 @@ void device_type_store(unsigned user, unsigned type)
    struct settings *settings = config_get_ptr();
    if (settings && user < SETTINGS_MAX_USERS)
       settings->uints.input_kelora_device[user] = type;
-   if (user >= CORE_MAX_PORTS)
-      return;
-   port_device_last[user] = (int)type;
-   runahead_secondary_set_port_device(user, type);
-   if (struct core_api_table *core = core_api_table_ptr(); core->set_controller_port_device)
-      core->set_controller_port_device(user, type);
+   core_set_controller_port_device(user, type);
 }
 
 // Room for the port's device types.

@@ -123,6 +123,15 @@ constexpr uint32_t msg_hash_djb2(const char *s)
    return h;
 }
 
+// The same over length bytes, a zero byte among them included.
+constexpr uint32_t msg_hash_djb2_bytes(const char *s, size_t length)
+{
+   uint32_t h = 5381;
+   for (size_t i = 0; i < length; i++)
+      h = h * 33 + (unsigned char)s[i];
+   return h;
+}
+
 // The file type whose word or extension hashes (msg_hash_djb2) to hash;
 // FILE_TYPE_NONE for any other hash.
 enum msg_file_type msg_file_type_from_hash(uint32_t hash);

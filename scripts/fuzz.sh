@@ -14,7 +14,7 @@ shift || true
 build="${VANTORO_FUZZ_BUILD:-$top/build-fuzz}"
 
 packages=(clang-14 libclang-rt-14-dev libfuzzer-14-dev zlib1g-dev cmake ninja-build dpkg-dev
-          imagemagick libjpeg-turbo-progs zip 7zip gzip python3)
+          imagemagick libjpeg-turbo-progs zip 7zip gzip python3 sox)
 . "$top/scripts/deps.sh"
 deps_install fuzz "${packages[@]}"
 
@@ -66,7 +66,7 @@ printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_target {}'
 # The table: executions per second, corpus size (inputs, bytes) and what
 # was found, from each run's log and its artifacts.
 status=0
-printf '%-14s %10s %18s  %s\n' reader exec/s corpus found
+printf '%-18s %10s %18s  %s\n' reader exec/s corpus found
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" 2>/dev/null | tail -n 1)
@@ -78,6 +78,6 @@ for name in "${targets[@]}"; do
     what=$(grep -m1 -o -E 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [a-z-]+[a-z -]*|runtime error: .*|fuzz: broken rule: .*' "$log" || true)
     what="${what:-a finding} ($(echo "$found" | tr '\n' ' ' | sed 's/ $//'))"
   fi
-  printf '%-14s %10s %18s  %s\n' "$name" "${speed:-?}" "${corpus:-?}" "$what"
+  printf '%-18s %10s %18s  %s\n' "$name" "${speed:-?}" "${corpus:-?}" "$what"
 done
 exit $status

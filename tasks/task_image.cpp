@@ -216,6 +216,36 @@ static bool task_image_iterate(struct nbio_handle *nbio, struct task_record *tas
    return true;
 }
 
+// A sound's file, copied out of the mapping that the task's cleanup
+// closes, for the completion on the main thread.
+static void task_file_hand_over(struct nbio_handle *nbio, struct task_record *task)
+{
+   size_t size = 0;
+   const void *bytes = nbio_mmap_win32.get_ptr(nbio->handle, &size);
+   struct nbio_buf *data = bytes && size ? (struct nbio_buf *)calloc(1, sizeof(*data)) : NULL;
+   if (data)
+   {
+      data->buf = malloc(size);
+      data->path = strdup(nbio->path);
+   }
+   if (!data || !data->buf || !data->path)
+   {
+      if (data)
+      {
+         free(data->buf);
+         free(data->path);
+         free(data);
+      }
+      task_set_error(task, strdup(bytes && size ? "Out of memory." : "The file is empty."));
+      task_set_finished(task, true);
+      return;
+   }
+   memcpy(data->buf, bytes, size);
+   data->bufsize = size;
+   task_set_data(task, data);
+   task_set_finished(task, true);
+}
+
 void task_image_load_handler(struct task_record *task)
 {
    struct nbio_handle *nbio = (struct nbio_handle *)task->state;
@@ -263,8 +293,8 @@ void task_image_load_handler(struct task_record *task)
          if (task_image_iterate(nbio, task))
             task_set_finished(task, true);
       }
-      else if (nbio->is_finished)
-         task_set_finished(task, true);
+      else
+         task_file_hand_over(nbio, task);
    }
 
    if (task_get_cancelled(task))

@@ -47,8 +47,18 @@ struct nbio_handle
    int (*on_loaded)(struct nbio_handle *nbio, size_t size);
 };
 
+// What a file-read task for a sound kind hands its completion as task
+// data, owned by it: a copy of the whole file and of its path.
+struct nbio_buf
+{
+   void *buf;
+   size_t bufsize;
+   char *path;
+};
+
 // The file-read handler, one step: open, map, hand over, then the kind's
-// own step (pictures: a bounded share of the decoding).
+// own step (pictures: a bounded share of the decoding; sounds: the file's
+// bytes as an nbio_buf for the completion).
 void task_image_load_handler(struct task_record *task);
 
 // Queues the decoding of the picture at path; the callback gets a new

@@ -21,6 +21,7 @@
 static struct settings *fuzz_settings;
 static struct runloop_global fuzz_global;
 static struct core_api_table fuzz_core;
+static struct system_record fuzz_system;
 static struct movie_request fuzz_movie;
 static const struct frontend_driver fuzz_frontend = {};
 static char fuzz_paths[16][FRONTEND_NAME_MAX];
@@ -49,6 +50,12 @@ bool config_load_file(const char *path, struct settings *s)
 struct core_api_table *core_api_table_ptr(void)
 {
    return &fuzz_core;
+}
+
+// A core without a memory map and without memory.
+struct system_record *runloop_system_info_ptr(void)
+{
+   return &fuzz_system;
 }
 
 struct runloop_global *runloop_global_ptr(void)

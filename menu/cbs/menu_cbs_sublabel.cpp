@@ -167,7 +167,7 @@ static int action_bind_sublabel_audio_mixer_stream(struct file_list *, unsigned 
 static int action_bind_sublabel_cheevos_entry(struct file_list *, unsigned type, unsigned, const char *, const char *,
                                               char *s, size_t len)
 {
-   const struct cheevos_state *cheevos = cheevos_get_state();
+   const struct cheevos_locals *cheevos = cheevos_get_state();
    if (!cheevos->loaded || type < SUBLABEL_CHEEVOS_FIRST)
       return 0;
    unsigned index = type - SUBLABEL_CHEEVOS_FIRST;

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "audio/audio_driver.h"
+#include "audio/audio_mixer_stream.h"
 #include "config/configuration.h"
 #include "kelora-common/log/log.h"
 #include "kelora.h"
 #include "runloop.h"
+#include "tests/audio/mixer_test_support.h"
+#include "tests/audio/threaded_front_support.h"
 
 namespace
 {
@@ -476,4 +479,77 @@ TEST_F(audio_front, volume_and_flag_accessors)
    EXPECT_EQ(audio_driver_get_bool_ptr(2), nullptr);
    EXPECT_EQ(audio_driver_get_rate_control_delta_ptr(), &audio_rate_control_delta);
    EXPECT_STREQ(audio_driver_list_options(), "xaudio|null");
+}
+
+// The mixer's voices go on top of the resampled sound, at their own
+// volume, or all at the mixer's gain while it is not unity or the mixer
+// is muted.
+TEST_F(audio_front, the_mixer_adds_its_voices_to_every_flush)
+{
+   const std::string wav = mixer_test_wav(48000, 1, 16, std::vector<int>(64, 16384));
+   const float level = (16384.0f + 32768.0f) / 65535.0f * 2.0f - 1.0f;
+   const std::vector<int16_t> silence(200 * 2, 0);
+   const struct
+   {
+      float stream_db, mixer_db;
+      bool mute;
+      float expected;
+   } cases[] = {
+      {0, 0, false, level},          {-6, 0, false, level * 0.501187f}, {-6, -6, false, level * 0.501187f},
+      {0, -20, false, level * 0.1f}, {0, 6, false, level * 1.995262f},  {0, 0, true, 0.0f},
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(testing::Message() << c.stream_db << " " << c.mixer_db << " " << c.mute);
+      start_recording();
+      // No stream yet: the mixer is not asked.
+      audio_driver_flush(silence.data(), silence.size());
+      ASSERT_FALSE(recorder.floats.empty());
+      EXPECT_EQ(recorder.floats.back(), 0.0f);
+
+      ASSERT_TRUE(mixer_test_add(wav, AUDIO_STREAM_STATE_PLAYING_LOOPED, -1, AUDIO_STREAM_TYPE_USER,
+                                 AUDIO_MIXER_TYPE_WAV, c.stream_db));
+      audio_driver_set_volume_db(AUDIO_VOLUME_MIXER, c.mixer_db);
+      audio_mixer_mute_enable = c.mute;
+      recorder.floats.clear();
+      audio_driver_flush(silence.data(), silence.size());
+      ASSERT_FALSE(recorder.floats.empty());
+      for (float v : recorder.floats)
+         ASSERT_NEAR(v, c.expected, 1e-6);
+
+      // The streams go with the front.
+      st->driver = &audio_null;
+      audio_driver_deinit();
+      EXPECT_EQ(audio_driver_mixer_get_stream_state(0), AUDIO_STREAM_STATE_NONE);
+      recorder = recording_driver();
+   }
+   audio_mixer_mute_enable = false;
+   audio_driver_set_volume_db(AUDIO_VOLUME_MIXER, 0.0f);
+}
+
+// With a core's audio callback the wrapper's thread flushes, and the menu
+// (with "audio_enable_menu") pushes no silence beside it: one flusher at a
+// time, and the menu's sounds in the wrapper's flushes.
+TEST(audio_front_threaded, one_flusher_with_the_wrapper_and_the_menu)
+{
+   threaded_front_start_all(1);
+   const std::string wav = mixer_test_wav(48000, 1, 16, std::vector<int>(480, 16384));
+   ASSERT_TRUE(mixer_test_add(wav, AUDIO_STREAM_STATE_STOPPED, AUDIO_MIXER_MENU_BGM_STREAM, AUDIO_STREAM_TYPE_SYSTEM));
+   audio_driver_mixer_play_menu_bgm();
+
+   // Menu frames, each with its silence, until the wrapper has flushed 20
+   // times (a minute at most).
+   const DWORD start = GetTickCount();
+   while (threaded_front.writes.load() < 20 && GetTickCount() - start < 60000)
+   {
+      audio_driver_sample_silence();
+      Sleep(16);
+   }
+   threaded_front_stop_all();
+   EXPECT_GE(threaded_front.writes.load(), 20);
+   EXPECT_EQ(threaded_front.main_thread_writes.load(), 0);
+   EXPECT_EQ(threaded_front.overlaps.load(), 0);
+   // The core's tone has no offset; the music's constant level is it.
+   const float level = (16384.0f + 32768.0f) / 65535.0f * 2.0f - 1.0f;
+   EXPECT_NEAR(threaded_front.left_sum / (double)threaded_front.frames, level, 0.01);
 }

@@ -99,13 +99,20 @@ def rows_of(ticks):
     return rows
 
 
-def pitch(mono, start, end):
-    """Frequency from the rising zero crossings between two frames."""
+def rising_crossings(mono, start, end):
+    """Where the signal rises through zero between two frames, to a
+    fraction of a frame."""
     crossings = []
     for i in range(max(start, 1), min(end, len(mono))):
         a, b = mono[i - 1], mono[i]
         if a < 0 <= b:
             crossings.append(i - 1 + a / (a - b))
+    return crossings
+
+
+def pitch(mono, start, end):
+    """Frequency from the rising zero crossings between two frames."""
+    crossings = rising_crossings(mono, start, end)
     if len(crossings) < 3:
         return 0.0
     return (len(crossings) - 1) * RATE / (crossings[-1] - crossings[0])

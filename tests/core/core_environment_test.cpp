@@ -101,7 +101,7 @@ TEST_F(environment, simple_answers)
    EXPECT_TRUE(send(KELO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS, &yes));
    EXPECT_TRUE(cheevos_get_state()->core_supports);
    EXPECT_EQ(output, "[INFO] Environ SET_SUPPORT_ACHIEVEMENTS: yes.\n");
-   cheevos_reset_game_flags();
+   cheevos_get_state()->core_supports = false;
 
    unsigned language = 99;
    EXPECT_TRUE(send(KELO_ENVIRONMENT_GET_LANGUAGE, &language));

@@ -39,6 +39,17 @@
  *                             shows only while something writes it again
  *   TEST_CORE_MEMORY_MAP=1    declares a memory map of two system-memory
  *                             blocks of odd length: RAM bytes 0-4 and 8-10
+ *   TEST_CORE_MEMORY_MAP=2    declares a memory map for address lookups:
+ *                             RAM bytes 0-255 at address 0, and bytes
+ *                             256-271 at 0x1000 through a block whose data
+ *                             is the RAM's start and whose offset is 256
+ *                             (for a system RAM of at least 272 bytes)
+ *   TEST_CORE_SYSTEM_RAM_SIZE=n bytes of system RAM (default 256, at most
+ *                             65536)
+ *   TEST_CORE_RAM_COUNTER=1   system RAM's first four bytes hold the number
+ *                             of frames run since the start or the last
+ *                             reset (32-bit little-endian), written at the
+ *                             end of each frame
  * What it hands the front end, each logged when the front end calls it:
  *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
  *                             the audio thread, not in kelo_run)
@@ -59,8 +70,9 @@
  * Picture: 320x240 XRGB8888, pixel (x, y) = 0x00RRGGBB with RR = x & 0xFF,
  * GG = y & 0xFF, BB = frame & 0xFF. Tone: 800 stereo frames per kelo_run
  * of a 440 Hz sine at amplitude 10000, 48000 Hz. Save RAM: byte i holds
- * (i + frame) & 0xFF after each frame; system RAM (256 bytes, memory id 2)
- * starts zeroed and only the front end writes it; with the counter, its first four
+ * (i + frame) & 0xFF after each frame; system RAM (memory id 2) starts
+ * zeroed and only the front end writes it (but for the RAM counter); with
+ * the save RAM counter, its first four
  * bytes are a 32-bit little-endian count of all frames run on it, carried
  * over through the save file. State: "TCST", the frame count
  * (32-bit little-endian) and the sum of the joypad masks read so far,
@@ -90,7 +102,7 @@
 #define FRAMES_PER_RUN    800
 #define STATE_SIZE        12
 #define STATE_PADDING_MAX 1048576
-#define SYSTEM_RAM_SIZE   256
+#define SYSTEM_RAM_MAX    65536
 #define RAM_ROW_CELLS     20
 #define RAM_ROW_CELL      16
 
@@ -106,7 +118,9 @@ static int16_t audio_buffer[FRAMES_PER_RUN * 2];
 static uint8_t *save_ram;
 static size_t save_ram_size = 8192;
 static uint8_t rtc[16];
-static uint8_t system_ram[SYSTEM_RAM_SIZE];
+static uint8_t system_ram[SYSTEM_RAM_MAX];
+static size_t system_ram_size = 256;
+static bool ram_counter;
 static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
@@ -119,7 +133,7 @@ static bool black_picture;
 static char osd_message[1024];
 static bool ram_row;
 static bool ram_reset;
-static bool memory_map;
+static unsigned memory_map;
 static uint32_t last_mask;
 
 static bool audio_by_callback;
@@ -336,7 +350,11 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    env_utf8("TEST_CORE_MESSAGE", osd_message, sizeof(osd_message));
    ram_row = env_number("TEST_CORE_RAM_ROW", 0) != 0;
    ram_reset = env_number("TEST_CORE_RAM_RESET", 0) != 0;
-   memory_map = env_number("TEST_CORE_MEMORY_MAP", 0) != 0;
+   memory_map = env_number("TEST_CORE_MEMORY_MAP", 0);
+   system_ram_size = env_number("TEST_CORE_SYSTEM_RAM_SIZE", 256);
+   if (system_ram_size > SYSTEM_RAM_MAX)
+      system_ram_size = SYSTEM_RAM_MAX;
+   ram_counter = env_number("TEST_CORE_RAM_COUNTER", 0) != 0;
    hand_over_callbacks();
 }
 
@@ -526,6 +544,8 @@ KELO_API void kelo_run(void)
    if (!audio_by_callback)
       play_tone();
    frame_count++;
+   if (ram_counter && system_ram_size >= 4)
+      put32(system_ram, frame_count);
    if (sram_counter && save_ram && save_ram_size >= 4)
       put32(save_ram, get32(save_ram) + 1);
    else
@@ -617,11 +637,22 @@ KELO_API bool kelo_load_game(const struct kelo_game_info *game)
       memset(blocks, 0, sizeof(blocks));
       blocks[0].flags = KELO_MEMDESC_SYSTEM_RAM;
       blocks[0].ptr = system_ram;
-      blocks[0].len = 5;
       blocks[1].flags = KELO_MEMDESC_SYSTEM_RAM;
-      blocks[1].ptr = system_ram + 8;
-      blocks[1].start = 0x100;
-      blocks[1].len = 3;
+      if (memory_map == 2)
+      {
+         blocks[0].len = 0x100;
+         blocks[1].ptr = system_ram;
+         blocks[1].offset = 0x100;
+         blocks[1].start = 0x1000;
+         blocks[1].len = 0x10;
+      }
+      else
+      {
+         blocks[0].len = 5;
+         blocks[1].ptr = system_ram + 8;
+         blocks[1].start = 0x100;
+         blocks[1].len = 3;
+      }
       struct kelo_memory_map map = {blocks, 2};
       send(KELO_ENVIRONMENT_SET_MEMORY_MAPS, &map);
    }
@@ -684,7 +715,7 @@ KELO_API size_t kelo_get_memory_size(unsigned id)
    if (id == KELO_MEMORY_RTC)
       return sizeof(rtc);
    if (id == KELO_MEMORY_SYSTEM_RAM)
-      return sizeof(system_ram);
+      return system_ram_size;
    return 0;
 }
 #endif

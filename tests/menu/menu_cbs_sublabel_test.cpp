@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
 #include "config/configuration.h"
 #include "content/content.h"
@@ -19,6 +20,7 @@
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay_room.h"
 #include "runloop.h"
+#include "tests/audio/mixer_test_support.h"
 #include "tests/menu/menu_cbs_test_support.h"
 
 namespace
@@ -48,7 +50,7 @@ protected:
       input_autoconfigure_reset();
       input_config_reset();
       *menu_netplay_room_list_get() = {};
-      struct cheevos_state *cheevos = cheevos_get_state();
+      struct cheevos_locals *cheevos = cheevos_get_state();
       cheevos->loaded = false;
       cheevos->core = {};
       cheevos->unofficial = {};
@@ -736,14 +738,28 @@ TEST_F(menu_cbs_sublabel_test, subsystem_rows_show_the_next_content_and_the_file
    EXPECT_EQ(shown(add_row, 9476).shown, "");
 }
 
-// Every mixer slot is empty until the mixer loads sounds into them: its
-// state reads "N/A", whatever the row's label.
+// An empty slot reads "N/A", whatever the row's label; a loaded one its
+// state and its volume in decibels.
 TEST_F(menu_cbs_sublabel_test, a_mixer_slot_shows_its_state_and_volume)
 {
+   audio_mixer_init(48000);
+   const std::string wav = mixer_test_wav(48000, 1, 16, {100, 200, 300});
+   const struct
+   {
+      unsigned slot;
+      enum audio_mixer_state state;
+      float db;
+   } streams[] = {{2, AUDIO_STREAM_STATE_STOPPED, 0.0f},
+                  {6, AUDIO_STREAM_STATE_PLAYING_LOOPED, -6.0f},
+                  {19, AUDIO_STREAM_STATE_PLAYING, 3.5f}};
+   for (const auto &st : streams)
+      ASSERT_TRUE(mixer_test_add(wav, st.state, (int)st.slot, AUDIO_STREAM_TYPE_USER, AUDIO_MIXER_TYPE_WAV, st.db));
    const msg_enum in_table = msg_label_enum("video_threaded");
    const std::vector<sublabel_case> expected = {
       {0, 490, "action_bind_sublabel_audio_mixer_stream", "State : N/A | Volume: 0.00 dB"},
-      {0, 509, "action_bind_sublabel_audio_mixer_stream", "State : N/A | Volume: 0.00 dB"},
+      {0, 492, "action_bind_sublabel_audio_mixer_stream", "State : Stopped | Volume: 0.00 dB"},
+      {0, 496, "action_bind_sublabel_audio_mixer_stream", "State : Playing (Looped) | Volume: -6.00 dB"},
+      {0, 509, "action_bind_sublabel_audio_mixer_stream", "State : Playing | Volume: 3.50 dB"},
       {in_table, 495, "action_bind_sublabel_audio_mixer_stream", "State : N/A | Volume: 0.00 dB"},
       {0, 510, "action_bind_sublabel_generic", ""},
    };
@@ -751,14 +767,19 @@ TEST_F(menu_cbs_sublabel_test, a_mixer_slot_shows_its_state_and_volume)
    for (const sublabel_case &c : expected)
       got.push_back(shown(c.enum_idx, c.type));
    EXPECT_EQ(got, expected);
+   audio_driver_mixer_remove_all_streams();
+   audio_mixer_done();
 }
 
 // Achievements count through the official set, then the unofficial one.
 TEST_F(menu_cbs_sublabel_test, an_achievement_row_shows_its_description_while_loaded)
 {
-   static const struct cheevos_achievement official[] = {{"Reach the castle"}, {""}};
-   static const struct cheevos_achievement unofficial[] = {{"Finish without a hit"}, {nullptr}};
-   struct cheevos_state *cheevos = cheevos_get_state();
+   char castle[] = "Reach the castle", none[] = "", no_hit[] = "Finish without a hit";
+   struct cheevo official[2] = {}, unofficial[2] = {};
+   official[0].description = castle;
+   official[1].description = none;
+   unofficial[0].description = no_hit;
+   struct cheevos_locals *cheevos = cheevos_get_state();
    cheevos->core = {official, 2};
    cheevos->unofficial = {unofficial, 2};
    const unsigned first = 262144;

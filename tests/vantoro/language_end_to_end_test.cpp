@@ -169,7 +169,10 @@ bool language_run_args(const test_scratch_dir &dir, uint32_t language, bool appe
                                    "video_font_path = \"" +
                                    font + "\"\nvideo_font_size = \"" + std::to_string(font_size) +
                                    ".000000\"\n"
-                                   "video_message_pos_x = \"0.010000\"\n" +
+                                   "video_message_pos_x = \"0.010000\"\n"
+                                   // The core's own pace: without sound to wait
+                                   // on, a message of 60 frames would flash by.
+                                   "fastforward_ratio = \"1.000000\"\n" +
                                    (appended ? "" : setting)) ||
        !test_write_file(content, "content"))
       return false;
@@ -233,6 +236,67 @@ int shot_until_shown(const test_scratch_dir &dir, const char *font_unix, unsigne
       code = screen_check(dir, font_unix, face, font_size, {*shot}, text, report);
    }
    return code;
+}
+
+// Shots of the window from before a key until end(): the program's process
+// is stopped while each shot is taken and runs for about 100 ms (six frames
+// at its pace) between two, so a message that shows for a second is in
+// several shots however slowly the machine takes them.
+class sliced_capture
+{
+public:
+   explicit sliced_capture(const test_scratch_dir &dir) : dir(dir)
+   {
+      std::string folder = test_unix_path(dir.file(""));
+      std::string script = std::string("cd '") + folder + "' || exit 3\n" + "w=$(" + window_search +
+                           ")\n"
+                           "pid=$(xdotool getwindowpid \"$w\") || exit 3\n"
+                           "trap 'kill -CONT \"$pid\"' EXIT\n"
+                           "n=0\n"
+                           "while [ ! -e capture.stop ] && [ \"$n\" -lt 400 ]; do\n"
+                           "   n=$((n + 1))\n"
+                           "   kill -STOP \"$pid\" || exit 3\n"
+                           "   import -window \"$w\" \"slice$n.png\" || exit 3\n"
+                           "   kill -CONT \"$pid\"\n"
+                           "   sleep 0.1\n"
+                           "done\n"
+                           "echo \"$n\" >capture.count\n";
+      started = test_shell_start(dir, "capture", script, &shell);
+   }
+   ~sliced_capture()
+   {
+      end();
+   }
+
+   // Stops capturing and lets the program run on; the shots in the order
+   // taken, none when the capture failed (why is in capture.log).
+   std::vector<std::string> end()
+   {
+      if (started)
+      {
+         started = false;
+         test_write_file(dir.file("capture.stop"), "");
+         status = test_shell_wait(shell);
+      }
+      std::vector<std::string> shots;
+      int count = status == 0 ? atoi(test_read_file(dir.file("capture.count")).c_str()) : 0;
+      for (int i = 1; i <= count; i++)
+         shots.push_back(dir.file("slice" + std::to_string(i) + ".png"));
+      return shots;
+   }
+
+private:
+   const test_scratch_dir &dir;
+   test_shell_run shell;
+   bool started = false;
+   int status = -1;
+};
+
+// The shot the checker's report names first ("#N ..."), of shots.
+std::string shot_named(const std::vector<std::string> &shots, const std::string &report)
+{
+   int number = report.size() > 1 && report[0] == '#' ? atoi(report.c_str() + 1) : 0;
+   return number >= 1 && number <= (int)shots.size() ? shots[number - 1] : shots.back();
 }
 
 // Keeps a shot for a look at what the window showed, and says where.
@@ -387,20 +451,25 @@ TEST_P(language_end_to_end, the_key_message_shows_in_the_users_language_under_th
    }
 
    const char *key = c.mutes ? "F9" : c.loads ? "F4" : "F2";
+   sliced_capture capture(dir);
    ASSERT_TRUE(program_keys_send(&run, std::string("keydown ") + key) && frames_pass(&run, 3) &&
                program_keys_send(&run, std::string("keyup ") + key))
       << run.error;
    // A saved state's message shows once its task has written the file,
-   // for a second or more: the window is captured until a shot shows it.
+   // after the task's last progress message: each for 60 frames.
    if (!c.loads && !c.mutes)
    {
       ASSERT_TRUE(wait_for_file(dir.file("game.state")));
    }
-   std::string shot, report;
-   int code = shot_until_shown(dir, c.font_unix, c.face, c.font_size, expected, 20, &shot, &report);
+   ASSERT_TRUE(frames_pass(&run, 180)) << run.error;
+   std::vector<std::string> shots = capture.end();
+   ASSERT_FALSE(shots.empty()) << "no capture: " << test_read_file(dir.file("capture.log"));
+   std::string report;
+   int code = check(shots, expected, &report);
    ASSERT_NE(code, 2) << report;
+   std::string shot = shot_named(shots, report);
    if (code != 0)
-      report += keep_shot(shot, c.name);
+      report = report.substr(report.rfind('\n', report.size() - 2) + 1) + keep_shot(shot, c.name);
    ASSERT_EQ(code, 0) << c.name << ": " << report;
    // The shot that shows the message does not pass for another language's.
    for (const std::string &other : others)

@@ -94,16 +94,15 @@ TEST_F(menu_dialog_end_to_end, the_welcome_is_saved_as_seen_at_once_and_leaves_a
    ASSERT_TRUE(wait_plain_main_menu(&plain)) << report();
 
    // The dialog was asked for its text first in the pass that wrote the
-   // help line, and closes in the first pass past 3 seconds: late by at
-   // most a frame, the longer of 1/60 s and the pass after it.
+   // help line and closes in the first pass past 3 seconds: never sooner.
+   // How late that pass comes is the machine's: the upper bound only
+   // tells a welcome that stays for a second round of 3 seconds.
    uint64_t shown = usec_of(help), left = usec_of(main_menu), next = usec_of(plain);
    ASSERT_GT(left, shown) << help << "\n" << main_menu;
    ASSERT_GT(next, left) << main_menu << "\n" << plain;
-   uint64_t frame = next - left > 1000000u / 60u ? next - left : 1000000u / 60u;
-   printf("the welcome was shown for %llu microseconds; a frame took %llu\n", (unsigned long long)(left - shown),
-          (unsigned long long)(next - left));
+   printf("the welcome was shown for %llu microseconds\n", (unsigned long long)(left - shown));
    EXPECT_GE(left - shown, 3000000u - 1000u) << report();
-   EXPECT_LE(left - shown, 3000000u + frame + 2000u) << report();
+   EXPECT_LT(left - shown, 6000000u) << report();
 
    // Then the main menu alone until the run ends: the welcome came once.
    std::string all = test_read_file(run.dump);

@@ -129,6 +129,48 @@ program_run_result program_run(const std::vector<std::string> &args,
    return result;
 }
 
+void program_background_run::start(const std::vector<std::string> &args,
+                                   const std::vector<std::pair<std::string, std::string>> &env)
+{
+   thread = std::thread([this, args, env] {
+      result = program_run(args, env, "", [this](void *process, unsigned long) {
+         if (stop)
+            TerminateProcess((HANDLE)process, 0);
+      });
+      finished = true;
+   });
+}
+
+const program_run_result &program_background_run::end(unsigned long ms)
+{
+   ULONGLONG deadline = GetTickCount64() + ms;
+   while (!finished && GetTickCount64() < deadline)
+      Sleep(20);
+   stop = true;
+   if (thread.joinable())
+      thread.join();
+   return result;
+}
+
+bool program_run_wait_line(const std::string &path, const std::string &prefix, unsigned long ms)
+{
+   ULONGLONG deadline = GetTickCount64() + ms;
+   for (;;)
+   {
+      std::string text = "\n" + test_read_file(path);
+      if (text.find("\n" + prefix) != std::string::npos)
+         return true;
+      if (GetTickCount64() >= deadline)
+         return false;
+      Sleep(20);
+   }
+}
+
+program_background_run::~program_background_run()
+{
+   end();
+}
+
 namespace
 {
 struct window_search

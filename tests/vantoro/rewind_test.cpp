@@ -534,12 +534,22 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
    } cases[] = {
       {"enabled", true, 64, 1 << 20, false, false, false, true, true},
       {"not enabled", false, 64, 1 << 20, false, false, false, true, false},
-      {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
       {"the core plays through its audio callback", true, 64, 1 << 20, true, false, false, false, false},
       {"the core keeps no state", true, 0, 1 << 20, false, false, false, false, false},
       {"no memory for the states", true, (size_t)1 << 50, 1 << 20, false, false, false, false, false},
       {"hardcore achievements", true, 64, 1 << 20, false, false, true, false, false},
+      // Last: only a session's start and end answer a request for netplay.
+      {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
    };
+   fake.size = 64;
+   s->bools.rewind_enable = true;
+   s->sizes.rewind_buffer_size = 1 << 20;
+   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
+   EXPECT_TRUE(rewind_is_inited());
+   s->bools.rewind_enable = false;
+   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
+   EXPECT_FALSE(rewind_is_inited());
+
    for (const auto &c : cases)
    {
       SCOPED_TRACE(c.name);
@@ -554,20 +564,10 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
       EXPECT_EQ(rewind_is_inited(), c.made);
       EXPECT_EQ(command_event(EVENT_CMD_REWIND_DEINIT, nullptr), !c.hardcore);
       EXPECT_FALSE(rewind_is_inited());
-      // The start this build refuses answers the request.
-      netplay_init(NULL, 0);
+      netplay_deinit();
       cheevos_get_state()->hardcore_active = false;
       *core_environment_audio_callback_ptr() = {};
    }
-
-   fake.size = 64;
-   s->bools.rewind_enable = true;
-   s->sizes.rewind_buffer_size = 1 << 20;
-   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
-   EXPECT_TRUE(rewind_is_inited());
-   s->bools.rewind_enable = false;
-   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
-   EXPECT_FALSE(rewind_is_inited());
 }
 
 // The history belongs to the core it was taken of, hardcore or not.

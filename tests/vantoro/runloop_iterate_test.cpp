@@ -313,8 +313,7 @@ TEST_F(runloop_pass, run_ahead_runs_the_frame_when_it_is_on_and_netplay_is_not)
       runloop_iterate(&sleep_ms);
       EXPECT_EQ(core_runs, 2 * c.runs);
       EXPECT_EQ(content_runtime_usec, c.runs == 1 ? 2u * 16666u : 0u);
-      // The start this build refuses answers the request.
-      netplay_init(NULL, 0);
+      netplay_deinit();
       runahead_deinit();
    }
 }

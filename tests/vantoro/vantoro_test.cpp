@@ -86,9 +86,7 @@ TEST(program, netplay_is_named_only_when_asked_for)
       EXPECT_EQ(run.exit_code, 0u) << run.err;
       EXPECT_NE(run.err.find("[INFO] Unloading core..\n"), std::string::npos) << "the run went through\n" << run.err;
       if (c.named)
-         EXPECT_NE(run.err.find("[ERROR] [netplay] Cannot start netplay server on :55435: netplay is not available.\n"),
-                   std::string::npos)
-            << run.err;
+         EXPECT_NE(run.err.find("[INFO] [netplay] Waiting for client ...\n"), std::string::npos) << run.err;
       else
          EXPECT_EQ(run.err.find("netplay"), std::string::npos) << run.err;
    }
