@@ -470,10 +470,7 @@ static bool command_event_reinit(void)
 
 static bool command_event_video_nonblock(bool nonblock)
 {
-   const struct video_driver *video = video_driver_get_table();
-   void *instance = video_driver_get_ptr(false);
-   if (video && instance && video->set_nonblock_state)
-      video->set_nonblock_state(instance, nonblock);
+   video_driver_set_nonblock_state(nonblock);
    return true;
 }
 

@@ -374,14 +374,12 @@ void driver_set_nonblock_state(void)
 {
    const struct settings *settings = config_get_ptr();
    const bool enable = input_driver_nonblock_state;
-   const struct video_driver *video = video_driver_get_table();
-   void *instance = video_driver_get_ptr(false);
-   if (video_driver_is_active() && instance && video && video->set_nonblock_state)
+   if (video_driver_is_active())
    {
       bool video_nonblock = enable;
       if (!settings->bools.video_vsync || runloop_ctl(RUNLOOP_CTL_GET_NONBLOCK_FORCED, NULL))
          video_nonblock = true;
-      video->set_nonblock_state(instance, video_nonblock);
+      video_driver_set_nonblock_state(video_nonblock);
    }
    audio_driver_set_nonblocking_state(enable);
 }

@@ -339,6 +339,9 @@ static void check_menu_render(bool is_idle, bool background)
    struct menu_state *menu = menu_state_get_ptr();
    const struct menu_driver *driver = menu->driver;
    struct menu_handle *handle = menu->handle;
+   // Drawn pictures and animations are menu state; the frame below is
+   // handed over without the lock, so that the video thread can draw it.
+   menu_driver_lock();
    if (handle)
    {
       if (handle->state & MENU_STATE_MESSAGEBOX)
@@ -350,6 +353,7 @@ static void check_menu_render(bool is_idle, bool background)
       if ((handle->state & MENU_STATE_RENDER) && driver && driver->render)
          driver->render(menu->userdata, is_idle);
    }
+   menu_driver_unlock();
    if (menu_driver_is_alive() && !is_idle)
    {
       video_driver_set_texture_enable(true, false);
@@ -388,7 +392,9 @@ static enum runloop_check_result check_menu_pass(const struct settings *s, struc
 
    bool focus_ok = !(s->bools.pause_nonactive && !is_focused);
    check_menu_press_timing(action);
+   menu_driver_lock();
    check_menu_requests(action);
+   menu_driver_unlock();
    menu_dump_level();
 
    bool is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
@@ -767,6 +773,10 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
       if (ui && ui->application && ui->application->process_events)
          ui->application->process_events();
    }
+   // The keys may type into the menu's line or bind a key.
+   menu_driver_lock();
+   input_keyboard_deliver_posted();
+   menu_driver_unlock();
 
    uint64_t frame_count = 0;
    bool is_alive = true;

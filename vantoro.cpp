@@ -185,7 +185,10 @@ int frontend_main(int argc, char *argv[])
       int rc = runloop_iterate(&sleep_ms);
       if (rc == 1 && sleep_ms)
          Sleep(sleep_ms);
+      // The tasks' callbacks fill and refresh the menu's lists.
+      menu_driver_lock();
       task_queue_check();
+      menu_driver_unlock();
       if (rc == -1)
          break;
    }

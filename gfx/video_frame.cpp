@@ -10,6 +10,7 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
+#include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "runloop.h"
@@ -170,6 +171,7 @@ void video_driver_build_frame_info(struct video_frame_info *info)
    info->runloop_is_paused = runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL);
    info->is_perfcnt_enable = runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL);
    info->msg_bgcolor_enable = settings->bools.video_msg_bgcolor_enable;
+   info->menu_is_alive = menu_driver_is_alive();
 
    info->custom_vp_x = (int32_t)settings->custom_viewport.x;
    info->custom_vp_y = (int32_t)settings->custom_viewport.y;

@@ -12,6 +12,7 @@
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front_state.h"
 #include "gfx/video_shader_dir.h"
+#include "gfx/video_thread_wrapper.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
@@ -94,17 +95,15 @@ bool video_driver_is_hw_context(void)
    return is_hw;
 }
 
-// The wrapper that runs a driver on its own thread is not in this build:
-// whatever "video_threaded" says, the driver runs on the main thread, which
-// also pumps the window's messages.
 bool video_driver_is_threaded(void)
 {
-   return false;
+   return video_state.threaded;
 }
 
 void *video_driver_get_ptr(bool force)
 {
-   (void)force; // no wrapper runs in this build, so the instance is the driver's own
+   if (video_state.threaded && !force && video_state.instance)
+      return video_thread_wrapped_instance((struct video_thread_wrapper *)video_state.instance);
    return video_state.instance;
 }
 
@@ -115,6 +114,8 @@ const struct video_driver *video_driver_get_table(void)
 
 const char *video_driver_get_ident(void)
 {
+   if (video_state.threaded && video_state.instance)
+      return video_thread_wrapped_driver((struct video_thread_wrapper *)video_state.instance)->ident;
    return video_state.driver ? video_state.driver->ident : NULL;
 }
 
@@ -416,6 +417,37 @@ bool video_driver_get_hw_render_interface(void *data)
 
 // Forwarders to the driver table.
 
+void video_driver_set_nonblock_state(bool nonblock)
+{
+   if (video_state.driver && video_state.instance && video_state.driver->set_nonblock_state)
+      video_state.driver->set_nonblock_state(video_state.instance, nonblock);
+}
+
+bool video_driver_set_shader(enum video_shader_kind kind, const char *path)
+{
+   if (!video_state.driver || !video_state.instance || !video_state.driver->set_shader)
+      return false;
+   return video_state.driver->set_shader(video_state.instance, kind, path);
+}
+
+void video_driver_set_viewport(unsigned width, unsigned height, bool force_full, bool allow_rotate)
+{
+   if (video_state.driver && video_state.instance && video_state.driver->set_viewport)
+      video_state.driver->set_viewport(video_state.instance, width, height, force_full, allow_rotate);
+}
+
+bool video_driver_has_read_frame_raw(void)
+{
+   return video_state.driver && video_state.driver->read_frame_raw;
+}
+
+void *video_driver_read_frame_raw(unsigned *width, unsigned *height, size_t *pitch)
+{
+   if (!video_state.driver || !video_state.instance || !video_state.driver->read_frame_raw)
+      return NULL;
+   return video_state.driver->read_frame_raw(video_state.instance, width, height, pitch);
+}
+
 bool video_driver_set_rotation(unsigned rotation)
 {
    if (!video_state.driver || !video_state.driver->set_rotation)
@@ -583,7 +615,7 @@ bool video_display_server_set_window_decorations(bool on)
    return video_state.display_server->set_window_decorations(video_state.display_server_instance, on);
 }
 
-// A missing server of that name (this build has no "win32" one yet) gives "null".
+// A missing server of that name gives "null".
 static const struct display_server_driver *video_display_server_find(const char *ident)
 {
    for (int i = 0; display_server_drivers[i]; i++)
@@ -825,19 +857,37 @@ bool init_video(bool *is_threaded)
    const struct input_driver *remembered_input = *input_driver_current_ptr();
    find_video_driver();
 
-   video.is_threaded = video_driver_is_threaded();
-   if (video_state.threaded_setting && !video_driver_is_hw_context())
-      log_warn("[Video]: Threaded video is not available; starting the driver on the main thread.\n");
+   video.is_threaded = video_state.threaded_setting && !video_driver_is_hw_context();
    if (is_threaded)
       *is_threaded = video.is_threaded;
 
    video_state.input_driver = NULL;
    video_state.input_instance = NULL;
-   video_state.instance = video_state.driver->init(&video, &video_state.input_driver, &video_state.input_instance);
-   if (!video_state.instance)
+   if (video.is_threaded)
    {
-      log_error("[Video]: Cannot open video driver ... Exiting ...\n");
-      runloop_fatal_error("init_video()");
+      log_info("[Video]: Starting threaded video driver ...\n");
+      // Set first: the window layer asks while the driver starts on the
+      // video thread.
+      video_state.threaded = true;
+      struct video_thread_wrapper *wrapper =
+         video_thread_create(video_state.driver, &video, &video_state.input_driver, &video_state.input_instance);
+      if (!wrapper)
+      {
+         video_state.threaded = false;
+         log_error("[Video]: Cannot open threaded video driver ... Exiting ...\n");
+         runloop_fatal_error("init_video()");
+      }
+      video_state.driver = video_thread_table(wrapper);
+      video_state.instance = wrapper;
+   }
+   else
+   {
+      video_state.instance = video_state.driver->init(&video, &video_state.input_driver, &video_state.input_instance);
+      if (!video_state.instance)
+      {
+         log_error("[Video]: Cannot open video driver ... Exiting ...\n");
+         runloop_fatal_error("init_video()");
+      }
    }
 
    if (video_state.driver->focus)
@@ -885,24 +935,45 @@ bool init_video(bool *is_threaded)
 
 // Teardown.
 
+static uintptr_t video_driver_input_free_call(void *)
+{
+   video_state.input_driver->free(video_state.input_instance);
+   return 0;
+}
+
 void video_driver_deinit(void)
 {
    if (!video_state.keep_hw_context)
       video_driver_destroy_hw_context();
 
-   if (video_state.input_driver && video_state.input_instance && video_state.input_instance != video_state.instance)
+   const bool threaded = video_state.threaded;
+   if (video_state.input_driver && video_state.input_instance &&
+       video_state.input_instance != video_driver_get_ptr(false))
    {
-      if (video_state.input_driver->free)
+      // Under the wrapper the input driver was made on the video thread,
+      // with its window: that thread frees it.
+      if (video_state.input_driver->free && threaded)
+         video_thread_run((struct video_thread_wrapper *)video_state.instance, video_driver_input_free_call, NULL);
+      else if (video_state.input_driver->free)
          video_state.input_driver->free(video_state.input_instance);
       video_state.input_instance = NULL;
    }
+   // The wrapper's table goes with it: the wrapped driver's stays chosen.
+   const struct video_driver *chosen =
+      threaded && video_state.instance
+         ? video_thread_wrapped_driver((struct video_thread_wrapper *)video_state.instance)
+         : video_state.driver;
    if (video_state.driver && video_state.instance && video_state.driver->free)
       video_state.driver->free(video_state.instance);
+   video_state.driver = chosen;
+   video_state.threaded = false;
    video_driver_pixel_converter_free();
 
    video_shader_dir_deinit();
 
-   if (video_driver_frame_time_count() >= VIDEO_REFRESH_MIN_SAMPLES)
+   // Under the wrapper the frame times are the hand-overs', not the
+   // display's: no estimate.
+   if (!threaded && video_driver_frame_time_count() >= VIDEO_REFRESH_MIN_SAMPLES)
    {
       double refresh = 0.0;
       double deviation = 0.0;
@@ -912,7 +983,7 @@ void video_driver_deinit(void)
                   "samples).\n",
                   refresh, 100.0 * deviation, samples);
    }
-   else
+   else if (!threaded)
       log_info("[Video]: Does not have enough samples for monitor refresh rate estimation. Requires to run "
                "for at least %u frames.\n",
                (unsigned)VIDEO_REFRESH_MIN_SAMPLES);

@@ -29,6 +29,8 @@ struct video_front_state
    const struct input_driver *input_driver;
    void *input_instance;
    bool threaded_setting;
+   // The driver runs behind the threaded wrapper; instance is the wrapper.
+   bool threaded;
    struct mutex *display_lock;
    struct mutex *context_lock;
    struct video_context_driver context;

@@ -11,6 +11,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "kelora-common/threads/threads.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_dialog.h"
 #include "menu/drivers/glui.h"
@@ -54,11 +55,7 @@ const struct menu_driver menu_driver_null = {
 };
 
 const struct menu_driver *const menu_drivers[] = {
-   &menu_driver_xmb,
-   &menu_driver_kgui,
-   &menu_driver_glui,
-   &menu_driver_null,
-   NULL,
+   &menu_driver_xmb, &menu_driver_kgui, &menu_driver_glui, &menu_driver_null, NULL,
 };
 
 static struct menu_state menu_driver_state;
@@ -156,9 +153,12 @@ static void menu_driver_init(bool video_is_threaded)
 
 bool menu_driver_start(bool video_is_threaded)
 {
+   menu_driver_lock();
    menu_animation_control(MENU_ANIMATION_CTL_DEINIT);
    menu_driver_init(video_is_threaded);
-   return menu_driver_context_reset(video_is_threaded);
+   bool reset = menu_driver_context_reset(video_is_threaded);
+   menu_driver_unlock();
+   return reset;
 }
 
 bool menu_driver_context_reset(bool video_is_threaded)
@@ -166,7 +166,9 @@ bool menu_driver_context_reset(bool video_is_threaded)
    const struct menu_driver *driver = menu_driver_state.driver;
    if (!menu_driver_state.handle || !driver || !driver->context_reset)
       return false;
+   menu_driver_lock();
    driver->context_reset(menu_driver_state.userdata, video_is_threaded);
+   menu_driver_unlock();
    return true;
 }
 
@@ -188,7 +190,7 @@ void menu_driver_reset(void)
    st->userdata = NULL;
 }
 
-void menu_set_visible(bool on)
+static void menu_driver_set_visible(bool on)
 {
    struct menu_state *st = &menu_driver_state;
    const struct settings *settings = config_get_ptr();
@@ -234,11 +236,37 @@ void menu_set_visible(bool on)
       *core_key_event = *saved_key_event;
 }
 
+static struct mutex *menu_driver_state_lock(void)
+{
+   static struct mutex *lock = mutex_new();
+   return lock;
+}
+
+void menu_driver_lock(void)
+{
+   mutex_lock(menu_driver_state_lock());
+}
+
+void menu_driver_unlock(void)
+{
+   mutex_unlock(menu_driver_state_lock());
+}
+
+void menu_set_visible(bool on)
+{
+   menu_driver_lock();
+   menu_driver_set_visible(on);
+   menu_driver_unlock();
+}
+
 void menu_draw_frame(struct video_frame_info *video_info)
 {
+   if (!mutex_trylock(menu_driver_state_lock()))
+      return;
    const struct menu_state *st = &menu_driver_state;
    if (st->alive && st->driver && st->driver->frame)
       st->driver->frame(st->userdata, video_info);
+   menu_driver_unlock();
 }
 
 void menu_navigation_set(bool scroll)
@@ -481,7 +509,9 @@ bool menu_driver_control(enum menu_driver_request request, void *data)
          st->pending_shutdown = true;
          return true;
       case MENU_REQ_DEINIT:
+         menu_driver_lock();
          menu_driver_deinit();
+         menu_driver_unlock();
          return true;
       case MENU_REQ_SET_PREVENT_POPULATE:
          st->prevent_populate = true;

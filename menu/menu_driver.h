@@ -241,8 +241,15 @@ bool menu_driver_is_alive(void);
 void menu_driver_reset(void);
 
 // The driver's frame while the menu is shown; the video drivers call it
-// after drawing the core's image.
+// after drawing the core's image (on the video thread when video runs
+// threaded). It draws under the menu's lock, and draws nothing while
+// another thread holds it: the holder may be waiting for this very frame.
 void menu_draw_frame(struct video_frame_info *video_info);
+
+// The menu's lock (recursive), held by the main thread while it changes
+// the lists, the selection, message boxes, themes or the driver's state.
+void menu_driver_lock(void);
+void menu_driver_unlock(void);
 
 // The driver's navigation_set after a selection change.
 void menu_navigation_set(bool scroll);

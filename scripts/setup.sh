@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb mesa-vulkan-drivers
   libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
-  pulseaudio pulseaudio-utils sox libsox-fmt-all xdotool imagemagick
+  pulseaudio pulseaudio-utils sox libsox-fmt-all xdotool imagemagick x11-xserver-utils
   cmake ninja-build ccache dpkg-dev xauth bison flex
   zip unzip 7zip glslang-tools spirv-tools spirv-cross genisoimage bchunk
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm

@@ -119,6 +119,14 @@ void win32_save_window_geometry(void)
 
 void win32_check_window(bool *quit, bool *resize, unsigned *width, unsigned *height)
 {
+   // Under the threaded wrapper the window is the video thread's, and only
+   // this thread takes its messages.
+   if (video_driver_is_threaded() && !video_driver_is_hw_context())
+   {
+      const struct ui_companion_driver *ui = ui_companion_get_ptr();
+      if (ui && ui->application && ui->application->process_events)
+         ui->application->process_events();
+   }
    *quit = win32_state.quit_requested;
    if (win32_state.resized)
    {
@@ -146,6 +154,22 @@ void win32_destroy_window(void)
       UnregisterDeviceNotification(win32_state.device_notification);
    win32_state.device_notification = NULL;
    win32_state.main_window = NULL;
+}
+
+void win32_main_window_teardown(void)
+{
+   if (win32_state.main_window)
+   {
+      win32_monitor_from_window();
+      win32_destroy_window();
+   }
+   // Leave the desktop in the mode it had before an exclusive fullscreen.
+   if (win32_state.display_mode_changed)
+   {
+      ChangeDisplaySettingsExW(NULL, NULL, NULL, 0, NULL);
+      win32_state.display_mode_changed = false;
+   }
+   win32_state.window_created = false;
 }
 
 // Power and refresh rate.
@@ -246,9 +270,12 @@ static unsigned win32_keyboard_code(unsigned native)
 bool win32_keyboard_message(HWND, UINT message, WPARAM wparam, LPARAM lparam, LRESULT *result)
 {
    uint16_t mod = win32_keyboard_modifiers();
+   // Under the threaded wrapper this runs on the video thread: the key
+   // reaches the core, the menu's line or the key binder on the main one.
+   auto deliver = video_driver_is_threaded() ? input_keyboard_event_post : input_keyboard_event;
    if (message == WM_CHAR)
    {
-      input_keyboard_event(true, 0, (uint32_t)wparam, mod, INPUT_DEVICE_KEYBOARD);
+      deliver(true, 0, (uint32_t)wparam, mod, INPUT_DEVICE_KEYBOARD);
       *result = 1;
       return true;
    }
@@ -256,7 +283,7 @@ bool win32_keyboard_message(HWND, UINT message, WPARAM wparam, LPARAM lparam, LR
    bool raw = settings && str_equal(settings->arrays.input_driver, "raw");
    unsigned native = raw ? (unsigned)wparam : (unsigned)((lparam >> 16) & 0xFF);
    bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-   input_keyboard_event(down, win32_keyboard_code(native), 0, mod, INPUT_DEVICE_KEYBOARD);
+   deliver(down, win32_keyboard_code(native), 0, mod, INPUT_DEVICE_KEYBOARD);
    *result = 0;
    if (message != WM_SYSKEYDOWN)
       return true;

@@ -58,6 +58,10 @@ void win32_check_window(bool *quit, bool *resize, unsigned *width, unsigned *hei
 bool win32_suppress_screensaver(bool enable);
 void win32_save_window_geometry(void);
 void win32_destroy_window(void);
+// The end of every driver's window: destroys the main window when one
+// exists (remembering its monitor), undoes an exclusive-fullscreen mode
+// change and clears the created flag.
+void win32_main_window_teardown(void);
 float win32_get_refresh_rate(void *data);
 void win32_show_cursor(bool show);
 

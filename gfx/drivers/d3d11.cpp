@@ -568,19 +568,7 @@ static void d3d11_gfx_free(void *data)
    d3d11_release(&d3d->context);
    d3d11_release(&d3d->device);
 
-   struct win32_window_state *window = win32_window_state_ptr();
-   if (window->main_window)
-   {
-      win32_monitor_from_window();
-      win32_destroy_window();
-   }
-   // Leave the desktop in the mode it had before an exclusive fullscreen.
-   if (window->display_mode_changed)
-   {
-      ChangeDisplaySettingsExW(NULL, NULL, NULL, 0, NULL);
-      window->display_mode_changed = false;
-   }
-   window->window_created = false;
+   win32_main_window_teardown();
    free(d3d);
 }
 

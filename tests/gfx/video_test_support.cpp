@@ -58,3 +58,13 @@ void video_test_teardown(void)
    runloop_msg_queue_deinit();
    *log_verbosity_flag() = false;
 }
+
+std::vector<uint32_t> video_test_core_picture(unsigned frame)
+{
+   const unsigned width = 320, height = 240;
+   std::vector<uint32_t> pixels(width * height);
+   for (unsigned y = 0; y < height; y++)
+      for (unsigned x = 0; x < width; x++)
+         pixels[y * width + x] = (x & 0xFF) << 16 | (y & 0xFF) << 8 | (frame & 0xFF);
+   return pixels;
+}
