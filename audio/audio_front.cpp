@@ -10,15 +10,19 @@
 #include "audio/audio_mixer_stream.h"
 #include "audio/audio_resampler.h"
 #include "audio/audio_thread_wrapper.h"
+#include "audio/dspfilter.h"
 #include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/file/file_path.h"
+#include "kelora-common/lists/dir_list.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 // The conversion and output buffers hold this many samples per unit of
 // "slowmotion_ratio": 2048 input frames at a ratio below 16, both channels.
@@ -98,6 +102,7 @@ bool audio_driver_init_internal(bool threaded)
 
    audio_driver_free_buffers();
    audio_driver_free_output_path();
+   audio_driver_set_volumes(settings);
 
    float slowmotion = settings ? settings->floats.slowmotion_ratio : 0.0f;
    if (!(slowmotion >= AUDIO_SLOWMOTION_RATIO_FLOOR))
@@ -204,16 +209,29 @@ bool audio_driver_init_internal(bool threaded)
          log_warn("Audio rate control was desired, but driver does not support needed features.\n");
    }
 
-   audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
-
    st->free_samples_count = 0;
    // The streams were made for the voices and the rate of the last start.
    audio_driver_mixer_remove_all_streams();
    audio_mixer_init(output_rate);
 
+   // At the input rate settled above, before the wrapper's thread flushes.
+   audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
+
    if (audio_driver_active && threaded)
       audio_driver_start(false);
    return true;
+}
+
+// The samples the single-sample callback staged. The flush converts into
+// the same buffer: they are copied out first.
+static void audio_driver_flush_staged(void)
+{
+   struct audio_driver_state *st = &audio_driver_st;
+   int16_t staged[AUDIO_CHUNK_SIZE_NONBLOCKING];
+   size_t count = st->data_ptr;
+   memcpy(staged, st->output_samples_conv_buf, count * sizeof(int16_t));
+   st->data_ptr = 0;
+   audio_driver_flush(staged, count);
 }
 
 bool audio_driver_deinit(void)
@@ -225,6 +243,9 @@ bool audio_driver_deinit(void)
    // which may be mixing the streams.
    if (st->driver && st->driver_data)
    {
+      // What the core made is played before the driver goes.
+      if (st->data_ptr && st->output_samples_conv_buf)
+         audio_driver_flush_staged();
       if (st->device_list && st->driver->device_list_free)
          st->driver->device_list_free(st->driver_data, st->device_list);
       if (st->driver->free)
@@ -235,6 +256,7 @@ bool audio_driver_deinit(void)
    audio_driver_mixer_remove_all_streams();
    audio_mixer_done();
    audio_driver_free_buffers();
+   audio_driver_dsp_filter_free();
 
    if (!settings || !settings->bools.audio_enable)
    {
@@ -246,10 +268,46 @@ bool audio_driver_deinit(void)
    return true;
 }
 
-void audio_driver_dsp_filter_init(const char *plugin)
+// The "audio-thread" wrapper flushes on its own thread: while the chain
+// changes it is held, when it runs.
+static bool audio_driver_hold_thread(void)
 {
-   if (!str_is_empty(plugin))
-      log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", plugin);
+   struct audio_driver_state *st = &audio_driver_st;
+   if (st->driver != &audio_thread || !st->driver_data || !st->driver->alive(st->driver_data))
+      return false;
+   return st->driver->stop(st->driver_data);
+}
+
+static void audio_driver_release_thread(bool held)
+{
+   if (held)
+      audio_driver_st.driver->start(audio_driver_st.driver_data, false);
+}
+
+void audio_driver_dsp_filter_init(const char *path)
+{
+   const bool held = audio_driver_hold_thread();
+   dspfilter_free(audio_driver_st.dsp);
+   audio_driver_st.dsp = NULL;
+   if (!str_is_empty(path))
+   {
+      // Every library beside the filter configuration is a candidate plug-in.
+      char folder[PATH_MAX_LENGTH];
+      path_copy_basedir(folder, path, sizeof(folder));
+      struct string_list *libraries = dir_list_new(folder, "dll", false, false, false, false);
+      audio_driver_st.dsp = dspfilter_new(path, libraries, audio_driver_st.input_rate);
+      if (!audio_driver_st.dsp)
+         log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", path);
+   }
+   audio_driver_release_thread(held);
+}
+
+void audio_driver_dsp_filter_free(void)
+{
+   const bool held = audio_driver_hold_thread();
+   dspfilter_free(audio_driver_st.dsp);
+   audio_driver_st.dsp = NULL;
+   audio_driver_release_thread(held);
 }
 
 // English answers this message with its label identifier; the log then
@@ -296,13 +354,14 @@ void audio_driver_set_nonblocking_state(bool enable)
 // Rate control: steer the ratio so that the driver's buffer stays half full.
 static void audio_driver_readjust_input_rate(void)
 {
+   const struct settings *settings = config_get_ptr();
    struct audio_driver_state *st = &audio_driver_st;
    int32_t half = (int32_t)(st->buffer_size / 2);
    int32_t avail = (int32_t)st->driver->write_avail(st->driver_data);
    st->free_samples_buf[st->free_samples_count % AUDIO_BUFFER_HISTORY_SIZE] = avail;
    st->free_samples_count++;
    double direction = (double)(avail - half) / (double)half;
-   double factor = 1.0 + direction * audio_rate_control_delta;
+   double factor = 1.0 + direction * (settings ? settings->floats.audio_rate_control_delta : 0.0f);
    // A delta of 1 or more (or none at all) could stop or reverse time: that
    // step is not taken.
    if (factor > 0.0)
@@ -313,10 +372,9 @@ void audio_driver_flush(const int16_t *samples, size_t count)
 {
    struct settings *settings = config_get_ptr();
    struct audio_driver_state *st = &audio_driver_st;
-   const float gain = audio_mute_enable ? 0.0f : audio_volume_gain;
+   const float gain = settings && settings->bools.audio_mute_enable ? 0.0f : audio_volume_gain;
 
-   if (runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL) || !audio_driver_active || !st->input_data ||
-       !st->output_samples_buf || !st->resampler)
+   if (runloop_get_paused() || !audio_driver_active || !st->input_data || !st->output_samples_buf || !st->resampler)
       return;
 
    // Whole frames only: an odd count would swap the channels of every
@@ -353,16 +411,27 @@ void audio_driver_flush(const int16_t *samples, size_t count)
 
       struct resampler_data src;
       src.data_in = st->input_data;
-      src.data_out = st->output_samples_buf;
       src.input_frames = frames;
+      if (st->dsp)
+      {
+         struct dspfilter_data dsp = {st->input_data, (unsigned)frames, NULL, 0};
+         dspfilter_process(st->dsp, &dsp);
+         src.data_in = dsp.output;
+         // A filter may hand back any number of frames: only what the
+         // output buffer takes at this ratio goes on.
+         size_t fit = (size_t)((double)(max_out_frames - 4) / ratio);
+         src.input_frames = dsp.output_frames < fit ? dsp.output_frames : fit;
+      }
+      src.data_out = st->output_samples_buf;
       src.output_frames = 0;
       src.ratio = ratio;
       st->resampler->process(st->resampler_data, &src);
 
       if (audio_driver_mixer_is_active())
       {
-         bool override = audio_mixer_mute_enable || audio_mixer_volume_gain != 1.0f;
-         float mixer_gain = audio_mixer_mute_enable ? 0.0f : audio_mixer_volume_gain;
+         bool mixer_mute = settings && settings->bools.audio_mixer_mute_enable;
+         bool override = mixer_mute || audio_mixer_volume_gain != 1.0f;
+         float mixer_gain = mixer_mute ? 0.0f : audio_mixer_volume_gain;
          audio_mixer_mix(st->output_samples_buf, src.output_frames, mixer_gain, override);
       }
 
@@ -390,14 +459,8 @@ void audio_driver_sample(int16_t left, int16_t right)
       return;
    st->output_samples_conv_buf[st->data_ptr++] = left;
    st->output_samples_conv_buf[st->data_ptr++] = right;
-   if (st->data_ptr < st->chunk_size)
-      return;
-   // The flush converts into the same buffer: it stages elsewhere first.
-   int16_t staged[AUDIO_CHUNK_SIZE_NONBLOCKING];
-   size_t count = st->data_ptr;
-   memcpy(staged, st->output_samples_conv_buf, count * sizeof(int16_t));
-   st->data_ptr = 0;
-   audio_driver_flush(staged, count);
+   if (st->data_ptr >= st->chunk_size)
+      audio_driver_flush_staged();
 }
 
 size_t audio_driver_sample_batch(const int16_t *data, size_t frames)
@@ -464,14 +527,24 @@ void audio_driver_set_volume_db(unsigned kind, float db)
    }
 }
 
+void audio_driver_set_volumes(const struct settings *settings)
+{
+   if (!settings)
+      return;
+   audio_driver_set_volume_db(AUDIO_VOLUME_MAIN, settings->floats.audio_volume);
+   audio_driver_set_volume_db(AUDIO_VOLUME_MIXER, settings->floats.audio_mixer_volume);
+}
+
 float *audio_driver_get_rate_control_delta_ptr(void)
 {
-   return &audio_rate_control_delta;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->floats.audio_rate_control_delta : NULL;
 }
 
 bool *audio_driver_get_bool_ptr(unsigned id)
 {
-   return id == AUDIO_BOOL_MUTE ? &audio_mute_enable : NULL;
+   struct settings *settings = config_get_ptr();
+   return id == AUDIO_BOOL_MUTE && settings ? &settings->bools.audio_mute_enable : NULL;
 }
 
 const char *audio_driver_list_options(void)
@@ -529,20 +602,4 @@ bool audio_driver_compute_buffer_statistics(struct audio_statistics *stats)
    stats->close_to_underrun = (float)((100 * low_water) / (samples - 1));
    stats->close_to_blocking = (float)((100 * high_water) / (samples - 1));
    return true;
-}
-
-// Until the MIDI front assembles messages, the cores' bytes go nowhere.
-bool midi_driver_read(uint8_t *)
-{
-   return false;
-}
-
-bool midi_driver_write(uint8_t, uint32_t)
-{
-   return false;
-}
-
-bool midi_driver_flush(void)
-{
-   return false;
 }

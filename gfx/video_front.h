@@ -16,8 +16,19 @@
 
 struct settings;
 
-// The "video_threaded" option; the settings bind this flag as its storage.
+// The settings' "video_threaded" flag (NULL without settings), which the
+// menu edits.
 bool *video_driver_threaded_setting_ptr(void);
+
+// The menu's frame, which the drivers draw after the core's image while
+// the menu is shown; start-up names it (NULL: nothing drawn).
+struct video_frame_info;
+void video_driver_set_menu_frame(void (*draw)(struct video_frame_info *video_info));
+void video_driver_menu_frame(struct video_frame_info *video_info);
+// Whether the menu is shown, for the frame's record; start-up names the
+// menu's answer (NULL: never shown).
+void video_driver_set_menu_alive(bool (*alive)(void));
+bool video_driver_menu_is_alive(void);
 
 // Display types of the output (set by the window layer when it makes the window).
 enum video_display_type

@@ -11,7 +11,7 @@
 #include "kelora-common/threads/threads.h"
 #include "gfx/video_front.h"
 #include "kelora-common/time/perf_counter.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 enum video_thread_command
 {
@@ -654,7 +654,7 @@ static bool video_thread_alive(void *data)
    struct video_thread_wrapper *w = (struct video_thread_wrapper *)data;
    // No frames come while paused: the video thread is asked, which also
    // keeps its window's messages handled.
-   if (runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL))
+   if (runloop_get_paused())
    {
       struct video_thread_packet packet = {};
       packet.command = VIDEO_THREAD_CMD_ALIVE;

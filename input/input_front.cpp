@@ -4,21 +4,19 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"
-#include "movie.h"
+#include "input/input_mapper.h"
 
-unsigned input_max_users = 5;
-float input_axis_threshold = 0.5f;
 
 bool input_driver_flushing_input;
 bool input_driver_nonblock_state;
 bool input_driver_block_core_input;
 bool input_driver_block_hotkey;
 bool input_driver_capturing_dialog;
+bool input_driver_menu_visible;
 
 enum
 {
@@ -31,29 +29,48 @@ static struct
    uint8_t turbo_pressed[INPUT_MAX_USERS];
    uint16_t turbo_enable[INPUT_MAX_USERS];
    uint32_t poll_counter; // the clock of turbo
+   struct input_mapper *mapper;
 } input_front;
+
+static const struct input_movie_hooks *input_movie;
 
 unsigned *input_get_max_users_ptr(void)
 {
-   return &input_max_users;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->input_max_users : NULL;
 }
 
 float *input_get_axis_threshold_ptr(void)
 {
-   return &input_axis_threshold;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->floats.input_axis_threshold : NULL;
+}
+
+unsigned input_driver_max_users(void)
+{
+   const struct settings *settings = config_get_ptr();
+   return settings ? settings->input_max_users : 0;
+}
+
+float input_driver_axis_threshold(void)
+{
+   const struct settings *settings = config_get_ptr();
+   return settings ? settings->floats.input_axis_threshold : 0.0f;
 }
 
 // The users the front serves; the setting may hold more than the tables.
 static unsigned input_front_users(void)
 {
-   return input_max_users < (unsigned)INPUT_MAX_USERS ? input_max_users : (unsigned)INPUT_MAX_USERS;
+   unsigned users = input_driver_max_users();
+   return users < (unsigned)INPUT_MAX_USERS ? users : (unsigned)INPUT_MAX_USERS;
 }
 
 // The driver and its instance, both present, else NULL.
 static const struct input_driver *input_front_driver(void **data)
 {
-   const struct input_driver *drv = video_driver_input_get(data);
-   return drv && *data ? drv : NULL;
+   const struct input_driver_started *started = input_driver_started_ptr();
+   *data = started->data;
+   return started->driver && started->data ? started->driver : NULL;
 }
 
 static struct joypad_info input_front_joypad_info(const struct settings *settings, unsigned user)
@@ -63,7 +80,7 @@ static struct joypad_info input_front_joypad_info(const struct settings *setting
    info.joy_idx = (uint16_t)joy_idx;
    // A pad number beyond the tables reads like a pad without a profile.
    info.auto_binds = joy_idx < INPUT_MAX_USERS ? input_autoconf_binds[joy_idx] : NULL;
-   info.axis_threshold = input_axis_threshold;
+   info.axis_threshold = input_driver_axis_threshold();
    return info;
 }
 
@@ -132,6 +149,22 @@ void input_driver_poll(void)
       if (input_config_binds[user][BIND_TURBO].valid)
          input_front.turbo_pressed[user] =
             input_front_driver_state(drv, data, settings, user, INPUT_DEVICE_JOYPAD, 0, BIND_TURBO) != 0;
+   // Under the menu the core keeps seeing what the remaps made last.
+   if (settings && settings->bools.input_remap_binds_enable && input_front.mapper && !input_driver_menu_visible)
+      input_remapper_poll(input_front.mapper, settings);
+}
+
+bool input_driver_mapper_init(void)
+{
+   input_driver_mapper_deinit();
+   input_front.mapper = input_mapper_new();
+   return input_front.mapper != NULL;
+}
+
+void input_driver_mapper_deinit(void)
+{
+   input_mapper_free(input_front.mapper);
+   input_front.mapper = NULL;
 }
 
 // Whether the remap tables move this query elsewhere, so that the input
@@ -166,6 +199,18 @@ static int16_t input_front_turbo(const struct settings *settings, unsigned port,
    return answer;
 }
 
+// The driver's answer for the user, the D-pad through the user's analog
+// D-pad mode.
+static int16_t input_front_user_state(const struct input_driver *drv, void *data, const struct settings *settings,
+                                      unsigned port, unsigned device, unsigned index, unsigned id)
+{
+   if (device != INPUT_DEVICE_JOYPAD || id < 4 || id > 7)
+      return input_front_driver_state(drv, data, settings, port, device, index, id);
+   struct input_front_user_view view;
+   input_front_user_view_init(&view, settings, port);
+   return drv->input_state(data, &view.info, view.user_binds, port, device, index, id);
+}
+
 static int16_t input_state_live(unsigned port, unsigned device, unsigned index, unsigned id)
 {
    const struct settings *settings = config_get_ptr();
@@ -178,45 +223,45 @@ static int16_t input_state_live(unsigned port, unsigned device, unsigned index, 
    if (device == INPUT_DEVICE_KEYBOARD ? id >= KEYBOARD_KEYS
                                        : id >= INPUT_CORE_BIND_COUNT || !input_config_binds[port][id].valid)
       return 0;
-   if (settings->bools.input_remap_binds_enable && input_front_remapped_away(settings, port, device, index, id))
-      return 0;
-   int16_t answer;
-   if (device == INPUT_DEVICE_JOYPAD && id >= 4 && id <= 7)
-   {
-      struct input_front_user_view view;
-      input_front_user_view_init(&view, settings, port);
-      answer = drv->input_state(data, &view.info, view.user_binds, port, device, index, id);
-   }
-   else
-      answer = input_front_driver_state(drv, data, settings, port, device, index, id);
+   bool remaps = settings->bools.input_remap_binds_enable;
+   int16_t answer = remaps && input_front_remapped_away(settings, port, device, index, id)
+                       ? 0
+                       : input_front_user_state(drv, data, settings, port, device, index, id);
+   const struct input_mapper *mapper = remaps ? input_front.mapper : NULL;
+   if (mapper && device == INPUT_DEVICE_JOYPAD && input_mapper_button_pressed(mapper, port, id))
+      answer = 1;
+   else if (mapper && device == INPUT_DEVICE_KEYBOARD)
+      return (int16_t)(answer | (input_mapper_key_pressed(mapper, id) ? 1 : 0));
+   else if (mapper && device == INPUT_DEVICE_ANALOG)
+      return (int16_t)(answer | input_mapper_analog(mapper, port, index, id));
    if (device == INPUT_DEVICE_JOYPAD)
       answer = input_front_turbo(settings, port, id, answer);
    return answer;
 }
 
-// A movie that plays back answers every query itself, one recorded value
-// each; one that records keeps every answer, those of blocked input too,
-// so that both see the same queries.
+void input_driver_set_movie_hooks(const struct input_movie_hooks *hooks)
+{
+   input_movie = hooks;
+}
+
+// A movie that plays back answers every query itself; one that records
+// keeps every answer, those of blocked input too.
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
 {
-   const struct movie_request *movie = movie_request_ptr();
-   bool movie_active = movie_ctl(MOVIE_CTL_IS_ACTIVE, NULL);
-   if (movie_active && movie->playback_active)
-   {
-      int16_t value = 0;
-      if (movie_read_value(&value))
-         return value;
-      movie_ctl(MOVIE_CTL_SET_END, NULL);
-   }
+   int16_t value = 0;
+   if (input_movie && input_movie->replay(&value))
+      return value;
    int16_t answer = input_state_live(port, device, index, id);
-   if (movie_active && !movie->playback_active)
-      movie_ctl(MOVIE_CTL_WRITE, &answer);
+   if (input_movie)
+      input_movie->record(answer);
    return answer;
 }
 
 void input_driver_turbo_reset(void)
 {
-   memset(&input_front, 0, sizeof(input_front));
+   memset(input_front.turbo_pressed, 0, sizeof(input_front.turbo_pressed));
+   memset(input_front.turbo_enable, 0, sizeof(input_front.turbo_enable));
+   input_front.poll_counter = 0;
 }
 
 // A bind that names anything at all: a key, a mouse button, a pad button
@@ -310,7 +355,7 @@ static bool input_front_pad_reads(const struct input_joypad_driver *pad, unsigne
       return false;
    if (key != NO_BTN && pad->button(joy_idx, key))
       return true;
-   return axis != AXIS_NONE && (float)abs((int)pad->axis(joy_idx, axis)) / 32768.0f > input_axis_threshold;
+   return axis != AXIS_NONE && (float)abs((int)pad->axis(joy_idx, axis)) / 32768.0f > input_driver_axis_threshold();
 }
 
 static bool input_front_menu_user_pressed(const struct input_driver *drv, void *data, const struct settings *settings,

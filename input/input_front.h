@@ -14,11 +14,12 @@ struct settings;
 // driver that the video front started; and the camera, location and LED
 // fronts.
 
-// The number of users the input front serves ("input_max_users", at most
-// 16) and the share of an axis's travel that counts as pressed
-// ("input_axis_threshold").
-extern unsigned input_max_users;
-extern float input_axis_threshold;
+// The number of users the input front serves ("input_max_users" of the
+// settings; it serves at most 16) and the share of an axis's travel that
+// counts as pressed ("input_axis_threshold"); 0 without settings. The
+// menu edits them through their addresses (NULL without settings).
+unsigned input_driver_max_users(void);
+float input_driver_axis_threshold(void);
 unsigned *input_get_max_users_ptr(void);
 float *input_get_axis_threshold_ptr(void);
 
@@ -28,6 +29,9 @@ float *input_get_axis_threshold_ptr(void);
 // and by the front end around a core frame run under the menu.
 extern bool input_driver_flushing_input;
 extern bool input_driver_block_core_input;
+// Set by the menu while it shows; the remapper then leaves the core what
+// it made last.
+extern bool input_driver_menu_visible;
 // Hotkeys do not fire while set.
 extern bool input_driver_block_hotkey;
 // Set while a menu input dialog captures the input: no hotkey reaches the
@@ -39,6 +43,17 @@ extern bool input_driver_capturing_dialog;
 // are range-checked: what lies outside reads 0.
 void input_driver_poll(void);
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id);
+
+// The run's input movie, which start-up hooks in: replay gives the
+// recorded answer (true) while a movie plays back, and ends the playback
+// (false) when the recording runs out; record keeps the live answer while
+// a movie records.
+struct input_movie_hooks
+{
+   bool (*replay)(int16_t *value);
+   void (*record)(int16_t value);
+};
+void input_driver_set_movie_hooks(const struct input_movie_hooks *hooks);
 
 // Bit n of out for every bind id n (0-73) held by user 1, with the
 // hotkey-enable and game-focus rules.
@@ -58,6 +73,12 @@ void input_get_joypad_masks(uint16_t *mask_user1, uint16_t *mask_user2);
 // User's pad (0-15) as a whole: buttons 0-15 with their analog values and
 // both sticks' half-axes. Nothing is filled without a joypad driver.
 void input_get_user_pad_state(const struct settings *settings, unsigned user, struct input_bits *out);
+
+// The remapper's state, made zeroed (false when memory runs out) and
+// freed; while it exists and "input_remap_binds_enable" is set, every poll
+// runs the remapper and the core reads its output.
+bool input_driver_mapper_init(void);
+void input_driver_mapper_deinit(void);
 
 // The turbo state back to released (driver reset).
 void input_driver_turbo_reset(void);

@@ -9,7 +9,7 @@
 #include "input/input_front.h"
 #include "kelora-common/threads/threads.h"
 #include "kelora.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 enum
 {
@@ -175,8 +175,8 @@ void input_keyboard_event(bool down, unsigned code, uint32_t character, uint16_t
       }
       return;
    }
-   kelo_keyboard_event_t *core_cb = NULL;
-   if (runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &core_cb) && core_cb && *core_cb)
+   kelo_keyboard_event_t *core_cb = runloop_key_event_ptr();
+   if (*core_cb)
       (*core_cb)(down, code, character, mod);
 }
 

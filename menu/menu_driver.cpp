@@ -5,28 +5,31 @@
 
 #include "command.h"
 #include "config/configuration.h"
+#include "content/playlist.h"
 #include "driver.h"
 #include "gfx/video_front.h"
+#include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/threads/threads.h"
-#include "menu/menu_animation.h"
-#include "menu/menu_dialog.h"
 #include "menu/drivers/glui.h"
 #include "menu/drivers/kgui.h"
 #include "menu/drivers/xmb.h"
+#include "menu/menu_animation.h"
+#include "menu/menu_dialog.h"
 #include "menu/menu_display.h"
 #include "menu/menu_dump.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_shader.h"
-#include "content/playlist.h"
+#include "run/driver_list.h"
 #include "runloop.h"
 #include "string_list_special.h"
 #include "tasks/task_decompress.h"
 
-static_assert(sizeof(struct menu_driver) == 44 * sizeof(void *), "the menu driver table has 44 slots");
+static_assert(offsetof(struct menu_driver, background_shaders) == 44 * sizeof(void *),
+              "the menu driver table has 44 slots before its flags");
 
 static int menu_null_iterate(struct menu_handle *, void *, enum menu_action_code)
 {
@@ -52,6 +55,8 @@ const struct menu_driver menu_driver_null = {
    .free = menu_null_free,
    .toggle = menu_null_toggle,
    .ident = "null",
+   .any_video_driver = true,
+   .no_menu = true,
 };
 
 const struct menu_driver *const menu_drivers[] = {
@@ -65,6 +70,23 @@ uint8_t menu_keyboard_key_state[MENU_KEYBOARD_KEYS];
 struct menu_state *menu_state_get_ptr(void)
 {
    return &menu_driver_state;
+}
+
+const struct menu_driver *menu_driver_named(const char *ident)
+{
+   for (unsigned i = 0; ident && menu_drivers[i]; i++)
+      if (str_equal(menu_drivers[i]->ident, ident))
+         return menu_drivers[i];
+   return NULL;
+}
+
+unsigned menu_driver_named_flags(const char *ident)
+{
+   const struct menu_driver *driver = menu_driver_named(ident);
+   if (!driver)
+      return 0;
+   return (driver->background_shaders ? MENU_DRIVER_BACKGROUND_SHADERS : 0) |
+          (driver->any_video_driver ? MENU_DRIVER_ANY_VIDEO : 0);
 }
 
 bool find_menu_driver(void)
@@ -186,6 +208,7 @@ void menu_driver_reset(void)
    st->prevent_populate = false;
    st->owns_data = false;
    st->alive = false;
+   input_driver_menu_visible = false;
    st->driver = NULL;
    st->userdata = NULL;
 }
@@ -201,12 +224,11 @@ static void menu_driver_set_visible(bool on)
    if (st->driver && st->driver->toggle)
       st->driver->toggle(st->userdata, on);
    st->alive = on;
+   input_driver_menu_visible = on;
    menu_dump_visible(on);
 
-   kelo_keyboard_event_t *core_key_event = NULL;
-   kelo_keyboard_event_t *saved_key_event = NULL;
-   runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &core_key_event);
-   runloop_ctl(RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR, &saved_key_event);
+   kelo_keyboard_event_t *core_key_event = runloop_key_event_ptr();
+   kelo_keyboard_event_t *saved_key_event = runloop_frontend_key_event_ptr();
    bool swap = core_key_event && saved_key_event;
 
    if (on)
@@ -223,12 +245,12 @@ static void menu_driver_set_visible(bool on)
          if (*core_key_event != menu_key_event)
             *saved_key_event = *core_key_event;
          *core_key_event = menu_key_event;
-         runloop_ctl(RUNLOOP_CTL_FRAME_TIME_RESET, NULL);
+         runloop_frame_time_last = 0;
       }
       return;
    }
 
-   if (!runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL))
+   if (!runloop_get_shutdown())
       driver_set_nonblock_state();
    if (pause_core && !audio_in_menu)
       command_event(EVENT_CMD_AUDIO_START, NULL);

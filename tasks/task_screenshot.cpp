@@ -6,9 +6,10 @@
 
 #include "config/configuration.h"
 #include "content/content_history.h"
+#include "content/playlist.h"
 #include "gfx/scaler/scaler.h"
-#include "gfx/video_front.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/png/kpng.h"
@@ -19,8 +20,8 @@
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "content/playlist.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 struct screenshot_job
 {
@@ -343,8 +344,8 @@ bool screenshot_dump_with_options(const char *name_base, bool silence, bool is_p
 
 bool take_screenshot(const char *name_base, bool silence, bool has_valid_framebuffer, bool fullpath, bool use_thread)
 {
-   bool is_paused = runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL);
-   bool is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
+   bool is_paused = runloop_get_paused();
+   bool is_idle = runloop_get_idle();
    bool ok =
       screenshot_dump_with_options(name_base, silence, is_paused, is_idle, has_valid_framebuffer, fullpath, use_thread);
    if (is_paused && !is_idle)

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core/core.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_resource_ids.h"
@@ -16,7 +15,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 static struct win32_window_state win32_state = {
    NULL, NULL, false, false, false, 0,     0,    (int)CW_USEDEFAULT, (int)CW_USEDEFAULT, 0, 0,
@@ -24,10 +23,16 @@ static struct win32_window_state win32_state = {
 };
 
 static struct win32_gdi_paint win32_paint;
+static const struct win32_window_handlers *win32_handlers;
 
 struct win32_window_state *win32_window_state_ptr(void)
 {
    return &win32_state;
+}
+
+void win32_set_window_handlers(const struct win32_window_handlers *handlers)
+{
+   win32_handlers = handlers;
 }
 
 void win32_set_gdi_paint(const struct win32_gdi_paint *paint)
@@ -340,8 +345,8 @@ bool wnd_proc_common_messages(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       case WM_COMMAND:
       {
          const struct settings *settings = config_get_ptr();
-         if (settings && settings->bools.ui_menubar_enable)
-            win32_menu_command(hwnd, LOWORD(wparam));
+         if (settings && settings->bools.ui_menubar_enable && win32_handlers && win32_handlers->menu_command)
+            win32_handlers->menu_command(hwnd, LOWORD(wparam));
          return false;
       }
       case WM_DROPFILES:
@@ -351,8 +356,8 @@ bool wnd_proc_common_messages(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
          if (DragQueryFileW(drop, 0, wide, sizeof(wide) / sizeof(wide[0])))
          {
             char *path = wide_to_utf8_alloc(wide);
-            if (path)
-               win32_load_content_with_core_pick(hwnd, path);
+            if (path && win32_handlers && win32_handlers->file_dropped)
+               win32_handlers->file_dropped(hwnd, path);
             free(path);
          }
          DragFinish(drop);
@@ -583,4 +588,18 @@ bool win32_set_video_mode(void *, unsigned width, unsigned height, bool fullscre
       DispatchMessageW(&msg);
    }
    return !win32_state.quit_requested;
+}
+
+bool frontend_win32_register_window_class(void *window_class)
+{
+   WNDCLASSEXW *wc = (WNDCLASSEXW *)window_class;
+   HINSTANCE instance = GetModuleHandleW(NULL);
+   wc->cbSize = sizeof(*wc);
+   wc->style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+   wc->hInstance = instance;
+   wc->hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
+   wc->hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ICON));
+   wc->hIconSm = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(IDI_ICON), IMAGE_ICON, 16, 16, 0);
+   wc->lpszClassName = L"Vantoro";
+   return RegisterClassExW(wc) != 0;
 }

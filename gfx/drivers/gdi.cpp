@@ -6,8 +6,7 @@
 #include "config/configuration.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
-#include "menu/menu_driver.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -179,7 +178,7 @@ static bool gdi_gfx_frame(void *data, const void *frame, unsigned width, unsigne
    if (!width || !height)
       return true;
 
-   menu_draw_frame(info);
+   video_driver_menu_frame(info);
 
    if (frame && width > 4 && height > 4 &&
        (width != gdi->video.width || height != gdi->video.height || pitch != gdi->video.pitch))
@@ -231,8 +230,7 @@ static bool gdi_gfx_alive(void *data)
    video_driver_get_size(&width, &height);
    const struct video_context_driver *ctx = video_context_driver_get(NULL);
    if (ctx->check_window)
-      ctx->check_window(gdi->context_instance, &quit, &resize, &width, &height,
-                        runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL));
+      ctx->check_window(gdi->context_instance, &quit, &resize, &width, &height, runloop_get_shutdown());
    if (width && height)
       video_driver_set_size(width, height);
    return !quit;

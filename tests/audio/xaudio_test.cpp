@@ -4,9 +4,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -16,6 +14,7 @@
 #include "audio/audio_mixer_stream.h"
 #include "config/configuration.h"
 #include "core/core.h"
+#include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "menu/cbs/menu_cbs.h"
 #include "menu/cbs/menu_cbs_bind.h"
@@ -27,7 +26,7 @@
 // XAudio2 as Wine provides it, playing into the test run's PulseAudio
 // null sink. tests/audio/record_tone.sh records the sink while
 // tone_through_the_front (or core_tone_through_the_front) plays and hands
-// the recording to recorded_tone_is_right.
+// the recording to audio_recording.tone_is_right.
 
 namespace
 {
@@ -101,11 +100,11 @@ TEST(audio_xaudio, device_numbers_play_on_the_default_device)
 }
 
 // Non-blocking writes take what fits and then nothing, without waiting;
-// a write ending inside a buffer leaves it unsubmitted. Buffers of half a
-// second each make sure the engine finishes none meanwhile.
+// a write ending inside a buffer leaves it unsubmitted. Buffers of a
+// quarter of a second each make sure the engine finishes none meanwhile.
 TEST(audio_xaudio, non_blocking_write_takes_what_fits)
 {
-   xaudio_instance xa(48000, 8000);
+   xaudio_instance xa(48000, 4000);
    ASSERT_NE(xa.data, nullptr);
    const unsigned buffer = audio_xa.buffer_size(xa.data) / 16;
    std::vector<float> silence(audio_xa.buffer_size(xa.data) / 4);
@@ -117,7 +116,7 @@ TEST(audio_xaudio, non_blocking_write_takes_what_fits)
    EXPECT_EQ(audio_xa.write_avail(xa.data), 0u);
    DWORD start = GetTickCount();
    EXPECT_EQ(audio_xa.write(xa.data, silence.data(), 8), 0);
-   EXPECT_LT(GetTickCount() - start, 400u);
+   EXPECT_LT(GetTickCount() - start, 200u);
 
    // Stop and start only mark the state; submitted buffers still play.
    EXPECT_TRUE(audio_xa.alive(xa.data));
@@ -131,6 +130,8 @@ TEST(audio_xaudio, non_blocking_write_takes_what_fits)
 // default) with rate control, sinc and unit gain.
 static void xaudio_front_settings(void)
 {
+   // The driver says when its sound ran out.
+   *log_verbosity_flag() = true;
    struct settings *s = config_get_ptr();
    s->bools.audio_enable = true;
    s->bools.audio_sync = true;
@@ -142,11 +143,11 @@ static void xaudio_front_settings(void)
    strcpy(s->arrays.audio_driver, "xaudio");
    strcpy(s->arrays.audio_resampler, "sinc");
    audio_volume_gain = 1.0f;
-   audio_mute_enable = false;
+   config_get_ptr()->bools.audio_mute_enable = false;
    // The blocking writes keep the driver's buffer full, so rate control
    // would lower the ratio for the whole run and raise the pitch by its
    // delta; with no delta it only records the free space.
-   audio_rate_control_delta = 0.0f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.0f;
 }
 
 // Two and a half seconds of a 440 Hz left and 660 Hz right tone at 44.1
@@ -189,10 +190,9 @@ TEST(audio_xaudio, tone_through_the_front)
    EXPECT_EQ(stats.samples, (int32_t)video_frames);
    // Blocking writes: the buffer is kept near full.
    EXPECT_GT(stats.average_buffer_saturation, 50.0f);
-   audio_rate_control_delta = 0.005f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.005f;
 
-   // Let the queued buffers play out before the voice is destroyed.
-   Sleep(400);
+   // The driver plays out what is queued before it goes.
    EXPECT_TRUE(audio_driver_deinit());
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }
@@ -220,122 +220,28 @@ static void xaudio_core_front_start(void)
 static void xaudio_core_front_stop(void)
 {
    EXPECT_TRUE(audio_driver_active);
-   Sleep(400);
    EXPECT_TRUE(audio_driver_deinit());
    core_stop(NULL);
-   audio_rate_control_delta = 0.005f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.005f;
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
-}
-
-// The recording at path: s16le stereo samples.
-static std::vector<int16_t> xaudio_read_recording(const char *path)
-{
-   std::vector<int16_t> pcm;
-   FILE *file = fopen(path, "rb");
-   EXPECT_NE(file, nullptr) << path;
-   if (!file)
-      return pcm;
-   int16_t block[4096];
-   size_t got;
-   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
-      pcm.insert(pcm.end(), block, block + got);
-   fclose(file);
-   return pcm;
 }
 
 // The project's test core, run by the core host for 180 frames: its
 // 440 Hz tone at 48 kHz (the same in both channels) goes through the
-// core's batch callback into the front.
+// core's batch callback into the front. The first frame is followed by a
+// pause as long as a program's first picture may take: no sound may be
+// lost to it, nor at the end, when the driver goes right after the last
+// frame.
 TEST(audio_xaudio, core_tone_through_the_front)
 {
    xaudio_core_front_start();
    for (int frame = 0; frame < 180; frame++)
+   {
       core_api_table_ptr()->run();
+      if (frame == 0)
+         Sleep(150);
+   }
    xaudio_core_front_stop();
-}
-
-// The recording named by VANTORO_RECORDING (s16le stereo at 48 kHz):
-// each channel carries its own tone at its frequency and level; with
-// VANTORO_TONE_SOURCE "core" both carry the test core's 440 Hz.
-TEST(audio_xaudio, recorded_tone_is_right)
-{
-   const char *source = getenv("VANTORO_TONE_SOURCE");
-   const bool from_core = source && strcmp(source, "core") == 0;
-   const char *path = getenv("VANTORO_RECORDING");
-   if (!path || !*path)
-      GTEST_SKIP() << "no recording given (tests/audio/record_tone.sh makes one)";
-   std::vector<int16_t> pcm = xaudio_read_recording(path);
-   ASSERT_FALSE(pcm.empty()) << path;
-   const double rate = 48000.0;
-   const size_t frames = pcm.size() / 2;
-
-   size_t first = frames, last = 0;
-   for (size_t i = 0; i < frames; i++)
-      if (abs(pcm[2 * i]) > 2000)
-      {
-         first = std::min(first, i);
-         last = i;
-      }
-   ASSERT_LT(first, last) << "the recording is silent";
-
-   // Once the tone has started nothing of it is lost: near zero a sine at
-   // this level stays below a tenth of it for a few samples only.
-   const size_t longest_gap = (size_t)(0.003 * rate);
-   size_t quiet = 0;
-   for (size_t i = first; i <= last + 1; i++)
-   {
-      if (i <= last && abs(pcm[2 * i]) < 1000)
-      {
-         quiet++;
-         continue;
-      }
-      if (quiet > longest_gap)
-         ADD_FAILURE() << "a gap of " << (double)quiet * 1000.0 / rate << " ms at "
-                       << (double)(i - quiet - first) / rate << " s into the tone";
-      quiet = 0;
-   }
-
-   // The edges hold the start-up and the cut of the voice.
-   first += (size_t)(0.25 * rate);
-   last -= (size_t)(0.25 * rate);
-   ASSERT_GT(last, first + (size_t)rate) << "less than a second of tone";
-   const int16_t *tone = pcm.data() + first * 2;
-   const size_t count = last - first;
-
-   // Judged window by window (a tenth of a second each): a gap breaks the
-   // phase of one window, not the verdict.
-   const size_t window = (size_t)(rate / 10);
-   const struct
-   {
-      unsigned channel;
-      double freq;
-   } channels[] = {{0, tone_left_hz}, {1, from_core ? tone_left_hz : tone_right_hz}};
-   for (const auto &c : channels)
-   {
-      SCOPED_TRACE(c.channel);
-      std::vector<double> freqs, amplitudes;
-      unsigned clean = 0, windows = 0;
-      for (size_t at = 0; at + window <= count; at += window, windows++)
-      {
-         const int16_t *part = tone + at * 2;
-         double rough = tone_zero_crossing_frequency(part, window, c.channel, rate);
-         double fine = 0;
-         tone_fit_result fit = tone_fit_search(part, window, c.channel, rough, rate, 1.0, &fine);
-         if (fit.snr_db < 30.0)
-            continue;
-         clean++;
-         freqs.push_back(fine);
-         amplitudes.push_back(fit.amplitude);
-      }
-      ASSERT_EQ(clean, windows) << clean << " of " << windows << " windows hold a clean tone";
-      std::sort(freqs.begin(), freqs.end());
-      std::sort(amplitudes.begin(), amplitudes.end());
-      double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
-      EXPECT_NEAR(freq, c.freq, 1.0);
-      EXPECT_NEAR(amplitude, tone_amplitude, tone_amplitude * 0.05);
-      printf("channel %u: %.3f Hz, amplitude %.0f (medians of %u clean windows of %u)\n", c.channel, freq, amplitude,
-             clean, windows);
-   }
 }
 
 // A WAV (VANTORO_MIXER_WAV, made by sox) through the mixer over the test
@@ -405,8 +311,8 @@ TEST(audio_xaudio, recorded_mixer_wav_is_right)
    if (!path || !*path || !level_text || !seconds_text)
       GTEST_SKIP() << "no recording given (tests/audio/record_mixer_wav.sh makes one)";
    const double level = atof(level_text), length = atof(seconds_text);
-   std::vector<int16_t> pcm = xaudio_read_recording(path);
-   ASSERT_FALSE(pcm.empty()) << path;
+   std::vector<int16_t> pcm;
+   ASSERT_TRUE(tone_read_recording(path, &pcm)) << path;
    const double rate = 48000.0;
    const size_t frames = pcm.size() / 2;
 

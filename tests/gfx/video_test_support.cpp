@@ -8,6 +8,8 @@
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
+#include "menu/menu_driver.h"
+#include "run/driver_list.h"
 #include "runloop.h"
 
 void video_test_setup(void)
@@ -24,6 +26,10 @@ void video_test_setup(void)
    *runloop_av_info_ptr() = test_av_info_default();
    runloop_msg_queue_init();
    video_driver_set_pixel_format(KELO_PIXEL_FORMAT_RGB565);
+   // As start-up does: the video drivers ask the menu's tables and draw
+   // its frame.
+   driver_list_set_menu_flags(menu_driver_named_flags);
+   video_driver_set_menu_frame(menu_draw_frame);
 }
 
 void video_test_d3d11_settings(void)

@@ -8,14 +8,29 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "input/input_keyboard.h"
+#include "input/input_remapping.h"
+#include "kelora-common/file/config_file.h"
+#include "run/run_state.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/support/test_support.h"
+
+namespace
+{
+std::vector<std::pair<bool, unsigned>> core_keys;
+
+void KELO_CALLCONV core_key(bool down, unsigned code, uint32_t, uint16_t)
+{
+   core_keys.push_back({down, code});
+}
+} // namespace
 
 // These run under an X server of their own (input.raw_input_under_a_display):
 // keys sent to it with xdotool travel through Wine and Raw Input into the
@@ -205,4 +220,55 @@ TEST_F(winraw_input, mouse_motion_and_buttons_reach_the_port_mouse)
    EXPECT_EQ(input_state(0, INPUT_DEVICE_LIGHTGUN, 0, INPUT_LIGHTGUN_TRIGGER), 1);
    ASSERT_TRUE(test_xdotool("mouseup 1"));
    EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 0; }, 10000));
+}
+
+// A remap file moves x (user 1's a) onto b and drops z (b); on a
+// keyboard-type user the same key types return.
+TEST_F(winraw_input, a_remap_file_moves_drops_and_types_keys)
+{
+   test_scratch_dir dir;
+   auto load = [&](const std::string &text) {
+      std::string path = dir.file("game.rmp");
+      test_write_file(path, text);
+      return input_remapping_load_file(config_file_load(path.c_str(), 0, NULL), path.c_str());
+   };
+   s->bools.input_remap_binds_enable = true;
+   s->uints.input_kelora_device[0] = INPUT_DEVICE_JOYPAD;
+   ASSERT_TRUE(input_driver_mapper_init());
+   ASSERT_TRUE(load("input_player1_btn_a = 0\ninput_player1_btn_b = -1\n"));
+   auto a_held = [] { return input_state(0, INPUT_DEVICE_JOYPAD, 0, 8) == 1; };
+
+   ASSERT_TRUE(test_xdotool("keydown x"));
+   EXPECT_TRUE(pump_until(b_held, 10000));
+   EXPECT_FALSE(a_held());
+   ASSERT_TRUE(test_xdotool("keyup x"));
+   EXPECT_TRUE(pump_until([] { return !b_held(); }, 10000));
+
+   ASSERT_TRUE(test_xdotool("keydown z"));
+   EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_KEYBOARD, 0, 122) == 1; }, 10000));
+   EXPECT_FALSE(b_held());
+   EXPECT_FALSE(a_held());
+   ASSERT_TRUE(test_xdotool("keyup z"));
+
+   kelo_keyboard_event_t *slot = runloop_key_event_ptr();
+   *slot = core_key;
+   core_keys.clear();
+   ASSERT_TRUE(load("input_kelora_device_p1 = 3\ninput_player1_key_a = 13\n"));
+   ASSERT_TRUE(test_xdotool("keydown x"));
+   auto typed = [](bool down) {
+      return [down] {
+         for (const auto &k : core_keys)
+            if (k.first == down && k.second == 13)
+               return true;
+         return false;
+      };
+   };
+   EXPECT_TRUE(pump_until(typed(true), 10000));
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 13), 1);
+   ASSERT_TRUE(test_xdotool("keyup x"));
+   core_keys.clear();
+   EXPECT_TRUE(pump_until(typed(false), 10000));
+   *slot = NULL;
+   input_driver_mapper_deinit();
+   input_remapping_set_defaults(true);
 }

@@ -10,6 +10,7 @@
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include "tests/support/test_support.h"
 
@@ -289,7 +290,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       fake = fake_core();
       struct core_api_table *core = core_api_table_ptr();
@@ -538,9 +539,10 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
       {"the core keeps no state", true, 0, 1 << 20, false, false, false, false, false},
       {"no memory for the states", true, (size_t)1 << 50, 1 << 20, false, false, false, false, false},
       {"hardcore achievements", true, 64, 1 << 20, false, false, true, false, false},
-      // Last: only a session's start and end answer a request for netplay.
+      // Last: without a session, netplay's mark stays until one ends.
       {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
    };
+   // The toggle first: the netplay case, last, leaves netplay marked.
    fake.size = 64;
    s->bools.rewind_enable = true;
    s->sizes.rewind_buffer_size = 1 << 20;
