@@ -1109,7 +1109,7 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_RESIZE_WINDOWED_SCALE:
          return command_event_window_scale(settings);
       case EVENT_CMD_LOG_FILE_DEINIT:
-         // The log goes to standard error only: nothing to close.
+         log_file_close();
          return true;
       case EVENT_CMD_DISK_EJECT_TOGGLE:
       case EVENT_CMD_DISK_NEXT:

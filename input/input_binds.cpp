@@ -38,8 +38,7 @@ static struct input_device_slot input_device_slots[INPUT_MAX_USERS];
 
 static void input_config_set_default(struct input_bind *bind, unsigned id, unsigned key)
 {
-   free(bind->joykey_label);
-   free(bind->joyaxis_label);
+   input_config_bind_free(bind);
    bind->valid = 1;
    bind->id = (uint16_t)id;
    bind->description = input_config_bind_map[id].description;
@@ -48,8 +47,6 @@ static void input_config_set_default(struct input_bind *bind, unsigned id, unsig
    bind->joykey = NO_BTN;
    bind->joyaxis = AXIS_NONE;
    bind->saved_joyaxis = AXIS_NONE;
-   bind->joykey_label = NULL;
-   bind->joyaxis_label = NULL;
 }
 
 void input_config_reset(void)

@@ -88,7 +88,9 @@
  * (32-bit little-endian) and the sum of the joypad masks read so far,
  * then the padding, byte i holding (i + frame) & 0xFF.
  * With TEST_CORE_LOG_CRC=1, content handed over as data is logged with its
- * CRC-32 ("content crc") after the load's environment calls. */
+ * CRC-32 ("content crc") after the load's environment calls; with
+ * TEST_CORE_LOG_STATE=1 each state serialised is logged with its size and
+ * CRC-32 ("state SIZE CRC"). */
 #define KELO_BUILDING_CORE
 #include "kelora.h"
 
@@ -586,6 +588,19 @@ KELO_API void kelo_run(void)
       perf.perf_stop(&run_counter);
 }
 
+/* Bitwise CRC-32 (the zip polynomial), so tests can tell which bytes arrived. */
+static uint32_t data_crc32(const uint8_t *data, size_t size)
+{
+   uint32_t crc = 0xFFFFFFFFu;
+   for (size_t i = 0; i < size; i++)
+   {
+      crc ^= data[i];
+      for (int bit = 0; bit < 8; bit++)
+         crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+   }
+   return ~crc;
+}
+
 KELO_API size_t kelo_serialize_size(void)
 {
    call_log("kelo_serialize_size");
@@ -607,6 +622,8 @@ KELO_API bool kelo_serialize(void *data, size_t size)
    put32(out + 8, input_sum);
    for (size_t i = 0; i < state_padding; i++)
       out[STATE_SIZE + i] = (uint8_t)(i + frame_count);
+   if (env_number("TEST_CORE_LOG_STATE", 0))
+      call_log("state %u %08x", (unsigned)size, (unsigned)data_crc32(out, size));
    return true;
 }
 
@@ -631,19 +648,6 @@ KELO_API void kelo_cheat_reset(void)
 KELO_API void kelo_cheat_set(unsigned index, bool enabled, const char *code)
 {
    call_log("kelo_cheat_set %u %d %s", index, enabled ? 1 : 0, code ? code : "");
-}
-
-/* Bitwise CRC-32 (the zip polynomial), so tests can tell which bytes arrived. */
-static uint32_t data_crc32(const uint8_t *data, size_t size)
-{
-   uint32_t crc = 0xFFFFFFFFu;
-   for (size_t i = 0; i < size; i++)
-   {
-      crc ^= data[i];
-      for (int bit = 0; bit < 8; bit++)
-         crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-   }
-   return ~crc;
 }
 
 KELO_API bool kelo_load_game(const struct kelo_game_info *game)

@@ -69,9 +69,10 @@ protected:
          input_test_stop();
    }
 
-   // Delivers this thread's messages (Raw Input's among them) and polls the
-   // front until done answers true or the time runs out.
-   static bool pump_until(const std::function<bool()> &done, DWORD ms)
+   // Delivers this thread's messages (Raw Input's among them) and, when
+   // poll is set, polls the front, until done answers true or the time
+   // runs out.
+   static bool pump_until(const std::function<bool()> &done, DWORD ms, bool poll = true)
    {
       DWORD start = GetTickCount();
       do
@@ -82,7 +83,8 @@ protected:
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
          }
-         input_driver_poll();
+         if (poll)
+            input_driver_poll();
          if (done())
             return true;
          MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
@@ -121,6 +123,39 @@ TEST_F(winraw_input, keys_sent_to_the_display_read_as_their_binds)
 
    ASSERT_TRUE(test_xdotool("keyup z"));
    ASSERT_TRUE(pump_until([] { return !b_held(); }, 10000));
+}
+
+// A tap that begins and ends between two polls reads as held at the next
+// poll and as released at the one after: it acts once.
+TEST_F(winraw_input, a_key_pressed_and_released_between_two_polls_reads_held_once)
+{
+   input_driver_poll();
+   ASSERT_FALSE(b_held());
+   // xdotool's tap holds z for 12 ms; the left shift going down after it
+   // marks the moment its press and release have both been delivered.
+   ASSERT_TRUE(test_xdotool("key z keydown Shift_L"));
+   ASSERT_TRUE(pump_until([] { return (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0; }, 10000, false));
+   pump_until([] { return false; }, 50, false);
+   input_driver_poll();
+   EXPECT_TRUE(b_held()) << "the tap was lost";
+   input_driver_poll();
+   EXPECT_FALSE(b_held()) << "the tap is seen once";
+   ASSERT_TRUE(test_xdotool("keyup Shift_L"));
+}
+
+// A key held while the driver starts again (the drivers restart for a
+// fullscreen toggle) reads as held at once, not as a new press at the
+// keyboard's next repeat.
+TEST_F(winraw_input, a_key_held_when_the_driver_starts_reads_as_held)
+{
+   ASSERT_TRUE(test_xdotool("keydown z"));
+   ASSERT_TRUE(pump_until(b_held, 10000));
+   input_test_stop();
+   input_test_start(&input_winraw);
+   input_driver_poll();
+   EXPECT_TRUE(b_held());
+   ASSERT_TRUE(test_xdotool("keyup z"));
+   EXPECT_TRUE(pump_until([] { return !b_held(); }, 10000));
 }
 
 TEST_F(winraw_input, a_key_released_while_alt_is_held_is_released)
