@@ -531,3 +531,85 @@ TYPED_TEST(d3d1x_test, the_title_waits_for_a_message_and_text_outside_a_frame_is
    fflush(stdout);
    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "OSD msg: outside\n");
 }
+
+namespace
+{
+// The output rectangle of one frame with the menu texture, an overlay and
+// a message over the core's picture, as BGR rows, through driver api.
+template <class api> std::vector<uint8_t> d3d1x_scene(unsigned *width, unsigned *height)
+{
+   const struct video_driver *driver = d3d1x_test_driver<api>();
+   struct video_info info = {};
+   info.width = core_w;
+   info.height = core_h;
+   info.rgb32 = true;
+   info.input_scale = 2;
+   const struct input_driver *input = NULL;
+   void *input_data = NULL;
+   void *d3d = driver->init(&info, &input, &input_data);
+   if (!d3d)
+      return {};
+   const struct video_poke_interface *poke = NULL;
+   const struct video_overlay_interface *overlay = NULL;
+   driver->poke_interface(d3d, &poke);
+   driver->overlay_interface(d3d, &overlay);
+   std::vector<uint32_t> menu(64 * 48);
+   for (unsigned i = 0; i < menu.size(); i++)
+      menu[i] = (i % 64 < 32 ? 0x80FF8000u : 0x40004080u) + (i / 64);
+   poke->set_texture_frame(d3d, menu.data(), true, 64, 48, 1.0f);
+   poke->set_texture_enable(d3d, true, false);
+   uint32_t blue[4] = {0xFF0000FF, 0xFF2000FF, 0xFF0040FF, 0xFF6000FF};
+   struct texture_image image = {2, 2, blue, false};
+   overlay->load(d3d, &image, 1);
+   overlay->vertex_geom(d3d, 0, 0.25f, 0.25f, 0.5f, 0.5f);
+   overlay->set_alpha(d3d, 0, 0.5f);
+   overlay->enable(d3d, true);
+   struct video_frame_info frame_info = {};
+   frame_info.width = core_w;
+   frame_info.height = core_h;
+   frame_info.font_msg_pos_x = 0.1f;
+   frame_info.font_msg_pos_y = 0.1f;
+   frame_info.font_msg_color_r = 1.0f;
+   frame_info.font_msg_color_g = 1.0f;
+   std::vector<uint32_t> picture = video_test_core_picture(11);
+   driver->frame(d3d, picture.data(), core_w, core_h, 1, 0, "Saved. Hi!", &frame_info);
+   struct video_viewport vp = {};
+   driver->viewport_info(d3d, &vp);
+   std::vector<uint8_t> bgr(vp.width * vp.height * 3);
+   if (!driver->read_viewport(d3d, bgr.data(), false))
+      bgr.clear();
+   overlay->enable(d3d, false);
+   driver->free(d3d);
+   *width = vp.width;
+   *height = vp.height;
+   return bgr;
+}
+} // namespace
+
+// Both drivers draw the same picture from the same calls.
+TEST(d3d1x_drivers, direct3d_10_draws_what_direct3d_11_draws)
+{
+   video_test_setup();
+   video_test_d3d11_settings();
+   struct settings *s = config_get_ptr();
+   s->bools.video_scale_integer = false;
+   strlcpy(s->arrays.menu_driver, "null", sizeof(s->arrays.menu_driver));
+   memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
+   unsigned w11 = 0, h11 = 0, w10 = 0, h10 = 0;
+   std::vector<uint8_t> d3d11 = d3d1x_scene<d3d11_api>(&w11, &h11);
+   std::vector<uint8_t> d3d10 = d3d1x_scene<d3d10_api>(&w10, &h10);
+   video_test_teardown();
+   ASSERT_FALSE(d3d11.empty());
+   ASSERT_EQ(w10, w11);
+   ASSERT_EQ(h10, h11);
+   ASSERT_EQ(d3d10.size(), d3d11.size());
+   unsigned wrong = 0, lit = 0;
+   for (size_t i = 0; i < d3d11.size(); i++)
+   {
+      wrong += abs((int)d3d10[i] - (int)d3d11[i]) > 1;
+      // The message's yellow (BGR): the text was drawn at all.
+      lit += i % 3 == 0 && d3d11[i] == 0 && d3d11[i + 1] == 255 && d3d11[i + 2] == 255;
+   }
+   EXPECT_EQ(wrong, 0u);
+   EXPECT_GT(lit, 20u);
+}
