@@ -22,6 +22,8 @@ struct d3d10_api
    typedef ID3D10InputLayout layout;
    static constexpr const char *tag = "[D3D10]";
    static constexpr enum render_api font_api = RENDER_API_D3D10;
+   // The performance counter of its frames, or none.
+   static constexpr const char *frame_counter = "d3d10_gfx_frame";
    static constexpr bool hw_render = false;
    // The device and the swap chain of the main window.
    static bool device_create(d3d1x_video_state<d3d10_api> *d3d);

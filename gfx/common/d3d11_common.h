@@ -22,6 +22,8 @@ struct d3d11_api
    typedef ID3D11InputLayout layout;
    static constexpr const char *tag = "[D3D11]";
    static constexpr enum render_api font_api = RENDER_API_D3D11;
+   // The performance counter of its frames, or none.
+   static constexpr const char *frame_counter = NULL;
    static constexpr bool hw_render = true;
    // The device, its context and the swap chain of the main window.
    static bool device_create(d3d1x_video_state<d3d11_api> *d3d);

@@ -14,6 +14,7 @@
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
+#include "kelora-common/time/perf_counter.h"
 #include "run/paths.h"
 
 #include <float.h>
@@ -331,6 +332,15 @@ bool d3d1x_gfx_frame(void *data, const void *pixels, unsigned width, unsigned he
       video_driver_set_size(info->width, info->height);
    }
 
+   // The frame's cost up to the present, where the API's driver counts it.
+   static struct perf_counter counter = {api::frame_counter, 0, 0, 0, false};
+   uint64_t started = 0;
+   if (api::frame_counter)
+   {
+      perf_register_frontend_counter(&counter);
+      started = perf_monotonic_usec();
+   }
+
    video_viewport_compute(&d3d->vp, d3d->keep_aspect);
    if (d3d->shader_preset &&
        ((float)d3d->vp.width != d3d->frame.output_size[0] || (float)d3d->vp.height != d3d->frame.output_size[1]))
@@ -458,6 +468,11 @@ bool d3d1x_gfx_frame(void *data, const void *pixels, unsigned width, unsigned he
    }
 
    d3d->sprites.enabled = false;
+   if (api::frame_counter)
+   {
+      counter.total += perf_monotonic_usec() - started;
+      counter.call_count++;
+   }
    d3d->swap_chain->Present(d3d->vsync ? 1 : 0, 0);
    return true;
 }

@@ -15,6 +15,7 @@
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/formats/image.h"
+#include "kelora-common/time/perf_counter.h"
 #include "tests/gfx/video_test_support.h"
 
 // The d3d10 and d3d11 drivers drawn for real under the display, their
@@ -530,6 +531,28 @@ TYPED_TEST(d3d1x_test, the_title_waits_for_a_message_and_text_outside_a_frame_is
    this->poke->set_osd_msg(this->d3d, &this->frame_info, "outside", NULL, NULL);
    fflush(stdout);
    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "OSD msg: outside\n");
+}
+
+// While performance counting is on, Direct3D 10 counts its frames.
+TYPED_TEST(d3d1x_test, direct3d_10_counts_its_frames_while_counting_is_on)
+{
+   this->start(core_w, core_h);
+   std::vector<uint32_t> picture = video_test_core_picture(4);
+   *perf_counting_flag() = true;
+   for (int i = 0; i < 3; i++)
+      this->draw(picture.data(), core_w, core_h, 0);
+   *perf_counting_flag() = false;
+   const struct perf_counter *frames = NULL;
+   for (uint32_t i = 0; i < perf_frontend_counter_count(); i++)
+      if (perf_frontend_counters()[i]->ident && !strcmp(perf_frontend_counters()[i]->ident, "d3d10_gfx_frame"))
+         frames = perf_frontend_counters()[i];
+   if (TypeParam::font_api != RENDER_API_D3D10)
+   {
+      EXPECT_EQ(frames, nullptr);
+      return;
+   }
+   ASSERT_NE(frames, nullptr);
+   EXPECT_EQ(frames->call_count, 3u);
 }
 
 namespace
