@@ -30,7 +30,11 @@ static_assert((int)D3D10_USAGE_STAGING == (int)D3D11_USAGE_STAGING &&
                  (int)D3D10_INPUT_PER_INSTANCE_DATA == (int)D3D11_INPUT_PER_INSTANCE_DATA &&
                  (int)D3D10_BIND_CONSTANT_BUFFER == (int)D3D11_BIND_CONSTANT_BUFFER &&
                  (int)D3D10_RESOURCE_MISC_GENERATE_MIPS == (int)D3D11_RESOURCE_MISC_GENERATE_MIPS &&
-                 (int)D3D10_FORMAT_SUPPORT_RENDER_TARGET == (int)D3D11_FORMAT_SUPPORT_RENDER_TARGET,
+                 (int)D3D10_FORMAT_SUPPORT_RENDER_TARGET == (int)D3D11_FORMAT_SUPPORT_RENDER_TARGET &&
+                 (int)D3D10_BLEND_INV_SRC_ALPHA == (int)D3D11_BLEND_INV_SRC_ALPHA &&
+                 (int)D3D10_BLEND_OP_ADD == (int)D3D11_BLEND_OP_ADD &&
+                 (int)D3D10_COMPARISON_NEVER == (int)D3D11_COMPARISON_NEVER &&
+                 (int)D3D10_CULL_NONE == (int)D3D11_CULL_NONE && (int)D3D10_FILL_SOLID == (int)D3D11_FILL_SOLID,
               "the numbers both APIs give their constants");
 
 // Creation.
