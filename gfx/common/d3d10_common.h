@@ -33,8 +33,5 @@ struct d3d10_api
 };
 
 typedef d3d1x_video_state<d3d10_api> d3d10_video_state;
-typedef d3d1x_texture<d3d10_api> d3d10_texture;
-typedef d3d1x_shader<d3d10_api> d3d10_shader;
-typedef d3d1x_pass<d3d10_api> d3d10_pass;
 
 #endif

@@ -35,6 +35,5 @@ struct d3d11_api
 typedef d3d1x_video_state<d3d11_api> d3d11_video_state;
 typedef d3d1x_texture<d3d11_api> d3d11_texture;
 typedef d3d1x_shader<d3d11_api> d3d11_shader;
-typedef d3d1x_pass<d3d11_api> d3d11_pass;
 
 #endif
