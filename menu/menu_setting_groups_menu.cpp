@@ -2,12 +2,12 @@
 
 #include "command.h"
 #include "config/configuration.h"
+#include "frontend/ui_companion_driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_setting.h"
 #include "menu/menu_setting_print.h"
 #include "menu/menu_setting_rows.h"
-#include "frontend/ui_companion_driver.h"
 
 // The menu's own settings: its appearance, the file browser, multimedia,
 // the user interface and the playlists. Many rows belong to one menu
@@ -37,7 +37,7 @@ menu_kind menu_kind_now(const struct settings *settings)
 constexpr uint64_t ADV = SETTING_FLAG_ADVANCED;
 constexpr uint64_t AUTO = SETTING_FLAG_AUTO_COMMAND;
 
-// An unsigned choice among first..last whose ok opens the list of values.
+// An unsigned choice from 0 to last whose ok opens the list of values.
 setting_row choice(const char *key, uint32_t *target, uint32_t default_value, uint32_t last, setting_print_t print,
                    bool shown = true, uint64_t flags = 0)
 {
@@ -68,15 +68,6 @@ setting_row opacity(const char *key, float *target, float default_value, bool sh
            .dropdown = true};
 }
 
-setting_row on_off(const char *key, bool *target, bool default_value, bool shown = true, uint64_t flags = 0)
-{
-   return {.key = key,
-           .type = SETTING_BOOL,
-           .target = target,
-           .default_value = default_value ? 1.0 : 0.0,
-           .shown = shown,
-           .flags = flags};
-}
 } // namespace
 
 bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup)
@@ -104,24 +95,24 @@ bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup)
              .values = "png"},
             opacity("menu_wallpaper_opacity", &f->menu_wallpaper_opacity, 0.3f, !kind.kgui),
             opacity("menu_framebuffer_opacity", &f->menu_framebuffer_opacity, 0.9f, !kind.kgui),
-            on_off("menu_dynamic_wallpaper_enable", &b->menu_dynamic_wallpaper_enable, true, kind.xmb),
+            setting_row_bool("menu_dynamic_wallpaper_enable", &b->menu_dynamic_wallpaper_enable, true, kind.xmb),
             {.key = "menu_pause_kelora",
              .type = SETTING_BOOL,
              .target = &b->menu_pause_kelora,
              .default_value = 1,
              .flags = AUTO,
              .command = EVENT_CMD_AUDIO_BY_MENU},
-            on_off("menu_mouse_enable", &b->menu_mouse_enable, true, true, ADV),
-            on_off("menu_pointer_enable", &b->menu_pointer_enable, false, true, ADV),
-            on_off("menu_kgui_border_filler_enable", &b->kgui_border_filler_enable, true, kind.kgui),
-            on_off("menu_kgui_background_filler_thickness_enable", &b->kgui_background_filler_thickness_enable, true,
-                   kind.kgui),
-            on_off("menu_kgui_border_filler_thickness_enable", &b->kgui_border_filler_thickness_enable, true,
-                   kind.kgui),
-            on_off("menu_linear_filter", &b->menu_linear_filter, true, kind.kgui && kind.filtered),
+            setting_row_bool("menu_mouse_enable", &b->menu_mouse_enable, true, true, ADV),
+            setting_row_bool("menu_pointer_enable", &b->menu_pointer_enable, false, true, ADV),
+            setting_row_bool("menu_kgui_border_filler_enable", &b->kgui_border_filler_enable, true, kind.kgui),
+            setting_row_bool("menu_kgui_background_filler_thickness_enable",
+                             &b->kgui_background_filler_thickness_enable, true, kind.kgui),
+            setting_row_bool("menu_kgui_border_filler_thickness_enable", &b->kgui_border_filler_thickness_enable, true,
+                             kind.kgui),
+            setting_row_bool("menu_linear_filter", &b->menu_linear_filter, true, kind.kgui && kind.filtered),
             choice("kgui_internal_upscale_level", &u->kgui_internal_upscale_level, 0, 9, setting_print_kgui_upscale,
                    kind.kgui && kind.filtered, ADV),
-            on_off("menu_kgui_lock_aspect", &b->menu_kgui_lock_aspect, true, kind.kgui),
+            setting_row_bool("menu_kgui_lock_aspect", &b->menu_kgui_lock_aspect, true, kind.kgui),
             choice("kgui_menu_color_theme", &u->kgui_menu_color_theme, 4, 32, setting_print_kgui_color_theme,
                    kind.kgui),
             // The presets are looked for among the assets.
@@ -132,7 +123,7 @@ bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup)
              .size = sizeof(p->kgui_menu_theme_preset),
              .shown = kind.kgui,
              .values = "cfg"},
-            on_off("menu_horizontal_animation", &b->menu_horizontal_animation, true, kind.xmb, ADV),
+            setting_row_bool("menu_horizontal_animation", &b->menu_horizontal_animation, true, kind.xmb, ADV),
             choice("menu_ticker_type", &u->menu_ticker_type, 0, 1, setting_print_ticker_type),
             {.key = "menu_ticker_speed",
              .type = SETTING_FLOAT,
@@ -153,8 +144,8 @@ bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup)
       case 2:
       {
          const setting_row view[] = {
-            on_off("menu_show_advanced_settings", &b->menu_show_advanced_settings, false),
-            on_off("menu_enable_kiosk_mode", &b->kiosk_mode_enable, false, xmb_or_nimbus),
+            setting_row_bool("menu_show_advanced_settings", &b->menu_show_advanced_settings, false),
+            setting_row_bool("menu_enable_kiosk_mode", &b->kiosk_mode_enable, false, xmb_or_nimbus),
             {.key = "menu_disable_kiosk_mode_password",
              .type = SETTING_STRING,
              .target = p->kiosk_mode_password,
@@ -162,7 +153,7 @@ bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup)
              .size = sizeof(p->kiosk_mode_password),
              .shown = xmb_or_nimbus,
              .secret = true},
-            on_off("threaded_data_runloop_enable", &b->threaded_data_runloop_enable, true, true, ADV),
+            setting_row_bool("threaded_data_runloop_enable", &b->threaded_data_runloop_enable, true, true, ADV),
          };
          return SETTING_ROWS_APPEND(rows, view);
       }
@@ -170,7 +161,7 @@ bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup)
          break;
    }
    const setting_row display[] = {
-      on_off("dpi_override_enable", &b->dpi_override_enable, false, kind.glui),
+      setting_row_bool("dpi_override_enable", &b->dpi_override_enable, false, kind.glui),
       {.key = "dpi_override_value",
        .type = SETTING_UINT,
        .target = &u->dpi_override_value,
@@ -218,19 +209,20 @@ bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup)
        .max = 11,
        .command = EVENT_CMD_REINIT,
        .print = setting_print_xmb_icon_theme},
-      on_off("xmb_shadows_enable", &b->xmb_shadows_enable, true, kind.xmb),
+      setting_row_bool("xmb_shadows_enable", &b->xmb_shadows_enable, true, kind.xmb),
       choice("xmb_ribbon_enable", &u->menu_shader_pipeline, 2, 6, setting_print_xmb_shader_pipeline, kind.xmb),
       choice("xmb_menu_color_theme", &u->xmb_menu_color_theme, 4, 11, setting_print_xmb_color_theme, kind.xmb),
-      on_off("menu_use_preferred_system_color_theme", &b->menu_use_preferred_system_color_theme, false, kind.nimbus),
-      on_off("menu_show_load_core", &b->menu_show_load_core, true),
-      on_off("menu_show_load_content", &b->menu_show_load_content, true),
-      on_off("menu_show_information", &b->menu_show_information, true),
-      on_off("menu_show_configurations", &b->menu_show_configurations, true),
-      on_off("menu_show_overlay_settings", &b->menu_show_overlays, true),
-      on_off("menu_show_latency_settings", &b->menu_show_latency, true),
-      on_off("menu_show_rewind_settings", &b->menu_show_rewind, true),
-      on_off("menu_show_help", &b->menu_show_help, true),
-      on_off("content_show_settings", &b->content_show_settings, true, xmb_or_nimbus),
+      setting_row_bool("menu_use_preferred_system_color_theme", &b->menu_use_preferred_system_color_theme, false,
+                       kind.nimbus),
+      setting_row_bool("menu_show_load_core", &b->menu_show_load_core, true),
+      setting_row_bool("menu_show_load_content", &b->menu_show_load_content, true),
+      setting_row_bool("menu_show_information", &b->menu_show_information, true),
+      setting_row_bool("menu_show_configurations", &b->menu_show_configurations, true),
+      setting_row_bool("menu_show_overlay_settings", &b->menu_show_overlays, true),
+      setting_row_bool("menu_show_latency_settings", &b->menu_show_latency, true),
+      setting_row_bool("menu_show_rewind_settings", &b->menu_show_rewind, true),
+      setting_row_bool("menu_show_help", &b->menu_show_help, true),
+      setting_row_bool("content_show_settings", &b->content_show_settings, true, xmb_or_nimbus),
       {.key = "content_show_settings_password",
        .type = SETTING_STRING,
        .target = p->content_show_settings_password,
@@ -238,30 +230,30 @@ bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup)
        .size = sizeof(p->content_show_settings_password),
        .shown = xmb_or_nimbus,
        .secret = true},
-      on_off("content_show_favorites", &b->content_show_favorites, true),
-      on_off("content_show_images", &b->content_show_images, true),
-      on_off("content_show_music", &b->content_show_music, true),
-      on_off("content_show_history", &b->content_show_history, true),
-      on_off("content_show_netplay", &b->content_show_netplay, true),
-      on_off("content_show_add", &b->content_show_add, true),
-      on_off("content_show_playlists", &b->content_show_playlists, true),
-      on_off("materialui_icons_enable", &b->materialui_icons_enable, true, kind.glui, ADV),
+      setting_row_bool("content_show_favorites", &b->content_show_favorites, true),
+      setting_row_bool("content_show_images", &b->content_show_images, true),
+      setting_row_bool("content_show_music", &b->content_show_music, true),
+      setting_row_bool("content_show_history", &b->content_show_history, true),
+      setting_row_bool("content_show_netplay", &b->content_show_netplay, true),
+      setting_row_bool("content_show_add", &b->content_show_add, true),
+      setting_row_bool("content_show_playlists", &b->content_show_playlists, true),
+      setting_row_bool("materialui_icons_enable", &b->materialui_icons_enable, true, kind.glui, ADV),
       choice("materialui_menu_color_theme", &u->materialui_menu_color_theme, 0, 6, setting_print_glui_color_theme,
              kind.glui),
       opacity("materialui_menu_header_opacity", &f->menu_header_opacity, 1.0f, kind.glui),
       opacity("materialui_menu_footer_opacity", &f->menu_footer_opacity, 1.0f, kind.glui),
-      on_off("kgui_show_start_screen", &b->kgui_show_start_screen, true, true, ADV),
+      setting_row_bool("kgui_show_start_screen", &b->kgui_show_start_screen, true, true, ADV),
       choice("thumbnails", &u->menu_thumbnails, 3, 3, setting_print_thumbnails, xmb_or_nimbus || kind.kgui),
       choice("kgui_thumbnail_downscaler", &u->kgui_thumbnail_downscaler, 0, 2, setting_print_kgui_downscaler,
              kind.kgui),
       // The catalogue's identifier of this row holds a blank.
       choice("left thumbnails", &u->menu_left_thumbnails, 0, 3, setting_print_thumbnails, xmb_or_nimbus),
-      on_off("xmb_vertical_thumbnails", &b->xmb_vertical_thumbnails, false, xmb_or_nimbus),
-      on_off("menu_timedate_enable", &b->menu_timedate_enable, true, true, ADV),
+      setting_row_bool("xmb_vertical_thumbnails", &b->xmb_vertical_thumbnails, false, xmb_or_nimbus),
+      setting_row_bool("menu_timedate_enable", &b->menu_timedate_enable, true, true, ADV),
       choice("menu_timedate_style", &u->menu_timedate_style, 5, 7, setting_print_timedate_style),
-      on_off("menu_battery_level_enable", &b->menu_battery_level_enable, true, true, ADV),
-      on_off("menu_core_enable", &b->menu_core_enable, true, true, ADV),
-      on_off("menu_show_sublabels", &b->menu_show_sublabels, true, kind.kgui),
+      setting_row_bool("menu_battery_level_enable", &b->menu_battery_level_enable, true, true, ADV),
+      setting_row_bool("menu_core_enable", &b->menu_core_enable, true, true, ADV),
+      setting_row_bool("menu_show_sublabels", &b->menu_show_sublabels, true, kind.kgui),
    };
    return SETTING_ROWS_APPEND(rows, display);
 }
@@ -295,31 +287,31 @@ bool setting_rows_user_interface(const struct setting_rows *rows, unsigned)
    struct settings::settings_bools *b = &settings->bools;
    bool companion = !str_equal(ui_companion_get_ident(), "null");
    const setting_row interface[] = {
-      on_off("pause_nonactive", &b->pause_nonactive, true),
+      setting_row_bool("pause_nonactive", &b->pause_nonactive, true),
       {.key = "video_disable_composition",
        .type = SETTING_BOOL,
        .target = &b->video_disable_composition,
        .flags = AUTO,
        .command = EVENT_CMD_REINIT},
-      on_off("menu_show_online_updater", &b->menu_show_online_updater, true),
-      on_off("menu_show_core_updater", &b->menu_show_core_updater, true),
-      on_off("quick_menu_show_take_screenshot", &b->quick_menu_show_take_screenshot, true),
-      on_off("quick_menu_show_save_load_state", &b->quick_menu_show_save_load_state, true),
-      on_off("quick_menu_show_undo_save_load_state", &b->quick_menu_show_undo_save_load_state, true),
-      on_off("quick_menu_show_add_to_favorites", &b->quick_menu_show_add_to_favorites, true),
-      on_off("quick_menu_show_start_recording", &b->quick_menu_show_start_recording, true),
-      on_off("quick_menu_show_start_streaming", &b->quick_menu_show_start_streaming, true),
-      on_off("quick_menu_show_reset_core_association", &b->quick_menu_show_reset_core_association, true),
-      on_off("quick_menu_show_options", &b->quick_menu_show_options, true),
-      on_off("quick_menu_show_controls", &b->quick_menu_show_controls, true),
-      on_off("quick_menu_show_cheats", &b->quick_menu_show_cheats, true),
-      on_off("quick_menu_show_shaders", &b->quick_menu_show_shaders, true),
-      on_off("quick_menu_show_save_core_overrides", &b->quick_menu_show_save_core_overrides, true),
-      on_off("quick_menu_show_save_game_overrides", &b->quick_menu_show_save_game_overrides, true),
-      on_off("quick_menu_show_information", &b->quick_menu_show_information, true),
-      on_off("ui_companion_enable", &b->ui_companion_enable, false, companion, ADV),
-      on_off("ui_companion_start_on_boot", &b->ui_companion_start_on_boot, true, companion, ADV),
-      on_off("ui_menubar_enable", &b->ui_menubar_enable, true, companion),
+      setting_row_bool("menu_show_online_updater", &b->menu_show_online_updater, true),
+      setting_row_bool("menu_show_core_updater", &b->menu_show_core_updater, true),
+      setting_row_bool("quick_menu_show_take_screenshot", &b->quick_menu_show_take_screenshot, true),
+      setting_row_bool("quick_menu_show_save_load_state", &b->quick_menu_show_save_load_state, true),
+      setting_row_bool("quick_menu_show_undo_save_load_state", &b->quick_menu_show_undo_save_load_state, true),
+      setting_row_bool("quick_menu_show_add_to_favorites", &b->quick_menu_show_add_to_favorites, true),
+      setting_row_bool("quick_menu_show_start_recording", &b->quick_menu_show_start_recording, true),
+      setting_row_bool("quick_menu_show_start_streaming", &b->quick_menu_show_start_streaming, true),
+      setting_row_bool("quick_menu_show_reset_core_association", &b->quick_menu_show_reset_core_association, true),
+      setting_row_bool("quick_menu_show_options", &b->quick_menu_show_options, true),
+      setting_row_bool("quick_menu_show_controls", &b->quick_menu_show_controls, true),
+      setting_row_bool("quick_menu_show_cheats", &b->quick_menu_show_cheats, true),
+      setting_row_bool("quick_menu_show_shaders", &b->quick_menu_show_shaders, true),
+      setting_row_bool("quick_menu_show_save_core_overrides", &b->quick_menu_show_save_core_overrides, true),
+      setting_row_bool("quick_menu_show_save_game_overrides", &b->quick_menu_show_save_game_overrides, true),
+      setting_row_bool("quick_menu_show_information", &b->quick_menu_show_information, true),
+      setting_row_bool("ui_companion_enable", &b->ui_companion_enable, false, companion, ADV),
+      setting_row_bool("ui_companion_start_on_boot", &b->ui_companion_start_on_boot, true, companion, ADV),
+      setting_row_bool("ui_menubar_enable", &b->ui_menubar_enable, true, companion),
    };
    return SETTING_ROWS_APPEND(rows, interface);
 }
@@ -333,7 +325,7 @@ bool setting_rows_playlists(const struct setting_rows *rows, unsigned subgroup)
    if (subgroup == 0)
    {
       const setting_row history[] = {
-         on_off("history_list_enable", &b->history_list_enable, true, true, ADV),
+         setting_row_bool("history_list_enable", &b->history_list_enable, true, true, ADV),
          {.key = "content_history_size",
           .type = SETTING_UINT,
           .target = &settings->uints.content_history_size,
@@ -344,13 +336,13 @@ bool setting_rows_playlists(const struct setting_rows *rows, unsigned subgroup)
       return SETTING_ROWS_APPEND(rows, history);
    }
    const setting_row playlist[] = {
-      on_off("playlist_entry_rename", &b->playlist_entry_rename, true),
-      on_off("playlist_entry_remove", &b->playlist_entry_remove, true),
-      on_off("playlist_sort_alphabetical", &b->playlist_sort_alphabetical, true),
-      on_off("playlist_use_old_format", &b->playlist_use_old_format, false),
-      on_off("playlist_show_sublabels", &b->playlist_show_sublabels, false),
-      on_off("playlist_show_core_name", &b->playlist_show_core_name, true,
-             str_equal(settings->arrays.menu_driver, "kgui")),
+      setting_row_bool("playlist_entry_rename", &b->playlist_entry_rename, true),
+      setting_row_bool("playlist_entry_remove", &b->playlist_entry_remove, true),
+      setting_row_bool("playlist_sort_alphabetical", &b->playlist_sort_alphabetical, true),
+      setting_row_bool("playlist_use_old_format", &b->playlist_use_old_format, false),
+      setting_row_bool("playlist_show_sublabels", &b->playlist_show_sublabels, false),
+      setting_row_bool("playlist_show_core_name", &b->playlist_show_core_name, true,
+                       str_equal(settings->arrays.menu_driver, "kgui")),
    };
    return SETTING_ROWS_APPEND(rows, playlist);
 }

@@ -20,12 +20,6 @@ namespace
 {
 constexpr uint64_t ADV = SETTING_FLAG_ADVANCED;
 
-setting_row on_off(const char *key, bool *target, bool default_value, uint64_t flags = 0)
-{
-   return {
-      .key = key, .type = SETTING_BOOL, .target = target, .default_value = default_value ? 1.0 : 0.0, .flags = flags};
-}
-
 // The relay server's row shows its choice by other means.
 void print_nothing(struct setting_record *, char *s, size_t len)
 {
@@ -84,14 +78,14 @@ bool setting_rows_achievements(const struct setting_rows *rows, unsigned)
        .type = SETTING_BOOL,
        .target = &b->cheevos_enable,
        .change = setting_change_achievements},
-      on_off("cheevos_test_unofficial", &b->cheevos_test_unofficial, true, ADV),
-      on_off("cheevos_leaderboards_enable", &b->cheevos_leaderboards_enable, false),
+      setting_row_bool("cheevos_test_unofficial", &b->cheevos_test_unofficial, true, true, ADV),
+      setting_row_bool("cheevos_leaderboards_enable", &b->cheevos_leaderboards_enable, false),
       {.key = "cheevos_badges_enable",
        .type = SETTING_BOOL,
        .target = &b->cheevos_badges_enable,
        .shown = str_equal(menu, "xmb") || str_equal(menu, "nimbus")},
-      on_off("cheevos_verbose_enable", &b->cheevos_verbose_enable, false),
-      on_off("cheevos_auto_screenshot", &b->cheevos_auto_screenshot, false),
+      setting_row_bool("cheevos_verbose_enable", &b->cheevos_verbose_enable, false),
+      setting_row_bool("cheevos_auto_screenshot", &b->cheevos_auto_screenshot, false),
       {.key = "cheevos_hardcore_mode_enable",
        .type = SETTING_BOOL,
        .target = &b->cheevos_hardcore_mode_enable,
@@ -120,7 +114,7 @@ bool setting_rows_updater(const struct setting_rows *rows, unsigned)
        .default_text = config_get_default_assets_url(),
        .size = sizeof(p->core_updater_buildbot_assets_url),
        .flags = SETTING_FLAG_ALLOW_INPUT},
-      on_off("core_updater_auto_extract_archive", &settings->bools.core_updater_auto_extract_archive, true),
+      setting_row_bool("core_updater_auto_extract_archive", &settings->bools.core_updater_auto_extract_archive, true),
    };
    return SETTING_ROWS_APPEND(rows, updater);
 }
@@ -137,8 +131,8 @@ bool setting_rows_network(const struct setting_rows *rows, unsigned subgroup)
    if (subgroup == 0)
    {
       const setting_row netplay[] = {
-         on_off("netplay_public_announce", &b->netplay_public_announce, true),
-         on_off("netplay_use_mitm_server", &b->netplay_use_mitm_server, false),
+         setting_row_bool("netplay_public_announce", &b->netplay_public_announce, true),
+         setting_row_bool("netplay_use_mitm_server", &b->netplay_use_mitm_server, false),
          {.key = "netplay_mitm_server",
           .type = SETTING_STRING,
           .target = settings->arrays.netplay_mitm_server,
@@ -172,10 +166,10 @@ bool setting_rows_network(const struct setting_rows *rows, unsigned subgroup)
           .default_text = "",
           .size = sizeof(p->netplay_spectate_password),
           .secret = true},
-         on_off("netplay_start_as_spectator", &b->netplay_start_as_spectator, false),
-         on_off("netplay_allow_slaves", &b->netplay_allow_slaves, true, ADV),
-         on_off("netplay_require_slaves", &b->netplay_require_slaves, false, ADV),
-         on_off("netplay_stateless_mode", &b->netplay_stateless_mode, false, ADV),
+         setting_row_bool("netplay_start_as_spectator", &b->netplay_start_as_spectator, false),
+         setting_row_bool("netplay_allow_slaves", &b->netplay_allow_slaves, true, true, ADV),
+         setting_row_bool("netplay_require_slaves", &b->netplay_require_slaves, false, true, ADV),
+         setting_row_bool("netplay_stateless_mode", &b->netplay_stateless_mode, false, true, ADV),
          {.key = "netplay_check_frames",
           .type = SETTING_INT,
           .target = &settings->ints.netplay_check_frames,
@@ -198,7 +192,7 @@ bool setting_rows_network(const struct setting_rows *rows, unsigned subgroup)
           .range = SETTING_ROW_RANGE,
           .max = 15,
           .dropdown = true},
-         on_off("netplay_nat_traversal", &b->netplay_nat_traversal, true, ADV),
+         setting_row_bool("netplay_nat_traversal", &b->netplay_nat_traversal, true, true, ADV),
          {.key = "netplay_share_digital",
           .type = SETTING_UINT,
           .target = &u->netplay_share_digital,
@@ -236,9 +230,9 @@ bool setting_rows_network(const struct setting_rows *rows, unsigned subgroup)
    }
 
    const setting_row commands[] = {
-      on_off("network_cmd_enable", &b->network_cmd_enable, false, ADV),
+      setting_row_bool("network_cmd_enable", &b->network_cmd_enable, false, true, ADV),
       port("network_cmd_port", &u->network_cmd_port, 55355),
-      on_off("network_remote_enable", &b->network_remote_enable, false, ADV),
+      setting_row_bool("network_remote_enable", &b->network_remote_enable, false, true, ADV),
       port("network_remote_base_port", &u->network_remote_base_port, 55400),
    };
    if (!SETTING_ROWS_APPEND(rows, commands))

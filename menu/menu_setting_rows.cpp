@@ -63,6 +63,16 @@ bool setting_rows_uint_range(const struct setting_rows *rows, const char *key, u
    return true;
 }
 
+struct setting_row setting_row_bool(const char *key, bool *target, bool default_value, bool shown, uint64_t flags)
+{
+   return {.key = key,
+           .type = SETTING_BOOL,
+           .target = target,
+           .default_value = default_value ? 1.0 : 0.0,
+           .shown = shown,
+           .flags = flags};
+}
+
 static bool setting_rows_append_one(const struct setting_rows *rows, const struct setting_row *row)
 {
    struct setting_place place = setting_rows_value_place(rows);

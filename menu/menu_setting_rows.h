@@ -67,6 +67,10 @@ struct setting_row
    bool secret = false;
 };
 
+// A bool row with its condition and flags.
+struct setting_row setting_row_bool(const char *key, bool *target, bool default_value, bool shown = true,
+                                    uint64_t flags = 0);
+
 // Appends the rows that are shown, in order.
 bool setting_rows_append(const struct setting_rows *rows, const struct setting_row *table, size_t count);
 #define SETTING_ROWS_APPEND(rows, table) setting_rows_append(rows, table, sizeof(table) / sizeof(table[0]))
