@@ -221,6 +221,17 @@ TEST_F(menu_setting_groups_menu_test, a_change_reaches_the_member_its_configurat
       setting->action_ok(setting, false);
       EXPECT_TRUE(*row.member) << row.name;
    }
+   // And on the other menus, rows of other types.
+   ASSERT_NE(build("kgui", true), nullptr);
+   EXPECT_EQ(find("menu_kgui_border_filler_enable")->value.boolean, &settings->bools.kgui_border_filler_enable);
+   EXPECT_EQ(find("menu_kgui_background_filler_thickness_enable")->value.boolean,
+             &settings->bools.kgui_background_filler_thickness_enable);
+   EXPECT_EQ(find("kgui_menu_theme_preset")->value.string, settings->paths.kgui_menu_theme_preset);
+   ASSERT_NE(build("glui", false), nullptr);
+   EXPECT_EQ(find("materialui_menu_header_opacity")->value.fraction, &settings->floats.menu_header_opacity);
+   EXPECT_EQ(find("materialui_menu_footer_opacity")->value.fraction, &settings->floats.menu_footer_opacity);
+   ASSERT_NE(build("xmb", false), nullptr);
+
    // The row named with a blank, and its member.
    struct setting_record *left = find("left thumbnails");
    ASSERT_NE(left, nullptr);

@@ -118,6 +118,40 @@ TEST_F(menu_setting_groups_network_test, the_groups_hold_their_rows_in_order)
       EXPECT_EQ(i < dumped.size() ? dumped[i] : "(none)", i < expected.size() ? expected[i] : "(none)") << "row " << i;
 }
 
+TEST_F(menu_setting_groups_network_test, values_are_the_members_their_configuration_keys_name)
+{
+   all_rows();
+   ASSERT_NE(menu_setting_test_build(), nullptr);
+   struct runloop_global *global = runloop_global_ptr();
+   const struct
+   {
+      const char *name;
+      const void *target;
+   } rows[] = {
+      {"buildbot_assets_url", settings->paths.core_updater_buildbot_assets_url},
+      {"netplay_mitm_server", settings->arrays.netplay_mitm_server},
+      {"netplay_tcp_udp_port", &settings->uints.netplay_ip_port},
+      {"netplay_input_latency_frames_range", &settings->uints.netplay_input_latency_frames_range},
+      {"network_remote_base_port", &settings->uints.network_remote_base_port},
+      {"stdin_commands", &settings->bools.stdin_cmd_enable},
+      {"browse_url", settings->paths.browse_url},
+      {"user_language", msg_language_ptr()},
+      {"cheevos_password", settings->arrays.cheevos_password},
+      {"twitch_stream_key", settings->arrays.twitch_stream_key},
+      {"kelora_dir_path", settings->paths.kelora_directory},
+      {"recording_output_directory", global->record.output_dir},
+      {"recording_config_directory", global->record.config_dir},
+      {"savefile_directory", frontend_dir_get(0)},
+      {"savestate_directory", frontend_dir_get(1)},
+      {"location_allow", &settings->bools.location_allow},
+      {"midi_output", settings->arrays.midi_output},
+      {"midi_volume", &settings->uints.midi_volume},
+   };
+   for (const auto &row : rows)
+      if (struct setting_record *r = find(row.name))
+         EXPECT_EQ((const void *)r->value.string, row.target) << row.name;
+}
+
 TEST_F(menu_setting_groups_network_test, remote_pads_follow_the_users_and_device_requests_are_always_sixteen)
 {
    for (unsigned users : {2u, 16u, 1u})
