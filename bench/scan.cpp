@@ -52,6 +52,30 @@ double scan(const std::string &playlists, const std::string &database_dir, const
    return seconds_since(start);
 }
 
+// Files per second a bare loop opens, reads whole and closes.
+double bare_files_per_second(const std::string &folder)
+{
+   auto start = std::chrono::steady_clock::now();
+   std::vector<char> buffer(1 << 16);
+   unsigned files = 0;
+   WIN32_FIND_DATAA found;
+   HANDLE find = FindFirstFileA((folder + "\\*.bin").c_str(), &found);
+   if (find == INVALID_HANDLE_VALUE)
+      return 0;
+   do
+   {
+      HANDLE file = CreateFileA((folder + "\\" + found.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+      DWORD got = 0;
+      while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer.data(), (DWORD)buffer.size(), &got, nullptr) && got)
+         ;
+      CloseHandle(file);
+      files++;
+   } while (FindNextFileA(find, &found));
+   FindClose(find);
+   return files / seconds_since(start);
+}
+
 unsigned playlist_size(const std::string &path)
 {
    struct playlist *playlist = playlist_init(path.c_str(), 99999);
@@ -83,6 +107,8 @@ int main(int argc, char **argv)
    task_queue_init(false, nullptr);
    double took = scan(work + "\\out-files", work + "\\games", work + "\\files");
    printf("%-58s %9.1f files/s\n", "scan of 1000 files, 30 000 records, no match", 1000 / took);
+   printf("%-58s %9.1f files/s\n", "CreateFile, ReadFile, CloseHandle of the 1000 files",
+          bare_files_per_second(work + "\\files"));
 
    // The scan with a match for every file, beside the same scan of the
    // same files against a database of as many records that matches none,

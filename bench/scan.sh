@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The content scan's costs, each beside its anchor in the same run:
-# - CRC-32 of a 1 GiB file, in MB/s, beside python3's zlib.crc32 and cat to
-#   /dev/null over the same file;
+# - CRC-32 of a 1 GiB file, in MB/s, beside cat to /dev/null and python3's
+#   zlib.crc32 over the same file;
 # - files per second scanning 1000 files that no game matches against a
 #   30 000-record database (the database tests' games.kedb), beside python's
-#   zlib.crc32 over the same bytes;
+#   zlib.crc32 over the same bytes and a bare loop opening, reading and
+#   closing them under Wine, each open and close a call to its server;
 # - 5000 matches into one playlist, beside the same scan of the same files
 #   against a database of as many records matching none of them.
 #   bench/scan.sh [BUILD_DIR] [WORK_DIR]
@@ -81,10 +82,12 @@ PY
 start=$(date +%s.%N)
 cat "$work/big.bin" >/dev/null
 end=$(date +%s.%N)
-/usr/bin/python3 -c "print('%-58s %9.0f MB/s' % ('cat 1 GiB to /dev/null', 1024 / ($end - $start)))"
+/usr/bin/python3 -c "print('%-58s %9.0f MB/s' % ('cat 1 GiB to /dev/null', 1024 / ($end - $start)))" | tee -a "$figures"
 
 "$top/scripts/wine-run.sh" "$build" "$build/bench/bench_scan.exe" "Z:$work" | tee -a "$figures"
 # The figure after the 58-column label of the line that starts with the given words.
 figure() { awk -v w="$1" 'index($0, w) == 1 { split(substr($0, 59), f, " "); print f[1] }' "$figures" | head -1; }
+echo "bench-row|CRC-32 of a 1 GiB file|$(figure file_region_crc32)|cat to /dev/null|$(figure 'cat 1 GiB')|MB/s|ratio>=0.8"
 echo "bench-row|CRC-32 of a 1 GiB file|$(figure file_region_crc32)|python3 zlib.crc32|$(figure 'python3 zlib.crc32, 1 GiB')|MB/s|"
-echo "bench-row|scan of 1000 files against 30 000 records, no match|$(figure 'scan of 1000')|python3 zlib.crc32 of the files|$(figure 'python3 zlib.crc32 over')|files/s|"
+echo "bench-row|scan of 1000 files against 30 000 records, no match|$(figure 'scan of 1000')|python3 zlib.crc32 of the files|$(figure 'python3 zlib.crc32 over')|files/s|ratio>=0.5"
+echo "bench-row|scan of 1000 files against 30 000 records, no match|$(figure 'scan of 1000')|CreateFile, ReadFile, CloseHandle of the files under Wine|$(figure 'CreateFile')|files/s|"

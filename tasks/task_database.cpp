@@ -11,6 +11,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/dir_list.h"
 #include "kelora-common/lists/string_list.h"
+#include "kelora-common/string/stdstring.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
@@ -25,6 +26,7 @@
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <array>
 #include <vector>
 
 // The database playlists hold every game of a system.
@@ -77,8 +79,12 @@ struct db_match_state
 struct db_scan_playlist
 {
    struct playlist *playlist;
-   std::unordered_set<std::string> paths; // entries' paths, as the scan compares them
-   bool pending;                          // entries not yet written
+   std::unordered_set<std::string> paths;    // entries' paths, as the scan compares them
+   std::unordered_set<std::string> detected; // paths of entries of no core, case folded
+   // New entries waiting to go in together, in the order found: label,
+   // crc32 and db_name of each path.
+   std::vector<std::array<std::string, 4>> found;
+   bool pending; // entries not yet written
 };
 
 struct db_scan_playlists
@@ -166,6 +172,35 @@ static void db_scan_note_written(struct db_scan_handle *handle, const char *path
       string_list_append(handle->written, path, attr);
 }
 
+static std::string db_scan_folded(const char *path)
+{
+   std::string folded = path;
+   for (char &c : folded)
+      if (c >= 'A' && c <= 'Z')
+         c = (char)(c - 'A' + 'a');
+   return folded;
+}
+
+// Puts the entries found since the last time in, as pushing each would.
+static void db_scan_put_found(db_scan_playlist *open)
+{
+   if (open->found.empty())
+      return;
+   const char *detect = path_fixed_name(PATH_FIXED_DETECT);
+   std::vector<struct playlist_entry> entries(open->found.size());
+   for (size_t i = 0; i < entries.size(); i++)
+   {
+      const std::array<std::string, 4> &texts = open->found[i];
+      entries[i].path = (char *)texts[0].c_str();
+      entries[i].label = (char *)texts[1].c_str();
+      entries[i].core_path = entries[i].core_name = (char *)detect;
+      entries[i].crc32 = (char *)texts[2].c_str();
+      entries[i].db_name = (char *)texts[3].c_str();
+   }
+   playlist_push_new(open->playlist, entries.data(), (unsigned)entries.size());
+   open->found.clear();
+}
+
 static void db_scan_write_playlists(struct db_scan_handle *handle)
 {
    if (!handle->playlists)
@@ -173,6 +208,7 @@ static void db_scan_write_playlists(struct db_scan_handle *handle)
    for (db_scan_playlist &open : handle->playlists->open)
       if (open.pending)
       {
+         db_scan_put_found(&open);
          playlist_write_file(open.playlist);
          open.pending = false;
          db_scan_note_written(handle, open.playlist->path);
@@ -195,16 +231,24 @@ static db_scan_playlist *db_scan_open_playlist(struct db_scan_handle *handle, co
    struct playlist *playlist = playlist_init(path, DB_SCAN_PLAYLIST_CAPACITY);
    if (!playlist)
       return NULL;
-   db_scan_playlist open = {playlist, {}, false};
+   db_scan_playlist open = {playlist, {}, {}, {}, false};
+   const char *detect = path_fixed_name(PATH_FIXED_DETECT);
    for (unsigned i = 0; i < playlist->size; i++)
-      if (playlist->entries[i].path)
-         open.paths.insert(playlist->entries[i].path);
+   {
+      const struct playlist_entry *entry = &playlist->entries[i];
+      if (!entry->path)
+         continue;
+      open.paths.insert(entry->path);
+      if (str_equal(entry->core_path, detect))
+         open.detected.insert(db_scan_folded(entry->path));
+   }
    handle->playlists->open.push_back(std::move(open));
    return &handle->playlists->open.back();
 }
 
 // Adds the entry to the playlist file name in the playlist folder unless
-// an entry of that exact path is there.
+// an entry of that exact path is there; one of the same path in another
+// case moves to the top, as a push does.
 static void db_scan_playlist_add(struct db_scan_handle *handle, const char *name, const char *path, const char *label,
                                  const char *crc32)
 {
@@ -213,9 +257,17 @@ static void db_scan_playlist_add(struct db_scan_handle *handle, const char *name
    db_scan_playlist *open = db_scan_open_playlist(handle, playlist_path);
    if (!open)
       return;
-   const char *detect = path_fixed_name(PATH_FIXED_DETECT);
    if (open->paths.insert(path).second)
-      playlist_push(open->playlist, path, label, detect, detect, crc32, name);
+   {
+      if (open->detected.insert(db_scan_folded(path)).second)
+         open->found.push_back({path, label ? label : "", crc32, name});
+      else
+      {
+         const char *detect = path_fixed_name(PATH_FIXED_DETECT);
+         db_scan_put_found(open);
+         playlist_push(open->playlist, path, label, detect, detect, crc32, name);
+      }
+   }
    open->pending = true;
    if (std::chrono::steady_clock::now() - handle->playlists->written >= std::chrono::seconds(1))
       db_scan_write_playlists(handle);

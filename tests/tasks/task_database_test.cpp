@@ -168,6 +168,41 @@ TEST(task_database, the_playlists_are_those_one_write_per_match_gives)
    }
 }
 
+// A game the playlist holds under its path in other letters' case, with no
+// core, stays one entry: it moves to the top as a push moves it, and the
+// games found before and after it keep their order.
+TEST(task_database, a_game_held_in_another_case_moves_instead_of_doubling)
+{
+   test_scratch_dir dir;
+   scan_setup setup(false);
+   std::string playlists = dir.file("case");
+   CreateDirectoryA(playlists.c_str(), nullptr);
+   scan(playlists, scan_fixture("content"), true);
+   std::vector<std::string> first = playlist_entries(playlists + "\\Alpha.lpl");
+   ASSERT_GE(first.size(), 3u);
+
+   // The same playlist, its middle entry's path in capitals, scanned again
+   // from empty but for that entry.
+   std::string middle = first[first.size() / 2].substr(0, first[first.size() / 2].find(' '));
+   std::string upper = middle;
+   for (char &c : upper)
+      c = (char)toupper((unsigned char)c);
+   std::string again = dir.file("again");
+   CreateDirectoryA(again.c_str(), nullptr);
+   struct playlist *held = playlist_init((again + "\\Alpha.lpl").c_str(), 99999);
+   ASSERT_TRUE(playlist_push(held, upper.c_str(), "Held", "DETECT", "DETECT", nullptr, "Alpha.lpl"));
+   ASSERT_TRUE(playlist_write_file(held));
+   playlist_free(held);
+   scan(again, scan_fixture("content"), true);
+
+   std::vector<std::string> expected = first;
+   // Moved to the top at its turn: the ones found after it stand above it.
+   size_t at = first.size() / 2;
+   expected.erase(expected.begin() + (long)at);
+   expected.insert(expected.begin() + (long)at, upper + " Held");
+   EXPECT_EQ(playlist_entries(again + "\\Alpha.lpl"), expected);
+}
+
 // Cancelled part way, the scan keeps the matches it found.
 TEST(task_database, a_scan_cancelled_part_way_keeps_its_matches)
 {
