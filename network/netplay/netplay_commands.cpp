@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "kelora-common/compat/compat_strl.h"
-#include "kelora-common/encodings/crc32.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
@@ -357,11 +356,6 @@ static enum netplay_cmd_result netplay_cmd_mode_refused(struct netplay_cmd_conte
    return NETPLAY_CMD_HANDLED;
 }
 
-static uint32_t netplay_slot_crc(const struct netplay_session *s, const struct netplay_delta_frame *slot)
-{
-   return s->state_size && slot->state ? crc32_update(0, slot->state, s->state_size) : 0;
-}
-
 static enum netplay_cmd_result netplay_cmd_crc(struct netplay_cmd_context *c)
 {
    struct netplay_session *s = c->session;
@@ -383,7 +377,7 @@ static enum netplay_cmd_result netplay_cmd_crc(struct netplay_cmd_context *c)
       // Compared once the frame is confirmed.
       if (frame > s->other.frame)
          frame_slot->crc = crc;
-      else if (netplay_slot_crc(s, frame_slot) != crc)
+      else if (netplay_delta_frame_crc(s, frame_slot) != crc)
          netplay_ask_for_state(s);
       break;
    }

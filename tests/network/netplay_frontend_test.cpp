@@ -36,9 +36,9 @@ TEST_F(netplay_frontend, without_a_session_the_switch_answers_as_netplay_not_run
    EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_PRE_FRAME, nullptr)) << "the core runs";
    EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_POST_FRAME, nullptr));
    EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_PAUSE, nullptr));
-   EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_LOAD_SAVESTATE, nullptr));
-   EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_DESYNC_PUSH, nullptr));
-   EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_DESYNC_POP, nullptr));
+   EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_STATE_LOADED, nullptr));
+   EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_DESYNC_BEGIN, nullptr));
+   EXPECT_TRUE(netplay_driver_ctl(NETPLAY_CTL_DESYNC_END, nullptr));
 }
 
 // Not asked for, a start does nothing and says nothing.
