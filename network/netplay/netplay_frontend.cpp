@@ -264,6 +264,9 @@ void netplay_deinit(void)
 {
    if (netplay_control.session)
    {
+      // A game that was catching up leaves the front end at its own pace.
+      if (netplay_control.session->catch_up && netplay_control.session->set_fast_forward)
+         netplay_control.session->set_fast_forward(false);
       netplay_free(netplay_control.session);
       netplay_control.enabled = false;
       netplay_control.is_client = false;
