@@ -1,0 +1,175 @@
+#include "tests/support/http_test_server.h"
+#include "tests/support/test_support.h"
+#include "tests/vantoro/program_keys.h"
+#include "tests/vantoro/program_keys_fixture.h"
+#include "tests/vantoro/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+// These run under an X server of their own
+// (vantoro.netplay_play_under_a_display): a host and a client, both on
+// Direct3D 11 and playing the test core, the client reaching the host
+// through a relay that delays, re-cuts and now and then holds back what
+// it carries (tests/network/netplay_relay.py). Keys are pressed on each
+// window in turn with xdotool.
+namespace
+{
+// The CRC each frame ended with, as the core logged it last ("state
+// <frame> <crc>"): a frame run again in a replay logs again. Only the
+// lines after the first with prefix count (all with an empty prefix).
+std::map<unsigned, unsigned> last_states(const std::string &log, const std::string &after, unsigned *repeats)
+{
+   std::map<unsigned, unsigned> states;
+   std::istringstream in(log);
+   std::string line;
+   bool counting = after.empty();
+   *repeats = 0;
+   while (std::getline(in, line))
+   {
+      if (!counting)
+      {
+         counting = line.rfind(after, 0) == 0;
+         continue;
+      }
+      unsigned frame = 0, crc = 0;
+      if (sscanf(line.c_str(), "state %u %x", &frame, &crc) != 2)
+         continue;
+      if (states.count(frame))
+         (*repeats)++;
+      states[frame] = crc;
+   }
+   return states;
+}
+
+size_t count_lines(const std::string &log, const std::string &prefix)
+{
+   size_t count = 0;
+   std::istringstream in(log);
+   std::string line;
+   while (std::getline(in, line))
+      count += line.rfind(prefix, 0) == 0;
+   return count;
+}
+
+class netplay_play_end_to_end : public program_keys_fixture
+{
+protected:
+   std::string config(const std::string &name)
+   {
+      std::string path = dir.file(name + ".cfg");
+      std::string saves = dir.file(name);
+      CreateDirectoryA(saves.c_str(), NULL);
+      EXPECT_TRUE(test_write_file(path, program_keys_config() +
+                                           "pause_nonactive = \"false\"\n"
+                                           "savefile_directory = \"" +
+                                           saves + "\"\n"));
+      return path;
+   }
+   std::vector<std::string> args(const std::string &name, const std::vector<std::string> &more)
+   {
+      std::vector<std::string> all = {"-c", config(name), "-v", "-L", test_core_library_path("test_core.dll"), content};
+      all.insert(all.end(), more.begin(), more.end());
+      return all;
+   }
+   // Holds key down on run's window for a few of its frames (8 of the
+   // state lines it logs, replays among them).
+   bool press(program_keys_run *on, const std::string &key)
+   {
+      unsigned frame = 0;
+      return program_keys_focus(on) && program_keys_send(on, "keydown " + key) &&
+             program_keys_wait_log(on,
+                                   [&](const std::string &l) { return sscanf(l.c_str(), "state %u", &frame) == 1; }) &&
+             program_keys_wait_log(on,
+                                   [&](const std::string &l) {
+                                      unsigned now = 0;
+                                      return sscanf(l.c_str(), "state %u", &now) == 1 && now >= frame + 8;
+                                   }) &&
+             program_keys_send(on, "keyup " + key);
+   }
+
+   std::string content = dir.file("game.bin");
+   const std::vector<std::pair<std::string, std::string>> env = {
+      {"TEST_CORE_FOLD_PORTS", "1"}, {"TEST_CORE_LOG_FRAMES", "1"}, {"TEST_CORE_LOG_INPUT", "1"}};
+   program_keys_run host;
+   test_scratch_dir relay_dir;
+   test_http_server relay;
+};
+
+// Every frame both have confirmed ends with the same state on both; the
+// client, whose view of the host's input comes late, rolls back and runs
+// frames again.
+TEST_F(netplay_play_end_to_end, two_programs_play_in_step_through_a_slow_relay)
+{
+   ASSERT_TRUE(test_write_file(content, "the game"));
+   int port = test_http_unused_port();
+   ASSERT_TRUE(program_keys_start(&host, args("host", {"--host", "--port", std::to_string(port), "--nick", "A"}), env,
+                                  dir.file("host_core.log")))
+      << program_keys_report(&host);
+   std::string script = test_unix_path(test_fixture_path("../network/netplay_relay.py"));
+   ASSERT_TRUE(relay.start(relay_dir, "import runpy, sys\nsys.argv = ['netplay_relay.py', '" + std::to_string(port) +
+                                         "', '40', '60', '7']\nrunpy.run_path('" + script +
+                                         "', run_name='__main__')\n"))
+      << relay.error;
+   ASSERT_TRUE(program_keys_start(
+      &run, args("client", {"--connect", "127.0.0.1", "--port", std::to_string(relay.port), "--nick", "B"}), env,
+      dir.file("client_core.log")))
+      << report();
+   // The host's state arrives and starts the game on the client.
+   ASSERT_TRUE(program_keys_wait_log(
+      &run, [](const std::string &l) { return l.rfind("kelo_unserialize", 0) == 0; }, 120000))
+      << report() << relay.log();
+   for (int round = 0; round < 3; round++)
+   {
+      ASSERT_TRUE(press(&host, "x")) << program_keys_report(&host);
+      ASSERT_TRUE(press(&run, "z")) << report();
+   }
+   // The host's press held back on its way: the client runs on with a
+   // guess, and replays once the press arrives.
+   ASSERT_TRUE(program_keys_focus(&host)) << program_keys_report(&host);
+   ASSERT_TRUE(test_write_file(relay_dir.file("hold_down"), ""));
+   ASSERT_TRUE(press(&host, "x")) << program_keys_report(&host);
+   ASSERT_TRUE(DeleteFileA(relay_dir.file("hold_down").c_str()));
+   // Some frames more, for the last input to be confirmed on both.
+   ASSERT_TRUE(press(&host, "x")) << program_keys_report(&host);
+   const program_run_result &client = program_keys_finish(&run);
+   const program_run_result &server = program_keys_finish(&host);
+
+   std::string client_log = test_read_file(run.log);
+   std::string host_log = test_read_file(host.log);
+   unsigned client_repeats = 0, host_repeats = 0;
+   std::map<unsigned, unsigned> on_client = last_states(client_log, "kelo_unserialize", &client_repeats);
+   std::map<unsigned, unsigned> on_host = last_states(host_log, "", &host_repeats);
+   ASSERT_FALSE(on_client.empty()) << client.err;
+   // The last frames of either may still be guesses: a game runs at most
+   // 60 frames ahead of the input it has.
+   unsigned last = std::min(on_client.rbegin()->first, on_host.rbegin()->first);
+   ASSERT_GT(last, on_client.begin()->first + 200) << "too short a game to judge";
+   unsigned compared = 0, differ = 0;
+   for (const auto &[frame, crc] : on_client)
+   {
+      if (frame + 64 > last || !on_host.count(frame))
+         continue;
+      compared++;
+      if (on_host[frame] != crc)
+         differ++;
+   }
+   printf("compared %u frames, %u differ; the client loaded %u states and logged %u frames again\n", compared, differ,
+          (unsigned)count_lines(client_log, "kelo_unserialize"), client_repeats);
+   EXPECT_GT(compared, 100u);
+   EXPECT_EQ(differ, 0u) << "of " << compared << " frames";
+   // Input crossed: each core's port 0 is the host's player.
+   EXPECT_GT(count_lines(host_log, "input "), 0u);
+   EXPECT_GT(count_lines(client_log, "input "), 0u) << "the host's keys reach the client's core";
+   EXPECT_GT(count_lines(client_log, "kelo_unserialize"), 1u) << "rolled back";
+   EXPECT_GT(client_repeats, 0u) << "frames run again";
+   EXPECT_NE(server.err.find("[INFO] [netplay] B has joined as player 2\n"), std::string::npos) << server.err;
+}
+} // namespace
