@@ -11,6 +11,7 @@
 #include "network/netplay/netplay_handshake.h"
 #include "network/netplay/netplay_peers.h"
 #include "network/netplay/netplay_protocol.h"
+#include "network/netplay/netplay_resolve.h"
 #include "network/netplay/netplay_state.h"
 #include "run/run_state.h"
 
@@ -374,11 +375,12 @@ static enum netplay_cmd_result netplay_cmd_crc(struct netplay_cmd_context *c)
       struct netplay_delta_frame *frame_slot = &s->frames[slot];
       if (!frame_slot->used || frame_slot->frame != frame)
          continue;
-      // Compared once the frame is confirmed.
-      if (frame > s->other.frame)
-         frame_slot->crc = crc;
-      else if (netplay_delta_frame_crc(s, frame_slot) != crc)
-         netplay_ask_for_state(s);
+      // Compared once the frame is confirmed, by the same rules however
+      // late the CRC came: a core whose first check fails has CRCs that
+      // mean nothing, and a negative interval only logs.
+      frame_slot->crc = crc;
+      if (frame <= s->other.frame && !s->is_server)
+         netplay_frame_crc_check(s, frame_slot);
       break;
    }
    return NETPLAY_CMD_HANDLED;

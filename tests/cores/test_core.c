@@ -97,7 +97,9 @@
  * "state <frame> <crc>" after each frame, the frame count it ends at and
  * the CRC-32 of the state as serialised then (a frame run again logs
  * again); TEST_CORE_CHANGE_AT=n flips bits of the sum whenever a frame
- * ends at frame count n, so that this instance alone leaves the game. */
+ * ends at frame count n, so that this instance alone leaves the game;
+ * TEST_CORE_CHANGE_AFTER_LOAD=n does so n frames after the frame of the
+ * first state loaded. */
 #define KELO_BUILDING_CORE
 #include "kelora.h"
 
@@ -158,6 +160,7 @@ static uint32_t last_mask;
 static bool fold_ports;
 static bool log_frames;
 static uint32_t change_at;
+static uint32_t change_after_load;
 
 static bool audio_by_callback;
 static unsigned serialize_delay_ms;
@@ -371,6 +374,7 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    fold_ports = env_number("TEST_CORE_FOLD_PORTS", 0) != 0;
    log_frames = env_number("TEST_CORE_LOG_FRAMES", 0) != 0;
    change_at = (uint32_t)env_number("TEST_CORE_CHANGE_AT", 0);
+   change_after_load = (uint32_t)env_number("TEST_CORE_CHANGE_AFTER_LOAD", 0);
    log_queries = env_number("TEST_CORE_LOG_QUERIES", 0) != 0;
    black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
    env_utf8("TEST_CORE_MESSAGE", osd_message, sizeof(osd_message));
@@ -676,6 +680,8 @@ KELO_API bool kelo_unserialize(const void *data, size_t size)
       return false;
    frame_count = get32(in + 4);
    input_sum = get32(in + 8);
+   if (change_after_load && !change_at)
+      change_at = frame_count + change_after_load;
    return true;
 }
 

@@ -79,23 +79,73 @@ protected:
       all.insert(all.end(), more.begin(), more.end());
       return all;
    }
-   // Holds key down on run's window for a few of its frames (8 of the
-   // state lines it logs, replays among them).
-   bool press(program_keys_run *on, const std::string &key)
+   // Waits for count more frames of on's core (state lines, replays
+   // among them).
+   bool frames_pass(program_keys_run *on, unsigned count)
    {
       unsigned frame = 0;
-      return program_keys_focus(on) && program_keys_send(on, "keydown " + key) &&
-             program_keys_wait_log(on,
+      return program_keys_wait_log(on,
                                    [&](const std::string &l) { return sscanf(l.c_str(), "state %u", &frame) == 1; }) &&
-             program_keys_wait_log(on,
-                                   [&](const std::string &l) {
-                                      unsigned now = 0;
-                                      return sscanf(l.c_str(), "state %u", &now) == 1 && now >= frame + 8;
-                                   }) &&
+             program_keys_wait_log(on, [&](const std::string &l) {
+                unsigned now = 0;
+                return sscanf(l.c_str(), "state %u", &now) == 1 && now >= frame + count;
+             });
+   }
+   // Holds key down on its window for 8 frames.
+   bool press(program_keys_run *on, const std::string &key)
+   {
+      return program_keys_focus(on) && program_keys_send(on, "keydown " + key) && frames_pass(on, 8) &&
              program_keys_send(on, "keyup " + key);
    }
 
+   // The host, the relay and the client (with more arguments for both, and
+   // more environment for the client), until the host's state has started
+   // the game on the client; false with error set when any did not start.
+   bool start_game(const std::vector<std::string> &more, const std::vector<std::pair<std::string, std::string>> &extra)
+   {
+      int port = test_http_unused_port();
+      std::vector<std::string> host_args = {"--host", "--port", std::to_string(port), "--nick", "A"};
+      host_args.insert(host_args.end(), more.begin(), more.end());
+      if (!test_write_file(content, "the game") ||
+          !program_keys_start(&host, args("host", host_args), env, dir.file("host_core.log")))
+         return (error = "host: " + program_keys_report(&host)), false;
+      std::string script = test_unix_path(test_fixture_path("../network/netplay_relay.py"));
+      if (!relay.start(relay_dir, "import runpy, sys\nsys.argv = ['netplay_relay.py', '" + std::to_string(port) +
+                                     "', '40', '60', '7']\nrunpy.run_path('" + script + "', run_name='__main__')\n"))
+         return (error = "relay: " + relay.error), false;
+      std::vector<std::string> client_args = {"--connect", "127.0.0.1", "--port", std::to_string(relay.port),
+                                              "--nick",    "B"};
+      client_args.insert(client_args.end(), more.begin(), more.end());
+      std::vector<std::pair<std::string, std::string>> client_env = env;
+      client_env.insert(client_env.end(), extra.begin(), extra.end());
+      if (!program_keys_start(&run, args("client", client_args), client_env, dir.file("client_core.log")))
+         return (error = "client: " + report()), false;
+      std::string line;
+      if (!program_keys_wait_log(
+             &run, [](const std::string &l) { return l.rfind("kelo_unserialize", 0) == 0; }, 120000))
+         return (error = "no state came: " + report() + relay.log()), false;
+      if (!program_keys_wait_log(&run,
+                                 [this](const std::string &l) { return sscanf(l.c_str(), "state %u", &loaded) == 1; }))
+         return (error = "no frame after the state: " + report()), false;
+      return true;
+   }
+   // Waits until the client has run frames past the first state's frame.
+   bool wait_client_frames(unsigned frames)
+   {
+      return program_keys_wait_log(
+         &run,
+         [&](const std::string &l) {
+            unsigned now = 0;
+            return sscanf(l.c_str(), "state %u", &now) == 1 && now >= loaded + frames;
+         },
+         120000);
+   }
+
+   void leave_the_game(const std::string &check, std::string *log, unsigned *same, unsigned *differ);
+
    std::string content = dir.file("game.bin");
+   std::string error;
+   unsigned loaded = 0; // the client's frame after the first state
    const std::vector<std::pair<std::string, std::string>> env = {
       {"TEST_CORE_FOLD_PORTS", "1"}, {"TEST_CORE_LOG_FRAMES", "1"}, {"TEST_CORE_LOG_INPUT", "1"}};
    program_keys_run host;
@@ -108,24 +158,7 @@ protected:
 // frames again.
 TEST_F(netplay_play_end_to_end, two_programs_play_in_step_through_a_slow_relay)
 {
-   ASSERT_TRUE(test_write_file(content, "the game"));
-   int port = test_http_unused_port();
-   ASSERT_TRUE(program_keys_start(&host, args("host", {"--host", "--port", std::to_string(port), "--nick", "A"}), env,
-                                  dir.file("host_core.log")))
-      << program_keys_report(&host);
-   std::string script = test_unix_path(test_fixture_path("../network/netplay_relay.py"));
-   ASSERT_TRUE(relay.start(relay_dir, "import runpy, sys\nsys.argv = ['netplay_relay.py', '" + std::to_string(port) +
-                                         "', '40', '60', '7']\nrunpy.run_path('" + script +
-                                         "', run_name='__main__')\n"))
-      << relay.error;
-   ASSERT_TRUE(program_keys_start(
-      &run, args("client", {"--connect", "127.0.0.1", "--port", std::to_string(relay.port), "--nick", "B"}), env,
-      dir.file("client_core.log")))
-      << report();
-   // The host's state arrives and starts the game on the client.
-   ASSERT_TRUE(program_keys_wait_log(
-      &run, [](const std::string &l) { return l.rfind("kelo_unserialize", 0) == 0; }, 120000))
-      << report() << relay.log();
+   ASSERT_TRUE(start_game({}, {})) << error;
    for (int round = 0; round < 3; round++)
    {
       ASSERT_TRUE(press(&host, "x")) << program_keys_report(&host);
@@ -136,6 +169,9 @@ TEST_F(netplay_play_end_to_end, two_programs_play_in_step_through_a_slow_relay)
    ASSERT_TRUE(program_keys_focus(&host)) << program_keys_report(&host);
    ASSERT_TRUE(test_write_file(relay_dir.file("hold_down"), ""));
    ASSERT_TRUE(press(&host, "x")) << program_keys_report(&host);
+   // Held on long enough for the client to have run past the press
+   // however late the relay's jitter has it.
+   ASSERT_TRUE(frames_pass(&host, 30)) << program_keys_report(&host);
    ASSERT_TRUE(DeleteFileA(relay_dir.file("hold_down").c_str()));
    // Some frames more, for the last input to be confirmed on both.
    ASSERT_TRUE(press(&host, "x")) << program_keys_report(&host);
@@ -171,5 +207,47 @@ TEST_F(netplay_play_end_to_end, two_programs_play_in_step_through_a_slow_relay)
    EXPECT_GT(count_lines(client_log, "kelo_unserialize"), 1u) << "rolled back";
    EXPECT_GT(client_repeats, 0u) << "frames run again";
    EXPECT_NE(server.err.find("[INFO] [netplay] B has joined as player 2\n"), std::string::npos) << server.err;
+}
+// The client's state leaves the game 150 frames after it joined, when the
+// first checks (every 30 frames) have agreed: the client's log, and how
+// many of the frames from 300 to 500 after the join (long after the
+// change, and confirmed on both) end in the same state on both, and how
+// many differ.
+void netplay_play_end_to_end::leave_the_game(const std::string &check, std::string *log, unsigned *same,
+                                             unsigned *differ)
+{
+   ASSERT_TRUE(start_game({"--check-frames", check}, {{"TEST_CORE_CHANGE_AFTER_LOAD", "150"}})) << error;
+   ASSERT_TRUE(wait_client_frames(600)) << report();
+   *log = program_keys_finish(&run).err;
+   program_keys_finish(&host);
+   unsigned repeats = 0;
+   std::map<unsigned, unsigned> on_client = last_states(test_read_file(run.log), "kelo_unserialize", &repeats);
+   std::map<unsigned, unsigned> on_host = last_states(test_read_file(host.log), "", &repeats);
+   *same = *differ = 0;
+   for (unsigned frame = loaded + 300; frame < loaded + 500; frame++)
+      if (on_client.count(frame) && on_host.count(frame))
+         (on_client[frame] == on_host[frame] ? *same : *differ)++;
+}
+
+// With a negative check interval the client says so, and stays apart.
+TEST_F(netplay_play_end_to_end, a_client_that_leaves_the_game_is_told)
+{
+   std::string log;
+   unsigned same = 0, differ = 0;
+   ASSERT_NO_FATAL_FAILURE(leave_the_game("-30", &log, &same, &differ));
+   EXPECT_NE(log.find("[ERROR] Netplay CRCs mismatch!\n"), std::string::npos) << log;
+   EXPECT_GT(differ, 150u) << same << " agree";
+}
+
+// With a positive one it asks for the host's state, loads it and agrees
+// again.
+TEST_F(netplay_play_end_to_end, a_client_that_leaves_the_game_is_brought_back)
+{
+   std::string log;
+   unsigned same = 0, differ = 0;
+   ASSERT_NO_FATAL_FAILURE(leave_the_game("30", &log, &same, &differ));
+   EXPECT_EQ(log.find("Netplay CRCs mismatch!"), std::string::npos) << log;
+   EXPECT_EQ(differ, 0u) << same << " agree";
+   EXPECT_GT(same, 150u);
 }
 } // namespace
