@@ -250,4 +250,23 @@ TEST_F(netplay_play_end_to_end, a_client_that_leaves_the_game_is_brought_back)
    EXPECT_EQ(differ, 0u) << same << " agree";
    EXPECT_GT(same, 150u);
 }
+// What the host sends held back past both stall limits (5 s on the host,
+// 10 s on the client): each side says the other has gone, and the
+// client's core runs on with the front end's own callbacks.
+TEST_F(netplay_play_end_to_end, a_direction_held_too_long_ends_the_game)
+{
+   ASSERT_TRUE(start_game({}, {})) << error;
+   ASSERT_TRUE(frames_pass(&run, 30)) << report();
+   ASSERT_TRUE(test_write_file(relay_dir.file("hold_down"), ""));
+   ASSERT_TRUE(program_keys_wait_log(
+      &run, [](const std::string &l) { return l.rfind("kelo_set_input_state", 0) == 0; }, 60000))
+      << "the front end's callbacks back: " << report();
+   ASSERT_TRUE(DeleteFileA(relay_dir.file("hold_down").c_str()));
+   ASSERT_TRUE(frames_pass(&run, 60)) << "runs on: " << report();
+   const program_run_result &client = program_keys_finish(&run);
+   const program_run_result &server = program_keys_finish(&host);
+   EXPECT_NE(server.err.find("[INFO] [netplay] \"B\" has disconnected\n"), std::string::npos) << server.err;
+   EXPECT_NE(client.err.find("[INFO] [netplay] Netplay disconnected\n"), std::string::npos) << client.err;
+   EXPECT_EQ(client.err.find("Failed to"), std::string::npos) << client.err;
+}
 } // namespace
