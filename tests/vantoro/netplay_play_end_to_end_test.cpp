@@ -10,6 +10,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -57,6 +58,18 @@ size_t count_lines(const std::string &log, const std::string &prefix)
    while (std::getline(in, line))
       count += line.rfind(prefix, 0) == 0;
    return count;
+}
+
+// The "input <frame> <mask>" lines of a core's log, on one line.
+std::string input_lines(const std::string &log)
+{
+   std::string lines;
+   std::istringstream in(log);
+   std::string line;
+   while (std::getline(in, line))
+      if (line.rfind("input ", 0) == 0)
+         lines += line.substr(6) + ", ";
+   return lines;
 }
 
 class netplay_play_end_to_end : public program_keys_fixture
@@ -201,10 +214,15 @@ TEST_F(netplay_play_end_to_end, two_programs_play_in_step_through_a_slow_relay)
           (unsigned)count_lines(client_log, "kelo_unserialize"), client_repeats);
    EXPECT_GT(compared, 100u);
    EXPECT_EQ(differ, 0u) << "of " << compared << " frames";
-   // Input crossed: each core's port 0 is the host's player.
+   // Each window's keys went to its own program ("x" is the host's 0x100,
+   // "z" the client's 1 on port 1, which the core does not log) ...
+   EXPECT_NE(input_lines(host_log).find(" 100, "), std::string::npos) << input_lines(host_log);
+   EXPECT_EQ(input_lines(host_log).find(" 1, "), std::string::npos) << input_lines(host_log);
+   // ... and input crossed: each core's port 0 is the host's player.
    EXPECT_GT(count_lines(host_log, "input "), 0u);
    EXPECT_GT(count_lines(client_log, "input "), 0u) << "the host's keys reach the client's core";
-   EXPECT_GT(count_lines(client_log, "kelo_unserialize"), 1u) << "rolled back";
+   EXPECT_GT(count_lines(client_log, "kelo_unserialize"), 1u)
+      << "rolled back; the host's input: " << input_lines(host_log) << "; the client's: " << input_lines(client_log);
    EXPECT_GT(client_repeats, 0u) << "frames run again";
    EXPECT_NE(server.err.find("[INFO] [netplay] B has joined as player 2\n"), std::string::npos) << server.err;
 }
@@ -268,5 +286,46 @@ TEST_F(netplay_play_end_to_end, a_direction_held_too_long_ends_the_game)
    EXPECT_NE(server.err.find("[INFO] [netplay] \"B\" has disconnected\n"), std::string::npos) << server.err;
    EXPECT_NE(client.err.find("[INFO] [netplay] Netplay disconnected\n"), std::string::npos) << client.err;
    EXPECT_EQ(client.err.find("Failed to"), std::string::npos) << client.err;
+}
+// A state saved and then loaded on the host by its hotkeys (F2, F4) goes to
+// the client, which takes it up: both go back to the saved frame and end
+// every frame after it alike.
+TEST_F(netplay_play_end_to_end, a_state_loaded_on_the_host_reaches_the_client)
+{
+   ASSERT_TRUE(start_game({}, {})) << error;
+   ASSERT_TRUE(frames_pass(&run, 30)) << report();
+   ASSERT_TRUE(program_keys_focus(&host)) << program_keys_report(&host);
+   ASSERT_TRUE(program_keys_send(&host, "key F2")) << program_keys_report(&host);
+   ASSERT_TRUE(frames_pass(&host, 150)) << program_keys_report(&host);
+   ASSERT_TRUE(program_keys_send(&host, "key F4")) << program_keys_report(&host);
+   // Far further back than a replay goes.
+   unsigned highest = 0;
+   ASSERT_TRUE(program_keys_wait_log(
+      &run,
+      [&](const std::string &l) {
+         unsigned frame = 0;
+         if (sscanf(l.c_str(), "state %u", &frame) != 1)
+            return false;
+         highest = std::max(highest, frame);
+         return frame + 100 < highest;
+      },
+      120000))
+      << report();
+   ASSERT_TRUE(frames_pass(&run, 200)) << report();
+   program_keys_finish(&run);
+   program_keys_finish(&host);
+   unsigned repeats = 0;
+   std::map<unsigned, unsigned> on_client = last_states(test_read_file(run.log), "kelo_unserialize", &repeats);
+   std::map<unsigned, unsigned> on_host = last_states(test_read_file(host.log), "", &repeats);
+   unsigned last = std::min(on_client.rbegin()->first, on_host.rbegin()->first);
+   unsigned compared = 0, differ = 0;
+   for (const auto &[frame, crc] : on_client)
+      if (frame + 64 <= last && on_host.count(frame))
+      {
+         compared++;
+         differ += on_host[frame] != crc;
+      }
+   EXPECT_GT(compared, 100u);
+   EXPECT_EQ(differ, 0u) << "of " << compared;
 }
 } // namespace

@@ -125,8 +125,12 @@ bool focus_window(program_keys_run *run)
          return false;
       }
       HWND window = run->window;
-      // By its class, the program's name: the title may be in any script.
-      bool focused = test_xdotool("search --sync --onlyvisible --classname ^vantoro\\.exe$ windowfocus --sync");
+      // Wine keeps the window's X window on it; without that, by its
+      // class, the program's name: the title may be in any script.
+      uintptr_t x_window = (uintptr_t)GetPropA(window, "__wine_x11_whole_window");
+      bool focused =
+         test_xdotool(x_window ? "windowfocus --sync " + std::to_string(x_window)
+                               : "search --sync --onlyvisible --classname ^vantoro\\.exe$ windowfocus --sync");
       if (focused && IsWindow(window))
       {
          SetForegroundWindow(window);
