@@ -1,0 +1,290 @@
+#include "menu/menu_displaylist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/lists/file_list.h"
+#include "kelora-common/lists/string_list.h"
+#include "kelora.h"
+#include "menu/cbs/menu_cbs.h"
+#include "menu/menu_entries.h"
+#include "menu/menu_setting.h"
+#include "runloop.h"
+#include "tests/menu/menu_displaylist_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace
+{
+using rows = std::vector<displaylist_row>;
+
+class displaylist_options_test : public displaylist_test
+{
+protected:
+   void TearDown() override
+   {
+      runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, nullptr);
+      displaylist_test::TearDown();
+   }
+
+   rows fill(enum displaylist_type type, const char *path = nullptr, unsigned request_type = 0)
+   {
+      displaylist_request_free_texts(&info);
+      info = request();
+      // The menu empties a level before it builds it again.
+      menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info.list);
+      info.path = path ? strdup(path) : nullptr;
+      info.type = request_type;
+      EXPECT_TRUE(displaylist_fill(type, &info)) << type;
+      return displaylist_rows(info.list);
+   }
+
+   // The rows whose callbacks are ticked.
+   std::vector<size_t> ticked(void)
+   {
+      std::vector<size_t> out;
+      for (size_t i = 0; i < info.list->size; i++)
+      {
+         auto *cbs = (struct menu_entry_callbacks *)info.list->entries[i].action_data;
+         if (cbs && cbs->checked)
+            out.push_back(i);
+      }
+      return out;
+   }
+
+   std::vector<unsigned> dir_indices(void)
+   {
+      std::vector<unsigned> out;
+      for (size_t i = 0; i < info.list->size; i++)
+         out.push_back(info.list->entries[i].dir_index);
+      return out;
+   }
+
+   // A number setting of the real list, reshaped for the walk.
+   struct setting_record *number_setting(const char *name, double min, double max, float step, bool enforce_max)
+   {
+      struct setting_record *setting = setting_lookup_by_name(name);
+      EXPECT_NE(setting, nullptr) << name;
+      if (!setting)
+         return nullptr;
+      setting->enforce_minrange = true;
+      setting->enforce_maxrange = enforce_max;
+      setting->min = min;
+      setting->max = max;
+      setting->step = step;
+      setting->get_string_representation = nullptr;
+      return setting;
+   }
+
+   std::string enum_path(const struct setting_record *setting)
+   {
+      return std::to_string((int)setting->enum_idx);
+   }
+
+   void start_core_options(void)
+   {
+      strlcpy(config_get_ptr()->paths.core_options_path, options_file.c_str(),
+              sizeof(config_get_ptr()->paths.core_options_path));
+      static const struct kelo_variable vars[] = {
+         {"test_a", "Option A; one|two"},
+         {"test_b", "Option B; red|green|blue"},
+         {"test_c", "Option C; low|high"},
+         {nullptr, nullptr},
+      };
+      ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_INIT, (void *)vars));
+   }
+
+   test_scratch_dir dir;
+   std::string options_file = dir.file("options.cfg");
+};
+
+std::vector<std::string> paths(const rows &list)
+{
+   std::vector<std::string> out;
+   for (const displaylist_row &row : list)
+      out.push_back(row.path);
+   return out;
+}
+
+TEST_F(displaylist_options_test, a_uint_range_lists_each_step_with_the_current_value_ticked)
+{
+   struct setting_record *setting = number_setting("kelora_log_level", 0, 3, 1, true);
+   ASSERT_NE(setting, nullptr);
+   ASSERT_EQ(setting->type, (unsigned)SETTING_UINT);
+   *setting->value.unsigned_integer = 2;
+   std::string label = enum_path(setting);
+   rows list = fill(DL_DROPDOWN, label.c_str());
+   EXPECT_EQ(list, (rows{{"0", label, 118}, {"1", label, 118}, {"2", label, 118}, {"3", label, 118}}));
+   EXPECT_EQ(dir_indices(), (std::vector<unsigned>{0, 1, 2, 3}));
+   EXPECT_EQ(ticked(), (std::vector<size_t>{2}));
+
+   // Only the integer part of each step counts.
+   setting->step = 0.5f;
+   list = fill(DL_DROPDOWN_SPECIAL, label.c_str());
+   EXPECT_EQ(paths(list), (std::vector<std::string>{"0", "0", "1", "1", "2", "2", "3"}));
+   EXPECT_EQ(dir_indices(), (std::vector<unsigned>{0, 0, 1, 1, 2, 2, 3}));
+   EXPECT_EQ(list[0].type, 123u);
+   EXPECT_EQ(ticked(), (std::vector<size_t>{4}));
+}
+
+TEST_F(displaylist_options_test, the_handler_text_names_each_row_and_the_value_is_kept)
+{
+   struct setting_record *setting = setting_lookup_by_name("kelora_log_level");
+   ASSERT_NE(setting, nullptr);
+   ASSERT_NE(setting->get_string_representation, nullptr);
+   *setting->value.unsigned_integer = 1;
+   std::string label = enum_path(setting);
+   rows list = fill(DL_DROPDOWN, label.c_str());
+   EXPECT_EQ(paths(list), (std::vector<std::string>{"0 (Debug)", "1 (Info)", "2 (Warning)", "3 (Error)"}));
+   EXPECT_EQ(ticked(), (std::vector<size_t>{1}));
+   EXPECT_EQ(*setting->value.unsigned_integer, 1u);
+}
+
+TEST_F(displaylist_options_test, long_ranges_stay_whole_up_to_the_cap_and_end_beyond_float_precision)
+{
+   // Without an enforced maximum the walk goes to 999.
+   struct setting_record *setting = number_setting("kelora_log_level", 0, 3, 1, false);
+   ASSERT_NE(setting, nullptr);
+   std::string label = enum_path(setting);
+   EXPECT_EQ(fill(DL_DROPDOWN, label.c_str()).size(), 1000u);
+
+   // A 32-bit range: 4096 rows around the current value, and the walk
+   // ends although a float step stops growing past 2^24.
+   setting = number_setting("kelora_log_level", 0, 4294967295.0, 1, true);
+   *setting->value.unsigned_integer = 20000000;
+   rows list = fill(DL_DROPDOWN, label.c_str());
+   ASSERT_EQ(list.size(), 4096u);
+   EXPECT_EQ(list.front().path, std::to_string(20000000 - 2048));
+   EXPECT_EQ(ticked(), (std::vector<size_t>{2048}));
+
+   // Near the top the window stays inside the range.
+   *setting->value.unsigned_integer = 4294967295u;
+   list = fill(DL_DROPDOWN, label.c_str());
+   ASSERT_EQ(list.size(), 4096u);
+   EXPECT_EQ(info.list->entries[4095].dir_index, 4294967295u);
+   EXPECT_EQ(ticked(), (std::vector<size_t>{4095}));
+
+   // A maximum below the minimum lists nothing.
+   setting = number_setting("kelora_log_level", 5, 3, 1, true);
+   EXPECT_TRUE(fill(DL_DROPDOWN, label.c_str()).empty());
+}
+
+TEST_F(displaylist_options_test, a_float_ticks_the_step_within_a_hundredth)
+{
+   // No float setting is listed yet: a uint record stands in as one.
+   float value = 0;
+   struct setting_record *setting = number_setting("kelora_log_level", 0, 1, 0.1f, true);
+   ASSERT_NE(setting, nullptr);
+   setting->type = SETTING_FLOAT;
+   setting->value.fraction = &value;
+   std::string label = enum_path(setting);
+   const struct
+   {
+      float value;
+      std::vector<size_t> ticked;
+   } cases[] = {{0.505f, {5}}, {0.55f, {}}, {1.0f, {10}}};
+   for (const auto &c : cases)
+   {
+      value = c.value;
+      rows list = fill(DL_DROPDOWN, label.c_str());
+      ASSERT_EQ(list.size(), 11u);
+      EXPECT_EQ(list[5].path, "0.50");
+      EXPECT_EQ(list[5].type, 116u);
+      EXPECT_EQ(info.list->entries[5].dir_index, 0u);
+      EXPECT_EQ(ticked(), c.ticked) << c.value;
+   }
+}
+
+TEST_F(displaylist_options_test, core_option_values_follow_the_path_index)
+{
+   start_core_options();
+   config_get_ptr()->bools.game_specific_options = true;
+   // The game-options row comes first: row 3 is option 2.
+   rows list = fill(DL_DROPDOWN, "core_option_3");
+   EXPECT_EQ(list, (rows{{"low", "2", 114}, {"high", "2", 114}}));
+   EXPECT_EQ(ticked(), (std::vector<size_t>{0}));
+
+   config_get_ptr()->bools.game_specific_options = false;
+   list = fill(DL_DROPDOWN, "core_option_1");
+   EXPECT_EQ(paths(list), (std::vector<std::string>{"red", "green", "blue"}));
+   EXPECT_EQ(dir_indices(), (std::vector<unsigned>{0, 1, 2}));
+
+   // The special list always counts the game-options row.
+   list = fill(DL_DROPDOWN_SPECIAL, "core_option_2");
+   EXPECT_EQ(list, (rows{{"red", "1", 119}, {"green", "1", 119}, {"blue", "1", 119}}));
+
+   // Indices outside the options append nothing.
+   for (const char *path :
+        {"core_option_0", "core_option_4", "core_option_99999999999", "core_option_", "core_option_x"})
+      EXPECT_TRUE(fill(DL_DROPDOWN_SPECIAL, path).empty()) << path;
+   EXPECT_TRUE(fill(DL_DROPDOWN, "core_option_3").empty());
+}
+
+TEST_F(displaylist_options_test, core_options_list_their_descriptions_after_the_game_options_row)
+{
+   config_get_ptr()->bools.game_specific_options = true;
+   EXPECT_EQ(fill(DL_CORE_OPTIONS), (rows{{"No core options available.", "no_core_options_available", 65535}}));
+   EXPECT_TRUE(info.push);
+   EXPECT_FALSE(info.refresh_indices);
+
+   start_core_options();
+   EXPECT_EQ(fill(DL_CORE_OPTIONS), (rows{{"Create game-options file", "game_specific_options_create", 20480},
+                                          {"Option A", "", 65536},
+                                          {"Option B", "", 65537},
+                                          {"Option C", "", 65538}}));
+   config_get_ptr()->bools.game_specific_options = false;
+   EXPECT_EQ(fill(DL_CORE_OPTIONS).size(), 3u);
+}
+
+TEST_F(displaylist_options_test, mixer_streams_and_their_actions)
+{
+   rows list = fill(DL_AUDIO_MIXER_SETTINGS);
+   ASSERT_EQ(list.size(), 16u);
+   EXPECT_EQ(list[0], (displaylist_row{"Mixer Stream #1 :\n", "audio_mixer_stream_0\n", 490}));
+   EXPECT_EQ(list[15], (displaylist_row{"Mixer Stream #16 :\n", "audio_mixer_stream_15\n", 505}));
+
+   // Stream 3's row has type 493; its actions are asked with 20 more.
+   list = fill(DL_MIXER_STREAM_ACTIONS, nullptr, 513);
+   EXPECT_EQ(list, (rows{{"Play", "mixer_stream_3_action_play", 573},
+                         {"Play (Looped)", "mixer_stream_3_action_play_looped", 593},
+                         {"Play (Sequential)", "mixer_stream_3_action_play_sequential", 613},
+                         {"Stop", "mixer_stream_3_action_stop", 533},
+                         {"Remove", "mixer_stream_3_action_remove", 553},
+                         {"Volume", "mixer_stream_3_action_volume", 633}}));
+   EXPECT_TRUE(info.reset_selection);
+   for (unsigned type : {509u, 526u, 0u})
+      EXPECT_TRUE(fill(DL_MIXER_STREAM_ACTIONS, nullptr, type).empty()) << type;
+}
+
+TEST_F(displaylist_options_test, wifi_without_networks_and_the_scan_completion)
+{
+   strlcpy(config_get_ptr()->arrays.wifi_driver, "null", sizeof(config_get_ptr()->arrays.wifi_driver));
+   EXPECT_EQ(fill(DL_WIFI_SETTINGS), (rows{{"No networks found.", "no_networks_found", 0}}));
+
+   auto names = [](std::vector<const char *> texts) {
+      struct string_list *list = string_list_new();
+      for (const char *text : texts)
+         string_list_append(list, text, {});
+      return list;
+   };
+   // Elsewhere in the menu the completion leaves the rows alone.
+   menu_wifi_networks_refresh(nullptr, names({"home"}), nullptr, nullptr);
+   EXPECT_EQ(displaylist_rows(menu_selection_list()), (rows{{"No networks found.", "no_networks_found", 0}}));
+
+   menu_list_add_entry(menu_stack_list(), "", "deferred_wifi_settings_list", (msg_enum)0, 0, 0, 0);
+   menu_wifi_networks_refresh(nullptr, names({"home", "cafe"}), nullptr, nullptr);
+   EXPECT_EQ(displaylist_rows(menu_selection_list()),
+             (rows{{"home", "connect_wifi", 147}, {"cafe", "connect_wifi", 147}}));
+   // A scan that found no memory for its names empties the list.
+   menu_wifi_networks_refresh(nullptr, nullptr, nullptr, nullptr);
+   EXPECT_TRUE(displaylist_rows(menu_selection_list()).empty());
+}
+
+TEST_F(displaylist_options_test, no_display_modes_without_a_display_server)
+{
+   EXPECT_EQ(fill(DL_DROPDOWN_RESOLUTION), (rows{{"No entries to display.", "no_entries_to_display", 0}}));
+}
+} // namespace
