@@ -12,6 +12,7 @@
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
+#include "input/input_binds.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
@@ -383,6 +384,22 @@ void displaylist_shader_menu(struct displaylist_request *info)
    }
 }
 
+// The parameters of the running shader, numbered from base.
+void displaylist_shader_parameters(struct displaylist_request *info, unsigned base)
+{
+   struct video_shader *shader = NULL;
+   unsigned count = 0;
+   if (video_driver_get_current_shader(&shader) && shader)
+      count =
+         shader->num_parameters < VIDEO_SHADER_MAX_PARAMETERS ? shader->num_parameters : VIDEO_SHADER_MAX_PARAMETERS;
+   // Each parameter's row takes its type from a range of 128.
+   for (unsigned i = 0; i < count && i < 128; i++)
+      menu_list_add_entry(info->list, shader->parameters[i].id, info->label ? info->label : "",
+                          MSG_SHADER_PARAMETERS_ENTRY, base + i, 0, 0);
+   if (!count)
+      displaylist_add_row(info, MSG_NO_SHADER_PARAMETERS, MSG_NO_SHADER_PARAMETERS_NAME, 0);
+}
+
 // A bool setting of the cheat menu, when it is one and may be shown.
 void add_cheat_bool(struct displaylist_request *info, msg_enum enum_idx)
 {
@@ -450,6 +467,90 @@ void displaylist_music_actions(struct displaylist_request *info)
       displaylist_add_row(info, MSG_NO_ITEMS, MSG_NO_ITEMS_NAME, 124);
 }
 
+// A uint setting of a user, when it may be shown; else the placeholder.
+void add_user_setting(struct displaylist_request *info, const char *format, unsigned user)
+{
+   char name[64];
+   snprintf(name, sizeof(name), format, user);
+   const struct setting_record *setting = setting_lookup_by_name(name);
+   if (!setting)
+      return;
+   bool hidden = (setting->flags & SETTING_FLAG_ADVANCED) && !config_get_ptr()->bools.menu_show_advanced_settings;
+   if (setting->type == SETTING_UINT && !hidden)
+      menu_list_add_entry_by_label(info->list, setting->short_description, setting->name, 0);
+   else
+      displaylist_add_row(info, MSG_NO_SETTINGS_FOUND, MSG_NO_SETTINGS_FOUND_NAME, 0);
+}
+
+// The device types whose binds the controls menu lists.
+enum
+{
+   CONTROLS_DEVICE_JOYPAD = 1,
+   CONTROLS_DEVICE_KEYBOARD = 3,
+   CONTROLS_DEVICE_ANALOG = 5
+};
+
+void add_bind_rows(struct displaylist_request *info, unsigned user, unsigned users)
+{
+   const struct settings *settings = config_get_ptr();
+   unsigned device = user < SETTINGS_MAX_USERS ? settings->uints.input_kelora_device[user] : 0;
+   bool pad = device == CONTROLS_DEVICE_JOYPAD || device == CONTROLS_DEVICE_ANALOG;
+   bool keyboard = device == CONTROLS_DEVICE_KEYBOARD;
+   if ((!pad && !keyboard) || user >= INPUT_MAX_USERS)
+      return;
+   unsigned rows = pad ? 24 : 16;
+   unsigned base = pad ? 6897 + 24 * user : 7282 + 16 * user;
+   unsigned joypad = settings->uints.input_joypad_map[user];
+   bool tagged = str_equal(settings->arrays.menu_driver, "kgui") && users > 1 && !settings->bools.menu_show_sublabels;
+   for (unsigned i = 0; i < rows; i++)
+   {
+      char bind[300];
+      const struct input_bind *auto_bind = joypad < 16 ? &input_autoconf_binds[joypad][i] : NULL;
+      input_config_get_bind_string(bind, &input_config_binds[user][i], auto_bind, sizeof(bind));
+      const char *desc = input_config_bind_map_get_desc(i);
+      char text[1024];
+      if (strstr(bind, "Auto"))
+         strlcpy(text, bind, sizeof(text));
+      else if (pad)
+         snprintf(text, sizeof(text), "%s %s", desc ? desc : "", bind);
+      else
+         strlcpy(text, desc ? desc : "", sizeof(text));
+      if (tagged)
+      {
+         char plain[1024];
+         strlcpy(plain, text, sizeof(plain));
+         snprintf(text, sizeof(text), "%s [%s %u]", plain, msg_text_get(MSG_USER), user + 1);
+      }
+      menu_list_add_entry(info->list, text, "", (msg_enum)0, base + i, 0, 0);
+   }
+}
+
+void displaylist_controls(struct displaylist_request *info)
+{
+   unsigned users = input_max_users;
+   for (unsigned u = 1; u <= users; u++)
+   {
+      add_user_setting(info, "input_kelora_device_p%u", u);
+      add_user_setting(info, "input_player%u_analog_dpad_mode", u);
+   }
+   const msg_enum files[][2] = {
+      {MSG_REMAP_FILE_LOAD, MSG_REMAP_FILE_LOAD_NAME},
+      {MSG_REMAP_FILE_SAVE_CORE, MSG_REMAP_FILE_SAVE_CORE_NAME},
+      {MSG_REMAP_FILE_SAVE_CONTENT_DIR, MSG_REMAP_FILE_SAVE_CONTENT_DIR_NAME},
+      {MSG_REMAP_FILE_SAVE_GAME, MSG_REMAP_FILE_SAVE_GAME_NAME},
+   };
+   for (const auto &row : files)
+      displaylist_add_row(info, row[0], row[1], 126);
+   if (runloop_ctl(RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, NULL))
+      displaylist_add_row(info, MSG_REMAP_FILE_REMOVE_CORE, MSG_REMAP_FILE_REMOVE_CORE_NAME, 126);
+   if (runloop_ctl(RUNLOOP_CTL_GET_GAME_REMAP_ACTIVE, NULL))
+      displaylist_add_row(info, MSG_REMAP_FILE_REMOVE_GAME, MSG_REMAP_FILE_REMOVE_GAME_NAME, 126);
+   if (runloop_ctl(RUNLOOP_CTL_GET_DIR_REMAP_ACTIVE, NULL))
+      displaylist_add_row(info, MSG_REMAP_FILE_REMOVE_CONTENT_DIR, MSG_REMAP_FILE_REMOVE_CONTENT_DIR_NAME, 126);
+   for (unsigned u = 0; u < users; u++)
+      add_bind_rows(info, u, users);
+}
+
 void add_network_rows(struct file_list *list, const struct string_list *names)
 {
    for (size_t i = 0; names && i < names->size; i++)
@@ -508,8 +609,17 @@ bool displaylist_options_fill(enum displaylist_type type, struct displaylist_req
          displaylist_shader_menu(info);
          *push_only = true;
          return true;
+      case DL_SHADER_PARAMETERS:
+      case DL_SHADER_PRESET_PARAMETERS:
+         displaylist_shader_parameters(info, type == DL_SHADER_PARAMETERS ? 153 : 281);
+         *push_only = true;
+         return true;
       case DL_CHEATS:
          displaylist_cheats(info);
+         *push_only = true;
+         return true;
+      case DL_INPUT_REMAPPING:
+         displaylist_controls(info);
          *push_only = true;
          return true;
       case DL_MUSIC_ACTIONS:

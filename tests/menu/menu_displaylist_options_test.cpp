@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "cheat_manager.h"
 #include "config/configuration.h"
+#include "input/input_front.h"
+#include "menu/menu_driver.h"
+#include "menu/menu_shader.h"
+#include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/lists/string_list.h"
@@ -281,6 +286,95 @@ TEST_F(displaylist_options_test, wifi_without_networks_and_the_scan_completion)
    // A scan that found no memory for its names empties the list.
    menu_wifi_networks_refresh(nullptr, nullptr, nullptr, nullptr);
    EXPECT_TRUE(displaylist_rows(menu_selection_list()).empty());
+}
+
+TEST_F(displaylist_options_test, the_shader_menu_lists_three_rows_per_pass)
+{
+   menu_shader_setup();
+   struct video_shader *shader = menu_shader_get();
+   ASSERT_NE(shader, nullptr);
+   shader->passes = 2;
+   rows list = fill(DL_SHADER_OPTIONS);
+   ASSERT_EQ(list.size(), 14u);
+   EXPECT_EQ(list[0], (displaylist_row{"Apply Changes", "shader_apply_changes", 126}));
+   EXPECT_EQ(list[3], (displaylist_row{"Save Core Preset", "null", 126}));
+   EXPECT_EQ(list[7], (displaylist_row{"Shader Passes", "video_shader_num_passes", 0}));
+   EXPECT_EQ(rows(list.begin() + 8, list.end()), (rows{{"Shader #0", "video_shader_pass", 409},
+                                                       {"Shader #0 Filter", "video_shader_filter_pass", 435},
+                                                       {"Shader #0 Scale", "video_shader_scale_pass", 461},
+                                                       {"Shader #1", "video_shader_pass", 410},
+                                                       {"Shader #1 Filter", "video_shader_filter_pass", 436},
+                                                       {"Shader #1 Scale", "video_shader_scale_pass", 462}}));
+   EXPECT_TRUE(info.push);
+   shader->passes = 0;
+
+   EXPECT_EQ(fill(DL_SHADER_PARAMETERS), (rows{{"No shader parameters.", "no_shader_parameters.", 0}}));
+}
+
+TEST_F(displaylist_options_test, cheat_rows_follow_the_actions_and_stop_before_the_next_range)
+{
+   cheat_manager_alloc(2);
+   struct cheat_state *cheats = cheat_manager_get_state();
+   cheats->cheats[1].desc = strdup("Infinite lives");
+   rows list = fill(DL_CHEATS);
+   ASSERT_GE(list.size(), 11u);
+   EXPECT_EQ(list[0], (displaylist_row{"Start or Continue Cheat Search", "cheat_start_or_cont", 126}));
+   EXPECT_EQ(list[list.size() - 3], (displaylist_row{"Apply Changes", "cheat_apply_changes", 126}));
+   EXPECT_EQ(list[list.size() - 2], (displaylist_row{"Cheat #0: ", "", 854}));
+   EXPECT_EQ(list[list.size() - 1], (displaylist_row{"Cheat #1: Infinite lives", "", 855}));
+
+   cheat_manager_alloc(6001);
+   list = fill(DL_CHEATS);
+   EXPECT_EQ(list.back().type, 6853u);
+   cheat_manager_state_free();
+}
+
+TEST_F(displaylist_options_test, controls_list_the_binds_of_pads_and_keyboards_only)
+{
+   unsigned saved = input_max_users;
+   input_max_users = 2;
+   auto &devices = config_get_ptr()->uints.input_kelora_device;
+   const struct
+   {
+      unsigned device0, device1;
+      unsigned first0, count0, first1, count1;
+   } cases[] = {
+      {1, 3, 6897, 24, 7282 + 16, 16},
+      {5, 1, 6897, 24, 6897 + 24, 24},
+      {3, 2, 7282, 16, 0, 0},
+      {0, 4, 0, 0, 0, 0},
+   };
+   for (const auto &c : cases)
+   {
+      devices[0] = c.device0;
+      devices[1] = c.device1;
+      std::vector<unsigned> types;
+      for (const displaylist_row &row : fill(DL_INPUT_REMAPPING))
+         if (row.type >= 6897)
+            types.push_back(row.type);
+      std::vector<unsigned> expected;
+      for (unsigned i = 0; i < c.count0; i++)
+         expected.push_back(c.first0 + i);
+      for (unsigned i = 0; i < c.count1; i++)
+         expected.push_back(c.first1 + i);
+      EXPECT_EQ(types, expected) << c.device0 << " " << c.device1;
+   }
+   input_max_users = saved;
+}
+
+TEST_F(displaylist_options_test, a_music_file_offers_the_mixer_when_it_can_play_it)
+{
+   struct menu_handle *menu = nullptr;
+   menu_driver_control(MENU_REQ_GET_HANDLE, &menu);
+   ASSERT_NE(menu, nullptr);
+   strlcpy(menu->browse_directory, "C:\\music", sizeof(menu->browse_directory));
+   strlcpy(menu->browse_file, "song.xm", sizeof(menu->browse_file));
+   EXPECT_EQ(fill(DL_MUSIC_ACTIONS),
+             (rows{{"Add to mixer", "audio_add_to_mixer_and_collection", 7},
+                   {"Add to mixer and play", "audio_add_to_mixer_and_collection_and_play", 7}}));
+   EXPECT_TRUE(info.reset_selection);
+   strlcpy(menu->browse_file, "song.mp3", sizeof(menu->browse_file));
+   EXPECT_EQ(fill(DL_MUSIC_ACTIONS), (rows{{"No items.", "no_items", 124}}));
 }
 
 TEST_F(displaylist_options_test, no_display_modes_without_a_display_server)
