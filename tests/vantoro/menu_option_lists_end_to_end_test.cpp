@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <regex>
 #include <string>
 #include <vector>
 
 // Under an X server of its own (vantoro.option_lists_under_a_display):
 // vantoro.exe with the kgui menu walked with keys into the value lists of
-// settings, read back through the menu's dump.
+// settings and the records of a content database, read back through the
+// menu's dump.
 namespace
 {
 class menu_option_lists_end_to_end : public program_keys_fixture
@@ -23,6 +26,33 @@ protected:
       config += "kgui_show_start_screen = \"false\"\n" + extra;
       return test_write_file(config_file, config) &&
              program_keys_start_without_content(&run, {"-c", config_file}, {}, dir.file("menu.jsonl"));
+   }
+
+   // From the level in line into the row labelled label, waiting for it.
+   bool enter(const std::string &label, std::string *line)
+   {
+      return menu_walk_shows(
+                &run, [&](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line) &&
+             menu_walk_to(&run, label, line);
+   }
+
+   // The same for the row showing path.
+   bool enter_path(const std::string &path, std::string *line)
+   {
+      if (!menu_walk_shows(
+             &run, [&](const std::string &l) { return menu_walk_row_with_path(l, path) >= 0; }, line))
+         return false;
+      return menu_walk_to_row(&run, (size_t)menu_walk_row_with_path(*line, path), line);
+   }
+
+   bool main_menu(std::string *line)
+   {
+      return menu_walk_wait_level(
+         &run,
+         [](const std::string &l) {
+            return l.find("\"depth\":1,") != std::string::npos && menu_walk_row_of(l, "settings") >= 0;
+         },
+         line);
    }
 
    bool quit(void)
@@ -50,22 +80,10 @@ TEST_F(menu_option_lists_end_to_end, the_log_level_drop_down_ticks_the_configure
 {
    ASSERT_TRUE(start("menu_show_advanced_settings = \"true\"\nkelora_log_level = \"2\"\n")) << report();
    std::string line;
-   ASSERT_TRUE(menu_walk_wait_level(
-      &run,
-      [](const std::string &l) {
-         return l.find("\"depth\":1,") != std::string::npos && menu_walk_row_of(l, "settings") >= 0;
-      },
-      &line))
-      << report();
-   ASSERT_TRUE(menu_walk_to(&run, "settings", &line)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      &run, [](const std::string &l) { return menu_walk_row_of(l, "logging_settings") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(menu_walk_to(&run, "logging_settings", &line)) << report();
-   ASSERT_TRUE(menu_walk_shows(
-      &run, [](const std::string &l) { return menu_walk_row_of(l, "kelora_log_level") >= 0; }, &line))
-      << report();
-   ASSERT_TRUE(menu_walk_to(&run, "kelora_log_level", &line)) << report();
+   ASSERT_TRUE(main_menu(&line)) << report();
+   ASSERT_TRUE(enter("settings", &line)) << report();
+   ASSERT_TRUE(enter("logging_settings", &line)) << report();
+   ASSERT_TRUE(enter("kelora_log_level", &line)) << report();
    ASSERT_TRUE(menu_walk_shows(
       &run, [](const std::string &l) { return l.find("\"path\":\"3 (Error)\"") != std::string::npos; }, &line))
       << report();
@@ -73,6 +91,60 @@ TEST_F(menu_option_lists_end_to_end, the_log_level_drop_down_ticks_the_configure
    rows_of(line, &paths, &ticked);
    EXPECT_EQ(paths, (std::vector<std::string>{"0 (Debug)", "1 (Info)", "2 (Warning)", "3 (Error)"})) << line;
    EXPECT_EQ(ticked, (std::vector<std::string>{"2 (Warning)"})) << line;
+   ASSERT_TRUE(quit()) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+TEST_F(menu_option_lists_end_to_end, a_database_record_selects_its_playlist_entry_by_crc)
+{
+   std::string content = dir.file("game.bin");
+   ASSERT_TRUE(test_write_file(content, "The fixture's game, whose checksum the record holds.\n"));
+   CreateDirectoryA(dir.file("database").c_str(), nullptr);
+   CreateDirectoryA(dir.file("playlists").c_str(), nullptr);
+   std::string database = dir.file("database\\Maker - Console.kedb");
+   std::string crc_file = dir.file("crc.txt");
+   std::string script = "/usr/bin/python3 '" VANTORO_FIXTURE_SCRIPTS "/make_kedb.py' --game '" +
+                        test_unix_path(database) + "' '" + test_unix_path(content) +
+                        "' && /usr/bin/python3 -c \"import sys, zlib; "
+                        "print('%08X' % zlib.crc32(open(sys.argv[1], 'rb').read()), end='')\" '" +
+                        test_unix_path(content) + "' > '" + test_unix_path(crc_file) + "'";
+   ASSERT_EQ(test_shell_script(dir, "database", script), 0);
+   std::string crc = test_read_file(crc_file);
+   ASSERT_EQ(crc.size(), 8u) << crc;
+   // The second entry is the record's.
+   std::string playlist =
+      "{\n  \"version\": \"1.0\",\n  \"items\": [\n"
+      "    {\"path\": \"C:\\\\games\\\\other.bin\", \"label\": \"Other\", \"core_path\": \"DETECT\", "
+      "\"core_name\": \"DETECT\", \"crc32\": \"00000000|crc\", \"db_name\": \"Maker - Console.kedb\"},\n"
+      "    {\"path\": \"C:\\\\games\\\\game.bin\", \"label\": \"Game\", \"core_path\": \"DETECT\", "
+      "\"core_name\": \"DETECT\", \"crc32\": \"" +
+      crc + "|crc\", \"db_name\": \"Maker - Console.kedb\"}\n  ]\n}\n";
+   ASSERT_TRUE(test_write_file(dir.file("playlists\\Maker - Console.lpl"), playlist));
+   ASSERT_TRUE(start("menu_show_advanced_settings = \"true\"\ncontent_database_path = \"" + dir.file("database") +
+                     "\"\nplaylist_directory = \"" + dir.file("playlists") + "\"\n"))
+      << report();
+
+   std::string line;
+   ASSERT_TRUE(main_menu(&line)) << report();
+   ASSERT_TRUE(enter("information_list", &line)) << report();
+   ASSERT_TRUE(enter("database_manager_list", &line)) << report();
+   ASSERT_TRUE(enter_path("Maker - Console.kedb", &line)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return menu_walk_row_with_path(l, "Fixture Quest") >= 0; }, &line))
+      << report();
+   std::vector<std::string> names, ticked;
+   rows_of(line, &names, &ticked);
+   EXPECT_EQ(names, (std::vector<std::string>{"Another Game", "Fixture Quest"})) << line;
+   ASSERT_TRUE(enter_path("Fixture Quest", &line)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return l.find("\"path\":\"CRC32: ") != std::string::npos; }, &line))
+      << report();
+   std::vector<std::string> rows;
+   ticked.clear();
+   rows_of(line, &rows, &ticked);
+   EXPECT_EQ(rows,
+             (std::vector<std::string>{"Name: Fixture Quest", "Publisher: Acme", "Max Users : 2", "CRC32: " + crc}))
+      << line;
+   EXPECT_NE(line.find("\"entry_selection\":1,"), std::string::npos) << line;
    ASSERT_TRUE(quit()) << report();
    EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
 }
