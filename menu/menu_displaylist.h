@@ -321,9 +321,11 @@ void displaylist_add_row(struct displaylist_request *info, msg_enum label, msg_e
 
 struct task_record;
 
-// The drop-downs, display modes, core options, mixer stream and wireless
-// network lists: true when type is one of them and was built; *push_only
-// tells that it ends with push alone.
+// The drop-downs, display modes, core options, shader, shader parameter,
+// cheat and controls menus, music and mixer stream actions, the mixer
+// streams and the wireless networks (lists 1 to 3, 18, 34, 58, 59, 65, 77,
+// 94, 114, 115 and 118), each built into an emptied list: true when type is
+// one of them; *push_only tells that it ends with push alone.
 bool displaylist_options_fill(enum displaylist_type type, struct displaylist_request *info, bool *push_only);
 // The wifi scan's completion: the names found (task_data, freed here)
 // replace the rows while the wireless network list is shown.

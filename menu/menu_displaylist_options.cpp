@@ -234,7 +234,6 @@ void dropdown_string_options(struct displaylist_request *info, struct setting_re
 
 void displaylist_dropdown(struct displaylist_request *info, bool special)
 {
-   menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info->list);
    if (!info->path)
       return;
    if (strstr(info->path, "core_option_"))
@@ -591,50 +590,35 @@ void menu_wifi_networks_refresh(struct task_record *, void *task_data, void *, c
 
 bool displaylist_options_fill(enum displaylist_type type, struct displaylist_request *info, bool *push_only)
 {
-   *push_only = false;
-   switch (type)
+   using builder = void (*)(struct displaylist_request *);
+   static const struct
    {
-      case DL_DROPDOWN:
-      case DL_DROPDOWN_SPECIAL:
-         displaylist_dropdown(info, type == DL_DROPDOWN_SPECIAL);
-         return true;
-      case DL_DROPDOWN_RESOLUTION:
-         displaylist_display_modes(info);
-         return true;
-      case DL_CORE_OPTIONS:
-         displaylist_core_options(info);
-         *push_only = true;
-         return true;
-      case DL_SHADER_OPTIONS:
-         displaylist_shader_menu(info);
-         *push_only = true;
-         return true;
-      case DL_SHADER_PARAMETERS:
-      case DL_SHADER_PRESET_PARAMETERS:
-         displaylist_shader_parameters(info, type == DL_SHADER_PARAMETERS ? 153 : 281);
-         *push_only = true;
-         return true;
-      case DL_CHEATS:
-         displaylist_cheats(info);
-         *push_only = true;
-         return true;
-      case DL_INPUT_REMAPPING:
-         displaylist_controls(info);
-         *push_only = true;
-         return true;
-      case DL_MUSIC_ACTIONS:
-         displaylist_music_actions(info);
-         return true;
-      case DL_AUDIO_MIXER_SETTINGS:
-         displaylist_mixer_streams(info);
-         return true;
-      case DL_MIXER_STREAM_ACTIONS:
-         displaylist_mixer_stream_actions(info);
-         return true;
-      case DL_WIFI_SETTINGS:
-         displaylist_wifi_networks(info);
-         return true;
-      default:
-         return false;
+      enum displaylist_type type;
+      builder build;
+      bool push_only;
+   } lists[] = {
+      {DL_DROPDOWN, [](struct displaylist_request *r) { displaylist_dropdown(r, false); }, false},
+      {DL_DROPDOWN_SPECIAL, [](struct displaylist_request *r) { displaylist_dropdown(r, true); }, false},
+      {DL_DROPDOWN_RESOLUTION, displaylist_display_modes, false},
+      {DL_CORE_OPTIONS, displaylist_core_options, true},
+      {DL_SHADER_OPTIONS, displaylist_shader_menu, true},
+      {DL_SHADER_PARAMETERS, [](struct displaylist_request *r) { displaylist_shader_parameters(r, 153); }, true},
+      {DL_SHADER_PRESET_PARAMETERS, [](struct displaylist_request *r) { displaylist_shader_parameters(r, 281); }, true},
+      {DL_CHEATS, displaylist_cheats, true},
+      {DL_INPUT_REMAPPING, displaylist_controls, true},
+      {DL_MUSIC_ACTIONS, displaylist_music_actions, false},
+      {DL_AUDIO_MIXER_SETTINGS, displaylist_mixer_streams, false},
+      {DL_MIXER_STREAM_ACTIONS, displaylist_mixer_stream_actions, false},
+      {DL_WIFI_SETTINGS, displaylist_wifi_networks, false},
+   };
+   for (const auto &list : lists)
+   {
+      if (list.type != type)
+         continue;
+      menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info->list);
+      list.build(info);
+      *push_only = list.push_only;
+      return true;
    }
+   return false;
 }

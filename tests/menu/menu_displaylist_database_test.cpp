@@ -63,7 +63,6 @@ protected:
    {
       displaylist_request_free_texts(&info);
       info = request();
-      menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info.list);
       info.path = path ? strdup(path) : nullptr;
       info.label = label ? strdup(label) : nullptr;
       info.path_b = path_b ? strdup(path_b) : nullptr;

@@ -39,8 +39,7 @@ protected:
    {
       displaylist_request_free_texts(&info);
       info = request();
-      // The menu empties a level before it builds it again.
-      menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info.list);
+      // Each list empties the level first: the rows of the last fill go.
       info.path = path ? strdup(path) : nullptr;
       info.type = request_type;
       EXPECT_TRUE(displaylist_fill(type, &info)) << type;

@@ -20,12 +20,12 @@ namespace
 class menu_option_lists_end_to_end : public program_keys_fixture
 {
 protected:
-   bool start(const std::string &extra)
+   bool start(const std::string &extra, const std::vector<std::pair<std::string, std::string>> &env = {})
    {
       std::string config = program_keys_menu_config("kgui", false);
       config += "kgui_show_start_screen = \"false\"\n" + extra;
       return test_write_file(config_file, config) &&
-             program_keys_start_without_content(&run, {"-c", config_file}, {}, dir.file("menu.jsonl"));
+             program_keys_start_without_content(&run, {"-c", config_file}, env, dir.file("menu.jsonl"));
    }
 
    // From the level in line into the row labelled label, waiting for it.
@@ -66,7 +66,7 @@ protected:
 // The shown texts of a level's rows, and the ones that are ticked.
 void rows_of(const std::string &line, std::vector<std::string> *paths, std::vector<std::string> *ticked)
 {
-   std::regex row("\"path\":\"([^\"]*)\",\"label\":\"[^\"]*\",.*?\"checked\":(true|false)");
+   std::regex row("\"path\":\"([^\"]*)\",\"label\":(?:\"[^\"]*\"|null),.*?\"checked\":(true|false)");
    std::string rows = line.substr(line.find("\"rows\":["));
    for (auto it = std::sregex_iterator(rows.begin(), rows.end(), row); it != std::sregex_iterator(); ++it)
    {
@@ -94,6 +94,39 @@ TEST_F(menu_option_lists_end_to_end, the_log_level_drop_down_ticks_the_configure
    ASSERT_TRUE(quit()) << report();
    EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
 }
+TEST_F(menu_option_lists_end_to_end, the_core_options_and_the_values_of_one)
+{
+   std::string setup = menu_walk_load_setup(&run, dir);
+   ASSERT_FALSE(setup.empty());
+   std::string options = dir.file("options.cfg");
+   ASSERT_TRUE(test_write_file(options, "test_core_speed = \"fast\"\n"));
+   ASSERT_TRUE(start(setup + "core_options_path = \"" + options + "\"\n",
+                     {{"TEST_CORE_LOG", run.log}, {"TEST_CORE_OPTIONS", "1"}}))
+      << report();
+   std::string line;
+   ASSERT_TRUE(main_menu(&line)) << report();
+   ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &line)) << report();
+   ASSERT_TRUE(menu_walk_core_runs(&run, "game.bin")) << report();
+   ASSERT_TRUE(menu_walk_toggle(&run, true)) << report();
+   ASSERT_TRUE(enter("core_options", &line)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return menu_walk_row_with_path(l, "Palette") >= 0; }, &line))
+      << report();
+   std::vector<std::string> rows, ticked;
+   rows_of(line, &rows, &ticked);
+   EXPECT_EQ(rows, (std::vector<std::string>{"Create game-options file", "Speed", "Palette"})) << line;
+   ASSERT_TRUE(enter_path("Speed", &line)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return menu_walk_row_with_path(l, "slow") >= 0; }, &line))
+      << report();
+   rows.clear();
+   rows_of(line, &rows, &ticked);
+   EXPECT_EQ(rows, (std::vector<std::string>{"normal", "fast", "slow"})) << line;
+   EXPECT_EQ(ticked, (std::vector<std::string>{"fast"})) << line;
+   ASSERT_TRUE(quit()) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
 TEST_F(menu_option_lists_end_to_end, a_database_record_selects_its_playlist_entry_by_crc)
 {
    std::string content = dir.file("game.bin");
