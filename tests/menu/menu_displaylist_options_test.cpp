@@ -154,6 +154,15 @@ TEST_F(displaylist_options_test, long_ranges_stay_whole_up_to_the_cap_and_end_be
    ASSERT_NE(setting, nullptr);
    std::string label = enum_path(setting);
    EXPECT_EQ(fill(DL_DROPDOWN, label.c_str()).size(), 1000u);
+   // The same for an int: the record stands in as one.
+   int32_t number = 7;
+   setting->type = SETTING_INT;
+   setting->value.integer = &number;
+   rows ints = fill(DL_DROPDOWN, label.c_str());
+   ASSERT_EQ(ints.size(), 1000u);
+   EXPECT_EQ(ints[999], (displaylist_row{"999", label, 117}));
+   EXPECT_EQ(ticked(), (std::vector<size_t>{7}));
+   rebuild_settings();
 
    // A 32-bit range: 4096 rows around the current value, and the walk
    // ends although a float step stops growing past 2^24.
