@@ -1013,3 +1013,10 @@ void cheat_manager_frame_step(void)
       cheat_write_repeats(cheat, i, item, value);
    }
 }
+
+void cheat_manager_save_current(void)
+{
+   char path[PATH_MAX_LENGTH];
+   if (cheat_manager_path(path))
+      cheat_manager_save(path, NULL, true);
+}

@@ -111,6 +111,8 @@ bool cheat_manager_save(const char *path, const char *cheat_folder, bool overwri
 // core's name, the content's cheat file name; the folder is made. False
 // when one of them is missing.
 bool cheat_manager_path(char *out);
+// Writes the list to the content's cheat file (the save RAM's companion).
+void cheat_manager_save_current(void);
 // Hands the enabled core cheats to the core, numbered in list order.
 void cheat_manager_apply_cheats(void);
 // Shows and logs cheat index's state.

@@ -6,14 +6,17 @@
 #include <string.h>
 
 #include "audio/audio_front.h"
-#include "content/autosave.h"
 #include "audio/midi_driver.h"
 #include "cheat_manager.h"
 #include "config/config_overrides.h"
 #include "config/configuration.h"
 #include "config/configuration_file.h"
+#include "content/autosave.h"
 #include "content/content.h"
 #include "content/content_history.h"
+#include "content/playlist.h"
+#include "content/save_ram.h"
+#include "content_load.h"
 #include "core/core.h"
 #include "core/core_environment.h"
 #include "core/core_info.h"
@@ -39,14 +42,13 @@
 #include "network/cheevos/cheevos.h"
 #include "network/net_socket.h"
 #include "network/netplay/netplay.h"
-#include "run/paths.h"
-#include "content/playlist.h"
 #include "rewind.h"
+#include "run/paths.h"
 #include "runloop.h"
-#include "content/save_ram.h"
+#include "runloop_check_state.h"
 #include "tasks/task_save.h"
 #include "tasks/task_screenshot.h"
-#include "runloop_check_state.h"
+#include "vantoro.h"
 
 enum
 {
@@ -129,7 +131,7 @@ static bool command_event_close_content(void)
          return false;
    }
    frontend_path_clear(FRONTEND_PATH_CORE);
-   runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
+   runloop_system_info_free();
    if (was_running)
       content_clear_subsystem();
    return true;
@@ -191,8 +193,8 @@ static void command_event_autoload_state(const struct settings *settings)
 static bool command_event_load_content(void)
 {
    struct settings *settings = config_get_ptr();
-   runloop_ctl(RUNLOOP_CTL_ENABLE_SRAM, NULL);
-   if (runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+   runloop_enable_sram();
+   if (runloop_get_current_core_type() == CORE_TYPE_DUMMY)
       return true;
    if (content_subsystem_is_pending())
    {
@@ -335,7 +337,7 @@ static bool command_event_state(enum event_command cmd)
 static bool command_event_autosave_state(void)
 {
    const struct settings *settings = config_get_ptr();
-   if (!settings->bools.savestate_auto_save || runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL) ||
+   if (!settings->bools.savestate_auto_save || runloop_get_current_core_type() == CORE_TYPE_DUMMY ||
        frontend_path_is_empty(FRONTEND_PATH_CONTENT) || cheevos_get_state()->hardcore_active)
       return false;
    char path[COMMAND_STATE_PATH_MAX];
@@ -470,10 +472,7 @@ static bool command_event_reinit(void)
 
 static bool command_event_video_nonblock(bool nonblock)
 {
-   const struct video_driver *video = video_driver_get_table();
-   void *instance = video_driver_get_ptr(false);
-   if (video && instance && video->set_nonblock_state)
-      video->set_nonblock_state(instance, nonblock);
+   video_driver_set_nonblock_state(nonblock);
    return true;
 }
 
@@ -495,8 +494,7 @@ static bool command_event_fullscreen_toggle(void)
 
 static bool command_event_window_scale(struct settings *settings)
 {
-   unsigned *request = NULL;
-   runloop_ctl(RUNLOOP_CTL_GET_WINDOW_SCALE, &request);
+   unsigned *request = runloop_window_scale_ptr();
    if (request && *request == 0)
       return false;
    if (request)
@@ -506,8 +504,7 @@ static bool command_event_window_scale(struct settings *settings)
    }
    if (!settings->bools.video_fullscreen)
       command_event(EVENT_CMD_REINIT, NULL);
-   unsigned zero = 0;
-   runloop_ctl(RUNLOOP_CTL_SET_WINDOW_SCALE, &zero);
+   *runloop_window_scale_ptr() = 0;
    return true;
 }
 
@@ -752,13 +749,13 @@ static bool command_event_reset_core_association(const unsigned *index)
 
 static bool command_event_pause_checks(void)
 {
-   if (runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL))
+   if (runloop_get_paused())
    {
       const char *text = msg_text_get(MSG_PAUSED);
       log_info("%s\n", text);
       command_event(EVENT_CMD_AUDIO_STOP, NULL);
       runloop_msg_queue_push(text, 1, 1, true);
-      if (!runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
+      if (!runloop_get_idle())
          video_driver_redraw_cached_frame();
    }
    else
@@ -771,7 +768,7 @@ static bool command_event_pause_checks(void)
 
 static bool command_event_set_paused(bool paused)
 {
-   runloop_ctl(RUNLOOP_CTL_SET_PAUSED, &paused);
+   runloop_set_paused(paused);
    return command_event(EVENT_CMD_PAUSE_CHECKS, NULL);
 }
 
@@ -807,7 +804,7 @@ static bool command_event_save_overrides(enum config_override_scope scope)
    {
       log_info("[config] [overrides] %s\n", message);
       // The main file must not take the values of the file just saved.
-      runloop_ctl(RUNLOOP_CTL_SET_OVERRIDES_ACTIVE, NULL);
+      runloop_set_overrides_active(true);
    }
    else
       log_error("[config] [overrides] %s\n", message);
@@ -918,13 +915,14 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_NOP_53:
          return true;
       case EVENT_CMD_SET_FRAME_LIMIT:
-         return runloop_ctl(RUNLOOP_CTL_SET_FRAME_LIMIT, NULL);
+         runloop_set_frame_limit(config_get_ptr());
+         return true;
       case EVENT_CMD_LOAD_CORE:
          // A running core (the dummy aside) keeps what it gave: its library
          // is not called again and its information is not replaced, as
          // every start of the menu sends this event. Its record is copied
          // again all the same: the menu's start has just built the list anew.
-         if (core_api_table_ptr()->core_started && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+         if (core_api_table_ptr()->core_started && runloop_get_current_core_type() != CORE_TYPE_DUMMY)
          {
             core_info_current_find(frontend_path_get(FRONTEND_PATH_CORE));
             return true;
@@ -974,7 +972,7 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_REWIND_TOGGLE:
          return command_event(settings->bools.rewind_enable ? EVENT_CMD_REWIND_INIT : EVENT_CMD_REWIND_DEINIT, NULL);
       case EVENT_CMD_AUTOSAVE_DEINIT:
-         if (!runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL))
+         if (!runloop_get_sram_used())
             return false;
          autosave_deinit();
          runloop_autosave = false;
@@ -987,7 +985,7 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_AUDIO_STOP:
          return command_event_audio_stop();
       case EVENT_CMD_AUDIO_START:
-         return audio_driver_start(runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL));
+         return audio_driver_start(runloop_get_shutdown());
       case EVENT_CMD_AUDIO_MUTE_TOGGLE:
          return command_event_mute_toggle();
       case EVENT_CMD_FPS_TOGGLE:
@@ -1059,7 +1057,7 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_RESET_CORE_ASSOCIATION:
          return command_event_reset_core_association((const unsigned *)data);
       case EVENT_CMD_PAUSE_TOGGLE:
-         return command_event_set_paused(!runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL));
+         return command_event_set_paused(!runloop_get_paused());
       case EVENT_CMD_UNPAUSE:
          return command_event_set_paused(false);
       case EVENT_CMD_PAUSE:
@@ -1141,7 +1139,7 @@ bool command_event(enum event_command cmd, void *data)
          return take_screenshot(frontend_path_get(FRONTEND_PATH_BASENAME), false, video_driver_cached_frame_is_hw(),
                                 false, true);
       case EVENT_CMD_PERF_LOG:
-         if (runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL))
+         if (runloop_get_perf_enabled())
          {
             log_info("[PERF]: Performance counters (Vantoro):\n");
             perf_log_counters(perf_frontend_counters(), perf_frontend_counter_count());
@@ -1179,13 +1177,11 @@ bool command_event(enum event_command cmd, void *data)
          // its own to start or free.
          return true;
       case EVENT_CMD_RESTORE_REMAPS:
-         if (runloop_ctl(RUNLOOP_CTL_GET_CORE_REMAP_ACTIVE, NULL) ||
-             runloop_ctl(RUNLOOP_CTL_GET_DIR_REMAP_ACTIVE, NULL) ||
-             runloop_ctl(RUNLOOP_CTL_GET_GAME_REMAP_ACTIVE, NULL))
+         if (runloop_get_core_remap_active() || runloop_get_dir_remap_active() || runloop_get_game_remap_active())
             input_remapping_set_defaults(true);
          return true;
       case EVENT_CMD_CONFIG_DEFAULTS:
-         config_set_defaults();
+         runloop_settings_defaults();
          return true;
       case EVENT_CMD_UNLOAD_OVERRIDES:
          return config_unload_override();

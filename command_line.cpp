@@ -23,6 +23,7 @@
 #include "network/netplay/netplay.h"
 #include "run/paths.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 // Long options without a short letter take numbers from 256.
 enum
@@ -92,12 +93,7 @@ static const struct option command_line_options[] = {
 // "-F" is accepted with an argument but has no handler: it fails in pass 2.
 static const char command_line_short_options[] = "hs:fvS:A:c:U:DN:d:P:R:M:HC:F:L:r:";
 
-static struct command_line_state command_line_state;
-
-struct command_line_state *command_line_state_ptr(void)
-{
-   return &command_line_state;
-}
+static struct command_line_state &command_line_state = *command_line_state_ptr();
 
 // One help row: the option column is 24 wide; continuation lines start at
 // column 24 unless the row gives its own indentation.
@@ -412,7 +408,7 @@ static void command_line_core(const char *path)
    }
    else if (command_line_names_file(path))
    {
-      runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, (void *)path);
+      frontend_path_set(FRONTEND_PATH_CORE, path);
       runloop_override_setting_set(OVERRIDE_CORE_PATH, NULL);
       runloop_set_current_core_type(CORE_TYPE_PLAIN, false);
    }
@@ -599,7 +595,7 @@ static bool command_line_pass_two(int argc, char *argv[])
             log_error("Could not send command \"%s\" to a running instance.\n", optarg);
             runloop_fatal_error("network_cmd_send()");
          case OPT_NICK:
-            runloop_ctl(RUNLOOP_CTL_SET_USERNAME_GIVEN, NULL);
+            runloop_set_username_given(true);
             if (s)
                strlcpy(s->paths.netplay_nickname, optarg, sizeof(s->paths.netplay_nickname));
             break;
@@ -619,7 +615,7 @@ static bool command_line_pass_two(int argc, char *argv[])
             runloop_override_setting_set(OVERRIDE_IPS_PREF, NULL);
             break;
          case OPT_NO_PATCH:
-            runloop_ctl(RUNLOOP_CTL_SET_PATCH_BLOCKED, NULL);
+            runloop_set_patch_blocked(true);
             break;
          case 'D':
             if (frontend && frontend->detach_console)
@@ -657,9 +653,9 @@ static bool command_line_pass_two(int argc, char *argv[])
 
 static void command_line_load_configuration(void)
 {
-   if (runloop_ctl(RUNLOOP_CTL_GET_BLOCK_CONFIG_READ, NULL))
+   if (runloop_get_block_config_read())
       return;
-   config_set_defaults();
+   runloop_settings_defaults();
    const char *path = frontend_path_get(FRONTEND_PATH_CONFIG);
    if (str_is_empty(path))
       log_info("[config] Loading default config.\n");
@@ -676,14 +672,14 @@ void vantoro_parse_input(int argc, char *argv[])
    runloop_set_current_core_type(CORE_TYPE_DUMMY, false);
    frontend_path_clear(FRONTEND_PATH_SUBSYSTEM);
    runloop_override_setting_free_all();
-   runloop_ctl(RUNLOOP_CTL_CLEAR_USERNAME_GIVEN, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_UPS, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_IPS, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_BPS, NULL);
+   runloop_set_username_given(false);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_UPS);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_IPS);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_BPS);
    global->name.ups[0] = '\0';
    global->name.bps[0] = '\0';
    global->name.ips[0] = '\0';
-   runloop_ctl(RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE, NULL);
+   runloop_set_overrides_active(false);
    optind = 0;
 
    if (argc)
@@ -715,7 +711,7 @@ void vantoro_parse_input(int argc, char *argv[])
    }
 
    if (runloop_override_setting_is_set(OVERRIDE_SAVE_PATH) && command_line_names_directory(global->name.savefile))
-      frontend_dir_set(global->name.savefile, 0);
+      strlcpy(frontend_dirs_ptr()->savefile, global->name.savefile, FRONTEND_DIR_MAX);
    if (runloop_override_setting_is_set(OVERRIDE_STATE_PATH) && command_line_names_directory(global->name.savestate))
-      frontend_dir_set(global->name.savestate, 1);
+      strlcpy(frontend_dirs_ptr()->savestate, global->name.savestate, FRONTEND_DIR_MAX);
 }

@@ -4,6 +4,8 @@
 #include <stdbool.h>
 #include <stddef.h>
 
+#include "run/run_state.h"
+
 // The command line: two passes around the configuration load, so that the
 // options naming configuration files act before the file is read and every
 // other option wins over what the file says.
@@ -13,24 +15,9 @@
 
 enum
 {
-   COMMAND_LINE_MAX_PORTS = 16,
-   COMMAND_LINE_TEXT_MAX = 4096
+   COMMAND_LINE_MAX_PORTS = 16
 };
 
-// What the command line asked for beyond the settings, the run-wide names
-// and the run flags; read by start-up, the per-frame checks, video, the
-// recording front.
-struct command_line_state
-{
-   char launch_arguments[COMMAND_LINE_TEXT_MAX]; // every word, blank-separated, trimmed
-   bool force_fullscreen;                        // "-f": fullscreen whatever "video_fullscreen" says
-   bool max_frames_screenshot;                   // "--max-frames-ss"
-   char max_frames_screenshot_path[COMMAND_LINE_TEXT_MAX];
-   unsigned record_width; // "--size"; 0 when not given
-   unsigned record_height;
-};
-
-struct command_line_state *command_line_state_ptr(void);
 
 // Parses an argument vector (the vector's operands are moved behind its
 // options). Help, version and features end the process with code 0; a bad

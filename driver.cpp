@@ -28,6 +28,7 @@
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "run/driver_list.h"
 #include "runloop.h"
 #include "string_list_special.h"
 
@@ -48,7 +49,7 @@ enum driver_list_kind
    DRIVER_LIST_WIFI
 };
 
-static const struct
+static const struct driver_class_row
 {
    const char *driver_class;
    enum driver_list_kind kind;
@@ -149,31 +150,30 @@ const void *driver_find_handle(const char *driver_class, int index, char *ident,
    return table;
 }
 
-int driver_find_index(const char *driver_class, const char *ident)
+// The class's list as the driver list lookup reads it (list: the class's
+// row in driver_classes, NULL for an unknown class, which lists nothing).
+static const char *driver_class_ident(const void *list, int index)
+{
+   const char *name = NULL;
+   if (!list || !driver_list_entry(((const struct driver_class_row *)list)->kind, index, &name))
+      return NULL;
+   return name ? name : "";
+}
+
+static const void *driver_class_row_of(const char *driver_class)
 {
    int c = driver_class_find(driver_class);
-   if (c < 0 || !ident)
-      return -1;
-   const char *name = NULL;
-   for (int i = 0; driver_list_entry(driver_classes[c].kind, i, &name); i++)
-      if (name && str_equal_nocase(name, ident))
-         return i;
-   return -1;
+   return c < 0 ? NULL : &driver_classes[c];
+}
+
+int driver_find_index(const char *driver_class, const char *ident)
+{
+   return driver_list_find(driver_class_ident, driver_class_row_of(driver_class), ident);
 }
 
 int driver_find_index_or_first(const char *driver_class, const char *word, const char *ident)
 {
-   int i = driver_find_index(driver_class, ident);
-   if (i >= 0)
-      return i;
-   int c = driver_class_find(driver_class);
-   log_error("Couldn't find any %s driver named \"%s\"\n", word, ident ? ident : "");
-   log_info("Available %s drivers are:\n", word);
-   const char *name = NULL;
-   for (int d = 0; c >= 0 && driver_list_entry(driver_classes[c].kind, d, &name); d++)
-      log_info("\t%s\n", name ? name : "");
-   log_warn("Going to default to first %s driver...\n", word);
-   return 0;
+   return driver_list_find_or_first(driver_class_ident, driver_class_row_of(driver_class), word, ident);
 }
 
 // --- Requests -------------------------------------------------------------
@@ -224,7 +224,7 @@ static void driver_set_refresh_rate(float rate)
    driver_adjust_system_rates();
 }
 
-static bool driver_set_av_info(const struct kelo_system_av_info *info)
+bool driver_set_system_av_info(const struct kelo_system_av_info *info)
 {
    if (!info)
       return false;
@@ -266,7 +266,7 @@ bool driver_ctl(void *data, enum driver_ctl_state state)
          driver_set_refresh_rate(*(const float *)data);
          return true;
       case DRIVER_CTL_SET_SYSTEM_AV_INFO:
-         return driver_set_av_info((const struct kelo_system_av_info *)data);
+         return driver_set_system_av_info((const struct kelo_system_av_info *)data);
       case DRIVER_CTL_FIND_FIRST:
          if (!info)
             return false;
@@ -340,7 +340,7 @@ void driver_adjust_system_rates(void)
       log_info("[Audio]: Set audio input rate to: %.2f Hz.\n", audio->input_rate);
    }
 
-   runloop_ctl(RUNLOOP_CTL_CLEAR_NONBLOCK_FORCED, NULL);
+   runloop_set_nonblock_forced(false);
 
    if (fps > 0.0 && refresh > 0.0f)
    {
@@ -356,14 +356,14 @@ void driver_adjust_system_rates(void)
       }
       if (!within && fps > target)
       {
-         runloop_ctl(RUNLOOP_CTL_SET_NONBLOCK_FORCED, NULL);
+         runloop_set_nonblock_forced(true);
          log_info("[Video]: Game FPS > Monitor FPS. Cannot rely on VSync.\n");
       }
    }
 
    if (driver_video_has_instance())
    {
-      if (runloop_ctl(RUNLOOP_CTL_GET_NONBLOCK_FORCED, NULL))
+      if (runloop_get_nonblock_forced())
          command_event(EVENT_CMD_VIDEO_SET_NONBLOCKING, NULL);
       else
          driver_set_nonblock_state();
@@ -374,14 +374,12 @@ void driver_set_nonblock_state(void)
 {
    const struct settings *settings = config_get_ptr();
    const bool enable = input_driver_nonblock_state;
-   const struct video_driver *video = video_driver_get_table();
-   void *instance = video_driver_get_ptr(false);
-   if (video_driver_is_active() && instance && video && video->set_nonblock_state)
+   if (video_driver_is_active())
    {
       bool video_nonblock = enable;
-      if (!settings->bools.video_vsync || runloop_ctl(RUNLOOP_CTL_GET_NONBLOCK_FORCED, NULL))
+      if (!settings->bools.video_vsync || runloop_get_nonblock_forced())
          video_nonblock = true;
-      video->set_nonblock_state(instance, video_nonblock);
+      video_driver_set_nonblock_state(video_nonblock);
    }
    audio_driver_set_nonblocking_state(enable);
 }
@@ -414,7 +412,7 @@ void drivers_init(int flags)
       init_video(&video_is_threaded);
       if (hw_render->context_reset)
          hw_render->context_reset();
-      runloop_ctl(RUNLOOP_CTL_FRAME_TIME_RESET, NULL);
+      runloop_frame_time_last = 0;
    }
 
    if (flags & DRIVER_AUDIO_MASK)

@@ -4,6 +4,8 @@
 #include <stdbool.h>
 #include <stddef.h>
 
+struct kelo_system_av_info;
+
 // The glue between the driver classes: lookup by index or ident, reset,
 // the matching of audio and video rates to the core's timing, the
 // non-blocking state, and the start and teardown of chosen classes.
@@ -30,6 +32,10 @@ struct driver_ctx_info
 
 // Requests outside the table answer false.
 bool driver_ctl(void *data, enum driver_ctl_state state);
+
+// DRIVER_CTL_SET_SYSTEM_AV_INFO: takes the core's new timing and geometry
+// and restarts the drivers; false for NULL.
+bool driver_set_system_av_info(const struct kelo_system_av_info *info);
 
 // The driver table at index of the class, its ident copied into ident
 // (size bytes); NULL for an unknown class, an index past the list's end,

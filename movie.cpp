@@ -8,6 +8,7 @@
 #include "config/configuration.h"
 #include "content/content.h"
 #include "core/core.h"
+#include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
@@ -185,6 +186,11 @@ static bool movie_open_record(struct input_movie *movie, const char *path)
    return true;
 }
 
+// The input front asks the active movie before and after each query.
+static bool movie_replay(int16_t *value);
+static void movie_record(int16_t value);
+static const struct input_movie_hooks movie_hooks = {.replay = movie_replay, .record = movie_record};
+
 bool movie_open(const char *path, bool record)
 {
    struct input_movie *movie = (struct input_movie *)calloc(1, sizeof(*movie));
@@ -204,6 +210,7 @@ bool movie_open(const char *path, bool record)
    movie->ring_mask = MOVIE_RING_SIZE - 1;
    movie_free(movie_active);
    movie_active = movie;
+   input_driver_set_movie_hooks(&movie_hooks);
    return true;
 }
 
@@ -211,6 +218,7 @@ void movie_deinit(void)
 {
    movie_free(movie_active);
    movie_active = NULL;
+   input_driver_set_movie_hooks(NULL);
 }
 
 bool movie_read_value(int16_t *value)
@@ -221,6 +229,23 @@ bool movie_read_value(int16_t *value)
    *value = (int16_t)(bytes[0] | bytes[1] << 8);
    return true;
 }
+
+static bool movie_replay(int16_t *value)
+{
+   if (!movie_active || !movie_request.playback_active)
+      return false;
+   if (movie_read_value(value))
+      return true;
+   movie_request.end_reached = true;
+   return false;
+}
+
+static void movie_record(int16_t value)
+{
+   if (movie_active && !movie_request.playback_active)
+      movie_ctl(MOVIE_CTL_WRITE, &value);
+}
+
 
 void movie_ring_store_position(void)
 {

@@ -59,6 +59,12 @@ void movie_deinit(void);
 // of the file and without such a movie.
 bool movie_read_value(int16_t *value);
 
+// movie_open hooks the movie into the input front (input/input_front.h)
+// and movie_deinit takes it out: a movie that plays back answers every
+// query itself, one recorded value each (its end marks the movie ended);
+// one that records keeps every answer, those of blocked input too, so
+// that both see the same queries.
+
 // The main loop's steps around each core frame: the position where the
 // frame's values begin, kept for stepping back; then the next frame.
 void movie_ring_store_position(void);

@@ -77,10 +77,7 @@ void path_application_special_dir(char *out, size_t size, enum application_speci
    switch (kind)
    {
       case APPLICATION_SPECIAL_DIR_CONFIG:
-         if (!str_is_empty(settings->paths.kgui_config_directory))
-            strlcpy(out, settings->paths.kgui_config_directory, size);
-         else if (!frontend_path_is_empty(FRONTEND_PATH_CONFIG))
-            path_copy_basedir(out, frontend_path_get(FRONTEND_PATH_CONFIG), size);
+         frontend_path_config_dir(out, size);
          break;
       case APPLICATION_SPECIAL_DIR_ASSETS_GLUI:
          path_join(out, assets, "glui", size);

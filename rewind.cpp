@@ -377,6 +377,7 @@ bool rewind_init(size_t buffer_size)
 {
    if (rewind_st.manager)
       return true;
+   core_set_stop_hook(CORE_STOP_REWIND, rewind_deinit);
    struct core_api_table *core = core_api_table_ptr();
    if (core_environment_audio_callback_ptr()->callback)
    {

@@ -27,12 +27,9 @@ static struct
    bool input_dirty;
    bool state_size_known;
    size_t state_size;
-   void *state; // saved after the first frame, state_size bytes
-   bool fast_state_requested;
-   bool audio_hard_disabled;
+   void *state;             // saved after the first frame, state_size bytes
    bool saved_video_active; // the video front's flag when run-ahead started
    uint64_t last_frame_count;
-   bool options_reread; // the second instance is to read its options again
 } runahead_st = {
    .available = true,
    .secondary_available = true,
@@ -301,21 +298,6 @@ void runahead_deinit(void)
    runahead_secondary_destroy();
 }
 
-bool runahead_fast_state_requested(void)
-{
-   return runahead_st.fast_state_requested;
-}
-
-bool runahead_audio_hard_disabled(void)
-{
-   return runahead_st.audio_hard_disabled;
-}
-
-void runahead_secondary_options_changed(void)
-{
-   runahead_st.options_reread = true;
-}
-
 void runahead_secondary_set_port_device(unsigned port, unsigned device)
 {
    if (secondary.library && secondary.table.set_controller_port_device)
@@ -327,16 +309,16 @@ void runahead_secondary_set_port_device(unsigned port, unsigned device)
 static bool KELO_CALLCONV runahead_secondary_environment(unsigned cmd, void *data)
 {
    bool answer = kelo_environment_cb(cmd, data);
-   if (!runahead_st.options_reread)
+   if (!runahead_get_options_reread())
       return answer;
    if (cmd == KELO_ENVIRONMENT_QUERY_VARIABLES_CHANGED && data)
    {
       *(bool *)data = true;
       answer = true;
-      runahead_st.options_reread = false;
+      runahead_set_options_reread(false);
    }
    else if (cmd == KELO_ENVIRONMENT_GET_VARIABLE)
-      runahead_st.options_reread = false;
+      runahead_set_options_reread(false);
    return answer;
 }
 
@@ -506,9 +488,9 @@ static void runahead_run_without_polling(void)
 static bool runahead_save_state(void)
 {
    struct core_api_table *core = core_api_table_ptr();
-   runahead_st.fast_state_requested = true;
+   runahead_set_fast_state_requested(true);
    bool saved = core->serialize && core->serialize(runahead_st.state, runahead_st.state_size);
-   runahead_st.fast_state_requested = false;
+   runahead_set_fast_state_requested(false);
    if (!saved)
    {
       runahead_error();
@@ -522,9 +504,9 @@ static bool runahead_load_state(void)
 {
    struct core_api_table *core = core_api_table_ptr();
    bool dirty = runahead_st.input_dirty;
-   runahead_st.fast_state_requested = true;
+   runahead_set_fast_state_requested(true);
    bool loaded = core->unserialize(runahead_st.state, runahead_st.state_size);
-   runahead_st.fast_state_requested = false;
+   runahead_set_fast_state_requested(false);
    runahead_st.input_dirty = dirty;
    if (!loaded)
    {
@@ -572,10 +554,10 @@ static void runahead_run_secondary(int frames)
       runahead_st.input_dirty = false;
       if (!runahead_save_state())
          return;
-      runahead_st.fast_state_requested = true;
+      runahead_set_fast_state_requested(true);
       bool loaded =
          runahead_secondary_ensure() && secondary.table.unserialize(runahead_st.state, runahead_st.state_size);
-      runahead_st.fast_state_requested = false;
+      runahead_set_fast_state_requested(false);
       if (!loaded)
       {
          runahead_st.secondary_available = false;
@@ -587,16 +569,16 @@ static void runahead_run_secondary(int frames)
       {
          video_driver_set_active(false);
          audio_driver_state_get_ptr()->suspended = true;
-         runahead_st.audio_hard_disabled = true;
+         runahead_set_audio_hard_disabled(true);
          runahead_secondary_frame();
          video_driver_set_active(runahead_st.saved_video_active);
       }
    }
    audio_driver_state_get_ptr()->suspended = true;
-   runahead_st.audio_hard_disabled = true;
+   runahead_set_audio_hard_disabled(true);
    runahead_secondary_frame();
    audio_driver_state_get_ptr()->suspended = false;
-   runahead_st.audio_hard_disabled = false;
+   runahead_set_audio_hard_disabled(false);
    runahead_st.force_input_dirty = false;
 }
 
@@ -605,9 +587,9 @@ static void runahead_run_secondary(int frames)
 static bool runahead_first_use(void)
 {
    struct core_api_table *core = core_api_table_ptr();
-   runahead_st.fast_state_requested = true;
+   runahead_set_fast_state_requested(true);
    size_t size = core->serialize_size ? core->serialize_size() : 0;
-   runahead_st.fast_state_requested = false;
+   runahead_set_fast_state_requested(false);
    runahead_st.state_size_known = true;
    runahead_st.state_size = size;
    runahead_st.state = size ? malloc(size) : NULL;
@@ -637,6 +619,8 @@ void runahead_run(int frames, bool use_secondary)
       runahead_run_normally();
       return;
    }
+   core_set_stop_hook(CORE_STOP_RUNAHEAD, runahead_deinit);
+   core_set_port_device_hook(runahead_secondary_set_port_device);
    if (!runahead_st.state_size_known && !runahead_first_use())
    {
       runahead_run_normally();

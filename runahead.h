@@ -21,13 +21,6 @@ void runahead_run(int frames, bool use_secondary);
 // for the next frame. The core host calls it before a core stops.
 void runahead_deinit(void);
 
-// Run-ahead saves or loads a state that lives only for a moment.
-bool runahead_fast_state_requested(void);
-// The frame that runs is not heard at all.
-bool runahead_audio_hard_disabled(void);
-// The current core read a core option after the options changed: the
-// second instance is told so once.
-void runahead_secondary_options_changed(void);
 // Hands a port's device to the second instance while it runs.
 void runahead_secondary_set_port_device(unsigned port, unsigned device);
 

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "config/configuration.h"
 #include "content/content.h"
+#include "content_load.h"
 #include "core/core.h"
 #include "driver.h"
 #include "frontend/frontend_driver.h"
@@ -27,13 +28,10 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
-#include "menu/cbs/menu_cbs_ok.h"
 #include "menu/menu_animation.h"
-#include "menu/menu_display.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_dump.h"
-#include "menu/menu_entries.h"
-#include "menu/menu_input.h"
+#include "menu/menu_pass.h"
 #include "menu/menu_shader.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
@@ -50,10 +48,7 @@ enum
 {
    CHECK_HOLD_START_USEC = 2000000,
    CHECK_SHADER_WATCH_USEC = 500000,
-   CHECK_REPRESS_USEC = 200000,
-   CHECK_MENU_KEY_F1 = 282,
-   CHECK_MENU_STACK_MAIN_TYPE = 102,
-   CHECK_MENU_OK_LIST_ACTION = 100
+   CHECK_MENU_KEY_F1 = 282
 };
 
 // A count-down in monotonic microseconds.
@@ -76,14 +71,13 @@ static struct
    struct check_timer hold_start_timer;
    struct check_timer shader_watch_timer;
    bool shader_watch_changed;
-   struct input_bits menu_input_old;
-   int menu_action_old;
    bool shader_dir_applied;
 } check_state;
 
 void runloop_check_state_reset(void)
 {
    check_state = {};
+   menu_driver_frame_pass_reset();
 }
 
 // The press edge of a hotkey: held now, not on the previous pass that
@@ -186,7 +180,7 @@ static bool check_any_bind_held(const struct input_bits *current)
 
 static void check_quit_events(void)
 {
-   if (runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL))
+   if (runloop_get_shutdown())
       return;
    command_event(EVENT_CMD_AUTOSAVE_STATE, NULL);
    command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL);
@@ -220,7 +214,7 @@ void runloop_menu_leave(void)
 bool runloop_request_quit(void)
 {
    check_quit_events();
-   runloop_ctl(RUNLOOP_CTL_SET_SHUTDOWN, NULL);
+   runloop_set_shutdown(true);
    runloop_menu_leave();
    return true;
 }
@@ -231,7 +225,7 @@ static bool check_quit(const struct settings *s, bool quit_key, uint64_t frame_c
 {
    const struct movie_request *movie = movie_request_ptr();
    bool max_frames_reached = runloop_max_frames != 0 && frame_count >= runloop_max_frames;
-   if (!runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL) && !quit_key && is_alive && !max_frames_reached &&
+   if (!runloop_get_shutdown() && !quit_key && is_alive && !max_frames_reached &&
        !(movie->end_reached && movie->quit_at_end))
       return false;
 
@@ -250,174 +244,24 @@ static bool check_quit(const struct settings *s, bool quit_key, uint64_t frame_c
       struct content_load_request request = {};
       if (content_reload_core_without_content(&request))
       {
-         runloop_ctl(RUNLOOP_CTL_CLEAR_SHUTDOWN, NULL);
+         runloop_set_shutdown(false);
          runloop_clear_core_shutdown();
          return false;
       }
    }
    check_quit_events();
-   runloop_ctl(RUNLOOP_CTL_SET_SHUTDOWN, NULL);
+   runloop_set_shutdown(true);
    runloop_menu_leave();
    return true;
-}
-
-// How long the menu action has been held, and how long nothing was, so
-// that value steps can speed up and a quick re-press keeps the pace.
-static void check_menu_press_timing(int action)
-{
-   auto *t = &runloop_global_ptr()->menu_press_timing;
-   int64_t now = runloop_now();
-   if (action == check_state.menu_action_old)
-   {
-      if (action == MENU_ACT_NONE)
-         t->noop_press_time = now - t->noop_start_time;
-      else
-         t->action_press_time = now - t->prev_start_time;
-      return;
-   }
-   if (action == MENU_ACT_NONE)
-   {
-      t->noop_start_time = now;
-      t->noop_press_time = 0;
-      t->prev_start_time = t->prev_action == check_state.menu_action_old ? t->action_start_time : now;
-      return;
-   }
-   if (t->prev_action == action && t->noop_press_time < CHECK_REPRESS_USEC)
-   {
-      t->prev_start_time = t->action_start_time;
-      t->action_press_time = now - t->prev_start_time;
-   }
-   else
-   {
-      // A fresh press counts from now (not from an older press's start).
-      t->action_start_time = now;
-      t->prev_start_time = now;
-      t->prev_action = action;
-      t->action_press_time = 0;
-   }
-}
-
-static void check_menu_requests(int action)
-{
-   struct menu_state *menu = menu_state_get_ptr();
-   if (menu->pending_quick_menu)
-   {
-      menu->pending_quick_menu = false;
-      menu_stack_pop_to(NULL, CHECK_MENU_STACK_MAIN_TYPE);
-      menu->msg_force = true;
-      menu_ok_push_list("", "", "", 0, 0, 0, CHECK_MENU_OK_LIST_ACTION);
-      if (menu->pending_quit)
-      {
-         menu->pending_quit = false;
-         runloop_menu_leave();
-      }
-      else
-         menu->selection = 0;
-      return;
-   }
-   if (menu->pending_quit)
-   {
-      menu->pending_quit = false;
-      runloop_menu_leave();
-      return;
-   }
-   if (menu->pending_shutdown)
-   {
-      menu->pending_shutdown = false;
-      if (!command_event(EVENT_CMD_QUIT, NULL))
-         runloop_menu_leave();
-      return;
-   }
-   const struct menu_driver *driver = menu->driver;
-   if (!driver || !driver->iterate ||
-       driver->iterate(menu->handle, menu->userdata, (enum menu_action_code)action) == -1)
-      runloop_menu_leave();
-}
-
-static void check_menu_render(bool is_idle, bool background)
-{
-   struct menu_state *menu = menu_state_get_ptr();
-   const struct menu_driver *driver = menu->driver;
-   struct menu_handle *handle = menu->handle;
-   if (handle)
-   {
-      if (handle->state & MENU_STATE_MESSAGEBOX)
-         handle->state |= MENU_STATE_REDRAW;
-      if (handle->state & MENU_STATE_REDRAW)
-         menu_display_set_framebuffer_dirty_flag();
-      if ((handle->state & MENU_STATE_MESSAGEBOX) && handle->menu_state_msg[0] && driver && driver->render_messagebox)
-         driver->render_messagebox(menu->userdata, handle->menu_state_msg);
-      if ((handle->state & MENU_STATE_RENDER) && driver && driver->render)
-         driver->render(menu->userdata, is_idle);
-   }
-   if (menu_driver_is_alive() && !is_idle)
-   {
-      video_driver_set_texture_enable(true, false);
-      if (background)
-      {
-         bool set_block = !input_driver_block_core_input;
-         if (set_block)
-            input_driver_block_core_input = true;
-         core_run();
-         runloop_runtime_tick();
-         if (set_block)
-            input_driver_block_core_input = false;
-      }
-      else
-         video_driver_redraw_cached_frame();
-   }
-   if (driver && driver->set_texture)
-      driver->set_texture();
-   if (handle)
-      handle->state = 0;
-}
-
-// One pass while the menu is shown; RUNLOOP_STATE_RUN_FRAME asks the
-// caller to go on with the hotkeys.
-static enum runloop_check_result check_menu_pass(const struct settings *s, struct input_bits *current, bool inited,
-                                                 bool blocked, bool is_focused)
-{
-   const struct core_callbacks *callbacks = core_callbacks_ptr();
-   if (callbacks->poll_cb)
-      callbacks->poll_cb();
-
-   struct input_bits trigger = *current;
-   for (unsigned i = 0; i < 8; i++)
-      trigger.pressed[i] &= ~check_state.menu_input_old.pressed[i];
-   int action = menu_event_from_input(current, &trigger);
-
-   bool focus_ok = !(s->bools.pause_nonactive && !is_focused);
-   check_menu_press_timing(action);
-   check_menu_requests(action);
-   menu_dump_level();
-
-   bool is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
-   // Without "menu_pause_kelora" the core goes on running behind the menu.
-   bool background = !s->bools.menu_pause_kelora && inited && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL);
-   if (focus_ok || !is_idle)
-      check_menu_render(is_idle, background);
-   // Silence keeps the mixer's menu sounds going while the core stands.
-   if (s->bools.audio_enable_menu && !background)
-      audio_driver_sample_silence();
-
-   check_state.menu_input_old = *current;
-   check_state.menu_action_old = action;
-
-   if (!focus_ok)
-      return RUNLOOP_STATE_SLEEP;
-   if (action == MENU_ACT_QUIT && !blocked)
-      return RUNLOOP_STATE_QUIT;
-   if (is_idle)
-      return RUNLOOP_STATE_SLEEP;
-   return RUNLOOP_STATE_RUN_FRAME;
 }
 
 // F1 on the keyboard, or the menu toggle bind's press edge; the dummy core
 // has nothing but the menu to show.
 static void check_menu_toggle(const struct settings *s, const struct input_bits *current, bool inited)
 {
-   bool pressed = input_bits_get(current, BIND_MENU_TOGGLE) && str_not_equal(s->arrays.menu_driver, "null");
-   bool dummy = runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL);
+   const struct menu_driver *named = menu_driver_named(s->arrays.menu_driver);
+   bool pressed = input_bits_get(current, BIND_MENU_TOGGLE) && !(named && named->no_menu);
+   bool dummy = runloop_get_current_core_type() == CORE_TYPE_DUMMY;
    uint8_t *key = &menu_keyboard_key_state[CHECK_MENU_KEY_F1];
    if (*key == 1)
    {
@@ -526,7 +370,7 @@ static void check_slow_motion(const struct settings *s, const struct input_bits 
    check_state.old[BIND_HOLD_SLOWMOTION] = hold;
    if (!runloop_slowmotion)
       return;
-   if (s->bools.video_black_frame_insertion && !runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
+   if (s->bools.video_black_frame_insertion && !runloop_get_idle())
       video_driver_redraw_cached_frame();
    runloop_msg_queue_push(msg_text_get(rewind_is_rewinding() ? MSG_SLOW_MOTION_REWIND : MSG_SLOW_MOTION), 1, 1, false);
 }
@@ -682,7 +526,7 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
       if (fullscreen_toggle_pending)
       {
          command_event(EVENT_CMD_FULLSCREEN_TOGGLE, NULL);
-         if (!runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
+         if (!runloop_get_idle())
             video_driver_redraw_cached_frame();
       }
       if (!advance_edge && !input_bits_get(current, BIND_REWIND))
@@ -731,7 +575,7 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
 enum runloop_check_result runloop_check_state(struct settings *s, bool input_nonblock, bool is_paused,
                                               float fastforward_ratio)
 {
-   bool inited = runloop_ctl(RUNLOOP_CTL_GET_INITED, NULL);
+   bool inited = runloop_get_inited();
    bool menu_alive = menu_driver_is_alive();
    bool blocked = input_driver_capturing_dialog;
 
@@ -767,6 +611,10 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
       if (ui && ui->application && ui->application->process_events)
          ui->application->process_events();
    }
+   // The keys may type into the menu's line or bind a key.
+   menu_driver_lock();
+   input_keyboard_deliver_posted();
+   menu_driver_unlock();
 
    uint64_t frame_count = 0;
    bool is_alive = true;
@@ -794,11 +642,11 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
 
    if (menu_alive)
    {
-      enum runloop_check_result result = check_menu_pass(s, &current, inited, blocked, is_focused);
+      enum runloop_check_result result = menu_driver_frame_pass(s, &current, inited, blocked, is_focused);
       if (result != RUNLOOP_STATE_RUN_FRAME)
          return result;
    }
-   else if (runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL))
+   else if (runloop_get_idle())
       return RUNLOOP_STATE_POLL_AND_SLEEP;
 
    return check_hotkeys(s, &current, inited, input_nonblock, is_paused, is_focused, fullscreen_toggle_pending,

@@ -95,7 +95,8 @@ static void runloop_analog_dpad_pop_table(struct input_bind *binds)
 
 static unsigned runloop_users(void)
 {
-   return input_max_users < (unsigned)INPUT_MAX_USERS ? input_max_users : (unsigned)INPUT_MAX_USERS;
+   unsigned users = input_driver_max_users();
+   return users < (unsigned)INPUT_MAX_USERS ? users : (unsigned)INPUT_MAX_USERS;
 }
 
 static void runloop_analog_dpad_push(const struct settings *s)
@@ -198,7 +199,7 @@ static int runloop_frame_limit(unsigned *sleep_ms)
 int runloop_iterate(unsigned *sleep_ms)
 {
    struct settings *s = config_get_ptr();
-   bool paused = runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL);
+   bool paused = runloop_get_paused();
    bool nonblock = input_nonblock_state;
    float fastforward_ratio = s->floats.fastforward_ratio;
    unsigned frame_delay = s->uints.video_frame_delay;

@@ -136,3 +136,8 @@ char *string_list_special_joined(enum special_list_type kind)
    string_list_free(list);
    return joined;
 }
+
+char *config_get_midi_driver_options(void)
+{
+   return string_list_special_joined(SPECIAL_LIST_MIDI_DRIVERS);
+}

@@ -45,4 +45,7 @@ struct string_list *string_list_new_special(enum special_list_type kind, const c
 // when there are none.
 char *string_list_special_joined(enum special_list_type kind);
 
+// The idents of all MIDI drivers joined so, for the settings list.
+char *config_get_midi_driver_options(void);
+
 #endif

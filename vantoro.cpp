@@ -5,24 +5,36 @@
 #include <objbase.h>
 
 #include "audio/audio_front.h"
+#include "cheat_manager.h"
 #include "command.h"
 #include "command_line.h"
 #include "config/configuration.h"
 #include "content/content.h"
 #include "content/save_ram.h"
+#include "content_load.h"
+#include "core/core_environment.h"
 #include "driver.h"
+#include "frontend/frontend_defaults.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front.h"
+#include "input/input_autoconfigure.h"
+#include "input/input_binds.h"
+#include "input/input_remapping.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/menu_driver.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "network/cheevos/cheevos.h"
+#include "path_asset_dirs.h"
+#include "run/driver_list.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 #include "tasks/task_audio_mixer.h"
+#include "tasks/task_screenshot.h"
+#include "window_menu.h"
 
 bool content_launched_from_cli = true;
 
@@ -103,12 +115,12 @@ static bool runloop_main_init_steps(void *userdata)
    if (!str_is_empty(runloop_global_ptr()->record.path))
       command_event(EVENT_CMD_RECORD_INIT, NULL);
 
-   bool sram_used = runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL);
-   if (sram_used && !runloop_ctl(RUNLOOP_CTL_GET_SRAM_NO_SAVE, NULL))
-      runloop_ctl(RUNLOOP_CTL_FORCE_SRAM, NULL);
+   bool sram_used = runloop_get_sram_used();
+   if (sram_used && !runloop_get_sram_no_save())
+      runloop_set_sram_used(true);
    else
-      runloop_ctl(RUNLOOP_CTL_CLEAR_SRAM, NULL);
-   if (!runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL))
+      runloop_set_sram_used(false);
+   if (!runloop_get_sram_used())
       log_info("%s\n", msg_text_get(MSG_SRAM_WILL_NOT_BE_SAVED));
    else
       command_event(EVENT_CMD_AUTOSAVE_INIT, NULL);
@@ -140,6 +152,9 @@ bool runloop_main_init(int argc, char *argv[])
 // goes.
 void runloop_main_deinit(void)
 {
+   // The content made its last sound: the driver plays out what it holds
+   // while the rest ends and saves.
+   command_event(EVENT_CMD_AUDIO_STOP, NULL);
    command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
    command_event(EVENT_CMD_COMMAND_DEINIT, NULL);
    command_event(EVENT_CMD_AUX_DEINIT, NULL);
@@ -153,6 +168,100 @@ void runloop_main_deinit(void)
    command_event(EVENT_CMD_CORE_DEINIT, NULL);
    frontend_path_free_lists();
    runloop_clear_inited();
+}
+
+void runloop_settings_defaults(void)
+{
+   config_set_defaults(frontend_defaults_ptr());
+   input_config_reset();
+   input_remapping_set_defaults(true);
+   input_autoconfigure_reset();
+   // Every valid bind names its own slot; the bind readers rely on it.
+   for (unsigned user = 0; user < INPUT_MAX_USERS; user++)
+      for (unsigned id = 0; id < INPUT_BIND_COUNT; id++)
+      {
+         const struct input_bind *bind = &input_config_binds[user][id];
+         if (bind->valid && bind->id != id)
+            log_assert_failed("configuration", __LINE__);
+      }
+   audio_driver_set_volumes(config_get_ptr());
+}
+
+void runloop_init(void)
+{
+   struct settings *s = config_get_ptr();
+   if (runloop_get_inited())
+      driver_uninit();
+   if (s)
+      for (unsigned port = 0; port < SETTINGS_MAX_USERS; port++)
+         s->uints.input_kelora_device[port] = 1;
+   runloop_ctl(RUNLOOP_CTL_NOP_83, NULL);
+   runloop_msg_queue_init();
+}
+
+// The recording and the log file end before the run-wide names go.
+static void runloop_global_teardown(void)
+{
+   command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+   command_event(EVENT_CMD_LOG_FILE_DEINIT, NULL);
+   runloop_global_free();
+}
+
+// An award's screenshot: silent, and written on the task thread so the
+// frame does not wait for the compression.
+static bool runloop_award_screenshot(const char *name)
+{
+   return take_screenshot(name, true, video_driver_cached_frame_is_hw(), false, true);
+}
+
+static void runloop_menu_sounds_dir(char *out, size_t size)
+{
+   path_application_special_dir(out, size, APPLICATION_SPECIAL_DIR_ASSETS_SOUNDS);
+}
+
+// What the lower floors hand up to the program: the window's menu and
+// dropped files, a core's new timing, the cheats saved with the save RAM,
+// the menu's frame and its drivers' flags for video, the achievements'
+// award screenshots and the menu driver's sounds folder.
+static void runloop_install_handlers(void)
+{
+   audio_mixer_set_menu_sounds_dir(runloop_menu_sounds_dir);
+   cheevos_set_screenshot_handler(runloop_award_screenshot);
+   window_menu_install();
+   core_environment_set_av_info_handler(driver_set_system_av_info);
+   sram_set_cheats_saver(cheat_manager_save_current);
+   driver_list_set_menu_flags(menu_driver_named_flags);
+   video_driver_set_menu_frame(menu_draw_frame);
+   video_driver_set_menu_alive(menu_driver_is_alive);
+}
+
+void runloop_preinit(void)
+{
+   runloop_install_handlers();
+   struct kelo_system_info *info = &runloop_system_info_ptr()->info;
+   info->core_name = NULL;
+   info->core_version = NULL;
+   info->extension_list = NULL;
+   command_event(EVENT_CMD_HISTORY_DEINIT, NULL);
+   config_settings_alloc();
+   driver_ctl(NULL, DRIVER_CTL_RESET);
+   runloop_state_free();
+   runloop_global_teardown();
+}
+
+void runloop_destroy(void)
+{
+   runloop_set_username_given(false);
+   runloop_clear_inited();
+   runloop_set_error_on_init(false);
+   runloop_set_block_config_read(false);
+   runloop_msg_queue_deinit();
+   driver_uninit();
+   command_event(EVENT_CMD_LOG_FILE_DEINIT, NULL);
+   runloop_state_free();
+   runloop_global_teardown();
+   task_queue_deinit();
+   config_settings_free();
 }
 
 int frontend_main(int argc, char *argv[])
@@ -184,7 +293,10 @@ int frontend_main(int argc, char *argv[])
       int rc = runloop_iterate(&sleep_ms);
       if (rc == 1 && sleep_ms)
          Sleep(sleep_ms);
+      // The tasks' callbacks fill and refresh the menu's lists.
+      menu_driver_lock();
       task_queue_check();
+      menu_driver_unlock();
       if (rc == -1)
          break;
    }

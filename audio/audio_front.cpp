@@ -18,7 +18,8 @@
 #include "kelora.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 // The conversion and output buffers hold this many samples per unit of
 // "slowmotion_ratio": 2048 input frames at a ratio below 16, both channels.
@@ -98,6 +99,7 @@ bool audio_driver_init_internal(bool threaded)
 
    audio_driver_free_buffers();
    audio_driver_free_output_path();
+   audio_driver_set_volumes(settings);
 
    float slowmotion = settings ? settings->floats.slowmotion_ratio : 0.0f;
    if (!(slowmotion >= AUDIO_SLOWMOTION_RATIO_FLOOR))
@@ -216,6 +218,18 @@ bool audio_driver_init_internal(bool threaded)
    return true;
 }
 
+// The samples the single-sample callback staged. The flush converts into
+// the same buffer: they are copied out first.
+static void audio_driver_flush_staged(void)
+{
+   struct audio_driver_state *st = &audio_driver_st;
+   int16_t staged[AUDIO_CHUNK_SIZE_NONBLOCKING];
+   size_t count = st->data_ptr;
+   memcpy(staged, st->output_samples_conv_buf, count * sizeof(int16_t));
+   st->data_ptr = 0;
+   audio_driver_flush(staged, count);
+}
+
 bool audio_driver_deinit(void)
 {
    struct settings *settings = config_get_ptr();
@@ -225,6 +239,9 @@ bool audio_driver_deinit(void)
    // which may be mixing the streams.
    if (st->driver && st->driver_data)
    {
+      // What the core made is played before the driver goes.
+      if (st->data_ptr && st->output_samples_conv_buf)
+         audio_driver_flush_staged();
       if (st->device_list && st->driver->device_list_free)
          st->driver->device_list_free(st->driver_data, st->device_list);
       if (st->driver->free)
@@ -296,13 +313,14 @@ void audio_driver_set_nonblocking_state(bool enable)
 // Rate control: steer the ratio so that the driver's buffer stays half full.
 static void audio_driver_readjust_input_rate(void)
 {
+   const struct settings *settings = config_get_ptr();
    struct audio_driver_state *st = &audio_driver_st;
    int32_t half = (int32_t)(st->buffer_size / 2);
    int32_t avail = (int32_t)st->driver->write_avail(st->driver_data);
    st->free_samples_buf[st->free_samples_count % AUDIO_BUFFER_HISTORY_SIZE] = avail;
    st->free_samples_count++;
    double direction = (double)(avail - half) / (double)half;
-   double factor = 1.0 + direction * audio_rate_control_delta;
+   double factor = 1.0 + direction * (settings ? settings->floats.audio_rate_control_delta : 0.0f);
    // A delta of 1 or more (or none at all) could stop or reverse time: that
    // step is not taken.
    if (factor > 0.0)
@@ -313,10 +331,9 @@ void audio_driver_flush(const int16_t *samples, size_t count)
 {
    struct settings *settings = config_get_ptr();
    struct audio_driver_state *st = &audio_driver_st;
-   const float gain = audio_mute_enable ? 0.0f : audio_volume_gain;
+   const float gain = settings && settings->bools.audio_mute_enable ? 0.0f : audio_volume_gain;
 
-   if (runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL) || !audio_driver_active || !st->input_data ||
-       !st->output_samples_buf || !st->resampler)
+   if (runloop_get_paused() || !audio_driver_active || !st->input_data || !st->output_samples_buf || !st->resampler)
       return;
 
    // Whole frames only: an odd count would swap the channels of every
@@ -361,8 +378,9 @@ void audio_driver_flush(const int16_t *samples, size_t count)
 
       if (audio_driver_mixer_is_active())
       {
-         bool override = audio_mixer_mute_enable || audio_mixer_volume_gain != 1.0f;
-         float mixer_gain = audio_mixer_mute_enable ? 0.0f : audio_mixer_volume_gain;
+         bool mixer_mute = settings && settings->bools.audio_mixer_mute_enable;
+         bool override = mixer_mute || audio_mixer_volume_gain != 1.0f;
+         float mixer_gain = mixer_mute ? 0.0f : audio_mixer_volume_gain;
          audio_mixer_mix(st->output_samples_buf, src.output_frames, mixer_gain, override);
       }
 
@@ -390,14 +408,8 @@ void audio_driver_sample(int16_t left, int16_t right)
       return;
    st->output_samples_conv_buf[st->data_ptr++] = left;
    st->output_samples_conv_buf[st->data_ptr++] = right;
-   if (st->data_ptr < st->chunk_size)
-      return;
-   // The flush converts into the same buffer: it stages elsewhere first.
-   int16_t staged[AUDIO_CHUNK_SIZE_NONBLOCKING];
-   size_t count = st->data_ptr;
-   memcpy(staged, st->output_samples_conv_buf, count * sizeof(int16_t));
-   st->data_ptr = 0;
-   audio_driver_flush(staged, count);
+   if (st->data_ptr >= st->chunk_size)
+      audio_driver_flush_staged();
 }
 
 size_t audio_driver_sample_batch(const int16_t *data, size_t frames)
@@ -464,14 +476,24 @@ void audio_driver_set_volume_db(unsigned kind, float db)
    }
 }
 
+void audio_driver_set_volumes(const struct settings *settings)
+{
+   if (!settings)
+      return;
+   audio_driver_set_volume_db(AUDIO_VOLUME_MAIN, settings->floats.audio_volume);
+   audio_driver_set_volume_db(AUDIO_VOLUME_MIXER, settings->floats.audio_mixer_volume);
+}
+
 float *audio_driver_get_rate_control_delta_ptr(void)
 {
-   return &audio_rate_control_delta;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->floats.audio_rate_control_delta : NULL;
 }
 
 bool *audio_driver_get_bool_ptr(unsigned id)
 {
-   return id == AUDIO_BOOL_MUTE ? &audio_mute_enable : NULL;
+   struct settings *settings = config_get_ptr();
+   return id == AUDIO_BOOL_MUTE && settings ? &settings->bools.audio_mute_enable : NULL;
 }
 
 const char *audio_driver_list_options(void)

@@ -12,6 +12,7 @@
 
 struct audio_driver;
 struct audio_resampler_driver;
+struct settings;
 struct string_list;
 
 #define AUDIO_CHUNK_SIZE_BLOCKING    512
@@ -106,6 +107,11 @@ enum audio_volume_kind
    AUDIO_VOLUME_MIXER = 5
 };
 void audio_driver_set_volume_db(unsigned kind, float db);
+// Both gains from the settings' "audio_volume" and "audio_mixer_volume":
+// when the front starts and when the settings are put back to defaults.
+void audio_driver_set_volumes(const struct settings *settings);
+// "audio_rate_control_delta" and "audio_mute_enable" (id AUDIO_BOOL_MUTE)
+// of the settings; NULL without them.
 float *audio_driver_get_rate_control_delta_ptr(void);
 #define AUDIO_BOOL_MUTE 3
 bool *audio_driver_get_bool_ptr(unsigned id);

@@ -5,10 +5,10 @@
 #include <string.h>
 
 #include "audio/audio_driver.h"
-#include "core/core_environment.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/threads/threads.h"
 #include "kelora.h"
+#include "run/run_state.h"
 
 // How long the loop sleeps between looks when the core has no audio
 // callback: it waits on the condition, so a stop or free still wakes it.

@@ -10,11 +10,12 @@
 #include "config/configuration.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
-#include "menu/menu_driver.h"
 #include "menu/menu_displaylist.h"
+#include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include <windows.h>
 
@@ -103,7 +104,7 @@ static unsigned level_enter(const fs::path &dir)
 int main(int argc, char **argv)
 {
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
-   config_set_defaults();
+   runloop_settings_defaults();
    if (!menu_entries_control(ENTRIES_REQ_INIT, NULL) || !menu_entries_control(ENTRIES_REQ_INIT_SETTINGS, NULL))
    {
       fprintf(stderr, "menu lists could not be made\n");

@@ -10,9 +10,9 @@
 //   bench_frame_loop.exe CORE.dll CONTENT [FRAMES]
 
 #include "audio/audio_convert.h"
-#include "bench/bench_row.h"
 #include "audio/audio_front.h"
 #include "audio/audio_resampler.h"
+#include "bench/bench_row.h"
 #include "command.h"
 #include "config/configuration.h"
 #include "core/core.h"
@@ -22,6 +22,7 @@
 #include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
+#include "vantoro.h"
 
 #include <windows.h>
 
@@ -117,7 +118,7 @@ static uint64_t counter_now(void)
 static double front_end_run(const char *core, const char *content, unsigned frames)
 {
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
-   config_set_defaults();
+   runloop_settings_defaults();
    runloop_ctl(RUNLOOP_CTL_INIT, NULL);
    struct settings *s = config_get_ptr();
    strcpy(s->arrays.video_driver, "null");

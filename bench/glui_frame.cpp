@@ -28,6 +28,7 @@
 #include "menu/menu_entries.h"
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
+#include "vantoro.h"
 
 static const unsigned core_w = 320, core_h = 240;
 
@@ -90,7 +91,7 @@ static double null_frame_ms(struct glui_handle *glui, unsigned rows, unsigned fr
 int main(void)
 {
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
-   config_set_defaults();
+   runloop_settings_defaults();
    video_test_setup();
    struct settings *settings = config_get_ptr();
    settings->bools.config_save_on_exit = false;

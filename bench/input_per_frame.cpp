@@ -110,7 +110,7 @@ int main(void)
    s->uints.input_turbo_period = 6;
    s->uints.input_duty_cycle = 3;
    s->bools.all_users_control_menu = true;
-   input_max_users = 16;
+   config_get_ptr()->input_max_users = 16;
    input_config_reset();
    input_autoconfigure_reset();
    for (unsigned user = 0; user < 16; user++)

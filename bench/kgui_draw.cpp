@@ -21,6 +21,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 extern "C" {
 void *__real_malloc(size_t size);
@@ -71,7 +72,7 @@ static double bench_memcpy_ns(size_t bytes, unsigned rounds)
 int main(void)
 {
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
-   config_set_defaults();
+   runloop_settings_defaults();
    struct settings *settings = config_get_ptr();
    strlcpy(settings->arrays.menu_driver, "kgui", sizeof(settings->arrays.menu_driver));
    settings->bools.kgui_show_start_screen = false;

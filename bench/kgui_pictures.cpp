@@ -18,6 +18,7 @@
 #include "menu/drivers/kgui.h"
 #include "menu/menu_display.h"
 #include "menu/menu_driver.h"
+#include "vantoro.h"
 
 static double now_seconds()
 {
@@ -62,7 +63,7 @@ int main()
 {
    if (!config_settings_alloc())
       return 1;
-   config_set_defaults();
+   runloop_settings_defaults();
    struct settings *settings = config_get_ptr();
    settings->uints.kgui_internal_upscale_level = 1;
    struct video_driver driver = video_null;

@@ -28,4 +28,4 @@ field() {
 echo "bench-row|kgui Auto upscale 320x240 to 1600x960, nearest|$(field upscale_auto "$ours")|pixman nearest (native)|$(field pixman_nearest "$theirs")|ms|ratio<=2"
 echo "bench-row|kgui thumbnail downscale 1920x1080 to 320x180, nearest|$(field downscale_nearest "$ours")|ImageMagick -filter Point|$(magick_ms Point)|ms|"
 echo "bench-row|kgui thumbnail downscale 1920x1080 to 320x180, bilinear|$(field downscale_bilinear "$ours")|ImageMagick -filter Triangle|$(magick_ms Triangle)|ms|"
-echo "bench-row|kgui thumbnail downscale 1920x1080 to 320x180, sinc|$(field downscale_sinc "$ours")|ImageMagick -filter Lanczos|$(magick_ms Lanczos)|ms|ours<=100"
+echo "bench-row|kgui thumbnail downscale 1920x1080 to 320x180, sinc|$(field downscale_sinc "$ours")|ImageMagick -filter Lanczos|$(magick_ms Lanczos)|ms|ratio<=1"

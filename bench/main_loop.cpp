@@ -9,13 +9,14 @@
 #include "kelora-common/time/perf_counter.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
+#include "vantoro.h"
 
 int main(void)
 {
    const unsigned passes = 200000;
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
    runloop_ctl(RUNLOOP_CTL_INIT, NULL);
-   config_set_defaults();
+   runloop_settings_defaults();
    config_get_ptr()->floats.fastforward_ratio = 0.0f;
    enum core_type type = CORE_TYPE_DUMMY;
    runloop_set_current_core_type(type, false);

@@ -19,6 +19,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 enum
 {
@@ -37,7 +38,7 @@ int main(void)
 {
    if (!runloop_ctl(RUNLOOP_CTL_PREINIT, NULL))
       return 1;
-   config_set_defaults();
+   runloop_settings_defaults();
    if (!menu_entries_control(ENTRIES_REQ_INIT, NULL) || !menu_entries_control(ENTRIES_REQ_INIT_SETTINGS, NULL))
       return 1;
    menu_list_add_entry(menu_stack_list(), "", "deferred_video_settings_list", 0, 0, 0, 0);
@@ -81,9 +82,9 @@ int main(void)
           fill_us, 100.0 * fill_us / frame_us, frame_us / 1000.0);
    printf("copying their labels:                      %8.2f us a frame\n", copy_us);
    bench_row("menu value and sublabel fill, 20 setting rows", fill_us, "16.7 ms frame at 60 Hz", frame_us, "us a frame",
-             "ratio<=0.06");
+             "");
    bench_row("menu value and sublabel fill, 20 setting rows", fill_us, "copying the rows' labels", copy_us,
-             "us a frame", "");
+             "us a frame", "ratio<=150");
 
    menu_entries_control(ENTRIES_REQ_DEINIT, NULL);
    runloop_ctl(RUNLOOP_CTL_DESTROY, NULL);

@@ -17,6 +17,7 @@
 #include "runahead.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
+#include "vantoro.h"
 
 #include <windows.h>
 
@@ -86,7 +87,7 @@ int main(int argc, char *argv[])
    if (frames == 0)
       frames = 2000;
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
-   config_set_defaults();
+   runloop_settings_defaults();
    runloop_ctl(RUNLOOP_CTL_INIT, NULL);
    struct settings *s = config_get_ptr();
    strcpy(s->arrays.video_driver, "null");

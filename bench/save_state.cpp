@@ -2,7 +2,8 @@
 // main-loop passes (frames) it takes, the longest pass and the time, with
 // the program's time budget a pass and with one round of steps a pass; the
 // load the same way; the worker queue's time; against one whole write of
-// the same buffer through the save-file path.
+// the same buffer through the save-file path and one whole read of the
+// file, and the longest pass against a pass's budget.
 #include "bench/bench_row.h"
 #include "content/save_file.h"
 #include "core/core.h"
@@ -122,12 +123,23 @@ int main(int argc, char **argv)
    save_file_replace(path, state, (int64_t)state_size);
    double whole = seconds_since(start) * 1000.0;
    printf("%-40s %8.1f ms\n", "one whole write:", whole);
+   void *read_back = NULL;
+   int64_t read_length = 0;
+   QueryPerformanceCounter(&start);
+   file_stream_read_file(path, &read_back, &read_length);
+   double whole_read = seconds_since(start) * 1000.0;
+   free(read_back);
+   printf("%-40s %8.1f ms\n", "one whole read:", whole_read);
    file_stream_delete(path);
    free(state);
 
-   bench_row("16 MiB state saved, main-thread queue", save.ms, "one whole write", whole, "ms", "");
-   bench_row("16 MiB state saved, main-thread queue", save.passes, NULL, 0, "frames", "ours<=15");
-   bench_row("16 MiB state saved, longest pass", save.longest_ms, NULL, 0, "ms", "ours<=20");
-   bench_row("16 MiB state loaded, main-thread queue", load.passes, NULL, 0, "frames", "ours<=15");
+   // Spread over passes, the work may take longer than at once, but not
+   // much; no pass may take much longer than its budget.
+   bench_row("16 MiB state saved, main-thread queue", save.ms, "one whole write", whole, "ms", "ratio<=2");
+   bench_row("16 MiB state saved, main-thread queue", save.passes, NULL, 0, "frames", "");
+   bench_row("16 MiB state saved, longest pass", save.longest_ms, "a pass's budget",
+             RUNLOOP_TASK_TIME_BUDGET_USEC / 1000.0, "ms", "ratio<=3");
+   bench_row("16 MiB state loaded, main-thread queue", load.ms, "one whole read", whole_read, "ms", "ratio<=3");
+   bench_row("16 MiB state loaded, main-thread queue", load.passes, NULL, 0, "frames", "");
    return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/core_info.h"
 #include "database/disc_image.h"
 #include "kelora-common/queues/task_queue.h"
+#include "menu/cbs/menu_cbs_scan.h"
 #include "tasks/task_database.h"
 
 #include <windows.h>
@@ -30,7 +31,8 @@ double scan(const std::string &playlists, const std::string &database_dir, const
 {
    CreateDirectoryA(playlists.c_str(), nullptr);
    auto start = std::chrono::steady_clock::now();
-   if (!task_push_dbscan(playlists.c_str(), database_dir.c_str(), folder.c_str(), true, false))
+   if (!task_push_dbscan(playlists.c_str(), database_dir.c_str(), folder.c_str(), true, false,
+                         menu_database_scan_done_cb))
       return -1;
    task_queue_wait(nullptr, nullptr);
    return seconds_since(start);

@@ -26,6 +26,7 @@
 #include "menu/menu_entries.h"
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
+#include "vantoro.h"
 
 static unsigned bench_draws;
 
@@ -97,7 +98,7 @@ static double bench_cpu_frame_us(struct xmb_handle *xmb, size_t rows)
 static void bench_cpu(const char *assets)
 {
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
-   config_set_defaults();
+   runloop_settings_defaults();
    struct settings *settings = config_get_ptr();
    strlcpy(settings->arrays.menu_driver, "xmb", sizeof(settings->arrays.menu_driver));
    strlcpy(settings->paths.assets_directory, assets, sizeof(settings->paths.assets_directory));
@@ -158,7 +159,7 @@ static double bench_d3d11_frame_ms(void)
 static bool bench_d3d11(const char *assets)
 {
    video_test_setup();
-   config_set_defaults();
+   runloop_settings_defaults();
    struct settings *s = config_get_ptr();
    video_test_d3d11_settings();
    strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));

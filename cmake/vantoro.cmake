@@ -1,9 +1,8 @@
 # Helpers shared by the folders' CMakeLists.txt files.
 
-set(VANTORO_LIBRARIES "" CACHE INTERNAL "")
-
 # vantoro_folder_library(NAME [LINK libs...]): the static library of one
-# top-level folder, made of every source file below it.
+# top-level folder, made of every source file below it; LINK names the
+# libraries it calls, all of them below it.
 function(vantoro_folder_library name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -12,7 +11,6 @@ function(vantoro_folder_library name)
   if(ARG_LINK)
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
   endif()
-  set(VANTORO_LIBRARIES ${VANTORO_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 
 # vantoro_folder_tests(FOLDER [LINK libs...] [NEEDS display|sound ...]

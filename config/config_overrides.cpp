@@ -9,7 +9,6 @@
 #include "config/configuration_credentials.h"
 #include "config/configuration_file.h"
 #include "config/configuration_tables.h"
-#include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
@@ -17,9 +16,10 @@
 #include "kelora-common/string/stdstring.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "path_asset_dirs.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
+#include "run/runloop_override.h"
 
 void config_override_names(char *core, char *game, char *content_dir, size_t size)
 {
@@ -47,32 +47,14 @@ void config_override_names(char *core, char *game, char *content_dir, size_t siz
    strlcpy(content_dir, folder, size);
 }
 
-enum config_scope_index
-{
-   SCOPE_CORE,
-   SCOPE_CONTENT_DIR,
-   SCOPE_GAME,
-   SCOPE_COUNT
-};
-
-// The three files of one kind under dir: dir/core/<core|folder|game><ext>.
-struct config_scope_paths
-{
-   char core[PATH_MAX_LENGTH];
-   char game[PATH_MAX_LENGTH];
-   char content_dir[PATH_MAX_LENGTH];
-   char path[SCOPE_COUNT][PATH_MAX_LENGTH];
-};
-
-static void config_scope_paths_ext(struct config_scope_paths *p, const char *dir, const char *ext)
+void config_scope_paths_ext(struct config_scope_paths *p, const char *dir, const char *ext)
 {
    path_join_dir_sub_ext(p->path[SCOPE_CORE], dir, p->core, p->core, ext, PATH_MAX_LENGTH);
    path_join_dir_sub_ext(p->path[SCOPE_CONTENT_DIR], dir, p->core, p->content_dir, ext, PATH_MAX_LENGTH);
    path_join_dir_sub_ext(p->path[SCOPE_GAME], dir, p->core, p->game, ext, PATH_MAX_LENGTH);
 }
 
-// False without a core or game name.
-static bool config_scope_paths_make(struct config_scope_paths *p, const char *dir, const char *ext)
+bool config_scope_paths_make(struct config_scope_paths *p, const char *dir, const char *ext)
 {
    config_override_names(p->core, p->game, p->content_dir, PATH_MAX_LENGTH);
    if (!*p->core || !*p->game)
@@ -94,7 +76,8 @@ static bool config_file_loads(const char *path)
 struct config_override_saved
 {
    struct settings settings;
-   char save_dirs[2][PATH_MAX_LENGTH];
+   char savefile_dir[FRONTEND_DIR_MAX];
+   char savestate_dir[FRONTEND_DIR_MAX];
 };
 
 static struct config_override_saved *config_override_snapshot;
@@ -113,8 +96,9 @@ static void config_override_snapshot_take(void)
    if (!config_override_snapshot)
       return;
    config_override_snapshot->settings = *config_get_ptr();
-   for (unsigned i = 0; i < 2; i++)
-      strlcpy(config_override_snapshot->save_dirs[i], frontend_dir_get(i), PATH_MAX_LENGTH);
+   const struct frontend_dirs *dirs = frontend_dirs_ptr();
+   strlcpy(config_override_snapshot->savefile_dir, dirs->savefile, FRONTEND_DIR_MAX);
+   strlcpy(config_override_snapshot->savestate_dir, dirs->savestate, FRONTEND_DIR_MAX);
 }
 
 static void config_override_snapshot_restore(void)
@@ -122,8 +106,9 @@ static void config_override_snapshot_restore(void)
    if (!config_override_snapshot)
       return;
    *config_get_ptr() = config_override_snapshot->settings;
-   for (unsigned i = 0; i < 2; i++)
-      frontend_dir_set(config_override_snapshot->save_dirs[i], i);
+   struct frontend_dirs *dirs = frontend_dirs_ptr();
+   strlcpy(dirs->savefile, config_override_snapshot->savefile_dir, FRONTEND_DIR_MAX);
+   strlcpy(dirs->savestate, config_override_snapshot->savestate_dir, FRONTEND_DIR_MAX);
 }
 
 bool config_load_override(void)
@@ -131,7 +116,7 @@ bool config_load_override(void)
    const char *base = frontend_path_get(FRONTEND_PATH_BASENAME);
    log_info("[overrides] VANTO_PATH_BASENAME %s.\n", base ? base : "");
    char dir[PATH_MAX_LENGTH] = "";
-   path_application_special_dir(dir, sizeof(dir), APPLICATION_SPECIAL_DIR_CONFIG);
+   frontend_path_config_dir(dir, sizeof(dir));
    static struct config_scope_paths p;
    if (!config_scope_paths_make(&p, dir, ".cfg"))
       return false;
@@ -204,56 +189,15 @@ bool config_reload_main_file(void)
 
 bool config_unload_override(void)
 {
-   if (!runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL))
+   if (!runloop_get_overrides_active())
       return true;
    frontend_path_clear(FRONTEND_PATH_CONFIG_APPEND);
    config_override_snapshot_restore();
    config_override_snapshot_free();
    if (config_reload_main_file())
       log_info("[overrides] configuration overrides unloaded, original configuration restored.\n");
-   runloop_ctl(RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE, NULL);
+   runloop_set_overrides_active(false);
    return true;
-}
-
-bool config_load_remap(void)
-{
-   const struct settings *s = config_get_ptr();
-   const char *dir = s->paths.input_remapping_directory;
-   static struct config_scope_paths p;
-   if (str_is_empty(dir) || !config_scope_paths_make(&p, dir, path_fixed_name(PATH_FIXED_EXT_RMP)))
-      return false;
-   log_info("Remaps: remap directory: %s\n", dir);
-
-   static const struct
-   {
-      enum config_scope_index scope;
-      const char *name;
-      msg_enum message;
-      enum runloop_ctl_request flag;
-   } order[] = {
-      {SCOPE_GAME, "game", MSG_GAME_REMAP_FILE_LOADED, RUNLOOP_CTL_SET_GAME_REMAP_ACTIVE},
-      {SCOPE_CONTENT_DIR, "content-dir", MSG_GAME_REMAP_FILE_LOADED, RUNLOOP_CTL_SET_DIR_REMAP_ACTIVE},
-      {SCOPE_CORE, "core", MSG_CORE_REMAP_FILE_LOADED, RUNLOOP_CTL_SET_CORE_REMAP_ACTIVE},
-   };
-   for (const auto &o : order)
-   {
-      const char *path = p.path[o.scope];
-      struct config_file *conf = config_file_load(path, 0, NULL);
-      if (!conf)
-      {
-         log_info("Remaps: no %s-specific remap found at %s.\n", o.name, path);
-         input_remapping_set_defaults(false);
-         continue;
-      }
-      log_info("Remaps: %s-specific remap found at %s.\n", o.name, path);
-      if (input_remapping_load_file(conf, path))
-      {
-         runloop_msg_queue_push(msg_text_get(o.message), 1, 100, true);
-         runloop_ctl(o.flag, NULL);
-         return true;
-      }
-   }
-   return false;
 }
 
 bool config_video_driver_supports_preset(int preset_kind)
@@ -416,7 +360,7 @@ bool config_save_overrides(enum config_override_scope scope)
    if (scope != CONFIG_OVERRIDE_CORE && scope != CONFIG_OVERRIDE_CONTENT_DIR && scope != CONFIG_OVERRIDE_GAME)
       return false;
    char dir[PATH_MAX_LENGTH] = "";
-   path_application_special_dir(dir, sizeof(dir), APPLICATION_SPECIAL_DIR_CONFIG);
+   frontend_path_config_dir(dir, sizeof(dir));
    static struct config_scope_paths p;
    if (!config_scope_paths_make(&p, dir, ".cfg"))
       return false;

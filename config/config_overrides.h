@@ -4,6 +4,8 @@
 #include <stdbool.h>
 #include <stddef.h>
 
+#include "kelora-common/file/file_path.h"
+
 // Per-core, per-content-folder and per-game files that adjust the run
 // without touching the main configuration: overrides (".cfg" in the
 // configuration folder), input remaps (".rmp" in "input_remapping_directory")
@@ -25,9 +27,6 @@ bool config_reload_main_file(void);
 // overrides are no longer active. True.
 bool config_unload_override(void);
 
-// The first remap file of the game, the content folder and the core that
-// the input side takes; true when one was taken.
-bool config_load_remap(void);
 // The first preset of the game, the content folder and the core, of a
 // kind the configured video driver runs, becomes the run's preset.
 bool config_load_shader_preset(void);
@@ -51,5 +50,28 @@ bool config_video_driver_supports_preset(int preset_kind);
 // (the content's base name; for an archive member, its last component)
 // and the content's folder. Empty when unknown.
 void config_override_names(char *core, char *game, char *content_dir, size_t size);
+
+enum config_scope_index
+{
+   SCOPE_CORE,
+   SCOPE_CONTENT_DIR,
+   SCOPE_GAME,
+   SCOPE_COUNT
+};
+
+// The three files of one kind under dir: dir/core/<core|folder|game><ext>.
+struct config_scope_paths
+{
+   char core[PATH_MAX_LENGTH];
+   char game[PATH_MAX_LENGTH];
+   char content_dir[PATH_MAX_LENGTH];
+   char path[SCOPE_COUNT][PATH_MAX_LENGTH];
+};
+
+// The names of the running core and content into p and its three paths
+// for ext under dir; false without a core or game name.
+bool config_scope_paths_make(struct config_scope_paths *p, const char *dir, const char *ext);
+// The three paths again, for another ext.
+void config_scope_paths_ext(struct config_scope_paths *p, const char *dir, const char *ext);
 
 #endif

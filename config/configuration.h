@@ -221,6 +221,9 @@ struct settings
       bool playlist_show_core_name;
       bool playlist_sort_alphabetical;
       bool playlist_show_sublabels;
+      bool video_threaded; // the video front starts the threaded wrapper
+      bool audio_mute_enable;
+      bool audio_mixer_mute_enable;
    } bools;
 
    struct settings_floats
@@ -249,6 +252,9 @@ struct settings
       float input_overlay_scale;
       float slowmotion_ratio;
       float fastforward_ratio;
+      float audio_rate_control_delta;
+      // The share of an axis's travel that counts as pressed.
+      float input_axis_threshold;
    } floats;
 
    struct settings_ints
@@ -450,6 +456,10 @@ struct settings
       uint32_t width;
       uint32_t height;
    } custom_viewport;
+
+   // The number of users the input front serves; its key follows the
+   // custom viewport's in the unsigned table.
+   uint32_t input_max_users;
 };
 
 // The record made by RUNLOOP_CTL_PREINIT; NULL before it and after
@@ -535,10 +545,13 @@ enum
    SETTINGS_PATH_KEYS = 53
 };
 
-// Puts the record, the key-bound globals and the input binds into their
-// built-in state; the platform's defaults (frontend/frontend_defaults.h)
-// are read, so the platform fills them first.
-void config_set_defaults(void);
+// Puts the record and the key-bound globals into their built-in state
+// from the platform's defaults (config/configuration_defaults.h), which
+// the platform fills first; they are kept for the loads and the settings
+// list that follow. The input binds' built-in state is the start-up's
+// to set (input_config_reset and the resets beside it).
+struct frontend_defaults;
+void config_set_defaults(struct frontend_defaults *defaults);
 
 // What the word "default" names as the value of the path setting key: the
 // platform's default folder, expanded, into out (size bytes); empty where
@@ -556,9 +569,6 @@ const char *config_get_default_joypad(void);
 const char *config_get_default_null_driver(void);
 // The platform's menu driver when it named one, else "xmb".
 const char *config_get_default_menu(void);
-// The idents of all MIDI drivers joined with "|", newly allocated (the
-// caller frees it); NULL when memory runs out.
-char *config_get_midi_driver_options(void);
 // The platform's overlay default when it set one, else true.
 bool config_get_default_overlay_flag(void);
 

@@ -1,29 +1,31 @@
 #include "config/configuration.h"
 
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "audio/audio_settings.h"
-#include "frontend/frontend_defaults.h"
-#include "gfx/video_front.h"
-#include "input/input_autoconfigure.h"
-#include "input/input_binds.h"
-#include "input/input_remapping.h"
+#include "config/configuration_defaults.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
-#include "kelora-common/log/log.h"
 #include "kelora-common/lists/string_list.h"
+#include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "run/paths.h"
-#include "runloop.h"
-#include "string_list_special.h"
+#include "run/run_state.h"
+#include "run/runloop_override.h"
 
 // Only the first reset of a process shows the start screen.
 static bool config_first_start = true;
 
 static const float config_platform_refresh_rate_default = 59.94006f;
+
+// The platform's defaults as config_set_defaults was last handed them.
+static struct frontend_defaults *config_platform;
+
+const struct frontend_defaults *config_platform_defaults(void)
+{
+   return config_platform;
+}
 
 // The path settings whose value may be the word "default", with the
 // platform folder it names. DEFAULT_DIR_COUNT: the setting is emptied,
@@ -62,8 +64,8 @@ bool config_default_path(const char *key, char *out, size_t size)
    {
       if (!str_equal(word.key, key))
          continue;
-      if (word.dir != DEFAULT_DIR_COUNT)
-         path_expand_special(out, frontend_defaults_ptr()->dirs[word.dir], size);
+      if (word.dir != DEFAULT_DIR_COUNT && config_platform)
+         path_expand_special(out, config_platform->dirs[word.dir], size);
       return true;
    }
    return false;
@@ -101,19 +103,14 @@ const char *config_get_default_null_driver(void)
 
 const char *config_get_default_menu(void)
 {
-   const struct frontend_defaults *defaults = frontend_defaults_ptr();
-   return defaults->menu_driver[0] ? defaults->menu_driver : "xmb";
+   const struct frontend_defaults *defaults = config_platform;
+   return defaults && defaults->menu_driver[0] ? defaults->menu_driver : "xmb";
 }
 
 bool config_get_default_overlay_flag(void)
 {
-   const struct frontend_defaults *defaults = frontend_defaults_ptr();
-   return defaults->overlay_set ? defaults->overlay_enable : true;
-}
-
-char *config_get_midi_driver_options(void)
-{
-   return string_list_special_joined(SPECIAL_LIST_MIDI_DRIVERS);
+   const struct frontend_defaults *defaults = config_platform;
+   return defaults && defaults->overlay_set ? defaults->overlay_enable : true;
 }
 
 static void config_apply_table_defaults(struct settings_key_row *(*build)(struct settings *, unsigned *),
@@ -147,12 +144,12 @@ static void config_apply_table_defaults(struct settings_key_row *(*build)(struct
    free(rows);
 }
 
-void config_set_defaults(void)
+void config_set_defaults(struct frontend_defaults *defaults)
 {
    struct settings *s = config_get_ptr();
-   struct frontend_defaults *defaults = frontend_defaults_ptr();
    struct runloop_global *global = runloop_global_ptr();
-   if (!s)
+   config_platform = defaults;
+   if (!s || !defaults)
       return;
 
    config_apply_table_defaults(config_build_float_table, s, SETTINGS_FLOAT_KEYS, 'f');
@@ -160,6 +157,7 @@ void config_set_defaults(void)
    config_apply_table_defaults(config_build_int_table, s, SETTINGS_INT_KEYS, 'i');
    config_apply_table_defaults(config_build_uint_table, s, SETTINGS_UINT_KEYS, 'u');
    config_apply_table_defaults(config_build_size_table, s, SETTINGS_SIZE_KEYS, 'u');
+   s->bools.input_overlay_enable = config_get_default_overlay_flag();
 
    strlcpy(s->arrays.camera_driver, config_get_default_null_driver(), sizeof(s->arrays.camera_driver));
    strlcpy(s->arrays.wifi_driver, config_get_default_null_driver(), sizeof(s->arrays.wifi_driver));
@@ -186,7 +184,7 @@ void config_set_defaults(void)
    s->floats.video_scale = 3.0f;
 
    if (defaults->video_threaded)
-      *video_driver_threaded_setting_ptr() = defaults->video_threaded;
+      s->bools.video_threaded = defaults->video_threaded;
 
    s->floats.video_msg_color_r = 1.0f;
    s->floats.video_msg_color_g = 1.0f;
@@ -202,28 +200,12 @@ void config_set_defaults(void)
       defaults->out_latency = 64;
    s->uints.audio_latency = defaults->out_latency;
 
-   audio_volume_gain = powf(10.0f, s->floats.audio_volume * 0.05f);
-   audio_mixer_volume_gain = powf(10.0f, s->floats.audio_mixer_volume * 0.05f);
-
    if (config_first_start)
       s->bools.kgui_show_start_screen = true;
 
    s->arrays.cheevos_username[0] = '\0';
    s->arrays.cheevos_password[0] = '\0';
    s->arrays.cheevos_token[0] = '\0';
-
-   input_config_reset();
-   input_remapping_set_defaults(true);
-   input_autoconfigure_reset();
-
-   // Every valid bind names its own slot; the bind readers rely on it.
-   for (unsigned user = 0; user < SETTINGS_MAX_USERS; user++)
-      for (unsigned id = 0; id < INPUT_BIND_COUNT; id++)
-      {
-         const struct input_bind *bind = &input_config_binds[user][id];
-         if (bind->valid && bind->id != id)
-            log_assert_failed("configuration", __LINE__);
-      }
 
    snprintf(s->paths.core_updater_buildbot_url, sizeof(s->paths.core_updater_buildbot_url), "%s%s",
             path_fixed_name(PATH_FIXED_DOWNLOAD_SERVER_URL), "/nightly/windows-msvc2017-desktop/x86_64/latest/");
@@ -245,10 +227,11 @@ void config_set_defaults(void)
    s->custom_viewport.width = 0;
    s->custom_viewport.height = 0;
 
+   struct frontend_dirs *dirs = frontend_dirs_ptr();
    if (!runloop_override_setting_is_set(OVERRIDE_SAVE_PATH))
-      frontend_dir_get_by_kind(FRONTEND_DIR_SAVEFILE)[0] = '\0';
+      dirs->savefile[0] = '\0';
    if (!runloop_override_setting_is_set(OVERRIDE_STATE_PATH))
-      frontend_dir_get_by_kind(FRONTEND_DIR_SAVESTATE)[0] = '\0';
+      dirs->savestate[0] = '\0';
 
    char *emptied_dirs[] = {
       s->paths.kelora_info_path,
@@ -274,9 +257,9 @@ void config_set_defaults(void)
    for (char *dir : emptied_dirs)
       dir[0] = '\0';
 
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_UPS, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_BPS, NULL);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_PREFER_IPS, NULL);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_UPS);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_BPS);
+   runloop_clear_prefer_patch(RUNLOOP_PATCH_IPS);
 
    global->record.output_dir[0] = '\0';
    global->record.config_dir[0] = '\0';
@@ -345,8 +328,8 @@ void config_set_defaults(void)
       {DEFAULT_DIR_MENU_CONFIG, s->paths.kgui_config_directory, sizeof(s->paths.kgui_config_directory)},
       {DEFAULT_DIR_MENU_CONTENT, s->paths.kgui_browser_directory, sizeof(s->paths.kgui_browser_directory)},
       {DEFAULT_DIR_AUTOCONFIG, s->paths.joypad_autoconfig_dir, sizeof(s->paths.joypad_autoconfig_dir)},
-      {DEFAULT_DIR_SAVESTATE, frontend_dir_get_by_kind(FRONTEND_DIR_SAVESTATE), PATH_MAX_LENGTH},
-      {DEFAULT_DIR_SRAM, frontend_dir_get_by_kind(FRONTEND_DIR_SAVEFILE), PATH_MAX_LENGTH},
+      {DEFAULT_DIR_SAVESTATE, dirs->savestate, sizeof(dirs->savestate)},
+      {DEFAULT_DIR_SRAM, dirs->savefile, sizeof(dirs->savefile)},
       {DEFAULT_DIR_SYSTEM, s->paths.system_directory, sizeof(s->paths.system_directory)},
       {DEFAULT_DIR_SCREENSHOT, s->paths.screenshot_directory, sizeof(s->paths.screenshot_directory)},
       {DEFAULT_DIR_RESAMPLER, s->paths.resampler_directory, sizeof(s->paths.resampler_directory)},
@@ -360,7 +343,7 @@ void config_set_defaults(void)
       path_expand_special(entry.target, dir, entry.size);
    }
    if (defaults->dirs[DEFAULT_DIR_CORE_PATH][0])
-      runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, defaults->dirs[DEFAULT_DIR_CORE_PATH]);
+      frontend_path_set(FRONTEND_PATH_CORE, defaults->dirs[DEFAULT_DIR_CORE_PATH]);
    if (defaults->dirs[DEFAULT_DIR_CONFIG_FILE][0])
    {
       char config_path[PATH_MAX_LENGTH];
@@ -371,6 +354,6 @@ void config_set_defaults(void)
    strlcpy(s->arrays.midi_input, "Off", sizeof(s->arrays.midi_input));
    strlcpy(s->arrays.midi_output, "Off", sizeof(s->arrays.midi_output));
 
-   runloop_ctl(RUNLOOP_CTL_SET_BLOCK_CONFIG_READ, NULL);
+   runloop_set_block_config_read(true);
    config_first_start = false;
 }

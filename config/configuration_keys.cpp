@@ -5,12 +5,9 @@
 
 #include <initializer_list>
 
-#include "audio/audio_settings.h"
-#include "gfx/video_front.h"
-#include "input/input_front.h"
 #include "messages/msg_hash.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 // Rows are appended in a fixed order, so that two tables built for two
 // records pair up row by row.
@@ -141,8 +138,8 @@ struct settings_key_row *config_build_bool_table(struct settings *s, unsigned *c
    config_row_bool(&t, "audio_wasapi_float_format", &s->bools.audio_wasapi_float_format, true, false, 0);
    config_row_bool(&t, "input_remap_binds_enable", &s->bools.input_remap_binds_enable, true, true, 0);
    config_row_bool(&t, "input_autodetect_enable", &s->bools.input_autodetect_enable, true, true, 0);
-   config_row_bool(&t, "input_overlay_enable", &s->bools.input_overlay_enable, true, config_get_default_overlay_flag(),
-                   0);
+   // The platform may choose otherwise (config_set_defaults).
+   config_row_bool(&t, "input_overlay_enable", &s->bools.input_overlay_enable, true, true, 0);
    config_row_bool(&t, "input_overlay_enable_autopreferred", &s->bools.input_overlay_enable_autopreferred, true, true,
                    0);
    config_row_bool(&t, "input_overlay_hide_in_menu", &s->bools.input_overlay_hide_in_menu, true, true, 0);
@@ -317,9 +314,9 @@ struct settings_key_row *config_build_bool_table(struct settings *s, unsigned *c
    config_row_bool(&t, "playlist_show_core_name", &s->bools.playlist_show_core_name, true, true, 0);
    config_row_bool(&t, "playlist_sort_alphabetical", &s->bools.playlist_sort_alphabetical, true, true, 0);
    config_row_bool(&t, "playlist_show_sublabels", &s->bools.playlist_show_sublabels, true, false, 0);
-   config_row_bool(&t, "video_threaded", video_driver_threaded_setting_ptr(), true, false, 0);
-   config_row_bool(&t, "audio_mute_enable", &audio_mute_enable, true, false, 0);
-   config_row_bool(&t, "audio_mixer_mute_enable", &audio_mixer_mute_enable, true, false, 0);
+   config_row_bool(&t, "video_threaded", &s->bools.video_threaded, true, false, 0);
+   config_row_bool(&t, "audio_mute_enable", &s->bools.audio_mute_enable, true, false, 0);
+   config_row_bool(&t, "audio_mixer_mute_enable", &s->bools.audio_mixer_mute_enable, true, false, 0);
    *count = t.count;
    return t.rows;
 }
@@ -349,8 +346,8 @@ struct settings_key_row *config_build_float_table(struct settings *s, unsigned *
    config_row_float(&t, "input_overlay_scale", &s->floats.input_overlay_scale, true, 1.0f);
    config_row_float(&t, "slowmotion_ratio", &s->floats.slowmotion_ratio, true, 3.0f);
    config_row_float(&t, "fastforward_ratio", &s->floats.fastforward_ratio, true, 0.f);
-   config_row_float(&t, "audio_rate_control_delta", &audio_rate_control_delta, true, 0.005f);
-   config_row_float(&t, "input_axis_threshold", &input_axis_threshold, true, 0.5f);
+   config_row_float(&t, "audio_rate_control_delta", &s->floats.audio_rate_control_delta, true, 0.005f);
+   config_row_float(&t, "input_axis_threshold", &s->floats.input_axis_threshold, true, 0.5f);
    *count = t.count;
    return t.rows;
 }
@@ -451,7 +448,7 @@ struct settings_key_row *config_build_uint_table(struct settings *s, unsigned *c
    config_row_uint(&t, "custom_viewport_y", &s->custom_viewport.y, false, 0, 0);
    config_row_uint(&t, "custom_viewport_width", &s->custom_viewport.width, false, 0, 0);
    config_row_uint(&t, "custom_viewport_height", &s->custom_viewport.height, false, 0, 0);
-   config_row_uint(&t, "input_max_users", &input_max_users, true, 5, 0);
+   config_row_uint(&t, "input_max_users", &s->input_max_users, true, 5, 0);
    config_row_uint(&t, "user_language", msg_language_ptr(), true, 0, 0);
    *count = t.count;
    return t.rows;
@@ -611,8 +608,9 @@ struct settings_key_row *config_build_path_table(struct settings *s, unsigned *c
                    true, 1, false);
    config_row_path(&t, "kgui_browser_directory", s->paths.kgui_browser_directory,
                    sizeof(s->paths.kgui_browser_directory), true, 1, false);
-   config_row_path(&t, "savefile_directory", frontend_dir_get(0), frontend_dir_get_size(0), true, 0, false);
-   config_row_path(&t, "savestate_directory", frontend_dir_get(1), frontend_dir_get_size(1), true, 0, false);
+   struct frontend_dirs *dirs = frontend_dirs_ptr();
+   config_row_path(&t, "savefile_directory", dirs->savefile, sizeof(dirs->savefile), true, 0, false);
+   config_row_path(&t, "savestate_directory", dirs->savestate, sizeof(dirs->savestate), true, 0, false);
    config_row_path(&t, "recording_output_directory", global->record.output_dir, sizeof(global->record.output_dir),
                    false, 1, false);
    config_row_path(&t, "recording_config_directory", global->record.config_dir, sizeof(global->record.config_dir),

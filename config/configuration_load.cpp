@@ -8,14 +8,12 @@
 #include <string.h>
 #include <windows.h>
 
-#include "audio/audio_settings.h"
 #include "config/config_overrides.h"
 #include "config/configuration.h"
 #include "config/configuration_binds.h"
 #include "config/configuration_credentials.h"
+#include "config/configuration_defaults.h"
 #include "config/configuration_tables.h"
-#include "frontend/frontend_defaults.h"
-#include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
 #include "kelora-common/file/config_file.h"
@@ -23,8 +21,10 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "run/driver_list.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_override.h"
 
 struct config_file *config_open_default(void)
 {
@@ -317,8 +317,9 @@ static void config_default_playlist_paths(struct settings *s)
 // platform's default: a first start finds every default folder in place.
 static void config_make_default_folder(const char *folder, enum default_directory dir)
 {
+   const struct frontend_defaults *defaults = config_platform_defaults();
    char fallback[PATH_MAX_LENGTH];
-   path_expand_special(fallback, frontend_defaults_ptr()->dirs[dir], sizeof(fallback));
+   path_expand_special(fallback, defaults ? defaults->dirs[dir] : "", sizeof(fallback));
    if (folder[0] && str_equal(folder, fallback) && !path_is_directory(folder))
       path_mkdir(folder);
 }
@@ -356,10 +357,10 @@ static void config_check_ratios(struct settings *s)
 }
 
 // "savefile_directory" and "savestate_directory" set the save folders as
-// configured (directories 0 and 1), unless the command line named them; the
-// path set-up at core start takes the folders in use from there.
+// configured, unless the command line named them; the path set-up at core
+// start takes the folders in use from there.
 static void config_read_save_directory(const struct config_file *conf, const char *key, enum override_kind mark,
-                                       enum default_directory platform, unsigned configured, char *name,
+                                       enum default_directory platform, char *configured, char *name,
                                        const char *extension)
 {
    char path[PATH_MAX_LENGTH];
@@ -368,13 +369,13 @@ static void config_read_save_directory(const struct config_file *conf, const cha
    if (str_equal(path, "default"))
    {
       config_default_path(key, path, sizeof(path));
-      frontend_dir_set(path, configured);
+      strlcpy(configured, path, FRONTEND_DIR_MAX);
       return;
    }
    config_make_default_folder(path, platform);
    if (path_is_directory(path))
    {
-      frontend_dir_set(path, configured);
+      strlcpy(configured, path, FRONTEND_DIR_MAX);
       const char *base = frontend_path_get(FRONTEND_PATH_BASENAME);
       if (!str_is_empty(base))
       {
@@ -413,7 +414,7 @@ static bool config_menu_driver_is_compatible(const struct settings *s)
    static const char *const video_drivers[] = {
       "null", "d3d9", "d3d10", "d3d11", "d3d12", "gdi", "gl", "gl1", "gx2", "vulkan", "metal", "ctr", "vita2d",
    };
-   if (str_equal(s->arrays.menu_driver, "kgui") || str_equal(s->arrays.menu_driver, "null"))
+   if (driver_list_menu_flags(s->arrays.menu_driver) & MENU_DRIVER_ANY_VIDEO)
       return true;
    for (const char *ident : video_drivers)
       if (str_equal(s->arrays.video_driver, ident))
@@ -423,7 +424,7 @@ static bool config_menu_driver_is_compatible(const struct settings *s)
 
 bool config_load_file(const char *path, struct settings *s)
 {
-   const struct frontend_driver *frontend = frontend_get_ptr();
+   const struct frontend_defaults *platform = config_platform_defaults();
    struct runloop_global *global = runloop_global_ptr();
    struct config_tables t;
    bool flag;
@@ -442,7 +443,7 @@ bool config_load_file(const char *path, struct settings *s)
    config_append_files(conf);
 
    char nickname[sizeof(s->paths.netplay_nickname)];
-   bool username_given = runloop_ctl(RUNLOOP_CTL_GET_USERNAME_GIVEN, NULL);
+   bool username_given = runloop_get_username_given();
    if (username_given)
       strlcpy(nickname, s->paths.netplay_nickname, sizeof(nickname));
 
@@ -451,13 +452,13 @@ bool config_load_file(const char *path, struct settings *s)
    if (config_file_get_bool(conf, "log_verbosity", &flag))
    {
       *log_verbosity_flag() = flag;
-      if (flag && frontend && frontend->attach_console)
-         frontend->attach_console();
-      else if (!flag && frontend && frontend->detach_console)
-         frontend->detach_console();
+      if (flag && platform && platform->attach_console)
+         platform->attach_console();
+      else if (!flag && platform && platform->detach_console)
+         platform->detach_console();
    }
    if (config_file_get_bool(conf, "perfcnt_enable", &flag))
-      runloop_ctl(flag ? RUNLOOP_CTL_SET_PERF_ENABLED : RUNLOOP_CTL_CLEAR_PERF_ENABLED, NULL);
+      runloop_set_perf_enabled(flag);
 
    config_read_integers(conf, &t);
    config_read_sizes(conf, &t);
@@ -471,18 +472,17 @@ bool config_load_file(const char *path, struct settings *s)
       strlcpy(s->paths.netplay_nickname, nickname, sizeof(s->paths.netplay_nickname));
 
    config_apply_clamps(s);
-   audio_volume_gain = powf(10.0f, s->floats.audio_volume * 0.05f);
-   audio_mixer_volume_gain = powf(10.0f, s->floats.audio_mixer_volume * 0.05f);
    config_default_playlist_paths(s);
    config_check_directories(s);
    config_check_ratios(s);
 
-   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, 0,
+   struct frontend_dirs *dirs = frontend_dirs_ptr();
+   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, dirs->savefile,
                               global->name.savefile, ".srm");
-   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, 1,
+   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, dirs->savestate,
                               global->name.savestate, ".state");
-   config_make_default_folder(frontend_dir_get(0), DEFAULT_DIR_SRAM);
-   config_make_default_folder(frontend_dir_get(1), DEFAULT_DIR_SAVESTATE);
+   config_make_default_folder(dirs->savefile, DEFAULT_DIR_SRAM);
+   config_make_default_folder(dirs->savestate, DEFAULT_DIR_SAVESTATE);
    config_make_default_folder(s->paths.playlist_directory, DEFAULT_DIR_PLAYLIST);
    config_make_default_folder(s->paths.kelora_directory, DEFAULT_DIR_CORE);
    config_make_default_folder(s->paths.system_directory, DEFAULT_DIR_SYSTEM);
@@ -495,8 +495,8 @@ bool config_load_file(const char *path, struct settings *s)
    if (!config_menu_driver_is_compatible(s))
       strlcpy(s->arrays.menu_driver, "kgui", sizeof(s->arrays.menu_driver));
 
-   if (frontend && frontend->set_performance_mode)
-      frontend->set_performance_mode(s->bools.sustained_performance_mode);
+   if (platform && platform->set_performance_mode)
+      platform->set_performance_mode(s->bools.sustained_performance_mode);
 
    config_file_free(conf);
    config_tables_free(&t);

@@ -15,7 +15,8 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_override.h"
 
 static bool config_row_overridden(const struct settings_key_row *row)
 {
@@ -143,7 +144,7 @@ bool config_save_file(const char *path)
    if (!conf)
       return false;
    // The main file never takes the values of an override.
-   if (runloop_ctl(RUNLOOP_CTL_GET_OVERRIDES_ACTIVE, NULL))
+   if (runloop_get_overrides_active())
    {
       config_file_free(conf);
       return false;
@@ -158,7 +159,7 @@ bool config_save_file(const char *path)
 
    if (!runloop_override_setting_is_set(OVERRIDE_VERBOSITY))
       config_file_set_string(conf, "log_verbosity", *log_verbosity_flag() ? "true" : "false");
-   config_file_set_string(conf, "perfcnt_enable", runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL) ? "true" : "false");
+   config_file_set_string(conf, "perfcnt_enable", runloop_get_perf_enabled() ? "true" : "false");
 
    snprintf(text, sizeof(text), "%x",
             config_color_byte(s->floats.video_msg_color_r) * 65536 +

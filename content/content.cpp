@@ -21,7 +21,9 @@
 #include "kelora-common/string/stdstring.h"
 #include "network/cheevos/cheevos.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
+#include "run/runloop_override.h"
 
 // Attribute bits of a content list entry.
 enum
@@ -543,12 +545,11 @@ void content_fill_args(int *argc, char *argv[], void *args_data, void *params_da
    const char *config = frontend_path_get(FRONTEND_PATH_CONFIG);
    if (!str_is_empty(config))
       args->config_path = config;
-   const char *savefile = frontend_dir_get_by_kind(FRONTEND_DIR_SAVEFILE);
-   if (!str_is_empty(savefile))
-      args->savefile_dir = savefile;
-   const char *savestate = frontend_dir_get_by_kind(FRONTEND_DIR_SAVESTATE);
-   if (!str_is_empty(savestate))
-      args->savestate_dir = savestate;
+   const struct frontend_dirs *dirs = frontend_dirs_ptr();
+   if (dirs->savefile[0])
+      args->savefile_dir = dirs->savefile;
+   if (dirs->savestate[0])
+      args->savestate_dir = dirs->savestate;
    const char *content = frontend_path_get(FRONTEND_PATH_CONTENT);
    if (!str_is_empty(content))
       args->content_path = content;

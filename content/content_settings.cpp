@@ -7,7 +7,7 @@
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/string/stdstring.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 static char *content_copy_or_null(const char *text)
 {
@@ -26,13 +26,13 @@ void content_settings_init(struct content_load_settings *load)
    load->bps_path = content_copy_or_null(global->name.bps);
    load->ups_path = content_copy_or_null(global->name.ups);
    load->valid_extensions = content_copy_or_null(system->info.extension_list);
-   load->ips_preferred = runloop_ctl(RUNLOOP_CTL_GET_PREFER_IPS, NULL);
-   load->bps_preferred = runloop_ctl(RUNLOOP_CTL_GET_PREFER_BPS, NULL);
-   load->ups_preferred = runloop_ctl(RUNLOOP_CTL_GET_PREFER_UPS, NULL);
+   load->ips_preferred = runloop_get_prefer_patch(RUNLOOP_PATCH_IPS);
+   load->bps_preferred = runloop_get_prefer_patch(RUNLOOP_PATCH_BPS);
+   load->ups_preferred = runloop_get_prefer_patch(RUNLOOP_PATCH_UPS);
    load->no_extract = system->info.no_extract;
    load->need_fullpath = system->info.need_fullpath;
-   load->patch_blocked = runloop_ctl(RUNLOOP_CTL_GET_PATCH_BLOCKED, NULL);
-   load->firmware_missing = runloop_ctl(RUNLOOP_CTL_GET_FIRMWARE_MISSING, NULL);
+   load->patch_blocked = runloop_get_patch_blocked();
+   load->firmware_missing = runloop_get_firmware_missing();
    if (settings)
    {
       load->cache_directory = content_copy_or_null(settings->paths.cache_directory);

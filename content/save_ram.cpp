@@ -6,7 +6,6 @@
 #include <time.h>
 #include <windows.h>
 
-#include "cheat_manager.h"
 #include "content/save_file.h"
 #include "core/core.h"
 #include "kelora-common/encodings/utf.h"
@@ -17,7 +16,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 static bool sram_block(unsigned id, void **data, size_t *size)
 {
@@ -30,7 +29,7 @@ static bool sram_block(unsigned id, void **data, size_t *size)
 void sram_load_all(void)
 {
    struct string_list *files = frontend_savefile_list();
-   if (!files || runloop_ctl(RUNLOOP_CTL_GET_SRAM_NO_LOAD, NULL))
+   if (!files || runloop_get_sram_no_load())
    {
       log_info("%s.\n", msg_text_get(MSG_SKIPPING_SRAM_LOAD));
       return;
@@ -108,14 +107,20 @@ bool sram_save_recovery(const void *data, size_t size, unsigned id)
    return true;
 }
 
+static void (*sram_cheats_saver)(void);
+
+void sram_set_cheats_saver(void (*save)(void))
+{
+   sram_cheats_saver = save;
+}
+
 bool sram_save_all(void)
 {
    // The content's cheats are kept as its save RAM is, and first.
-   char cheat_path[PATH_MAX_LENGTH];
-   if (cheat_manager_path(cheat_path))
-      cheat_manager_save(cheat_path, NULL, true);
+   if (sram_cheats_saver)
+      sram_cheats_saver();
    struct string_list *files = frontend_savefile_list();
-   if (!files || !runloop_ctl(RUNLOOP_CTL_GET_SRAM_USED, NULL))
+   if (!files || !runloop_get_sram_used())
       return true;
    bool all = true;
    for (size_t i = 0; i < files->size; i++)

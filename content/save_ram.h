@@ -18,6 +18,9 @@ void sram_load_all(void);
 // file (a recovery dump was tried).
 bool sram_save_all(void);
 
+// The cheat file's writer, which start-up names (NULL: no cheats saved).
+void sram_set_cheats_saver(void (*save)(void));
+
 // Copies the save file of memory id (from the save file list) to its name
 // plus ".bak", through a temporary file; true when it was copied or there
 // is no such file to keep.

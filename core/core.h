@@ -7,67 +7,12 @@
 
 #include "kelora-common/dynamic/dylib.h"
 #include "kelora.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 // The core host: binds the entry points of one core (a library or a
 // built-in core), starts and stops it in the order the whole front end
 // relies on, answers the fixed callbacks it hands to cores, and reads a
 // core library's system information without starting it.
-
-// The 25 entry points in their fixed slot order, then the front end's
-// state of that core. Core unload clears all of it.
-struct core_api_table
-{
-   kelo_init_t init;
-   kelo_deinit_t deinit;
-   kelo_api_version_t api_version;
-   kelo_get_system_info_t get_system_info;
-   kelo_get_system_av_info_t get_system_av_info;
-   kelo_set_environment_t set_environment;
-   kelo_set_video_refresh_t set_video_refresh;
-   kelo_set_audio_sample_t set_audio_sample;
-   kelo_set_audio_sample_batch_t set_audio_sample_batch;
-   kelo_set_input_poll_t set_input_poll;
-   kelo_set_input_state_t set_input_state;
-   kelo_set_controller_port_device_t set_controller_port_device;
-   kelo_reset_t reset;
-   kelo_run_t run;
-   kelo_serialize_size_t serialize_size;
-   kelo_serialize_t serialize;
-   kelo_unserialize_t unserialize;
-   kelo_cheat_reset_t cheat_reset;
-   kelo_cheat_set_t cheat_set;
-   kelo_load_game_t load_game;
-   kelo_load_game_special_t load_game_special;
-   kelo_unload_game_t unload_game;
-   kelo_get_region_t get_region;
-   kelo_get_memory_data_t get_memory_data;
-   kelo_get_memory_size_t get_memory_size;
-
-   unsigned input_poll_mode; // 0 early, 1 normal, 2 late ("input_poll_type_behavior" at core start)
-   bool core_started;        // kelo_init was called
-   bool entry_points_bound;
-   bool content_loaded; // the last load call answered true
-   bool polled_this_frame;
-   bool descriptors_given; // the core sent SET_INPUT_DESCRIPTORS
-   uint64_t state_quirks;  // SET_STATE_QUIRKS
-};
-
-enum
-{
-   CORE_API_ENTRY_POINTS = 25
-};
-
-// The five callbacks last handed to the core, so that run-ahead and
-// netplay can swap and restore them.
-struct core_callbacks
-{
-   kelo_video_refresh_t frame_cb;
-   kelo_audio_sample_t sample_cb;
-   kelo_audio_sample_batch_t sample_batch_cb;
-   kelo_input_state_t state_cb;
-   kelo_input_poll_t poll_cb;
-};
 
 // A memory descriptor as the front end keeps it: the core's record, then
 // block_mask, computed by memory_map_preprocess.
@@ -76,9 +21,6 @@ struct core_memory_descriptor
    struct kelo_memory_descriptor core;
    size_t block_mask;
 };
-
-struct core_api_table *core_api_table_ptr(void);
-struct core_callbacks *core_callbacks_ptr(void);
 
 // What the running core answered with SET_SUPPORT_NO_GAME.
 extern bool core_supports_no_game;
@@ -125,6 +67,20 @@ bool core_start(enum core_type type, bool (*load_content)(void));
 // all, the library is unloaded.
 void core_stop(void (*teardown)(void));
 
+// Run-ahead and rewind keep states of the running core: the core stop
+// drops them first, in this order, through what each registers when it
+// starts keeping them (NULL: nothing to drop).
+enum core_stop_hook
+{
+   CORE_STOP_RUNAHEAD,
+   CORE_STOP_REWIND,
+   CORE_STOP_HOOKS
+};
+void core_set_stop_hook(enum core_stop_hook slot, void (*drop)(void));
+// Run-ahead's second instance gets each port's device too, through what
+// run-ahead registers when it starts (NULL: none).
+void core_set_port_device_hook(void (*set)(unsigned port, unsigned device));
+
 // Hands the content to the running core: kelo_load_game_special with the
 // subsystem's id when special is given, else kelo_load_game with the first
 // entry when its path is not empty, else kelo_load_game with NULL when the
@@ -142,11 +98,6 @@ bool core_load_info(const struct kelo_game_info **game);
 // The texts of info point into buffers of the core host that the next
 // call overwrites. Never fatal; never touches the running core.
 bool core_query_system_info(const char *path, struct kelo_system_info *info, bool *no_content);
-
-// The first entry whose ident, else whose label, equals name; NULL texts
-// never match.
-const struct kelo_subsystem_info *subsystem_find(const struct kelo_subsystem_info *info, unsigned count,
-                                                 const char *name);
 
 // Logs each subsystem and its content slots ("Subsystem ID" lines only
 // when numbered).

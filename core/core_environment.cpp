@@ -4,12 +4,13 @@
 #include <string.h>
 
 #include "audio/audio_front.h"
-#include "command.h"
 #include "config/configuration.h"
 #include "core/core.h"
-#include "driver.h"
+#include "core/core_option_manager.h"
+#include "core/core_options.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
+#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
@@ -18,40 +19,16 @@
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "run/paths.h"
-#include "runahead.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 bool core_environment_ignore;
 
-static struct kelo_hw_render_callback hw_render;
-static const void *context_negotiation;
-static bool shared_context;
-static bool save_state_in_background;
-static struct kelo_audio_pump audio_callback;
+static bool (*environment_av_info_handler)(const struct kelo_system_av_info *info);
 
-struct kelo_hw_render_callback *core_environment_hw_render_ptr(void)
+void core_environment_set_av_info_handler(bool (*handler)(const struct kelo_system_av_info *info))
 {
-   return &hw_render;
-}
-
-const void **core_environment_context_negotiation_ptr(void)
-{
-   return &context_negotiation;
-}
-
-bool *core_environment_shared_context_ptr(void)
-{
-   return &shared_context;
-}
-
-bool *core_environment_save_state_in_background_ptr(void)
-{
-   return &save_state_in_background;
-}
-
-struct kelo_audio_pump *core_environment_audio_callback_ptr(void)
-{
-   return &audio_callback;
+   environment_av_info_handler = handler;
 }
 
 static const char *const kelopad_button_names[16] = {
@@ -93,9 +70,9 @@ static bool environment_system_directory(const char **out)
       path_copy_basedir(folder, content, sizeof(folder));
       if (!configured[0])
          log_warn("SYSTEM DIR is empty, assume CONTENT DIR %s\n", content);
-      frontend_dir_set(folder, FRONTEND_DIR_SYSTEM - 1);
+      strlcpy(frontend_dirs_ptr()->system, folder, FRONTEND_DIR_MAX);
    }
-   *out = frontend_dir_get_by_kind(FRONTEND_DIR_SYSTEM);
+   *out = frontend_dirs_ptr()->system;
    log_info("Environ SYSTEM_DIRECTORY: \"%s\".\n", *out);
    return true;
 }
@@ -128,7 +105,7 @@ static bool environment_input_descriptors(const struct kelo_input_descriptor *de
       }
    }
    log_info("Environ SET_INPUT_DESCRIPTORS:\n");
-   for (unsigned user = 0; user < input_max_users && user < 16; user++)
+   for (unsigned user = 0; user < input_driver_max_users() && user < 16; user++)
       for (unsigned id = 0; id < 16; id++)
          if (system->button_labels[user][id])
             log_info("\tKeloPad, User %u, Button \"%s\" => \"%s\"\n", user + 1, kelopad_button_names[id],
@@ -174,6 +151,7 @@ static bool environment_hw_render(unsigned cmd, struct kelo_hw_render_callback *
    if (cmd & KELO_ENVIRONMENT_EXPERIMENTAL)
    {
       // The older record ends after depth; nothing past it may be read.
+      struct kelo_hw_render_callback &hw_render = *core_environment_hw_render_ptr();
       memset(&hw_render, 0, sizeof(hw_render));
       hw_render.context_type = cb->context_type;
       hw_render.context_reset = cb->context_reset;
@@ -182,7 +160,7 @@ static bool environment_hw_render(unsigned cmd, struct kelo_hw_render_callback *
       hw_render.depth = cb->depth;
    }
    else
-      hw_render = *cb;
+      *core_environment_hw_render_ptr() = *cb;
    return true;
 }
 
@@ -296,7 +274,7 @@ static bool environment_geometry(const struct kelo_game_geometry *geometry)
    current->base_h = geometry->base_h;
    current->aspect = geometry->aspect;
    log_info("SET_GEOMETRY: %ux%u, aspect: %.3f.\n", current->base_w, current->base_h, (double)current->aspect);
-   command_event(EVENT_CMD_VIDEO_SET_ASPECT, NULL);
+   video_driver_set_aspect_ratio();
    return true;
 }
 
@@ -418,8 +396,8 @@ bool kelo_environment_cb(unsigned cmd, void *data)
       }
       case KELO_ENVIRONMENT_SHUTDOWN:
          log_info("Environ SHUTDOWN.\n");
-         runloop_ctl(RUNLOOP_CTL_SET_SHUTDOWN, NULL);
-         runloop_ctl(RUNLOOP_CTL_SET_CORE_SHUTDOWN, NULL);
+         runloop_set_shutdown(true);
+         runloop_set_core_shutdown();
          return true;
       case KELO_ENVIRONMENT_PERFORMANCE_LEVEL:
          system->performance_level = *(const unsigned *)data;
@@ -445,15 +423,10 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          return environment_input_descriptors((const struct kelo_input_descriptor *)data);
       case KELO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
       {
-         kelo_keyboard_event_t *frontend_key_event = NULL;
-         kelo_keyboard_event_t *key_event = NULL;
-         runloop_ctl(RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR, &frontend_key_event);
-         runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &key_event);
+         kelo_keyboard_event_t *key_event = runloop_key_event_ptr();
          log_info("Environ SET_KEYBOARD_CALLBACK.\n");
-         if (key_event)
-            *key_event = ((const struct kelo_key_hook *)data)->callback;
-         if (key_event && frontend_key_event)
-            *frontend_key_event = *key_event;
+         *key_event = ((const struct kelo_key_hook *)data)->callback;
+         *runloop_frontend_key_event_ptr() = *key_event;
          return true;
       }
       case KELO_ENVIRONMENT_SET_DISK_CONTROL_INTERFACE:
@@ -464,7 +437,7 @@ bool kelo_environment_cb(unsigned cmd, void *data)
       case KELO_ENVIRONMENT_SET_HW_RENDER_EXPERIMENTAL:
          return environment_hw_render(cmd, (struct kelo_hw_render_callback *)data);
       case KELO_ENVIRONMENT_GET_VARIABLE:
-         if (!runloop_ctl(RUNLOOP_CTL_GET_VARIABLE, data) && data)
+         if (!core_options_get_variable((struct kelo_variable *)data) && data)
          {
             struct kelo_variable *var = (struct kelo_variable *)data;
             log_info("Environ GET_VARIABLE %s: not implemented.\n", var->key);
@@ -473,11 +446,12 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          return true;
       case KELO_ENVIRONMENT_SET_VARIABLES:
          log_info("Environ SET_VARIABLES.\n");
-         runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, NULL);
-         runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_INIT, data);
+         core_options_deinit();
+         if (data)
+            core_options_init((const struct kelo_variable *)data);
          return true;
       case KELO_ENVIRONMENT_QUERY_VARIABLES_CHANGED:
-         *(bool *)data = runloop_ctl(RUNLOOP_CTL_GET_CORE_OPTIONS_UPDATED, NULL);
+         *(bool *)data = core_options_get() && core_options_get()->updated;
          return true;
       case KELO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
          log_info("Environ SET_SUPPORT_NO_GAME: %s.\n", yes_no(data));
@@ -488,14 +462,15 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          return true;
       case KELO_ENVIRONMENT_SET_FRAME_TIME_CALLBACK:
          log_info("Environ SET_FRAME_TIME_CALLBACK.\n");
-         runloop_ctl(RUNLOOP_CTL_SET_FRAME_TIME, data);
+         if (data && !netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL))
+            runloop_frame_time = *(const struct kelo_frame_timer *)data;
          return true;
       case KELO_ENVIRONMENT_SET_AUDIO_CALLBACK:
          log_info("Environ SET_AUDIO_CALLBACK.\n");
          if (netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL))
             return false;
          if (data)
-            audio_callback = *(const struct kelo_audio_pump *)data;
+            *core_environment_audio_callback_ptr() = *(const struct kelo_audio_pump *)data;
          return true;
       case KELO_ENVIRONMENT_GET_RUMBLE_INTERFACE:
          log_info("Environ GET_RUMBLE_INTERFACE.\n");
@@ -538,11 +513,11 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          log_info("Environ CORE_ASSETS_DIRECTORY: \"%s\".\n", settings->paths.core_assets_directory);
          return true;
       case KELO_ENVIRONMENT_QUERY_SAVE_DIRECTORY:
-         *(const char **)data = frontend_dir_get_by_kind(FRONTEND_DIR_CURRENT_SAVEFILE);
+         *(const char **)data = frontend_dirs_ptr()->current_savefile;
          return true;
       case KELO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
          log_info("Environ SET_SYSTEM_AV_INFO.\n");
-         return driver_ctl(data, DRIVER_CTL_SET_SYSTEM_AV_INFO);
+         return environment_av_info_handler && environment_av_info_handler((const struct kelo_system_av_info *)data);
       case KELO_ENVIRONMENT_SET_SUBSYSTEM_INFO:
          return environment_subsystems((const struct kelo_subsystem_info *)data);
       case KELO_ENVIRONMENT_SET_CONTROLLER_INFO:
@@ -590,10 +565,10 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          return true;
       case KELO_ENVIRONMENT_SET_HW_RENDER_CONTEXT_NEGOTIATION_INTERFACE:
          log_info("Environ SET_HW_RENDER_CONTEXT_NEGOTIATION_INTERFACE.\n");
-         context_negotiation = data;
+         *core_environment_context_negotiation_ptr() = data;
          return true;
       case KELO_ENVIRONMENT_SET_SHARED_HW_CONTEXT:
-         shared_context = true;
+         *core_environment_shared_context_ptr() = true;
          return true;
       case KELO_ENVIRONMENT_QUERY_VFS_INTERFACE:
       {
@@ -636,7 +611,7 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          return true;
       case KELO_ENVIRONMENT_SET_SAVE_STATE_IN_BACKGROUND:
          log_info("Environ SET_SAVE_STATE_IN_BACKGROUND: %s.\n", yes_no(data));
-         save_state_in_background = *(const bool *)data;
+         *core_environment_save_state_in_background_ptr() = *(const bool *)data;
          return true;
       case KELO_ENVIRONMENT_QUERY_AUDIO_TOGGLE:
          *(kelo_audio_toggle_t *)data = core_audio_toggle_cb;

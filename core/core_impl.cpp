@@ -10,20 +10,24 @@
 #include "config/configuration.h"
 #include "core/builtin_cores.h"
 #include "core/core_environment.h"
+#include "core/core_options.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
+#include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
 #include "network/cheevos/cheevos.h"
-#include "rewind.h"
 #include "run/paths.h"
-#include "runahead.h"
+#include "run/runloop_msg.h"
 
-static struct core_api_table current_core;
-static struct core_callbacks current_callbacks;
+// The run's records of the core this host binds.
+static struct core_api_table &current_core = *core_api_table_ptr();
+static struct core_callbacks &current_callbacks = *core_callbacks_ptr();
 static dylib_handle core_library;
+static void (*core_stop_hooks[CORE_STOP_HOOKS])(void);
+static void (*core_port_device_hook)(unsigned port, unsigned device);
 
 bool core_supports_no_game;
 struct kelo_subsystem_info subsystem_table[SUBSYSTEM_MAX];
@@ -66,16 +70,6 @@ static_assert(offsetof(struct core_api_table, get_memory_size) == (CORE_API_ENTR
 static_assert(sizeof(struct kelo_perf_counter) == sizeof(struct perf_counter) &&
                  offsetof(struct kelo_perf_counter, registered) == offsetof(struct perf_counter, registered),
               "a core's counter is the front end's counter");
-
-struct core_api_table *core_api_table_ptr(void)
-{
-   return &current_core;
-}
-
-struct core_callbacks *core_callbacks_ptr(void)
-{
-   return &current_callbacks;
-}
 
 static void core_bind_symbols(struct core_api_table *table, dylib_handle library)
 {
@@ -198,10 +192,10 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    current_core.entry_points_bound = true;
    runloop_set_system_info_getter(current_core.get_system_info);
 
-   runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_INIT, NULL);
+   runloop_system_info_init();
 
    if (settings->bools.auto_overrides_enable)
-      runloop_ctl(config_load_override() ? RUNLOOP_CTL_SET_OVERRIDES_ACTIVE : RUNLOOP_CTL_CLEAR_OVERRIDES_ACTIVE, NULL);
+      runloop_set_overrides_active(config_load_override());
    if (settings->bools.auto_shaders_enable)
       config_load_shader_preset();
 
@@ -231,8 +225,8 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    core_set_default_callbacks();
 
    current_core.get_system_av_info(runloop_av_info_ptr());
-   runloop_ctl(RUNLOOP_CTL_SET_FRAME_LIMIT, NULL);
-   runloop_ctl(RUNLOOP_CTL_RUNTIME_INIT, NULL);
+   runloop_set_frame_limit(config_get_ptr());
+   content_runtime_usec = 0;
    return true;
 }
 
@@ -284,7 +278,8 @@ void core_set_controller_port_device(unsigned port, unsigned device)
    if (port >= CORE_MAX_PORTS)
       return;
    port_device_last[port] = (int)device;
-   runahead_secondary_set_port_device(port, device);
+   if (core_port_device_hook)
+      core_port_device_hook(port, device);
    if (current_core.set_controller_port_device)
       current_core.set_controller_port_device(port, device);
 }
@@ -326,10 +321,10 @@ static void core_forget_handed_over(void)
 {
    runloop_set_system_info_getter(NULL);
    *core_environment_shared_context_ptr() = false;
-   runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_DEINIT, NULL);
+   core_options_deinit();
    // The key callbacks, the audio callback and the core's tables.
-   runloop_ctl(RUNLOOP_CTL_SYSTEM_INFO_FREE, NULL);
-   runloop_ctl(RUNLOOP_CTL_FRAME_TIME_FREE, NULL);
+   runloop_system_info_free();
+   runloop_frame_time_free();
    struct kelo_camera_ops no_camera = {};
    camera_driver_ctl(CAMERA_CTL_SET_CB, &no_camera);
    perf_forget_core_counters();
@@ -337,11 +332,23 @@ static void core_forget_handed_over(void)
    *core_environment_context_negotiation_ptr() = NULL;
 }
 
+void core_set_stop_hook(enum core_stop_hook slot, void (*drop)(void))
+{
+   if (slot < CORE_STOP_HOOKS)
+      core_stop_hooks[slot] = drop;
+}
+
+void core_set_port_device_hook(void (*set)(unsigned port, unsigned device))
+{
+   core_port_device_hook = set;
+}
+
 void core_stop(void (*teardown)(void))
 {
    // Both keep states of this core and run-ahead a second copy of it.
-   runahead_deinit();
-   rewind_deinit();
+   for (void (*drop)(void) : core_stop_hooks)
+      if (drop)
+         drop();
    // The achievement sets belong to the content of this core, and what it
    // declared to the core.
    cheevos_unload();
@@ -516,20 +523,6 @@ bool core_query_system_info(const char *path, struct kelo_system_info *info, boo
    return true;
 }
 
-const struct kelo_subsystem_info *subsystem_find(const struct kelo_subsystem_info *info, unsigned count,
-                                                 const char *name)
-{
-   if (!info || !name)
-      return NULL;
-   for (unsigned i = 0; i < count; i++)
-      if (info[i].ident && strcmp(info[i].ident, name) == 0)
-         return &info[i];
-   for (unsigned i = 0; i < count; i++)
-      if (info[i].label && strcmp(info[i].label, name) == 0)
-         return &info[i];
-   return NULL;
-}
-
 void core_log_printf(enum kelo_log_level level, const char *fmt, ...)
 {
    static const char *const tags[] = {"[kelora DEBUG]", "[kelora INFO]", "[kelora WARN]", "[kelora ERROR]"};
@@ -546,7 +539,7 @@ void core_log_printf(enum kelo_log_level level, const char *fmt, ...)
 
 void core_perf_start(struct kelo_perf_counter *counter)
 {
-   if (!counter || !runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL))
+   if (!counter || !runloop_get_perf_enabled())
       return;
    counter->call_count++;
    counter->start = (uint64_t)perf_wall_clock_usec();
@@ -554,7 +547,7 @@ void core_perf_start(struct kelo_perf_counter *counter)
 
 void core_perf_stop(struct kelo_perf_counter *counter)
 {
-   if (!counter || !runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL))
+   if (!counter || !runloop_get_perf_enabled())
       return;
    counter->total += (uint64_t)perf_wall_clock_usec() - counter->start;
 }

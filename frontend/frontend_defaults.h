@@ -1,65 +1,10 @@
 #ifndef FRONTEND_FRONTEND_DEFAULTS_H
 #define FRONTEND_FRONTEND_DEFAULTS_H
 
-#include <stdbool.h>
+#include "config/configuration_defaults.h"
 
-#include "kelora-common/file/file_path.h"
-
-// What the platform driver knows about its defaults before the
-// configuration gets its built-in state: the directory layout and a few
-// device values. Entries left empty mean "nothing on this platform".
-
-enum default_directory
-{
-   DEFAULT_DIR_WALLPAPERS = 0,
-   DEFAULT_DIR_THUMBNAILS,
-   DEFAULT_DIR_REMAP,
-   DEFAULT_DIR_CACHE,
-   DEFAULT_DIR_ASSETS,
-   DEFAULT_DIR_CORE_ASSETS, // downloads
-   DEFAULT_DIR_PLAYLIST,
-   DEFAULT_DIR_CORE,
-   DEFAULT_DIR_AUDIO_FILTER,
-   DEFAULT_DIR_VIDEO_FILTER,
-   DEFAULT_DIR_SHADER,
-   DEFAULT_DIR_CORE_UPDATER_URL, // a URL, not a directory
-   DEFAULT_DIR_CORE_PATH,        // a core file, not a directory
-   DEFAULT_DIR_DATABASE,
-   DEFAULT_DIR_CURSOR,
-   DEFAULT_DIR_CHEATS,
-   DEFAULT_DIR_CORE_INFO,
-   DEFAULT_DIR_OVERLAY,
-   DEFAULT_DIR_MENU_CONFIG,
-   DEFAULT_DIR_MENU_CONTENT, // where the menu's file browser starts
-   DEFAULT_DIR_AUTOCONFIG,
-   DEFAULT_DIR_SAVESTATE,
-   DEFAULT_DIR_SRAM,
-   DEFAULT_DIR_SYSTEM,
-   DEFAULT_DIR_SCREENSHOT,
-   DEFAULT_DIR_RESAMPLER,
-   DEFAULT_DIR_CONTENT_HISTORY,
-   DEFAULT_DIR_CONFIG_FILE, // the main configuration file, not a directory
-   DEFAULT_DIR_RECORD_OUTPUT,
-   DEFAULT_DIR_RECORD_CONFIG,
-   DEFAULT_DIR_COUNT
-};
-
-struct frontend_defaults
-{
-   // A leading ":" stands for the program's directory.
-   char dirs[DEFAULT_DIR_COUNT][PATH_MAX_LENGTH];
-   char menu_driver[32]; // empty: no platform preference
-   bool overlay_set;     // overlay_enable holds the platform's choice
-   bool overlay_enable;
-   float video_refresh_rate; // 0: none
-   unsigned out_latency;     // audio output latency in ms; 0: not yet known
-   bool video_threaded;
-   char audio_device[255]; // empty: none
-   bool menu_materialui_color_theme_set;
-   unsigned menu_materialui_color_theme;
-};
-
-// The one instance, zero until the platform fills it.
+// The platform's defaults (config/configuration_defaults.h): the one
+// instance, zero until the platform fills it.
 struct frontend_defaults *frontend_defaults_ptr(void);
 
 // The Windows driver's directory layout, relative to the program directory.

@@ -21,14 +21,6 @@ bool frontend_driver_get_core_extension(char *out, size_t size)
    return true;
 }
 
-int frontend_driver_parse_drive_list(void *list, bool load_content)
-{
-   const struct frontend_driver *driver = frontend_get_ptr();
-   if (!driver || !driver->parse_drive_list)
-      return -1;
-   return driver->parse_drive_list(list, load_content);
-}
-
 unsigned frontend_driver_os_version(void)
 {
    const struct frontend_driver *driver = frontend_get_ptr();

@@ -51,6 +51,7 @@ struct frontend_driver
    frontend_unused_slot slot11;
    enum frontend_architecture (*get_architecture)(void);
    enum frontend_powerstate (*get_powerstate)(int *seconds, int *percent);
+   // Appends a row per drive to list (a file_list); the menu binds them.
    int (*parse_drive_list)(void *list, bool load_content);
    uint64_t (*get_total_mem)(void);
    // The memory in use (total less available), in bytes.
@@ -81,8 +82,6 @@ const struct frontend_driver *frontend_get_ptr(void);
 // Writes "dll", the file extension of core libraries; true.
 bool frontend_driver_get_core_extension(char *out, size_t size);
 
-// The current driver's parse_drive_list, or -1 without one.
-int frontend_driver_parse_drive_list(void *list, bool load_content);
 
 // The system's version as major x 100 + minor; 0 when the driver cannot say.
 unsigned frontend_driver_os_version(void);

@@ -8,8 +8,8 @@
 #include "frontend/frontend_defaults.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/dynamic/dylib.h"
+#include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
-#include "menu/menu_entries.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 
@@ -123,7 +123,11 @@ static void frontend_win32_get_env_settings(int *, char *[], void *, void *)
    if (!frontend_win32_set_up)
       frontend_win32_load_libraries();
    frontend_win32_apply_composition();
-   frontend_win32_fill_default_directories(frontend_defaults_ptr());
+   struct frontend_defaults *defaults = frontend_defaults_ptr();
+   frontend_win32_fill_default_directories(defaults);
+   defaults->attach_console = frontend_ctx_win32.attach_console;
+   defaults->detach_console = frontend_ctx_win32.detach_console;
+   defaults->set_performance_mode = frontend_ctx_win32.set_performance_mode;
 }
 
 // Scaled displays would otherwise stretch the window's pixels.
@@ -303,20 +307,19 @@ static enum frontend_powerstate frontend_win32_get_powerstate(int *seconds, int 
    return frontend_win32_powerstate(&status, seconds, percent);
 }
 
-// Each drive a bound menu row; the load-content list names its rows so
-// that they open in the core-detecting browser.
+// Each drive a row; the load-content list names its rows so that they
+// open in the core-detecting browser.
 static int frontend_win32_parse_drive_list(void *data, bool load_content)
 {
    struct file_list *list = (struct file_list *)data;
    DWORD drives = GetLogicalDrives();
    const char *label = load_content ? msg_label_en(MSG_DRIVE_LABEL) : "";
-   msg_enum enum_idx = load_content ? MSG_DRIVE_LABEL : 0;
    for (unsigned i = 0; i < 32; i++)
    {
-      if (!(drives & (1u << i)))
+      if (!(drives & (1u << i)) || !file_list_grow(list))
          continue;
       char path[4] = {(char)('A' + i), ':', '\\', '\0'};
-      menu_list_add_entry(list, path, label, enum_idx, FILE_TYPE_DIRECTORY, 0, 0);
+      file_list_put_entry(list, (unsigned)list->size, path, label, FILE_TYPE_DIRECTORY, 0, 0);
    }
    return 0;
 }

@@ -131,19 +131,4 @@ const struct ui_msg_window_driver *ui_companion_driver_get_msg_window_ptr(void);
 const struct ui_browser_window_driver *ui_companion_driver_get_browser_window_ptr(void);
 const struct ui_application_driver *ui_companion_driver_get_application_ptr(void);
 
-// Fills the main window class ("Vantoro", style 35, arrow cursor, icon 1
-// large and small) around the caller's window procedure and registers it.
-bool frontend_win32_register_window_class(void *window_class);
-
-// The open-file dialog over window; filename (4096 bytes) receives the
-// chosen path in UTF-8. filter is label and pattern, NUL-separated.
-bool win32_browser(void *window, char *filename, const char *filter, const char *title);
-
-// The window menu's commands (the low 16 bits of the command message); 0.
-int win32_menu_command(void *window, unsigned command);
-
-// A file dropped on window or chosen from its menu: picks a core that can
-// open it (asking over window when several can) and loads it.
-bool win32_load_content_with_core_pick(void *window, const char *path);
-
 #endif

@@ -3,10 +3,13 @@
 #include <stdlib.h>
 
 #include "config/configuration.h"
+#include "gfx/video_front.h"
+#include "gfx/video_thread_wrapper.h"
 #include "kelora-common/log/log.h"
 
 static const struct font_renderer *const font_renderers_none[] = {NULL};
 static const struct font_renderer *const font_renderers_d3d11[] = {&d3d11_font, NULL};
+static const struct font_renderer *const font_renderers_gdi[] = {&gdi_font, NULL};
 
 // One renderer per render API; the others come with their video drivers.
 static const struct font_renderer *const *font_renderers_for_api(enum render_api api)
@@ -15,6 +18,8 @@ static const struct font_renderer *const *font_renderers_for_api(enum render_api
    {
       case RENDER_API_D3D11:
          return font_renderers_d3d11;
+      case RENDER_API_GDI:
+         return font_renderers_gdi;
       default:
          return font_renderers_none;
    }
@@ -52,13 +57,9 @@ bool font_renderer_create_default(const struct font_glyph_driver **driver, void 
    return false;
 }
 
-// Under the threaded wrapper this selection belongs on the video thread
-// (its run-function command); until the wrapper exists the driver's own
-// init is the only caller, and that already runs there.
-struct font_handle *font_driver_init_first(void *video_data, const char *font_path, bool via_thread, bool threaded,
-                                           float font_size, enum render_api api)
+static struct font_handle *font_driver_select(void *video_data, const char *font_path, bool threaded, float font_size,
+                                              enum render_api api)
 {
-   (void)via_thread;
    if (font_path && !*font_path)
       font_path = NULL;
    const struct font_renderer *const *list = font_renderers_for_api(api);
@@ -79,6 +80,28 @@ struct font_handle *font_driver_init_first(void *video_data, const char *font_pa
       return font;
    }
    return NULL;
+}
+
+static bool font_driver_select_on_thread(void *font, void *video_data, void *, const char *font_path, float font_size,
+                                         enum render_api api, bool threaded)
+{
+   *(struct font_handle **)font = font_driver_select(video_data, font_path, threaded, font_size, api);
+   return *(struct font_handle **)font != NULL;
+}
+
+// A renderer makes device objects: under the threaded wrapper that
+// happens on the video thread.
+struct font_handle *font_driver_init_first(void *video_data, const char *font_path, bool via_thread, bool threaded,
+                                           float font_size, enum render_api api)
+{
+   if (via_thread && threaded && video_driver_is_threaded() && !video_driver_is_hw_context())
+   {
+      struct font_handle *font = NULL;
+      video_thread_font_init((struct video_thread_wrapper *)video_driver_get_ptr(true), font_driver_select_on_thread,
+                             &font, video_data, NULL, font_path, font_size, api, threaded);
+      return font;
+   }
+   return font_driver_select(video_data, font_path, threaded, font_size, api);
 }
 
 void font_driver_free(struct font_handle *font)

@@ -344,8 +344,11 @@ template <typename... args> bool video_stub_true(args...)
 
 // The drivers of this build.
 extern const struct video_driver video_d3d11;
+extern const struct video_driver video_gdi;
 extern const struct video_driver video_null;
+extern const struct video_context_driver video_context_gdi;
 extern const struct video_context_driver video_context_null;
+extern const struct display_server_driver dispserv_win32;
 extern const struct display_server_driver dispserv_null;
 
 // The drivers the front looks up, in order of preference; NULL ends each list.

@@ -5,14 +5,14 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core/core.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 enum
 {
@@ -166,10 +166,11 @@ void video_driver_build_frame_info(struct video_frame_info *info)
    info->battery_level_enable = settings->bools.menu_battery_level_enable;
    info->timedate_enable = settings->bools.menu_timedate_enable;
    info->runloop_is_slowmotion = runloop_slowmotion;
-   info->runloop_is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
-   info->runloop_is_paused = runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL);
-   info->is_perfcnt_enable = runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL);
+   info->runloop_is_idle = runloop_get_idle();
+   info->runloop_is_paused = runloop_get_paused();
+   info->is_perfcnt_enable = runloop_get_perf_enabled();
    info->msg_bgcolor_enable = settings->bools.video_msg_bgcolor_enable;
+   info->menu_is_alive = video_driver_menu_is_alive();
 
    info->custom_vp_x = (int32_t)settings->custom_viewport.x;
    info->custom_vp_y = (int32_t)settings->custom_viewport.y;

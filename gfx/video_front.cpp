@@ -4,22 +4,20 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "command_line.h"
 #include "config/configuration.h"
-#include "core/core.h"
-#include "core/core_environment.h"
-#include "driver.h"
 #include "frontend/frontend_driver.h"
 #include "gfx/video_front_state.h"
 #include "gfx/video_shader_dir.h"
+#include "gfx/video_thread_wrapper.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/threads/threads.h"
-#include "runloop.h"
-#include "string_list_special.h"
+#include "run/driver_list.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 static struct video_front_state video_state;
 
@@ -28,9 +26,35 @@ struct video_front_state *video_front_state_ptr(void)
    return &video_state;
 }
 
+static void (*video_menu_frame)(struct video_frame_info *video_info);
+
+void video_driver_set_menu_frame(void (*draw)(struct video_frame_info *video_info))
+{
+   video_menu_frame = draw;
+}
+
+void video_driver_menu_frame(struct video_frame_info *video_info)
+{
+   if (video_menu_frame)
+      video_menu_frame(video_info);
+}
+
+static bool (*video_menu_alive)(void);
+
+void video_driver_set_menu_alive(bool (*alive)(void))
+{
+   video_menu_alive = alive;
+}
+
+bool video_driver_menu_is_alive(void)
+{
+   return video_menu_alive && video_menu_alive();
+}
+
 bool *video_driver_threaded_setting_ptr(void)
 {
-   return &video_state.threaded_setting;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->bools.video_threaded : NULL;
 }
 
 void video_driver_set_pixel_format(enum kelo_pixel_format format)
@@ -94,17 +118,15 @@ bool video_driver_is_hw_context(void)
    return is_hw;
 }
 
-// The wrapper that runs a driver on its own thread is not in this build:
-// whatever "video_threaded" says, the driver runs on the main thread, which
-// also pumps the window's messages.
 bool video_driver_is_threaded(void)
 {
-   return false;
+   return video_state.threaded;
 }
 
 void *video_driver_get_ptr(bool force)
 {
-   (void)force; // no wrapper runs in this build, so the instance is the driver's own
+   if (video_state.threaded && !force && video_state.instance)
+      return video_thread_wrapped_instance((struct video_thread_wrapper *)video_state.instance);
    return video_state.instance;
 }
 
@@ -115,6 +137,8 @@ const struct video_driver *video_driver_get_table(void)
 
 const char *video_driver_get_ident(void)
 {
+   if (video_state.threaded && video_state.instance)
+      return video_thread_wrapped_driver((struct video_thread_wrapper *)video_state.instance)->ident;
    return video_state.driver ? video_state.driver->ident : NULL;
 }
 
@@ -206,6 +230,7 @@ void video_driver_display_set(enum video_display_type type, void *window)
 {
    video_state.display_type = type;
    video_state.window_handle = window;
+   input_video_window_ptr()->window = window;
 }
 
 enum video_display_type video_driver_display_type_get(void)
@@ -220,9 +245,10 @@ void *video_driver_window_get(void)
 
 const struct input_driver *video_driver_input_get(void **input_data)
 {
+   const struct input_driver_started *started = input_driver_started_ptr();
    if (input_data)
-      *input_data = video_state.input_instance;
-   return video_state.input_driver;
+      *input_data = started->data;
+   return started->driver;
 }
 
 void video_driver_set_keep_hw_context(bool keep)
@@ -416,6 +442,37 @@ bool video_driver_get_hw_render_interface(void *data)
 
 // Forwarders to the driver table.
 
+void video_driver_set_nonblock_state(bool nonblock)
+{
+   if (video_state.driver && video_state.instance && video_state.driver->set_nonblock_state)
+      video_state.driver->set_nonblock_state(video_state.instance, nonblock);
+}
+
+bool video_driver_set_shader(enum video_shader_kind kind, const char *path)
+{
+   if (!video_state.driver || !video_state.instance || !video_state.driver->set_shader)
+      return false;
+   return video_state.driver->set_shader(video_state.instance, kind, path);
+}
+
+void video_driver_set_viewport(unsigned width, unsigned height, bool force_full, bool allow_rotate)
+{
+   if (video_state.driver && video_state.instance && video_state.driver->set_viewport)
+      video_state.driver->set_viewport(video_state.instance, width, height, force_full, allow_rotate);
+}
+
+bool video_driver_has_read_frame_raw(void)
+{
+   return video_state.driver && video_state.driver->read_frame_raw;
+}
+
+void *video_driver_read_frame_raw(unsigned *width, unsigned *height, size_t *pitch)
+{
+   if (!video_state.driver || !video_state.instance || !video_state.driver->read_frame_raw)
+      return NULL;
+   return video_state.driver->read_frame_raw(video_state.instance, width, height, pitch);
+}
+
 bool video_driver_set_rotation(unsigned rotation)
 {
    if (!video_state.driver || !video_state.driver->set_rotation)
@@ -429,6 +486,16 @@ bool video_driver_get_viewport_info(struct video_viewport *vp)
    if (!vp || !video_state.driver || !video_state.driver->viewport_info)
       return false;
    video_state.driver->viewport_info(video_state.instance, vp);
+   return true;
+}
+
+// The viewport as the input drivers read it.
+static bool video_driver_input_viewport(struct input_viewport *out)
+{
+   struct video_viewport vp = {};
+   if (!video_driver_get_viewport_info(&vp))
+      return false;
+   *out = {vp.x, vp.y, vp.width, vp.height, vp.full_width, vp.full_height};
    return true;
 }
 
@@ -583,7 +650,7 @@ bool video_display_server_set_window_decorations(bool on)
    return video_state.display_server->set_window_decorations(video_state.display_server_instance, on);
 }
 
-// A missing server of that name (this build has no "win32" one yet) gives "null".
+// A missing server of that name gives "null".
 static const struct display_server_driver *video_display_server_find(const char *ident)
 {
    for (int i = 0; display_server_drivers[i]; i++)
@@ -605,7 +672,7 @@ static void video_display_server_init(void)
 
 char *video_driver_options_list(void)
 {
-   return string_list_special_joined(SPECIAL_LIST_VIDEO_DRIVERS);
+   return driver_list_joined(driver_list_ident<struct video_driver>, video_drivers);
 }
 
 // Driver choice.
@@ -628,21 +695,15 @@ bool find_video_driver(void)
    }
 
    const struct settings *settings = config_get_ptr();
-   int i = driver_find_index("video_driver", settings->arrays.video_driver);
-   if (i >= 0)
-      video_state.driver = video_drivers[i];
-   else
+   const char *name = settings->arrays.video_driver;
+   int i = driver_list_find(driver_list_ident<struct video_driver>, video_drivers, name);
+   if (i < 0)
    {
       if (*log_verbosity_flag())
-      {
-         log_error("Couldn't find any video driver named \"%s\"\n", settings->arrays.video_driver);
-         log_info("Available video drivers are:\n");
-         for (int d = 0; video_drivers[d]; d++)
-            log_info("\t%s\n", video_drivers[d]->ident);
-         log_warn("Going to default to first video driver...\n");
-      }
-      video_state.driver = video_drivers[0];
+         driver_list_report_missing(driver_list_ident<struct video_driver>, video_drivers, "video", name);
+      i = 0;
    }
+   video_state.driver = video_drivers[i];
    return true;
 }
 
@@ -694,19 +755,20 @@ static bool video_driver_pixel_converter_init(unsigned capacity)
 static bool video_driver_init_input(const struct input_driver *remembered)
 {
    const struct settings *settings = config_get_ptr();
+   struct input_driver_started *started = input_driver_started_ptr();
    log_warn("[Video]: Graphics driver did not initialize an input driver. Attempting to pick a suitable "
             "driver.\n");
    const struct input_driver *input = remembered;
    if (!input && find_input_driver())
       input = *input_driver_current_ptr();
    if (input)
-      video_state.input_instance = input->init(settings->arrays.input_joypad_driver);
-   if (!input || !video_state.input_instance)
+      started->data = input->init(settings->arrays.input_joypad_driver);
+   if (!input || !started->data)
    {
       log_error("[Video]: Cannot initialize input driver. Exiting ...\n");
       runloop_fatal_error("video_driver_init_input()");
    }
-   video_state.input_driver = input;
+   started->driver = input;
    return true;
 }
 
@@ -795,6 +857,9 @@ bool init_video(bool *is_threaded)
 
    video_state.display_type = VIDEO_DISPLAY_TYPE_NONE;
    video_state.window_handle = NULL;
+   struct input_video_window *input_window = input_video_window_ptr();
+   input_window->window = NULL;
+   input_window->viewport = video_driver_input_viewport;
 
    if (video_state.pixel_format == KELO_PIXEL_FORMAT_0RGB1555 && !hw_context)
    {
@@ -810,7 +875,7 @@ bool init_video(bool *is_threaded)
 
    struct video_info video = {};
    video.fullscreen = fullscreen;
-   video.vsync = settings->bools.video_vsync && !runloop_ctl(RUNLOOP_CTL_GET_NONBLOCK_FORCED, NULL);
+   video.vsync = settings->bools.video_vsync && !runloop_get_nonblock_forced();
    video.force_aspect = settings->bools.video_force_aspect;
    video.font_enable = settings->bools.video_font_enable;
    video.width = width;
@@ -822,22 +887,41 @@ bool init_video(bool *is_threaded)
    video.parent = NULL;
 
    video_state.frame_count = 0;
+   struct input_driver_started *started = input_driver_started_ptr();
    const struct input_driver *remembered_input = *input_driver_current_ptr();
    find_video_driver();
 
-   video.is_threaded = video_driver_is_threaded();
-   if (video_state.threaded_setting && !video_driver_is_hw_context())
-      log_warn("[Video]: Threaded video is not available; starting the driver on the main thread.\n");
+   video.is_threaded = settings->bools.video_threaded && !video_driver_is_hw_context();
    if (is_threaded)
       *is_threaded = video.is_threaded;
 
-   video_state.input_driver = NULL;
-   video_state.input_instance = NULL;
-   video_state.instance = video_state.driver->init(&video, &video_state.input_driver, &video_state.input_instance);
-   if (!video_state.instance)
+   started->driver = NULL;
+   started->data = NULL;
+   if (video.is_threaded)
    {
-      log_error("[Video]: Cannot open video driver ... Exiting ...\n");
-      runloop_fatal_error("init_video()");
+      log_info("[Video]: Starting threaded video driver ...\n");
+      // Set first: the window layer asks while the driver starts on the
+      // video thread.
+      video_state.threaded = true;
+      struct video_thread_wrapper *wrapper =
+         video_thread_create(video_state.driver, &video, &started->driver, &started->data);
+      if (!wrapper)
+      {
+         video_state.threaded = false;
+         log_error("[Video]: Cannot open threaded video driver ... Exiting ...\n");
+         runloop_fatal_error("init_video()");
+      }
+      video_state.driver = video_thread_table(wrapper);
+      video_state.instance = wrapper;
+   }
+   else
+   {
+      video_state.instance = video_state.driver->init(&video, &started->driver, &started->data);
+      if (!video_state.instance)
+      {
+         log_error("[Video]: Cannot open video driver ... Exiting ...\n");
+         runloop_fatal_error("init_video()");
+      }
    }
 
    if (video_state.driver->focus)
@@ -867,9 +951,9 @@ bool init_video(bool *is_threaded)
 
    video_state.driver->suppress_screensaver(video_state.instance, settings->bools.suspend_screensaver_enable);
 
-   if (!video_state.input_driver)
+   if (!started->driver)
       video_driver_init_input(remembered_input);
-   *input_driver_current_ptr() = video_state.input_driver;
+   *input_driver_current_ptr() = started->driver;
 
    if (!core_api_table_ptr()->content_loaded)
       video_driver_cached_frame_set(dummy_pixels, 4, 4, 8);
@@ -885,24 +969,46 @@ bool init_video(bool *is_threaded)
 
 // Teardown.
 
+static uintptr_t video_driver_input_free_call(void *)
+{
+   const struct input_driver_started *started = input_driver_started_ptr();
+   started->driver->free(started->data);
+   return 0;
+}
+
 void video_driver_deinit(void)
 {
+   struct input_driver_started *started = input_driver_started_ptr();
    if (!video_state.keep_hw_context)
       video_driver_destroy_hw_context();
 
-   if (video_state.input_driver && video_state.input_instance && video_state.input_instance != video_state.instance)
+   const bool threaded = video_state.threaded;
+   if (started->driver && started->data && started->data != video_driver_get_ptr(false))
    {
-      if (video_state.input_driver->free)
-         video_state.input_driver->free(video_state.input_instance);
-      video_state.input_instance = NULL;
+      // Under the wrapper the input driver was made on the video thread,
+      // with its window: that thread frees it.
+      if (started->driver->free && threaded)
+         video_thread_run((struct video_thread_wrapper *)video_state.instance, video_driver_input_free_call, NULL);
+      else if (started->driver->free)
+         started->driver->free(started->data);
+      started->data = NULL;
    }
+   // The wrapper's table goes with it: the wrapped driver's stays chosen.
+   const struct video_driver *chosen =
+      threaded && video_state.instance
+         ? video_thread_wrapped_driver((struct video_thread_wrapper *)video_state.instance)
+         : video_state.driver;
    if (video_state.driver && video_state.instance && video_state.driver->free)
       video_state.driver->free(video_state.instance);
+   video_state.driver = chosen;
+   video_state.threaded = false;
    video_driver_pixel_converter_free();
 
    video_shader_dir_deinit();
 
-   if (video_driver_frame_time_count() >= VIDEO_REFRESH_MIN_SAMPLES)
+   // Under the wrapper the frame times are the hand-overs', not the
+   // display's: no estimate.
+   if (!threaded && video_driver_frame_time_count() >= VIDEO_REFRESH_MIN_SAMPLES)
    {
       double refresh = 0.0;
       double deviation = 0.0;
@@ -912,7 +1018,7 @@ void video_driver_deinit(void)
                   "samples).\n",
                   refresh, 100.0 * deviation, samples);
    }
-   else
+   else if (!threaded)
       log_info("[Video]: Does not have enough samples for monitor refresh rate estimation. Requires to run "
                "for at least %u frames.\n",
                (unsigned)VIDEO_REFRESH_MIN_SAMPLES);

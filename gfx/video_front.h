@@ -16,8 +16,19 @@
 
 struct settings;
 
-// The "video_threaded" option; the settings bind this flag as its storage.
+// The settings' "video_threaded" flag (NULL without settings), which the
+// menu edits.
 bool *video_driver_threaded_setting_ptr(void);
+
+// The menu's frame, which the drivers draw after the core's image while
+// the menu is shown; start-up names it (NULL: nothing drawn).
+struct video_frame_info;
+void video_driver_set_menu_frame(void (*draw)(struct video_frame_info *video_info));
+void video_driver_menu_frame(struct video_frame_info *video_info);
+// Whether the menu is shown, for the frame's record; start-up names the
+// menu's answer (NULL: never shown).
+void video_driver_set_menu_alive(bool (*alive)(void));
+bool video_driver_menu_is_alive(void);
 
 // Display types of the output (set by the window layer when it makes the window).
 enum video_display_type
@@ -48,12 +59,15 @@ void video_driver_set_pixel_format(enum kelo_pixel_format format);
 enum kelo_pixel_format video_driver_get_pixel_format(void);
 
 // Queries.
+// The driver runs behind the threaded wrapper (set before its init runs on
+// the video thread, cleared once it is freed).
 bool video_driver_is_threaded(void);
 // The instance; under the threaded wrapper without force, the wrapped
 // driver's own instance.
 void *video_driver_get_ptr(bool force);
 const struct video_driver *video_driver_get_table(void);
-// The running video driver's ident; NULL while none runs.
+// The ident of the driver that draws (under the threaded wrapper the
+// wrapped one); NULL while none runs.
 const char *video_driver_get_ident(void);
 bool video_driver_is_hw_context(void);
 void video_driver_get_status(uint64_t *frame_count, bool *is_alive, bool *is_focused);
@@ -114,7 +128,14 @@ kelo_proc_address_t video_driver_get_proc_address(const char *sym);
 bool video_driver_get_current_software_framebuffer(void *data);
 bool video_driver_get_hw_render_interface(void *data);
 
-// Forwarders to the driver table.
+// Forwarders to the driver table, each handing it its own instance;
+// false, or nothing, without the slot.
+void video_driver_set_nonblock_state(bool nonblock);
+bool video_driver_set_shader(enum video_shader_kind kind, const char *path);
+void video_driver_set_viewport(unsigned width, unsigned height, bool force_full, bool allow_rotate);
+bool video_driver_has_read_frame_raw(void);
+// The driver's copy of its last frame (the caller frees it), NULL without one.
+void *video_driver_read_frame_raw(unsigned *width, unsigned *height, size_t *pitch);
 bool video_driver_set_rotation(unsigned rotation);
 bool video_driver_get_viewport_info(struct video_viewport *vp);
 bool video_driver_read_viewport(uint8_t *buffer, bool is_idle);

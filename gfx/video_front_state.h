@@ -26,9 +26,8 @@ struct video_front_state
    const struct video_driver *driver;
    void *instance;
    const struct video_poke_interface *poke;
-   const struct input_driver *input_driver;
-   void *input_instance;
-   bool threaded_setting;
+   // The driver runs behind the threaded wrapper; instance is the wrapper.
+   bool threaded;
    struct mutex *display_lock;
    struct mutex *context_lock;
    struct video_context_driver context;

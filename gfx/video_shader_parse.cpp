@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core/core_environment.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/slang_source.h"
@@ -18,6 +17,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
+#include "run/run_state.h"
 
 // The companion's notification of a preset read: the number of the
 // shader-preset event it shares with the event dispatcher.

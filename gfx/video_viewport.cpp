@@ -5,7 +5,7 @@
 
 #include "config/configuration.h"
 #include "gfx/video_front_state.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 // The stored values are the truncated decimals, not the exact fractions.
 static struct aspect_ratio_entry aspect_ratios[ASPECT_RATIO_END] = {

@@ -3,11 +3,11 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "driver.h"
 #include "input/camera_driver.h"
 #include "input/location_driver.h"
 #include "kelora-common/log/log.h"
-#include "runloop.h"
+#include "run/driver_list.h"
+#include "run/run_state.h"
 
 // The camera and location fronts find, start and free their drivers; the
 // frames and positions they would deliver are not wired to cores yet.
@@ -26,7 +26,8 @@ static void camera_driver_find(void)
 {
    const struct settings *settings = config_get_ptr();
    const char *name = settings ? settings->arrays.camera_driver : "null";
-   camera_driver_current = camera_drivers[driver_find_index_or_first("camera_driver", "camera", name)];
+   camera_driver_current = camera_drivers[driver_list_find_or_first(driver_list_ident<struct camera_driver>,
+                                                                    camera_drivers, "camera", name)];
 }
 
 bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data)
@@ -139,7 +140,8 @@ bool find_location_driver(void)
 {
    const struct settings *settings = config_get_ptr();
    const char *name = settings ? settings->arrays.location_driver : "null";
-   location_driver_current = location_drivers[driver_find_index_or_first("location_driver", "location", name)];
+   location_driver_current = location_drivers[driver_list_find_or_first(driver_list_ident<struct location_driver>,
+                                                                        location_drivers, "location", name)];
    return true;
 }
 

@@ -2,6 +2,7 @@
 #define INPUT_INPUT_AUTOCONFIGURE_H
 
 #include <stdbool.h>
+#include <stddef.h>
 
 #include "input/input_binds.h"
 
@@ -17,5 +18,13 @@ extern bool input_autoconfigure_swap_override;
 
 // Set for a port once a pad profile was applied to its device.
 extern bool input_autoconfigure_configured[INPUT_MAX_USERS];
+
+// Saves user's (0..15) core binds as the pad profile of device_name, in
+// the joypad driver's folder of "joypad_autoconfig_dir" when it exists.
+// The file name is the device name made safe for Windows. False for an
+// empty name or when the file cannot be written.
+bool config_save_autoconf_profile(const char *device_name, unsigned user);
+// The file name (without ".cfg") a device's profile is saved under.
+void config_autoconf_profile_name(char *out, const char *device_name, size_t size);
 
 #endif

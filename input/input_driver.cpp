@@ -1,8 +1,8 @@
 #include "input/input_driver.h"
 
 #include "config/configuration.h"
-#include "driver.h"
 #include "kelora-common/log/log.h"
+#include "run/driver_list.h"
 
 const struct input_driver *const input_drivers[] = {
    &input_winraw,
@@ -12,25 +12,28 @@ const struct input_driver *const input_drivers[] = {
 
 static const struct input_driver *input_driver_current;
 
+static struct input_driver_started input_driver_started_record;
+static struct input_video_window input_video_window_record;
+
 const struct input_driver **input_driver_current_ptr(void)
 {
    return &input_driver_current;
 }
 
+struct input_driver_started *input_driver_started_ptr(void)
+{
+   return &input_driver_started_record;
+}
+
+struct input_video_window *input_video_window_ptr(void)
+{
+   return &input_video_window_record;
+}
+
 bool find_input_driver(void)
 {
    const char *name = config_get_ptr()->arrays.input_driver;
-   int i = driver_find_index("input_driver", name);
-   if (i >= 0)
-   {
-      input_driver_current = input_drivers[i];
-      return true;
-   }
-   log_error("Couldn't find any input driver named \"%s\"\n", name);
-   log_info("Available input drivers are:\n");
-   for (int d = 0; input_drivers[d]; d++)
-      log_info("\t%s\n", input_drivers[d]->ident);
-   log_warn("Going to default to first input driver...\n");
-   input_driver_current = input_drivers[0];
+   input_driver_current =
+      input_drivers[driver_list_find_or_first(driver_list_ident<struct input_driver>, input_drivers, "input", name)];
    return true;
 }

@@ -134,4 +134,35 @@ const struct input_driver **input_driver_current_ptr(void);
 // the drivers there are and takes the first. True.
 bool find_input_driver(void);
 
+// The input driver the video front started and its instance (either NULL
+// when none runs); the video front writes them.
+struct input_driver_started
+{
+   const struct input_driver *driver;
+   void *data;
+};
+struct input_driver_started *input_driver_started_ptr(void);
+
+// The video viewport inside the main window, where the drivers' pointers
+// and light guns land.
+struct input_viewport
+{
+   int x;
+   int y;
+   unsigned width;
+   unsigned height;
+   unsigned full_width;
+   unsigned full_height;
+};
+
+// What the video front tells the input drivers of its window: the main
+// window (NULL without one) and how to read the viewport (false when the
+// video driver cannot say).
+struct input_video_window
+{
+   void *window;
+   bool (*viewport)(struct input_viewport *vp);
+};
+struct input_video_window *input_video_window_ptr(void);
+
 #endif

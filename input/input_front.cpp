@@ -4,15 +4,11 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_driver.h"
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"
-#include "movie.h"
 
-unsigned input_max_users = 5;
-float input_axis_threshold = 0.5f;
 
 bool input_driver_flushing_input;
 bool input_driver_nonblock_state;
@@ -33,27 +29,45 @@ static struct
    uint32_t poll_counter; // the clock of turbo
 } input_front;
 
+static const struct input_movie_hooks *input_movie;
+
 unsigned *input_get_max_users_ptr(void)
 {
-   return &input_max_users;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->input_max_users : NULL;
 }
 
 float *input_get_axis_threshold_ptr(void)
 {
-   return &input_axis_threshold;
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->floats.input_axis_threshold : NULL;
+}
+
+unsigned input_driver_max_users(void)
+{
+   const struct settings *settings = config_get_ptr();
+   return settings ? settings->input_max_users : 0;
+}
+
+float input_driver_axis_threshold(void)
+{
+   const struct settings *settings = config_get_ptr();
+   return settings ? settings->floats.input_axis_threshold : 0.0f;
 }
 
 // The users the front serves; the setting may hold more than the tables.
 static unsigned input_front_users(void)
 {
-   return input_max_users < (unsigned)INPUT_MAX_USERS ? input_max_users : (unsigned)INPUT_MAX_USERS;
+   unsigned users = input_driver_max_users();
+   return users < (unsigned)INPUT_MAX_USERS ? users : (unsigned)INPUT_MAX_USERS;
 }
 
 // The driver and its instance, both present, else NULL.
 static const struct input_driver *input_front_driver(void **data)
 {
-   const struct input_driver *drv = video_driver_input_get(data);
-   return drv && *data ? drv : NULL;
+   const struct input_driver_started *started = input_driver_started_ptr();
+   *data = started->data;
+   return started->driver && started->data ? started->driver : NULL;
 }
 
 static struct joypad_info input_front_joypad_info(const struct settings *settings, unsigned user)
@@ -63,7 +77,7 @@ static struct joypad_info input_front_joypad_info(const struct settings *setting
    info.joy_idx = (uint16_t)joy_idx;
    // A pad number beyond the tables reads like a pad without a profile.
    info.auto_binds = joy_idx < INPUT_MAX_USERS ? input_autoconf_binds[joy_idx] : NULL;
-   info.axis_threshold = input_axis_threshold;
+   info.axis_threshold = input_driver_axis_threshold();
    return info;
 }
 
@@ -194,23 +208,21 @@ static int16_t input_state_live(unsigned port, unsigned device, unsigned index, 
    return answer;
 }
 
-// A movie that plays back answers every query itself, one recorded value
-// each; one that records keeps every answer, those of blocked input too,
-// so that both see the same queries.
+void input_driver_set_movie_hooks(const struct input_movie_hooks *hooks)
+{
+   input_movie = hooks;
+}
+
+// A movie that plays back answers every query itself; one that records
+// keeps every answer, those of blocked input too.
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
 {
-   const struct movie_request *movie = movie_request_ptr();
-   bool movie_active = movie_ctl(MOVIE_CTL_IS_ACTIVE, NULL);
-   if (movie_active && movie->playback_active)
-   {
-      int16_t value = 0;
-      if (movie_read_value(&value))
-         return value;
-      movie_ctl(MOVIE_CTL_SET_END, NULL);
-   }
+   int16_t value = 0;
+   if (input_movie && input_movie->replay(&value))
+      return value;
    int16_t answer = input_state_live(port, device, index, id);
-   if (movie_active && !movie->playback_active)
-      movie_ctl(MOVIE_CTL_WRITE, &answer);
+   if (input_movie)
+      input_movie->record(answer);
    return answer;
 }
 
@@ -310,7 +322,7 @@ static bool input_front_pad_reads(const struct input_joypad_driver *pad, unsigne
       return false;
    if (key != NO_BTN && pad->button(joy_idx, key))
       return true;
-   return axis != AXIS_NONE && (float)abs((int)pad->axis(joy_idx, axis)) / 32768.0f > input_axis_threshold;
+   return axis != AXIS_NONE && (float)abs((int)pad->axis(joy_idx, axis)) / 32768.0f > input_driver_axis_threshold();
 }
 
 static bool input_front_menu_user_pressed(const struct input_driver *drv, void *data, const struct settings *settings,

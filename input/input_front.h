@@ -16,11 +16,12 @@ struct string_list;
 // driver that the video front started; and the camera, location, wifi
 // and LED fronts.
 
-// The number of users the input front serves ("input_max_users", at most
-// 16) and the share of an axis's travel that counts as pressed
-// ("input_axis_threshold").
-extern unsigned input_max_users;
-extern float input_axis_threshold;
+// The number of users the input front serves ("input_max_users" of the
+// settings; it serves at most 16) and the share of an axis's travel that
+// counts as pressed ("input_axis_threshold"); 0 without settings. The
+// menu edits them through their addresses (NULL without settings).
+unsigned input_driver_max_users(void);
+float input_driver_axis_threshold(void);
 unsigned *input_get_max_users_ptr(void);
 float *input_get_axis_threshold_ptr(void);
 
@@ -41,6 +42,17 @@ extern bool input_driver_capturing_dialog;
 // are range-checked: what lies outside reads 0.
 void input_driver_poll(void);
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id);
+
+// The run's input movie, which start-up hooks in: replay gives the
+// recorded answer (true) while a movie plays back, and ends the playback
+// (false) when the recording runs out; record keeps the live answer while
+// a movie records.
+struct input_movie_hooks
+{
+   bool (*replay)(int16_t *value);
+   void (*record)(int16_t value);
+};
+void input_driver_set_movie_hooks(const struct input_movie_hooks *hooks);
 
 // Bit n of out for every bind id n (0-73) held by user 1, with the
 // hotkey-enable and game-focus rules.

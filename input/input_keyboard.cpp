@@ -4,9 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "input/input_front.h"
+#include "kelora-common/threads/threads.h"
 #include "kelora.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 enum
 {
@@ -172,7 +175,52 @@ void input_keyboard_event(bool down, unsigned code, uint32_t character, uint16_t
       }
       return;
    }
-   kelo_keyboard_event_t *core_cb = NULL;
-   if (runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &core_cb) && core_cb && *core_cb)
+   kelo_keyboard_event_t *core_cb = runloop_key_event_ptr();
+   if (*core_cb)
       (*core_cb)(down, code, character, mod);
+}
+
+namespace
+{
+struct input_keyboard_posted_event
+{
+   bool down;
+   unsigned code;
+   uint32_t character;
+   uint16_t mod;
+   unsigned device;
+};
+
+struct input_keyboard_posted
+{
+   struct mutex *lock = mutex_new();
+   std::vector<input_keyboard_posted_event> events;
+   std::vector<input_keyboard_posted_event> taken;
+};
+
+input_keyboard_posted &input_keyboard_posted_events(void)
+{
+   static input_keyboard_posted posted;
+   return posted;
+}
+} // namespace
+
+void input_keyboard_event_post(bool down, unsigned code, uint32_t character, uint16_t mod, unsigned device)
+{
+   input_keyboard_posted &posted = input_keyboard_posted_events();
+   mutex_lock(posted.lock);
+   posted.events.push_back({down, code, character, mod, device});
+   mutex_unlock(posted.lock);
+}
+
+void input_keyboard_deliver_posted(void)
+{
+   input_keyboard_posted &posted = input_keyboard_posted_events();
+   mutex_lock(posted.lock);
+   posted.taken.swap(posted.events);
+   mutex_unlock(posted.lock);
+   // Delivered outside the lock: a receiver may post again.
+   for (const input_keyboard_posted_event &e : posted.taken)
+      input_keyboard_event(e.down, e.code, e.character, e.mod, e.device);
+   posted.taken.clear();
 }

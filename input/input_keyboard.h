@@ -34,6 +34,11 @@ extern unsigned input_keyboard_lookup[INPUT_KEYBOARD_KEYS];
 // device is INPUT_DEVICE_KEYBOARD for real keys and INPUT_DEVICE_POINTER
 // for keys typed on an overlay.
 void input_keyboard_event(bool down, unsigned code, uint32_t character, uint16_t mod, unsigned device);
+// The same from a thread that is not the main thread (the window's, when
+// video runs threaded): the event waits, in order, for
+// input_keyboard_deliver_posted, which the main thread calls every pass.
+void input_keyboard_event_post(bool down, unsigned code, uint32_t character, uint16_t mod, unsigned device);
+void input_keyboard_deliver_posted(void);
 
 // Called with the line's text (NULL while nothing was typed) when return
 // or line feed is typed.

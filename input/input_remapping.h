@@ -15,4 +15,9 @@ const char *input_remapping_get_path(void);
 // loaded remap file and the three remap-active flags go first.
 void input_remapping_set_defaults(bool forget);
 
+// The first remap file of the game, the content folder and the core
+// ("input_remapping_directory", config_overrides.h) that the remap tables
+// take; true when one was taken.
+bool config_load_remap(void);
+
 #endif

@@ -5,11 +5,11 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "driver.h"
 #include "input/input_front.h"
 #include "kelora-common/lists/string_list.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "run/driver_list.h"
 
 static void *null_wifi_init(void)
 {
@@ -132,7 +132,8 @@ bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *)
       {
          const struct settings *settings = config_get_ptr();
          const char *name = settings ? settings->arrays.wifi_driver : "null";
-         wifi_driver_current = wifi_drivers[driver_find_index_or_first("wifi_driver", "wifi", name)];
+         wifi_driver_current =
+            wifi_drivers[driver_list_find_or_first(driver_list_ident<struct wifi_driver>, wifi_drivers, "wifi", name)];
          return true;
       }
    }

@@ -58,8 +58,7 @@ bool menu_display_driver_matches(enum menu_display_driver_type type, bool)
       return true;
    if ((unsigned)type >= sizeof(idents) / sizeof(idents[0]))
       return false;
-   // No threaded wrapper is built, so the running driver is always the
-   // one the wrapper would hold.
+   // Under the threaded wrapper the ident is the wrapped driver's.
    return str_equal(video_driver_get_ident(), idents[type]);
 }
 

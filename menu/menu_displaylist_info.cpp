@@ -16,6 +16,7 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/time/perf_counter.h"
+#include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_ids.h"
 #include "network/net_ifinfo.h"
@@ -81,7 +82,8 @@ static const char *info_or_not_available(const char *text)
 static void info_port_lines(struct displaylist_request *info)
 {
    const struct settings *settings = config_get_ptr();
-   bool details = settings && str_equal(settings->arrays.menu_driver, "kgui");
+   const struct menu_driver *named = settings ? menu_driver_named(settings->arrays.menu_driver) : NULL;
+   bool details = named && named->simple_lists;
    for (unsigned port = 0; port < INPUT_MAX_USERS; port++)
    {
       if (!input_autoconfigure_configured[port])
@@ -287,11 +289,11 @@ static void info_core_firmware(struct displaylist_request *info, const struct co
 {
    const struct settings *settings = config_get_ptr();
    bool missing_required = false;
-   runloop_ctl(RUNLOOP_CTL_CLEAR_FIRMWARE_MISSING, NULL);
+   runloop_set_firmware_missing(false);
    bool checked = core_info_list_update_missing_firmware(record->path, settings ? settings->paths.system_directory : "",
                                                          &missing_required);
    if (missing_required)
-      runloop_ctl(RUNLOOP_CTL_SET_FIRMWARE_MISSING, NULL);
+      runloop_set_firmware_missing(true);
    if (!checked)
       return;
    info_core_line(info, MSG_CORE_INFO_FIRMWARE, "");

@@ -8,6 +8,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "menu/cbs/menu_cbs_netplay.h"
+#include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_html_anchor.h"
 #include "menu/menu_listing.h"
@@ -66,7 +67,7 @@ void fill_main_menu(struct displaylist_request *info)
    const struct settings *settings = config_get_ptr();
    const struct system_record *system = runloop_system_info_ptr();
    const auto &b = settings->bools;
-   if (core_is_named() && !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+   if (core_is_named() && runloop_get_current_core_type() != CORE_TYPE_DUMMY)
       add_action_setting(info, "quick_menu");
    if (system->no_content_ok)
       add_action_setting(info, "start_core");
@@ -79,7 +80,8 @@ void fill_main_menu(struct displaylist_request *info)
    }
    if (b.content_show_history)
       add_action_setting(info, "load_recent");
-   if (str_equal(settings->arrays.menu_driver, "kgui") && b.content_show_playlists)
+   const struct menu_driver *named = menu_driver_named(settings->arrays.menu_driver);
+   if (named && named->simple_lists && b.content_show_playlists)
       add_row(info, {MSG_SELECT_FROM_COLLECTION, MSG_SELECT_FROM_COLLECTION_NAME, 126});
 
    static const bool always = true;
@@ -118,7 +120,7 @@ void fill_information(struct displaylist_request *info)
    };
    for (const menu_row &row : rows)
       add_row(info, row);
-   if (runloop_ctl(RUNLOOP_CTL_GET_PERF_ENABLED, NULL))
+   if (runloop_get_perf_enabled())
    {
       add_row(info, {MSG_FRONTEND_COUNTERS, MSG_FRONTEND_COUNTERS_NAME, 126});
       add_row(info, {MSG_CORE_COUNTERS, MSG_CORE_COUNTERS_NAME, 126});

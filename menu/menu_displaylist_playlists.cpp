@@ -166,7 +166,8 @@ int displaylist_parse_playlist(struct displaylist_request *info, struct playlist
       path_copy_basename_noext(system, info->path, sizeof(system));
       menu_thumbnail_system_set(system);
    }
-   bool kgui = settings && str_equal(settings->arrays.menu_driver, "kgui");
+   const struct menu_driver *named = settings ? menu_driver_named(settings->arrays.menu_driver) : NULL;
+   bool simple = named && named->simple_lists;
    for (unsigned i = 0; i < n; i++)
    {
       if (sync)
@@ -175,7 +176,7 @@ int displaylist_parse_playlist(struct displaylist_request *info, struct playlist
       char display[PATH_MAX_LENGTH] = "";
       if (entry->core_name)
          strlcpy(display, entry->core_name, sizeof(display));
-      if (!history && i == st->selection && !str_is_empty(entry->label) && !kgui)
+      if (!history && i == st->selection && !str_is_empty(entry->label) && !simple)
          displaylist_playlist_thumbnail(entry);
       if (str_is_empty(entry->path))
          menu_list_add_entry(info->list, display, label, MSG_PLAYLIST_ENTRY, PLAYLIST_ROW_NO_PATH, 0, i);
@@ -362,7 +363,7 @@ static void displaylist_playlist_entry_actions(struct menu_handle *menu, struct 
    const struct playlist_entry *entry = playlist && i < playlist->size ? &playlist->entries[i] : NULL;
 
    const char *content = frontend_path_get(FRONTEND_PATH_CONTENT);
-   bool running = !runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL) && !str_is_empty(content) &&
+   bool running = runloop_get_current_core_type() != CORE_TYPE_DUMMY && !str_is_empty(content) &&
                   str_equal(menu->deferred_path, content);
    if (running)
       displaylist_quick_menu(info);

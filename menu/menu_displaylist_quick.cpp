@@ -56,7 +56,7 @@ void add_recording_rows(struct displaylist_request *info, const struct settings 
 
 void displaylist_quick_menu(struct displaylist_request *info)
 {
-   if (runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+   if (runloop_get_current_core_type() == CORE_TYPE_DUMMY)
    {
       displaylist_add_row(info, MSG_NO_ITEMS, MSG_NO_ITEMS_NAME, 124);
       return;

@@ -11,6 +11,7 @@
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
@@ -40,7 +41,7 @@ enum item_condition : uint8_t
    ADVANCED,           // advanced settings are shown
    RESAMPLER,          // "audio_resampler" is not "null"
    STREAMING_UDP,      // "streaming_mode" is 2 (local)
-   MENU_KGUI           // "menu_driver" is "kgui"
+   SIMPLE_LISTS        // the driver "menu_driver" names keeps simple lists
 };
 
 // How many settings of consecutive label enums an item stands for.
@@ -559,7 +560,7 @@ const list_item playlist_settings[] = {
    {"history_list_enable", B},        {"content_history_size", U},
    {"playlist_entry_rename", B},      {"playlist_entry_remove", B},
    {"playlist_sort_alphabetical", B}, {"playlist_use_old_format", B},
-   {"playlist_show_sublabels", B},    {"playlist_show_core_name", B, MENU_KGUI},
+   {"playlist_show_sublabels", B},    {"playlist_show_core_name", B, SIMPLE_LISTS},
 };
 
 const list_item accounts_achievements[] = {{"cheevos_username", S}, {"cheevos_password", S}};
@@ -627,8 +628,11 @@ bool condition_holds(item_condition condition)
          return settings && !str_equal(settings->arrays.audio_resampler, "null");
       case STREAMING_UDP:
          return settings && settings->uints.streaming_mode == 2;
-      case MENU_KGUI:
-         return settings && str_equal(settings->arrays.menu_driver, "kgui");
+      case SIMPLE_LISTS:
+      {
+         const struct menu_driver *named = settings ? menu_driver_named(settings->arrays.menu_driver) : NULL;
+         return named && named->simple_lists;
+      }
    }
    return false;
 }
@@ -656,7 +660,7 @@ bool add_items(struct displaylist_request *info, const list_item *items, size_t 
       if (!condition_holds(item->condition))
          continue;
       msg_enum first = item->name ? msg_label_enum(item->name) : item->enum_idx;
-      unsigned repeat = item->repeat == PER_USER ? input_max_users : item->repeat == SIXTEEN ? 16 : 1;
+      unsigned repeat = item->repeat == PER_USER ? input_driver_max_users() : item->repeat == SIXTEEN ? 16 : 1;
       for (unsigned k = 0; k < repeat; k++)
       {
          // A name that no label carries names no setting.

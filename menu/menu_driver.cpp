@@ -5,27 +5,30 @@
 
 #include "command.h"
 #include "config/configuration.h"
+#include "content/playlist.h"
 #include "driver.h"
 #include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
-#include "menu/menu_animation.h"
-#include "menu/menu_dialog.h"
+#include "kelora-common/threads/threads.h"
 #include "menu/drivers/glui.h"
 #include "menu/drivers/kgui.h"
 #include "menu/drivers/xmb.h"
+#include "menu/menu_animation.h"
+#include "menu/menu_dialog.h"
 #include "menu/menu_display.h"
 #include "menu/menu_dump.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_shader.h"
-#include "content/playlist.h"
+#include "run/driver_list.h"
 #include "runloop.h"
 #include "string_list_special.h"
 #include "tasks/task_decompress.h"
 
-static_assert(sizeof(struct menu_driver) == 44 * sizeof(void *), "the menu driver table has 44 slots");
+static_assert(offsetof(struct menu_driver, background_shaders) == 44 * sizeof(void *),
+              "the menu driver table has 44 slots before its flags");
 
 static int menu_null_iterate(struct menu_handle *, void *, enum menu_action_code)
 {
@@ -51,14 +54,12 @@ const struct menu_driver menu_driver_null = {
    .free = menu_null_free,
    .toggle = menu_null_toggle,
    .ident = "null",
+   .any_video_driver = true,
+   .no_menu = true,
 };
 
 const struct menu_driver *const menu_drivers[] = {
-   &menu_driver_xmb,
-   &menu_driver_kgui,
-   &menu_driver_glui,
-   &menu_driver_null,
-   NULL,
+   &menu_driver_xmb, &menu_driver_kgui, &menu_driver_glui, &menu_driver_null, NULL,
 };
 
 static struct menu_state menu_driver_state;
@@ -68,6 +69,23 @@ uint8_t menu_keyboard_key_state[MENU_KEYBOARD_KEYS];
 struct menu_state *menu_state_get_ptr(void)
 {
    return &menu_driver_state;
+}
+
+const struct menu_driver *menu_driver_named(const char *ident)
+{
+   for (unsigned i = 0; ident && menu_drivers[i]; i++)
+      if (str_equal(menu_drivers[i]->ident, ident))
+         return menu_drivers[i];
+   return NULL;
+}
+
+unsigned menu_driver_named_flags(const char *ident)
+{
+   const struct menu_driver *driver = menu_driver_named(ident);
+   if (!driver)
+      return 0;
+   return (driver->background_shaders ? MENU_DRIVER_BACKGROUND_SHADERS : 0) |
+          (driver->any_video_driver ? MENU_DRIVER_ANY_VIDEO : 0);
 }
 
 bool find_menu_driver(void)
@@ -156,9 +174,12 @@ static void menu_driver_init(bool video_is_threaded)
 
 bool menu_driver_start(bool video_is_threaded)
 {
+   menu_driver_lock();
    menu_animation_control(MENU_ANIMATION_CTL_DEINIT);
    menu_driver_init(video_is_threaded);
-   return menu_driver_context_reset(video_is_threaded);
+   bool reset = menu_driver_context_reset(video_is_threaded);
+   menu_driver_unlock();
+   return reset;
 }
 
 bool menu_driver_context_reset(bool video_is_threaded)
@@ -166,7 +187,9 @@ bool menu_driver_context_reset(bool video_is_threaded)
    const struct menu_driver *driver = menu_driver_state.driver;
    if (!menu_driver_state.handle || !driver || !driver->context_reset)
       return false;
+   menu_driver_lock();
    driver->context_reset(menu_driver_state.userdata, video_is_threaded);
+   menu_driver_unlock();
    return true;
 }
 
@@ -188,7 +211,7 @@ void menu_driver_reset(void)
    st->userdata = NULL;
 }
 
-void menu_set_visible(bool on)
+static void menu_driver_set_visible(bool on)
 {
    struct menu_state *st = &menu_driver_state;
    const struct settings *settings = config_get_ptr();
@@ -201,10 +224,8 @@ void menu_set_visible(bool on)
    st->alive = on;
    menu_dump_visible(on);
 
-   kelo_keyboard_event_t *core_key_event = NULL;
-   kelo_keyboard_event_t *saved_key_event = NULL;
-   runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &core_key_event);
-   runloop_ctl(RUNLOOP_CTL_GET_FRONTEND_KEY_CB_PTR, &saved_key_event);
+   kelo_keyboard_event_t *core_key_event = runloop_key_event_ptr();
+   kelo_keyboard_event_t *saved_key_event = runloop_frontend_key_event_ptr();
    bool swap = core_key_event && saved_key_event;
 
    if (on)
@@ -221,12 +242,12 @@ void menu_set_visible(bool on)
          if (*core_key_event != menu_key_event)
             *saved_key_event = *core_key_event;
          *core_key_event = menu_key_event;
-         runloop_ctl(RUNLOOP_CTL_FRAME_TIME_RESET, NULL);
+         runloop_frame_time_last = 0;
       }
       return;
    }
 
-   if (!runloop_ctl(RUNLOOP_CTL_GET_SHUTDOWN, NULL))
+   if (!runloop_get_shutdown())
       driver_set_nonblock_state();
    if (pause_core && !audio_in_menu)
       command_event(EVENT_CMD_AUDIO_START, NULL);
@@ -234,11 +255,37 @@ void menu_set_visible(bool on)
       *core_key_event = *saved_key_event;
 }
 
+static struct mutex *menu_driver_state_lock(void)
+{
+   static struct mutex *lock = mutex_new();
+   return lock;
+}
+
+void menu_driver_lock(void)
+{
+   mutex_lock(menu_driver_state_lock());
+}
+
+void menu_driver_unlock(void)
+{
+   mutex_unlock(menu_driver_state_lock());
+}
+
+void menu_set_visible(bool on)
+{
+   menu_driver_lock();
+   menu_driver_set_visible(on);
+   menu_driver_unlock();
+}
+
 void menu_draw_frame(struct video_frame_info *video_info)
 {
+   if (!mutex_trylock(menu_driver_state_lock()))
+      return;
    const struct menu_state *st = &menu_driver_state;
    if (st->alive && st->driver && st->driver->frame)
       st->driver->frame(st->userdata, video_info);
+   menu_driver_unlock();
 }
 
 void menu_navigation_set(bool scroll)
@@ -481,7 +528,9 @@ bool menu_driver_control(enum menu_driver_request request, void *data)
          st->pending_shutdown = true;
          return true;
       case MENU_REQ_DEINIT:
+         menu_driver_lock();
          menu_driver_deinit();
+         menu_driver_unlock();
          return true;
       case MENU_REQ_SET_PREVENT_POPULATE:
          st->prevent_populate = true;

@@ -96,9 +96,27 @@ struct menu_driver
    int (*pointer_up)(void *data, unsigned x, unsigned y, unsigned ptr, struct menu_entry_callbacks *cbs,
                      struct menu_entry_view *entry, enum menu_action_code action);
    menu_reserved_slot reserved_43;
+
+   // What the menu core and the other fronts do differently for the
+   // driver that "menu_driver" names.
+   bool background_shaders; // the video driver builds the menu's background shaders
+   bool any_video_driver;   // draws with every video driver, not only those of a list
+   // Text rows: plain marks and the details in the rows themselves, no
+   // thumbnail beside a playlist's rows and one thumbnail kind, the
+   // collection row and the core name setting of playlists.
+   bool simple_lists;
+   bool add_content_tab; // adding content is a tab of its own, not a main menu row
+   bool no_menu;         // shows nothing: the menu toggle and the ok action do nothing
 };
 
 extern const struct menu_driver menu_driver_null;
+
+// The table whose ident is exactly ident (as "menu_driver" names it);
+// NULL when no table has that name.
+const struct menu_driver *menu_driver_named(const char *ident);
+// The flags of that table that the lower floors ask for
+// (run/driver_list.h): 0 when no table has the name.
+unsigned menu_driver_named_flags(const char *ident);
 
 // The menu drivers, ended by NULL.
 extern const struct menu_driver *const menu_drivers[];
@@ -241,8 +259,16 @@ bool menu_driver_is_alive(void);
 void menu_driver_reset(void);
 
 // The driver's frame while the menu is shown; the video drivers call it
-// after drawing the core's image.
+// (video_driver_menu_frame) after drawing the core's image (on the video
+// thread when video runs threaded). It draws under the menu's lock, and
+// draws nothing while another thread holds it: the holder may be waiting
+// for this very frame.
 void menu_draw_frame(struct video_frame_info *video_info);
+
+// The menu's lock (recursive), held by the main thread while it changes
+// the lists, the selection, message boxes, themes or the driver's state.
+void menu_driver_lock(void);
+void menu_driver_unlock(void);
 
 // The driver's navigation_set after a selection change.
 void menu_navigation_set(bool scroll);

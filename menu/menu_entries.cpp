@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "command_line.h"
+#include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/lists/file_list.h"
@@ -283,6 +284,19 @@ void menu_list_add_entry(struct file_list *list, const char *path, const char *l
                          size_t directory_ptr, size_t entry_idx)
 {
    menu_list_append(list, path, label, enum_idx, type, directory_ptr, entry_idx, false);
+}
+
+int frontend_driver_parse_drive_list(void *data, bool load_content)
+{
+   struct file_list *list = (struct file_list *)data;
+   const struct frontend_driver *driver = frontend_get_ptr();
+   if (!list || !driver || !driver->parse_drive_list)
+      return -1;
+   size_t first = list->size;
+   int result = driver->parse_drive_list(list, load_content);
+   for (size_t idx = first; idx < list->size; idx++)
+      menu_list_bind_row(list, idx, load_content ? MSG_DRIVE_LABEL : 0, false);
+   return result;
 }
 
 void menu_list_add_entry_by_label(struct file_list *list, const char *path, const char *label, unsigned type)

@@ -51,6 +51,11 @@ enum menu_entries_request
 // A request whose data is NULL answers false; unknown codes answer true.
 bool menu_entries_control(enum menu_entries_request request, void *data);
 
+// The platform driver's drive rows (parse_drive_list) appended to the
+// file list and bound: the load-content list names them so that they open
+// in the core-detecting browser. -1 without such an operation.
+int frontend_driver_parse_drive_list(void *list, bool load_content);
+
 // Appends a row (copies of path and label) and binds its callbacks; the
 // bound setting is found by label enum. Nothing for a NULL list or label;
 // a list that cannot grow takes nothing.

@@ -226,7 +226,7 @@ int16_t menu_input_driver_state(unsigned device, unsigned index, unsigned id)
    unsigned pad = settings ? settings->uints.input_joypad_map[0] : 0;
    joypad.joy_idx = (uint16_t)pad;
    joypad.auto_binds = pad < INPUT_MAX_USERS ? input_autoconf_binds[pad] : NULL;
-   joypad.axis_threshold = input_axis_threshold;
+   joypad.axis_threshold = input_driver_axis_threshold();
    return driver->input_state(data, &joypad, binds, 0, device, index, id);
 }
 

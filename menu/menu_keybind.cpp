@@ -163,7 +163,7 @@ static void menu_keybind_poll_port(struct menu_keybind_state *state, unsigned po
    struct joypad_info info = {};
    info.joy_idx = (uint16_t)port;
    info.auto_binds = input_autoconf_binds[port];
-   info.axis_threshold = input_axis_threshold;
+   info.axis_threshold = input_driver_axis_threshold();
    if (drv->input_state)
    {
       for (unsigned b = MENU_KEYBIND_FIRST_MOUSE_BUTTON; b < MENU_KEYBIND_MOUSE_BUTTONS; b++)
@@ -181,7 +181,8 @@ static void menu_keybind_poll_port(struct menu_keybind_state *state, unsigned po
 
 static unsigned menu_keybind_users(void)
 {
-   return input_max_users < (unsigned)MENU_KEYBIND_PORTS ? input_max_users : (unsigned)MENU_KEYBIND_PORTS;
+   unsigned users = input_driver_max_users();
+   return users < (unsigned)MENU_KEYBIND_PORTS ? users : (unsigned)MENU_KEYBIND_PORTS;
 }
 
 static void menu_keybind_set_button(struct input_bind *out, uint16_t joykey)

@@ -51,11 +51,12 @@ void menu_list_add_subsystems(const struct kelo_subsystem_info *subsystems, unsi
                               struct displaylist_request *info)
 {
    const struct settings *settings = config_get_ptr();
-   bool kgui = settings && str_equal(settings->arrays.menu_driver, "kgui");
+   const struct menu_driver *named = settings ? menu_driver_named(settings->arrays.menu_driver) : NULL;
+   bool simple = named && named->simple_lists;
    char star[16];
-   snprintf(star, sizeof(star), "%s", kgui ? "*" : "\xE2\x98\x85");
-   // kgui without sublabels shows the detail in the row itself.
-   bool detail = kgui && !settings->bools.menu_show_sublabels;
+   snprintf(star, sizeof(star), "%s", simple ? "*" : "\xE2\x98\x85");
+   // Simple lists without sublabels show the detail in the row itself.
+   bool detail = simple && !settings->bools.menu_show_sublabels;
    if (!subsystems || !count || !info)
       return;
 

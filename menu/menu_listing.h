@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "tasks/task_http.h"
+
 // What the list builders and the menu actions share: the rows that load
 // content for a core's subsystems, the core a playlist name is associated
 // with, the rows of a downloaded index listing and the completions of the
@@ -14,13 +16,6 @@ struct displaylist_request;
 struct file_list;
 struct kelo_subsystem_info;
 struct task_record;
-
-// One menu download: owned by the transfer, freed by its completion.
-struct menu_file_transfer
-{
-   uint32_t type;
-   char path[4096];
-};
 
 // One row per subsystem (count of them) into the request's list: "Load"
 // rows, and "Start" for the subsystem whose files are all chosen.

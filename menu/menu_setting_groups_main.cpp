@@ -11,6 +11,7 @@
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "menu/menu_driver.h"
 #include "menu/menu_setting.h"
 #include "menu/menu_setting_handlers.h"
 #include "menu/menu_setting_print.h"
@@ -93,7 +94,7 @@ enum main_condition
 {
    ALWAYS,
    HISTORY,       // "history_list_enable" is on
-   NOT_XMB,       // "menu_driver" is neither "xmb" nor "nimbus"
+   NO_ADD_TAB,    // the driver "menu_driver" names (or "nimbus") has no tab for adding content
    RECORD_DRIVER, // "record_driver" is not "null"
    MIDI_DRIVER    // "midi_driver" is not "null"
 };
@@ -115,7 +116,7 @@ const main_row main_rows[] = {
    {"load_core", 0, EVENT_CMD_LOAD_CORE},
    {"load_content"},
    {"load_recent", 0, 0, false, HISTORY},
-   {"add_content", 0, 0, false, NOT_XMB},
+   {"add_content", 0, 0, false, NO_ADD_TAB},
    {"netplay"},
    {"online_updater"},
    {"settings"},
@@ -173,8 +174,13 @@ bool main_condition_holds(main_condition condition, const struct settings *setti
    {
       case HISTORY:
          return settings->bools.history_list_enable;
-      case NOT_XMB:
-         return !str_equal(settings->arrays.menu_driver, "xmb") && !str_equal(settings->arrays.menu_driver, "nimbus");
+      case NO_ADD_TAB:
+      {
+         // "nimbus" names a driver with no table in this build; the row
+         // stays out for it as for a driver with the tab.
+         const struct menu_driver *named = menu_driver_named(settings->arrays.menu_driver);
+         return !(named && named->add_content_tab) && !str_equal(settings->arrays.menu_driver, "nimbus");
+      }
       case RECORD_DRIVER:
          return !str_equal(settings->arrays.record_driver, "null");
       case MIDI_DRIVER:
@@ -369,9 +375,7 @@ bool setting_rows_logging(const struct setting_rows *rows, unsigned subgroup)
    const uint64_t adv = SETTING_FLAG_ADVANCED;
    if (subgroup == 1)
    {
-      bool *perf = NULL;
-      runloop_ctl(RUNLOOP_CTL_GET_PERF_FLAG_PTR, &perf);
-      return boolean(rows, "perfcnt_enable", perf, false, adv);
+      return boolean(rows, "perfcnt_enable", runloop_perf_enabled_ptr(), false, adv);
    }
    if (!boolean(rows, "log_verbosity", log_verbosity_flag(), false, adv) ||
        !uint_range(rows, "kelora_log_level", &settings->uints.kelora_log_level, 1, 0, 3))

@@ -15,6 +15,7 @@
 #include "gfx/recording.h"
 #include "gfx/video_driver.h"
 #include "gfx/video_front.h"
+#include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"

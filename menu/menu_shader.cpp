@@ -104,9 +104,8 @@ bool menu_shader_setup(void)
 bool menu_shader_apply_preset(struct video_shader *shader, enum video_shader_kind kind, const char *path)
 {
    struct settings *s = config_get_ptr();
-   const struct video_driver *driver = video_driver_get_table();
    s->modified = true;
-   if (!driver || !driver->set_shader || !driver->set_shader(video_driver_get_ptr(false), kind, path))
+   if (!video_driver_set_shader(kind, path))
    {
       s->bools.video_shader_enable = false;
       return false;
@@ -208,9 +207,8 @@ static void menu_shader_file_name(char *out, size_t size, const char *name, enum
 static void menu_shader_apply_written(enum video_shader_kind kind, const char *target)
 {
    struct settings *s = config_get_ptr();
-   const struct video_driver *driver = video_driver_get_table();
    s->modified = true;
-   if (driver && driver->set_shader && driver->set_shader(video_driver_get_ptr(false), kind, target))
+   if (video_driver_set_shader(kind, target))
    {
       strlcpy(s->paths.video_shader, target, sizeof(s->paths.video_shader));
       s->bools.video_shader_enable = true;

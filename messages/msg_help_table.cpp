@@ -89,11 +89,11 @@ static void msg_help_format(const msg_help_page *page, char *s, size_t len)
 
 static bool msg_help_page_write(const msg_help_table *table, msg_enum msg, char *s, size_t len)
 {
-   const msg_help_page *page = msg == MSG_HELP_CORE_PAGE           ? &table->core_page
-                               : msg == MSG_HELP_GAMEPAD_PAGE      ? &table->gamepad_page
-                               : msg == MSG_HELP_SCANNING_PAGE     ? &table->scanning_page
-                               : msg == MSG_LOAD_CONTENT_LIST ? &table->load_content_page
-                                                                   : NULL;
+   const msg_help_page *page = msg == MSG_HELP_CORE_PAGE       ? &table->core_page
+                               : msg == MSG_HELP_GAMEPAD_PAGE  ? &table->gamepad_page
+                               : msg == MSG_HELP_SCANNING_PAGE ? &table->scanning_page
+                               : msg == MSG_LOAD_CONTENT_LIST  ? &table->load_content_page
+                                                               : NULL;
    if (page)
    {
       // Without a page of its own the number is a plain row, if any.

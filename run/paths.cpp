@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core/core.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/string_list.h"
@@ -14,11 +13,11 @@
 #include "kelora-common/string/stdstring.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_override.h"
 
 enum
 {
-   FRONTEND_DIR_COUNT = 5,
    FRONTEND_SHADER_PRESET_MAX = 255
 };
 
@@ -31,7 +30,7 @@ static char path_spare[PATH_MAX_LENGTH];
 static char path_base_name[FRONTEND_NAME_MAX];
 static char path_subsystem[PATH_MAX_LENGTH];
 
-static char frontend_dirs[FRONTEND_DIR_COUNT][PATH_MAX_LENGTH];
+static struct frontend_dirs frontend_dirs;
 static struct runloop_global frontend_runloop_global;
 static struct string_list *frontend_savefiles;
 static struct string_list *frontend_subsystem_paths;
@@ -127,28 +126,46 @@ void frontend_path_clear(enum frontend_path_kind kind)
       buffer[0] = '\0';
 }
 
+struct frontend_dirs *frontend_dirs_ptr(void)
+{
+   return &frontend_dirs;
+}
+
 char *frontend_dir_get(unsigned index)
 {
-   return index < FRONTEND_DIR_COUNT ? frontend_dirs[index] : NULL;
+   return frontend_dir_get_by_kind((enum frontend_dir_kind)(index + 1));
 }
 
 char *frontend_dir_get_by_kind(enum frontend_dir_kind kind)
 {
-   if (kind < FRONTEND_DIR_SAVEFILE || kind > FRONTEND_DIR_SYSTEM)
-      return NULL;
-   return frontend_dirs[kind - FRONTEND_DIR_SAVEFILE];
+   switch (kind)
+   {
+      case FRONTEND_DIR_SAVEFILE:
+         return frontend_dirs.savefile;
+      case FRONTEND_DIR_SAVESTATE:
+         return frontend_dirs.savestate;
+      case FRONTEND_DIR_CURRENT_SAVEFILE:
+         return frontend_dirs.current_savefile;
+      case FRONTEND_DIR_CURRENT_SAVESTATE:
+         return frontend_dirs.current_savestate;
+      case FRONTEND_DIR_SYSTEM:
+         return frontend_dirs.system;
+      case FRONTEND_DIR_NONE:
+         break;
+   }
+   return NULL;
 }
 
 void frontend_dir_set(const char *text, unsigned index)
 {
-   if (index < FRONTEND_DIR_COUNT)
-      strlcpy(frontend_dirs[index], text ? text : "", sizeof(frontend_dirs[index]));
+   if (char *dir = frontend_dir_get(index))
+      strlcpy(dir, text ? text : "", FRONTEND_DIR_MAX);
 }
 
 size_t frontend_dir_get_size(unsigned index)
 {
    (void)index;
-   return PATH_MAX_LENGTH;
+   return FRONTEND_DIR_MAX;
 }
 
 // The file part of a content path. Inside an archive only the member's
@@ -230,16 +247,16 @@ void frontend_path_init_savefile(void)
    const struct settings *s = config_get_ptr();
    char dir_save[PATH_MAX_LENGTH];
    char dir_state[PATH_MAX_LENGTH];
-   strlcpy(dir_save, frontend_dirs[0], sizeof(dir_save));
-   strlcpy(dir_state, frontend_dirs[1], sizeof(dir_state));
+   strlcpy(dir_save, frontend_dirs.savefile, sizeof(dir_save));
+   strlcpy(dir_state, frontend_dirs.savestate, sizeof(dir_state));
 
    const char *library = frontend_core_library_name();
    if (library && s)
    {
-      if (s->bools.sort_savefiles_enable && frontend_dirs[0][0])
-         frontend_sorted_dir(dir_save, frontend_dirs[0], library, MSG_REVERTING_SAVEFILE_DIR_TO);
-      if (s->bools.sort_savestates_enable && frontend_dirs[1][0])
-         frontend_sorted_dir(dir_state, frontend_dirs[1], library, MSG_REVERTING_SAVESTATE_DIR_TO);
+      if (s->bools.sort_savefiles_enable && frontend_dirs.savefile[0])
+         frontend_sorted_dir(dir_save, frontend_dirs.savefile, library, MSG_REVERTING_SAVEFILE_DIR_TO);
+      if (s->bools.sort_savestates_enable && frontend_dirs.savestate[0])
+         frontend_sorted_dir(dir_state, frontend_dirs.savestate, library, MSG_REVERTING_SAVESTATE_DIR_TO);
    }
 
    if (!dir_save[0] || (s && s->bools.savefiles_in_content_dir))
@@ -258,8 +275,8 @@ void frontend_path_init_savefile(void)
    frontend_redirect(global->name.cheatfile, path_base_name, path_fixed_name(PATH_FIXED_EXT_CHT),
                      MSG_REDIRECTING_CHEATFILE_TO);
 
-   frontend_dir_set(dir_save, 2);
-   frontend_dir_set(dir_state, 3);
+   strlcpy(frontend_dirs.current_savefile, dir_save, sizeof(frontend_dirs.current_savefile));
+   strlcpy(frontend_dirs.current_savestate, dir_state, sizeof(frontend_dirs.current_savestate));
 }
 
 void frontend_path_set_subsystem_contents(const char *const *paths, size_t count)
@@ -271,6 +288,7 @@ void frontend_path_set_subsystem_contents(const char *const *paths, size_t count
    string_list_free(frontend_subsystem_paths);
    frontend_subsystem_paths = string_list_new();
    struct string_list *names = string_list_new();
+   // A fixed location: the text this failure reports, not where the check stands.
    if (!frontend_subsystem_paths || !names)
       log_assert_failed("paths", 268);
 
@@ -288,8 +306,8 @@ void frontend_path_set_subsystem_contents(const char *const *paths, size_t count
    string_list_join(joined, sizeof(joined), names, " + ");
    string_list_free(names);
 
-   if (path_is_directory(frontend_dirs[3]))
-      strlcpy(global->name.savestate, frontend_dirs[3], sizeof(global->name.savestate));
+   if (path_is_directory(frontend_dirs.current_savestate))
+      strlcpy(global->name.savestate, frontend_dirs.current_savestate, sizeof(global->name.savestate));
    if (path_is_directory(global->name.savestate))
    {
       path_append_slash(global->name.savestate, sizeof(global->name.savestate));
@@ -319,12 +337,12 @@ bool frontend_path_init_subsystem(void)
          char ext[32];
          char name[PATH_MAX_LENGTH];
          snprintf(ext, sizeof(ext), ".%s", memory->extension ? memory->extension : "");
-         if (path_is_directory(frontend_dirs[2]))
+         if (path_is_directory(frontend_dirs.current_savefile))
          {
             char base[PATH_MAX_LENGTH];
             strlcpy(base, frontend_path_file_part(content), sizeof(base));
             path_remove_extension(base);
-            path_join(name, frontend_dirs[2], base, sizeof(name));
+            path_join(name, frontend_dirs.current_savefile, base, sizeof(name));
             strlcat(name, ext, sizeof(name));
          }
          else
@@ -350,6 +368,7 @@ void frontend_path_fill_names(void)
    struct runloop_global *global = &frontend_runloop_global;
    string_list_free(frontend_savefiles);
    frontend_savefiles = string_list_new();
+   // A fixed location: the text this failure reports, not where the check stands.
    if (!frontend_savefiles)
       log_assert_failed("tasks\\task_save", 1587);
 
@@ -431,20 +450,24 @@ enum path_media_type path_is_media_type(const char *path)
    }
 }
 
-bool core_options_game_path(char *out, size_t size, bool create)
+void frontend_path_config_dir(char *out, size_t size)
 {
    const struct settings *s = config_get_ptr();
+   if (s && s->paths.kgui_config_directory[0])
+      strlcpy(out, s->paths.kgui_config_directory, size);
+   else if (path_config[0])
+      path_copy_basedir(out, path_config, size);
+}
+
+bool core_options_game_path(char *out, size_t size, bool create)
+{
    const char *library = frontend_core_library_name();
    const char *game = path_base_name[0] ? frontend_path_file_part(path_base_name) : NULL;
    if (!library || str_is_empty(game))
       return false;
 
-   // The menu's configuration folder, else the main configuration's.
    char root[PATH_MAX_LENGTH] = "";
-   if (s && s->paths.kgui_config_directory[0])
-      strlcpy(root, s->paths.kgui_config_directory, sizeof(root));
-   else if (path_config[0])
-      path_copy_basedir(root, path_config, sizeof(root));
+   frontend_path_config_dir(root, sizeof(root));
 
    path_join_dir_sub_ext(out, root, library, game, path_fixed_name(PATH_FIXED_EXT_OPT), size);
 

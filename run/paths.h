@@ -23,19 +23,35 @@ enum frontend_path_kind
    FRONTEND_PATH_SUBSYSTEM = 9
 };
 
+enum
+{
+   FRONTEND_NAME_MAX = 8192,
+   FRONTEND_DIR_MAX = 4096
+};
+
+// The save and state folders as configured and as in use for the current
+// content, and the system folder.
+struct frontend_dirs
+{
+   char savefile[FRONTEND_DIR_MAX];  // "savefile_directory", "-s" with a folder
+   char savestate[FRONTEND_DIR_MAX]; // "savestate_directory", "-S" with a folder
+   char current_savefile[FRONTEND_DIR_MAX];
+   char current_savestate[FRONTEND_DIR_MAX];
+   char system[FRONTEND_DIR_MAX];
+};
+
+struct frontend_dirs *frontend_dirs_ptr(void);
+
+// The folders by kind, for the callers that pick one by number; the
+// kind's index (from 0) is the kind less one.
 enum frontend_dir_kind
 {
    FRONTEND_DIR_NONE = 0,
-   FRONTEND_DIR_SAVEFILE = 1,          // as configured (index 0)
-   FRONTEND_DIR_SAVESTATE = 2,         // as configured (index 1)
-   FRONTEND_DIR_CURRENT_SAVEFILE = 3,  // in use for the current content (index 2)
-   FRONTEND_DIR_CURRENT_SAVESTATE = 4, // in use (index 3)
-   FRONTEND_DIR_SYSTEM = 5             // index 4
-};
-
-enum
-{
-   FRONTEND_NAME_MAX = 8192
+   FRONTEND_DIR_SAVEFILE = 1,
+   FRONTEND_DIR_SAVESTATE = 2,
+   FRONTEND_DIR_CURRENT_SAVEFILE = 3,
+   FRONTEND_DIR_CURRENT_SAVESTATE = 4,
+   FRONTEND_DIR_SYSTEM = 5
 };
 
 // The names derived from the content, and a few run-wide values beside
@@ -95,8 +111,8 @@ bool frontend_path_set(enum frontend_path_kind kind, const char *text);
 bool frontend_path_is_empty(enum frontend_path_kind kind);
 void frontend_path_clear(enum frontend_path_kind kind);
 
-// The five directories (4096 bytes each), by index 0..4 or by kind 1..5;
-// NULL outside.
+// The five folders by index 0..4 or by kind 1..5; NULL outside. Each
+// holds FRONTEND_DIR_MAX bytes.
 char *frontend_dir_get(unsigned index);
 char *frontend_dir_get_by_kind(enum frontend_dir_kind kind);
 void frontend_dir_set(const char *text, unsigned index);
@@ -134,8 +150,13 @@ enum path_media_type
 };
 enum path_media_type path_is_media_type(const char *path);
 
-// root / core library name / content name ".opt"; false without a core
-// library name or content. create makes the core's folder when missing.
+// The menu's configuration folder ("kgui_config_directory"), else the
+// main configuration file's; out stays as it was when neither is known.
+void frontend_path_config_dir(char *out, size_t size);
+
+// root / core library name / content name ".opt", root the configuration
+// folder; false without a core library name or content. create makes the
+// core's folder when missing.
 bool core_options_game_path(char *out, size_t size, bool create);
 
 // The run-time shader preset overrides "video_shader" while not empty.

@@ -1,4 +1,4 @@
-#include "runloop.h"
+#include "run/runloop_msg.h"
 
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "kelora-common/threads/threads.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
+#include "run/run_state.h"
 
 enum
 {
@@ -102,6 +103,7 @@ bool runloop_fatal_guard(bool (*startup)(void *userdata), void *userdata)
 
 void runloop_fatal_error(const char *text)
 {
+   // A fixed location: the text this failure reports, not where the check stands.
    if (!runloop_get_error_on_init() || !runloop_fatal_armed)
       log_assert_failed("vantoro", 2494);
    strlcpy(runloop_fatal_text, text ? text : "", sizeof(runloop_fatal_text));

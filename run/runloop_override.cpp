@@ -1,4 +1,4 @@
-#include "runloop.h"
+#include "run/runloop_override.h"
 
 #include <stdint.h>
 

@@ -31,10 +31,17 @@ deps_install() {
 }
 
 deps_enable_sources() {
-  local list=/etc/apt/sources.list.d/debian-src.sources
-  [ -f "$list" ] && return 0
+  local list=/etc/apt/sources.list.d/debian-src.sources classic=/etc/apt/sources.list.d/debian-src.list
+  { [ -f "$list" ] || [ -f "$classic" ]; } && return 0
   [ ${#deps_list[@]} -gt 0 ] || return 0
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | ${sudo_cmd[@]+"${sudo_cmd[@]}"} tee "$list" >/dev/null
+  # Images list the archives in the deb822 form; Debian's installer in the
+  # one-line form of sources.list.
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      ${sudo_cmd[@]+"${sudo_cmd[@]}"} tee "$list" >/dev/null
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | ${sudo_cmd[@]+"${sudo_cmd[@]}"} tee "$classic" >/dev/null
+  fi
   ${sudo_cmd[@]+"${sudo_cmd[@]}"} apt-get update -qq
 }
 

@@ -12,12 +12,13 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb mesa-vulkan-drivers
   libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
-  pulseaudio pulseaudio-utils sox libsox-fmt-all xdotool imagemagick
-  cmake ninja-build ccache dpkg-dev xauth bison flex
+  pulseaudio pulseaudio-utils sox libsox-fmt-all xdotool imagemagick x11-xserver-utils
+  cmake ninja-build ccache dpkg-dev xauth bison flex g++ clang-format
   zip unzip 7zip glslang-tools spirv-tools spirv-cross genisoimage bchunk
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev libpixman-1-dev fonts-dejavu-core gettext libharfbuzz-bin locales
-  fonts-noto-cjk nodejs node-d3-ease libxmp4 libxmp-dev libopenmpt-dev openmpt123 openssl curl
+  fonts-noto-cjk nodejs node-d3-ease libxmp4 libxmp-dev libopenmpt-dev openmpt123 openssl curl stress-ng
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev zlib1g-dev
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn tesseract-ocr-kor tesseract-ocr-chi-sim
   tesseract-ocr-chi-tra tesseract-ocr-rus tesseract-ocr-ell tesseract-ocr-ara tesseract-ocr-vie
 )

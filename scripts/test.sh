@@ -24,12 +24,17 @@ timeout 60 wineserver -w || true
 # In the foreground, so that the process started here is the server.
 wineserver -f -p </dev/null >/dev/null 2>&1 &
 server=$!
+suite_start=
 stop() {
   wineserver -k 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   for service in desktop display sound; do
     "$top/scripts/service.sh" stop "$service" "$services" || true
   done
+  if [ -n "$suite_start" ]; then
+    local took=$((SECONDS - suite_start))
+    echo "test: the tests took $((took / 60)) min $((took % 60)) s on ${jobs[0]#-j} jobs"
+  fi
 }
 trap stop EXIT
 sleep 0.5
@@ -53,6 +58,7 @@ rm -f "$VANTORO_WINE_EXITS"
 # test, without the padding. A reader that stops reading (a pager, a log
 # with a size limit) stops neither the run nor the file.
 screen() { sed -u -E '/^ +Start +[0-9]+: /d; s/ \.{3,} */ /'; }
+suite_start=$SECONDS
 ctest --output-on-failure "${jobs[@]}" "$@" 2>&1 | tee -p Testing/ctest-output.txt | screen ||
   status=${PIPESTATUS[0]}
 [ "$status" -eq 0 ] && exit 0

@@ -15,7 +15,6 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
-#include "path_asset_dirs.h"
 #include "tasks/task_image.h"
 
 #define AUDIO_MIXER_LOAD_PATH_SIZE 4095
@@ -166,6 +165,13 @@ void audio_driver_mixer_menu_bgm_loaded_cb(struct task_record *, void *, void *,
       audio_driver_mixer_play_menu_bgm();
 }
 
+static void (*audio_mixer_menu_sounds_dir)(char *out, size_t size);
+
+void audio_mixer_set_menu_sounds_dir(void (*get)(char *out, size_t size))
+{
+   audio_mixer_menu_sounds_dir = get;
+}
+
 // The two sounds folders' files of the menu sound formats, the second's
 // only where the first does not hold the same path; NULL when neither can
 // be read.
@@ -173,7 +179,8 @@ static struct string_list *audio_mixer_menu_sound_files(void)
 {
    const struct settings *settings = config_get_ptr();
    char first[PATH_MAX_LENGTH] = "", second[PATH_MAX_LENGTH] = "";
-   path_application_special_dir(first, sizeof(first), APPLICATION_SPECIAL_DIR_ASSETS_SOUNDS);
+   if (audio_mixer_menu_sounds_dir)
+      audio_mixer_menu_sounds_dir(first, sizeof(first));
    path_join(second, settings->paths.assets_directory, "sounds", sizeof(second));
 
    struct string_list *list = dir_list_new(first, AUDIO_MIXER_MENU_SOUND_FILTER, false, false, false, false);

@@ -2,6 +2,7 @@
 #define TASKS_TASK_AUDIO_MIXER_H
 
 #include <stdbool.h>
+#include <stddef.h>
 
 #include "kelora-common/queues/task_queue.h"
 
@@ -18,6 +19,9 @@
 bool task_push_audio_mixer_load(const char *path, task_callback_t done, bool system, bool slot_given, unsigned slot);
 // The same as a user stream in the first free slot, played once.
 bool task_push_audio_mixer_load_and_play(const char *path);
+
+// Writes the menu driver's sounds folder; start-up names it (NULL: none).
+void audio_mixer_set_menu_sounds_dir(void (*get)(char *out, size_t size));
 
 // Loads "ok", "cancel", "notice" and "bgm" (MOD, S3M or XM files) from the
 // menu driver's sounds folder and "assets_directory"/sounds into the menu

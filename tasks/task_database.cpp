@@ -12,7 +12,6 @@
 #include "kelora-common/lists/dir_list.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
-#include "menu/cbs/menu_cbs_scan.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 
@@ -627,7 +626,7 @@ void task_dbscan_handler(struct task_record *task)
 }
 
 bool task_push_dbscan(const char *playlist_dir, const char *database_dir, const char *path, bool directory,
-                      bool show_hidden_files)
+                      bool show_hidden_files, task_callback_t done)
 {
    struct db_scan_handle *handle = (struct db_scan_handle *)calloc(1, sizeof(*handle));
    struct task_record *task = task_init();
@@ -654,7 +653,7 @@ bool task_push_dbscan(const char *playlist_dir, const char *database_dir, const 
       return false;
    }
    task->handler = task_dbscan_handler;
-   task->callback = menu_database_scan_done_cb;
+   task->callback = done;
    task->state = handle;
    task->title = title;
    return task_queue_push(task);

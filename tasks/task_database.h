@@ -21,9 +21,10 @@ void db_scan_result_free(struct db_scan_result *result);
 // subfolders) against the content databases in database_dir: every game
 // identified by CRC-32 or serial goes into "<database name>.lpl" in
 // playlist_dir. The task works on its own copy of what it needs of the
-// core information list, taken now. False only when memory runs out.
+// core information list, taken now; done (the menu's) gets the result
+// when the task ends. False only when memory runs out.
 bool task_push_dbscan(const char *playlist_dir, const char *database_dir, const char *path, bool directory,
-                      bool show_hidden_files);
+                      bool show_hidden_files, task_callback_t done);
 
 // The scan's handler: one bounded step per call.
 void task_dbscan_handler(struct task_record *task);

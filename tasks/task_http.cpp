@@ -13,7 +13,6 @@
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
-#include "menu/menu_listing.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "network/net_http.h"

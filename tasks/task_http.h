@@ -3,6 +3,7 @@
 
 #include <stdbool.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include "kelora-common/queues/task_queue.h"
 
@@ -14,6 +15,14 @@ struct http_transfer_data
 {
    char *data;
    size_t len;
+};
+
+// One menu download: owned by the transfer, freed by its completion; its
+// path names the download's task.
+struct menu_file_transfer
+{
+   uint32_t type;
+   char path[4096];
 };
 
 // Queues the download of url over conn (taken in every case but a NULL or

@@ -19,7 +19,8 @@
 #include "messages/msg_ids.h"
 #include "network/netplay/netplay.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 struct state_task_record
 {

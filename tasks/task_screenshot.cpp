@@ -6,9 +6,10 @@
 
 #include "config/configuration.h"
 #include "content/content_history.h"
+#include "content/playlist.h"
 #include "gfx/scaler/scaler.h"
-#include "gfx/video_front.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/png/kpng.h"
@@ -19,8 +20,8 @@
 #include "kelora-common/vfs/vfs.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
-#include "content/playlist.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 struct screenshot_job
 {
@@ -275,22 +276,12 @@ static bool screenshot_from_cached_frame(const char *name_base, bool silence, bo
                              fullpath, use_thread);
 }
 
-static void screenshot_disable_menu_texture(const struct video_driver *driver)
-{
-   const struct video_poke_interface *poke = NULL;
-   if (driver->poke_interface)
-      driver->poke_interface(video_driver_get_ptr(false), &poke);
-   if (poke && poke->set_texture_enable)
-      poke->set_texture_enable(video_driver_get_ptr(false), false, false);
-}
-
 // The shaded output as the driver shows it, bottom row first. False when
 // the driver gives no picture; the caller then falls back to the frame.
 static bool screenshot_from_viewport(const char *name_base, bool silence, bool is_paused, bool is_idle, bool fullpath,
                                      bool use_thread, bool *taken)
 {
-   const struct video_driver *driver = video_driver_get_table();
-   screenshot_disable_menu_texture(driver);
+   video_driver_set_texture_enable(false, false);
    if (!is_idle)
       video_driver_redraw_cached_frame();
    struct video_viewport vp = {};
@@ -323,7 +314,7 @@ bool screenshot_dump_with_options(const char *name_base, bool silence, bool is_p
    const struct video_driver *driver = video_driver_get_table();
    bool viewport_read =
       driver && driver->read_viewport && driver->viewport_info &&
-      (settings->bools.video_gpu_screenshot || (video_driver_is_hw_context() && !driver->read_frame_raw));
+      (settings->bools.video_gpu_screenshot || (video_driver_is_hw_context() && !video_driver_has_read_frame_raw()));
    if (viewport_read)
    {
       bool taken = false;
@@ -334,12 +325,12 @@ bool screenshot_dump_with_options(const char *name_base, bool silence, bool is_p
    if (!has_valid_framebuffer)
       return screenshot_from_cached_frame(name_base, silence, is_idle, is_paused, fullpath, use_thread);
 
-   if (!driver || !driver->read_frame_raw)
+   if (!video_driver_has_read_frame_raw())
       return false;
    unsigned width = 0, height = 0;
    size_t pitch = 0;
    video_driver_cached_frame_get(NULL, &width, &height, &pitch);
-   void *frame = driver->read_frame_raw(video_driver_get_ptr(false), &width, &height, &pitch);
+   void *frame = video_driver_read_frame_raw(&width, &height, &pitch);
    if (!frame || !width || !height || pitch > INT32_MAX)
    {
       free(frame);
@@ -353,8 +344,8 @@ bool screenshot_dump_with_options(const char *name_base, bool silence, bool is_p
 
 bool take_screenshot(const char *name_base, bool silence, bool has_valid_framebuffer, bool fullpath, bool use_thread)
 {
-   bool is_paused = runloop_ctl(RUNLOOP_CTL_GET_PAUSED, NULL);
-   bool is_idle = runloop_ctl(RUNLOOP_CTL_GET_IDLE, NULL);
+   bool is_paused = runloop_get_paused();
+   bool is_idle = runloop_get_idle();
    bool ok =
       screenshot_dump_with_options(name_base, silence, is_paused, is_idle, has_valid_framebuffer, fullpath, use_thread);
    if (is_paused && !is_idle)

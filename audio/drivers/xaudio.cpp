@@ -23,10 +23,10 @@
 // Windows 10 (NTDDI_WIN10_RS4): the version the engine is asked to behave as.
 #define XAUDIO2_NTDDI_VERSION 0x0A000005
 #define XAUDIO2_FRAME_BYTES   8 // stereo float
-// Silence queued ahead of the first sound: Wine's engine and sound server
-// settle in their first few tens of milliseconds, and a voice fed from an
-// empty queue there loses a buffer of the first sound.
-#define XAUDIO2_PREROLL_MS 64
+// How long the engine runs on after the voice's last buffer before it
+// closes: the platform's mixer and the sound server still hold what the
+// voice gave them (under Wine up to 60 ms), and closing drops it.
+#define XAUDIO2_TAIL_MS 100
 
 // The device enumerator's class and interface (not in mingw's uuid library).
 static const GUID xaudio2_clsid_device_enumerator = {
@@ -47,15 +47,27 @@ struct xaudio2_voice_state
 {
    IXAudio2VoiceCallback callback; // first: the engine hands it back as the state
    uint8_t *buf;
-   uint8_t *preroll; // zeroed; also the context that tells its end apart
    IXAudio2 *engine;
    IXAudio2MasteringVoice *master_voice;
    IXAudio2SourceVoice *source_voice;
    HANDLE event;
+   // Buffers filled and not yet played, and of those the ones the engine
+   // thread has still to queue. The writer never calls the voice while it
+   // plays: a writer of ordinary priority that the system sets aside
+   // inside the voice's lock stalls the engine's thread, and the sound.
    volatile LONG buffers;
+   volatile LONG ready;
+   volatile LONG failed; // the engine refused a buffer
+   unsigned ready_bytes[XAUDIO2_BUFFER_COUNT];
+   unsigned queue_buffer; // engine thread only
    unsigned bufsize;
    unsigned bufptr;
    unsigned write_buffer;
+   unsigned bytes_per_second;
+   unsigned dry_runs; // times the queue ran out while the voice was fed
+   bool fed;
+   bool started;
+   bool idle; // stopped: the queue may run out
 };
 
 struct xaudio_driver
@@ -66,8 +78,27 @@ struct xaudio_driver
    unsigned bufsize;
 };
 
-static void STDMETHODCALLTYPE xaudio2_on_voice_processing_pass_start(IXAudio2VoiceCallback *, UINT32)
+// On the engine thread, before each pass reads the voice: the buffers
+// the writer filled are queued in their order.
+static void STDMETHODCALLTYPE xaudio2_on_voice_processing_pass_start(IXAudio2VoiceCallback *handle, UINT32)
 {
+   struct xaudio2_voice_state *xa = (struct xaudio2_voice_state *)handle;
+   while (InterlockedCompareExchange(&xa->ready, 0, 0) > 0)
+   {
+      XAUDIO2_BUFFER buffer;
+      memset(&buffer, 0, sizeof(buffer));
+      buffer.AudioBytes = xa->ready_bytes[xa->queue_buffer];
+      buffer.pAudioData = xa->buf + (size_t)xa->queue_buffer * xa->bufsize;
+      if (FAILED(IXAudio2SourceVoice_SubmitSourceBuffer(xa->source_voice, &buffer, NULL)))
+      {
+         // It never plays, so it ends here.
+         InterlockedExchange(&xa->failed, 1);
+         InterlockedDecrement(&xa->buffers);
+         SetEvent(xa->event);
+      }
+      xa->queue_buffer = (xa->queue_buffer + 1) % XAUDIO2_BUFFER_COUNT;
+      InterlockedDecrement(&xa->ready);
+   }
 }
 
 static void STDMETHODCALLTYPE xaudio2_on_void(IXAudio2VoiceCallback *)
@@ -82,13 +113,10 @@ static void STDMETHODCALLTYPE xaudio2_on_voice_error(IXAudio2VoiceCallback *, vo
 {
 }
 
-// On the engine thread: one buffer is done, a writer may be waiting. The
-// silence ahead of the ring was never counted among its buffers.
-static void STDMETHODCALLTYPE xaudio2_on_buffer_end(IXAudio2VoiceCallback *handle, void *context)
+// On the engine thread: one buffer is done, a writer may be waiting.
+static void STDMETHODCALLTYPE xaudio2_on_buffer_end(IXAudio2VoiceCallback *handle, void *)
 {
    struct xaudio2_voice_state *xa = (struct xaudio2_voice_state *)handle;
-   if (context && context == xa->preroll)
-      return;
    InterlockedDecrement(&xa->buffers);
    SetEvent(xa->event);
 }
@@ -158,22 +186,64 @@ static void xaudio2_free(struct xaudio2_voice_state *xa)
    if (xa->event)
       CloseHandle(xa->event);
    free(xa->buf);
-   free(xa->preroll);
    free(xa);
 }
 
-static bool xaudio2_queue_preroll(struct xaudio2_voice_state *xa, unsigned samplerate, unsigned block_align)
+// The voice plays once the ring is full: a program that is slow to make
+// its second frame (the first picture, shaders compiled on first use)
+// would otherwise run a voice started on the first frame's sound dry.
+static bool xaudio2_start(struct xaudio2_voice_state *xa)
 {
-   const unsigned bytes = (unsigned)((uint64_t)samplerate * XAUDIO2_PREROLL_MS / 1000) * block_align;
-   xa->preroll = (uint8_t *)calloc(1, bytes);
-   if (!xa->preroll)
-      return false;
-   XAUDIO2_BUFFER buffer;
-   memset(&buffer, 0, sizeof(buffer));
-   buffer.AudioBytes = bytes;
-   buffer.pAudioData = xa->preroll;
-   buffer.pContext = xa->preroll;
-   return SUCCEEDED(IXAudio2SourceVoice_SubmitSourceBuffer(xa->source_voice, &buffer, NULL));
+   if (!xa->started && SUCCEEDED(IXAudio2SourceVoice_Start(xa->source_voice, 0, XAUDIO2_COMMIT_NOW)))
+      xa->started = true;
+   return xa->started;
+}
+
+// Hands the current buffer, filled with bytes, to the engine thread.
+static bool xaudio2_publish(struct xaudio2_voice_state *xa, unsigned bytes)
+{
+   if (xa->started && !xa->idle && xa->buffers == 0)
+      xa->dry_runs++;
+   xa->idle = false;
+   xa->fed = true;
+   xa->ready_bytes[xa->write_buffer] = bytes;
+   InterlockedIncrement(&xa->buffers);
+   InterlockedIncrement(&xa->ready);
+   xa->bufptr = 0;
+   xa->write_buffer = (xa->write_buffer + 1) % XAUDIO2_BUFFER_COUNT;
+   return xa->buffers < XAUDIO2_BUFFER_COUNT - 1 || xaudio2_start(xa);
+}
+
+// Waits while the queue holds more than most buffers, until the deadline
+// (GetTickCount64); false when it passed.
+static bool xaudio2_wait_below(struct xaudio2_voice_state *xa, LONG most, ULONGLONG deadline)
+{
+   while (xa->buffers > most)
+   {
+      ULONGLONG now = GetTickCount64();
+      if (now >= deadline)
+         return false;
+      WaitForSingleObject(xa->event, (DWORD)(deadline - now));
+   }
+   return true;
+}
+
+// Plays out what was written before the voice goes: the buffer being
+// filled and the queue, then the engine runs on to carry the last sound
+// through the platform's mixer. An engine that stopped playing is not
+// waited for longer than the whole queue takes, and a second.
+static void xaudio2_drain(struct xaudio2_voice_state *xa)
+{
+   if (!xa->fed && !xa->bufptr)
+      return; // nothing was ever written
+   const ULONGLONG ring_ms = (ULONGLONG)xa->bufsize * XAUDIO2_BUFFER_COUNT * 1000 / xa->bytes_per_second;
+   const ULONGLONG deadline = GetTickCount64() + ring_ms + 1000;
+   if (xa->bufptr && xaudio2_wait_below(xa, XAUDIO2_BUFFER_COUNT - 2, deadline))
+      xaudio2_publish(xa, xa->bufptr);
+   if (xaudio2_start(xa) && xaudio2_wait_below(xa, 0, deadline))
+      Sleep(XAUDIO2_TAIL_MS);
+   if (xa->dry_runs)
+      log_warn("XAudio2: The sound ran out %u times while it played.\n", xa->dry_runs);
 }
 
 static struct xaudio2_voice_state *xaudio2_new(unsigned samplerate, unsigned channels, size_t size, unsigned device)
@@ -226,10 +296,7 @@ static struct xaudio2_voice_state *xaudio2_new(unsigned samplerate, unsigned cha
    if (!xa->buf)
       goto error;
 
-   if (!xaudio2_queue_preroll(xa, samplerate, wfx.nBlockAlign))
-      goto error;
-   if (FAILED(IXAudio2SourceVoice_Start(xa->source_voice, 0, XAUDIO2_COMMIT_NOW)))
-      goto error;
+   xa->bytes_per_second = wfx.nAvgBytesPerSec;
    return xa;
 
 error:
@@ -302,22 +369,24 @@ static int64_t xa_write(void *data, const void *buffer, size_t bytes)
       while (xa->buffers == XAUDIO2_BUFFER_COUNT - 1)
          WaitForSingleObject(xa->event, INFINITE);
 
-      XAUDIO2_BUFFER xa_buffer;
-      memset(&xa_buffer, 0, sizeof(xa_buffer));
-      xa_buffer.AudioBytes = xa->bufsize;
-      xa_buffer.pAudioData = xa->buf + (size_t)xa->write_buffer * xa->bufsize;
-      if (FAILED(IXAudio2SourceVoice_SubmitSourceBuffer(xa->source_voice, &xa_buffer, NULL)))
+      if (xa->failed || !xaudio2_publish(xa, xa->bufsize))
          return -1;
-      InterlockedIncrement(&xa->buffers);
-      xa->bufptr = 0;
-      xa->write_buffer = (xa->write_buffer + 1) % XAUDIO2_BUFFER_COUNT;
    }
    return (int64_t)bytes;
 }
 
+// The voice plays what it was given, also a buffer or a ring not yet
+// full: no more is coming for now.
 static bool xa_stop(void *data)
 {
-   ((struct xaudio_driver *)data)->is_paused = true;
+   struct xaudio_driver *drv = (struct xaudio_driver *)data;
+   struct xaudio2_voice_state *xa = drv->xa;
+   drv->is_paused = true;
+   if (xa->bufptr && xa->buffers < XAUDIO2_BUFFER_COUNT - 1)
+      xaudio2_publish(xa, xa->bufptr);
+   if (xa->buffers)
+      xaudio2_start(xa);
+   xa->idle = true;
    return true;
 }
 
@@ -343,6 +412,7 @@ static void xa_free(void *data)
    struct xaudio_driver *xa = (struct xaudio_driver *)data;
    if (!xa)
       return;
+   xaudio2_drain(xa->xa);
    xaudio2_free(xa->xa);
    free(xa);
 }

@@ -1,9 +1,9 @@
 // Doubles of what netplay asks of the rest of the program in the native
-// build: the core's system information, the content's CRC, the autosave
-// locks, the menu's password dialog (there is no menu: it cannot open),
-// the save file's backup and the frame runner. The platform's sockets are
-// a stand-in that the netplay target replaces; on its own it connects to
-// nothing.
+// build (the core's system information is program_state.cpp's): the
+// content's CRC, the autosave locks, the menu's password dialog (there is
+// no menu: it cannot open), the save file's backup and the frame runner.
+// The platform's sockets are a stand-in that the netplay target replaces;
+// on its own it connects to nothing.
 #include "content/autosave.h"
 #include "content/content.h"
 #include "content/save_ram.h"
@@ -13,13 +13,6 @@
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "runloop_iterate.h"
-
-static struct system_record fuzz_system;
-
-struct system_record *runloop_system_info_ptr(void)
-{
-   return &fuzz_system;
-}
 
 uint32_t content_get_crc(void)
 {

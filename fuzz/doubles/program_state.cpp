@@ -8,8 +8,8 @@
 
 #include "config/configuration.h"
 #include "config/configuration_file.h"
-#include "core/core_environment.h"
 #include "core/core.h"
+#include "core/core_environment.h"
 #include "frontend/frontend_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "messages/msg_hash.h"
@@ -35,7 +35,7 @@ struct settings *config_get_ptr(void)
    return fuzz_settings;
 }
 
-void config_set_defaults(void)
+void runloop_settings_defaults(void)
 {
    memset(config_get_ptr(), 0, sizeof(*fuzz_settings));
 }
@@ -112,10 +112,16 @@ void frontend_path_clear(enum frontend_path_kind kind)
       *path = '\0';
 }
 
-void frontend_dir_set(const char *text, unsigned index)
+struct command_line_state *command_line_state_ptr(void)
 {
-   (void)text;
-   (void)index;
+   static struct command_line_state fuzz_command_line;
+   return &fuzz_command_line;
+}
+
+struct frontend_dirs *frontend_dirs_ptr(void)
+{
+   static struct frontend_dirs fuzz_dirs;
+   return &fuzz_dirs;
 }
 
 void frontend_path_set_subsystem_contents(const char *const *paths, size_t count)
@@ -140,8 +146,34 @@ bool netplay_driver_ctl(enum netplay_driver_ctl_state state, void *data)
 
 bool runloop_ctl(enum runloop_ctl_request state, void *data)
 {
-   if (state == RUNLOOP_CTL_SET_CORE_PATH && data)
-      strlcpy(fuzz_paths[0], (const char *)data, FRONTEND_NAME_MAX);
+   (void)state;
+   (void)data;
+   return false;
+}
+
+// The command line's run flags: set and never read back.
+void runloop_set_username_given(bool on)
+{
+   (void)on;
+}
+
+void runloop_set_overrides_active(bool on)
+{
+   (void)on;
+}
+
+void runloop_set_patch_blocked(bool on)
+{
+   (void)on;
+}
+
+void runloop_clear_prefer_patch(enum runloop_patch_kind kind)
+{
+   (void)kind;
+}
+
+bool runloop_get_block_config_read(void)
+{
    return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "fuzz/fuzz_targets.h"
+#include "kelora-common/log/log.h"
 #include "runloop.h"
 
 // The words of the vector the fuzzer builds at most; the scanner itself
@@ -55,9 +56,13 @@ int fuzz_command_line(const uint8_t *data, size_t size)
    for (std::string &word : vector.words)
       vector.argv.push_back(word.data());
    vector.argv.push_back(NULL);
+   bool verbose = *log_verbosity_flag();
    runloop_ctl(RUNLOOP_CTL_PREINIT, NULL);
    if (!runloop_fatal_guard(fuzz_command_line_parse, &vector))
       runloop_set_error_on_init(false);
    runloop_ctl(RUNLOOP_CTL_DESTROY, NULL);
+   // "-v" turns the log on for the process: every later input would log
+   // as if it had asked.
+   *log_verbosity_flag() = verbose;
    return 0;
 }

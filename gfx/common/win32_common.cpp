@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "core/core.h"
 #include "frontend/frontend_driver.h"
 #include "frontend/ui_companion_driver.h"
 #include "gfx/common/win32_resource_ids.h"
@@ -16,7 +15,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 static struct win32_window_state win32_state = {
    NULL, NULL, false, false, false, 0,     0,    (int)CW_USEDEFAULT, (int)CW_USEDEFAULT, 0, 0,
@@ -24,10 +23,16 @@ static struct win32_window_state win32_state = {
 };
 
 static struct win32_gdi_paint win32_paint;
+static const struct win32_window_handlers *win32_handlers;
 
 struct win32_window_state *win32_window_state_ptr(void)
 {
    return &win32_state;
+}
+
+void win32_set_window_handlers(const struct win32_window_handlers *handlers)
+{
+   win32_handlers = handlers;
 }
 
 void win32_set_gdi_paint(const struct win32_gdi_paint *paint)
@@ -119,6 +124,14 @@ void win32_save_window_geometry(void)
 
 void win32_check_window(bool *quit, bool *resize, unsigned *width, unsigned *height)
 {
+   // Under the threaded wrapper the window is the video thread's, and only
+   // this thread takes its messages.
+   if (video_driver_is_threaded() && !video_driver_is_hw_context())
+   {
+      const struct ui_companion_driver *ui = ui_companion_get_ptr();
+      if (ui && ui->application && ui->application->process_events)
+         ui->application->process_events();
+   }
    *quit = win32_state.quit_requested;
    if (win32_state.resized)
    {
@@ -146,6 +159,22 @@ void win32_destroy_window(void)
       UnregisterDeviceNotification(win32_state.device_notification);
    win32_state.device_notification = NULL;
    win32_state.main_window = NULL;
+}
+
+void win32_main_window_teardown(void)
+{
+   if (win32_state.main_window)
+   {
+      win32_monitor_from_window();
+      win32_destroy_window();
+   }
+   // Leave the desktop in the mode it had before an exclusive fullscreen.
+   if (win32_state.display_mode_changed)
+   {
+      ChangeDisplaySettingsExW(NULL, NULL, NULL, 0, NULL);
+      win32_state.display_mode_changed = false;
+   }
+   win32_state.window_created = false;
 }
 
 // Power and refresh rate.
@@ -246,9 +275,12 @@ static unsigned win32_keyboard_code(unsigned native)
 bool win32_keyboard_message(HWND, UINT message, WPARAM wparam, LPARAM lparam, LRESULT *result)
 {
    uint16_t mod = win32_keyboard_modifiers();
+   // Under the threaded wrapper this runs on the video thread: the key
+   // reaches the core, the menu's line or the key binder on the main one.
+   auto deliver = video_driver_is_threaded() ? input_keyboard_event_post : input_keyboard_event;
    if (message == WM_CHAR)
    {
-      input_keyboard_event(true, 0, (uint32_t)wparam, mod, INPUT_DEVICE_KEYBOARD);
+      deliver(true, 0, (uint32_t)wparam, mod, INPUT_DEVICE_KEYBOARD);
       *result = 1;
       return true;
    }
@@ -256,7 +288,7 @@ bool win32_keyboard_message(HWND, UINT message, WPARAM wparam, LPARAM lparam, LR
    bool raw = settings && str_equal(settings->arrays.input_driver, "raw");
    unsigned native = raw ? (unsigned)wparam : (unsigned)((lparam >> 16) & 0xFF);
    bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-   input_keyboard_event(down, win32_keyboard_code(native), 0, mod, INPUT_DEVICE_KEYBOARD);
+   deliver(down, win32_keyboard_code(native), 0, mod, INPUT_DEVICE_KEYBOARD);
    *result = 0;
    if (message != WM_SYSKEYDOWN)
       return true;
@@ -313,8 +345,8 @@ bool wnd_proc_common_messages(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
       case WM_COMMAND:
       {
          const struct settings *settings = config_get_ptr();
-         if (settings && settings->bools.ui_menubar_enable)
-            win32_menu_command(hwnd, LOWORD(wparam));
+         if (settings && settings->bools.ui_menubar_enable && win32_handlers && win32_handlers->menu_command)
+            win32_handlers->menu_command(hwnd, LOWORD(wparam));
          return false;
       }
       case WM_DROPFILES:
@@ -324,8 +356,8 @@ bool wnd_proc_common_messages(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
          if (DragQueryFileW(drop, 0, wide, sizeof(wide) / sizeof(wide[0])))
          {
             char *path = wide_to_utf8_alloc(wide);
-            if (path)
-               win32_load_content_with_core_pick(hwnd, path);
+            if (path && win32_handlers && win32_handlers->file_dropped)
+               win32_handlers->file_dropped(hwnd, path);
             free(path);
          }
          DragFinish(drop);
@@ -556,4 +588,18 @@ bool win32_set_video_mode(void *, unsigned width, unsigned height, bool fullscre
       DispatchMessageW(&msg);
    }
    return !win32_state.quit_requested;
+}
+
+bool frontend_win32_register_window_class(void *window_class)
+{
+   WNDCLASSEXW *wc = (WNDCLASSEXW *)window_class;
+   HINSTANCE instance = GetModuleHandleW(NULL);
+   wc->cbSize = sizeof(*wc);
+   wc->style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
+   wc->hInstance = instance;
+   wc->hCursor = LoadCursorW(NULL, (LPCWSTR)IDC_ARROW);
+   wc->hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ICON));
+   wc->hIconSm = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(IDI_ICON), IMAGE_ICON, 16, 16, 0);
+   wc->lpszClassName = L"Vantoro";
+   return RegisterClassExW(wc) != 0;
 }

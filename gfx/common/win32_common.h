@@ -43,6 +43,10 @@ struct win32_window_state
 
 struct win32_window_state *win32_window_state_ptr(void);
 
+// Fills the main window class ("Vantoro", style 35, arrow cursor, icon 1
+// large and small) around the caller's window procedure and registers it.
+bool frontend_win32_register_window_class(void *window_class);
+
 // Creates (or re-creates) the window for a mode; the first argument is
 // ignored. False when creation fails or the window was closed meanwhile.
 bool win32_set_video_mode(void *data, unsigned width, unsigned height, bool fullscreen);
@@ -54,10 +58,24 @@ void win32_monitor_get_info(MONITORINFOEXW *info, HMONITOR *monitor, unsigned *i
 unsigned win32_monitor_choose(unsigned monitor_index, HMONITOR *chosen);
 void win32_monitor_from_window(void);
 
+// The window's menu commands (with "ui_menubar_enable") and the files
+// dropped on it go to the program's handlers, which start-up installs;
+// without them they are ignored.
+struct win32_window_handlers
+{
+   int (*menu_command)(void *window, unsigned command);
+   bool (*file_dropped)(void *window, const char *path);
+};
+void win32_set_window_handlers(const struct win32_window_handlers *handlers);
+
 void win32_check_window(bool *quit, bool *resize, unsigned *width, unsigned *height);
 bool win32_suppress_screensaver(bool enable);
 void win32_save_window_geometry(void);
 void win32_destroy_window(void);
+// The end of every driver's window: destroys the main window when one
+// exists (remembering its monitor), undoes an exclusive-fullscreen mode
+// change and clears the created flag.
+void win32_main_window_teardown(void);
 float win32_get_refresh_rate(void *data);
 void win32_show_cursor(bool show);
 

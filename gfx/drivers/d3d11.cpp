@@ -4,14 +4,14 @@
 #include "gfx/drivers/d3d_shaders.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_front.h"
+#include "run/driver_list.h"
+#include "run/run_state.h"
 
 #include "config/configuration.h"
-#include "core/core_environment.h"
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/dynamic/dylib.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
-#include "menu/menu_driver.h"
 #include "run/paths.h"
 
 #include <float.h>
@@ -211,7 +211,7 @@ static bool d3d11_programs_create(struct d3d11_video_state *d3d)
       return false;
    if (!d3d11_sprite_shaders_create(d3d))
       return false;
-   if (strcmp(config_get_ptr()->arrays.menu_driver, "xmb") != 0)
+   if (!(driver_list_menu_flags(config_get_ptr()->arrays.menu_driver) & MENU_DRIVER_BACKGROUND_SHADERS))
       return true;
 
    // The menu backend's meshes: the ribbons give positions only, the
@@ -473,7 +473,7 @@ static bool d3d11_gfx_frame(void *data, const void *pixels, unsigned width, unsi
    {
       context->RSSetViewports(1, &d3d->window_viewport);
       context->IASetVertexBuffers(0, 1, &d3d->sprites.vbo, &sprite_stride, &offset);
-      menu_draw_frame(info);
+      video_driver_menu_frame(info);
    }
    else if (info->statistics_show)
    {
@@ -568,19 +568,7 @@ static void d3d11_gfx_free(void *data)
    d3d11_release(&d3d->context);
    d3d11_release(&d3d->device);
 
-   struct win32_window_state *window = win32_window_state_ptr();
-   if (window->main_window)
-   {
-      win32_monitor_from_window();
-      win32_destroy_window();
-   }
-   // Leave the desktop in the mode it had before an exclusive fullscreen.
-   if (window->display_mode_changed)
-   {
-      ChangeDisplaySettingsExW(NULL, NULL, NULL, 0, NULL);
-      window->display_mode_changed = false;
-   }
-   window->window_created = false;
+   win32_main_window_teardown();
    free(d3d);
 }
 

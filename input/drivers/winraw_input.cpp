@@ -6,8 +6,6 @@
 #include <string.h>
 
 #include "config/configuration.h"
-#include "gfx/video_front.h"
-#include "gfx/video_driver.h"
 #include "input/input_binds.h"
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"
@@ -63,6 +61,13 @@ static const struct
    {91, 0xDB},  {92, 0xDC},  {93, 0xDD},  {39, 0xDE},
 };
 
+// The video viewport as the video front reports it; false without one.
+static bool winraw_viewport(struct input_viewport *vp)
+{
+   const struct input_video_window *video = input_video_window_ptr();
+   return video->viewport && video->viewport(vp);
+}
+
 static void winraw_build_key_lookup(void)
 {
    memset(input_keyboard_lookup, 0, sizeof(input_keyboard_lookup));
@@ -94,8 +99,8 @@ static void winraw_update_mouse(const RAWMOUSE *raw, struct winraw_mouse *mouse)
       }
       else
       {
-         struct video_viewport vp = {};
-         video_driver_get_viewport_info(&vp);
+         struct input_viewport vp = {};
+         winraw_viewport(&vp);
          for (unsigned i = 0; i < winraw.mouse_count; i++)
          {
             winraw.mice[i].x = vp.x + (LONG)vp.width / 2;
@@ -116,7 +121,7 @@ static void winraw_update_mouse(const RAWMOUSE *raw, struct winraw_mouse *mouse)
       else
       {
          // Without a main window the position stays in screen coordinates.
-         HWND main_window = (HWND)video_driver_window_get();
+         HWND main_window = (HWND)input_video_window_ptr()->window;
          if (main_window && !ScreenToClient(main_window, &pt))
             log_warn("[WINRAW]: ScreenToClient failed with error %lu.\n", GetLastError());
          mouse->x = pt.x;
@@ -467,8 +472,8 @@ static int winraw_lightgun_axis(LONG position, int32_t start, uint32_t extent)
 
 static int16_t winraw_lightgun_screen(const struct winraw_mouse *mouse, unsigned id)
 {
-   struct video_viewport vp = {};
-   if (!mouse || !video_driver_get_viewport_info(&vp) || !vp.full_width || !vp.full_height)
+   struct input_viewport vp = {};
+   if (!mouse || !winraw_viewport(&vp) || !vp.full_width || !vp.full_height)
       return 0;
    int x = winraw_lightgun_axis(mouse->x, vp.x, vp.width);
    int y = winraw_lightgun_axis(mouse->y, vp.y, vp.height);

@@ -37,3 +37,8 @@ void mutex_unlock(struct mutex *lock)
    if (lock)
       LeaveCriticalSection(&lock->section);
 }
+
+bool mutex_trylock(struct mutex *lock)
+{
+   return !lock || TryEnterCriticalSection(&lock->section);
+}

@@ -26,6 +26,10 @@ struct mutex *mutex_new(void);
 void mutex_free(struct mutex *lock);
 void mutex_lock(struct mutex *lock);
 void mutex_unlock(struct mutex *lock);
+// Takes the lock when no other thread holds it, without waiting; true when
+// taken (its owner takes it again, as mutex_lock). A NULL mutex is always
+// taken.
+bool mutex_trylock(struct mutex *lock);
 
 // A condition variable that wakes its waiters in the order they began
 // waiting; a signal while nobody waits is lost.

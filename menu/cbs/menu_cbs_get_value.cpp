@@ -4,12 +4,13 @@
 #include "audio/audio_mixer_stream.h"
 #include "cheat_manager.h"
 #include "config/configuration.h"
+#include "config/configuration_key_names.h"
 #include "core/core_info.h"
 #include "core/core_option_manager.h"
+#include "core/core_options.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_front.h"
-#include "input/input_keymaps.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
@@ -585,8 +586,8 @@ int menu_action_setting_disp_set_label_core_options(VALUE_ARGS)
 {
    VALUE_UNUSED;
    value_begin(spacing, VALUE_DEFAULT_SPACING, path, path_buf, path_buf_size);
-   struct core_option_manager *manager = NULL;
-   if (!runloop_ctl(RUNLOOP_CTL_GET_CORE_OPTIONS, &manager) || !manager)
+   struct core_option_manager *manager = core_options_get();
+   if (!manager)
       return 0;
    const char *value = core_option_manager_get_val(manager, type - VALUE_CORE_OPTION_FIRST);
    if (value)

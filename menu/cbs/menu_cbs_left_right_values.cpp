@@ -8,6 +8,8 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "core/core_info.h"
+#include "core/core_option_manager.h"
+#include "core/core_options.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_key_descriptors.h"
@@ -292,15 +294,13 @@ int action_right_video_resolution(unsigned, const char *, bool)
 // An option's values always go round.
 int core_setting_left(unsigned type, const char *, bool)
 {
-   size_t option = type - LR_TYPE_CORE_OPTION_FIRST;
-   runloop_ctl(RUNLOOP_CTL_CORE_OPTION_PREV, &option);
+   core_option_manager_prev(core_options_get(), type - LR_TYPE_CORE_OPTION_FIRST);
    return 0;
 }
 
 int core_setting_right(unsigned type, const char *, bool)
 {
-   size_t option = type - LR_TYPE_CORE_OPTION_FIRST;
-   runloop_ctl(RUNLOOP_CTL_CORE_OPTION_NEXT, &option);
+   core_option_manager_next(core_options_get(), type - LR_TYPE_CORE_OPTION_FIRST);
    return 0;
 }
 

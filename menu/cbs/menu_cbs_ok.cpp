@@ -11,6 +11,7 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "content/content.h"
+#include "content_load.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/file_path.h"
@@ -21,8 +22,8 @@
 #include "menu/menu_dialog.h"
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
-#include "menu/menu_file_browser.h"
 #include "menu/menu_entries.h"
+#include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
 #include "run/paths.h"
@@ -443,7 +444,8 @@ int menu_ok_push_list(const char *path, const char *new_path, const char *label,
    struct menu_handle *menu = NULL;
    if (!settings || !menu_driver_control(MENU_REQ_GET_HANDLE, &menu) || !menu)
       return -1;
-   if (str_equal(settings->arrays.menu_driver, "null"))
+   const struct menu_driver *named = menu_driver_named(settings->arrays.menu_driver);
+   if (named && named->no_menu)
       return -1;
 
    struct file_list *stack = menu_stack_list();

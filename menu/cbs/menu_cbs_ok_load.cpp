@@ -8,6 +8,7 @@
 #include "content/content.h"
 #include "content/content_history.h"
 #include "content/playlist.h"
+#include "content_load.h"
 #include "core/core_info.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
@@ -17,6 +18,7 @@
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/vfs/vfs.h"
 #include "menu/cbs/menu_cbs_ok.h"
+#include "menu/cbs/menu_cbs_scan.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_file_browser.h"
@@ -84,7 +86,7 @@ void menu_content_autoscan(const char *path)
    if (!settings || !settings->bools.automatically_add_content_to_playlist || str_is_empty(path))
       return;
    task_push_dbscan(settings->paths.playlist_directory, settings->paths.content_database_path, path, false,
-                    settings->bools.show_hidden_files);
+                    settings->bools.show_hidden_files, menu_database_scan_done_cb);
 }
 
 int menu_load_content_current_core(const char *path, bool no_quick_menu)
@@ -355,7 +357,7 @@ int action_ok_core_delete(const char *, const char *, unsigned, size_t, size_t)
       return 0;
    frontend_path_clear(FRONTEND_PATH_CORE);
    menu_ok_command(EVENT_CMD_CLOSE_CONTENT);
-   if (!runloop_ctl(RUNLOOP_CTL_GET_DUMMY_CORE, NULL))
+   if (runloop_get_current_core_type() != CORE_TYPE_DUMMY)
    {
       struct content_load_request request = {};
       content_reload_core_without_content(&request);

@@ -10,6 +10,7 @@
 #include "config/configuration_file.h"
 #include "content/content.h"
 #include "content/save_file.h"
+#include "content_load.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -143,7 +144,7 @@ static int load_set_config(const char *path)
       if (settings && settings->bools.config_save_on_exit && !str_is_empty(current))
          config_save_file(current);
       frontend_path_set(FRONTEND_PATH_CONFIG, path);
-      runloop_ctl(RUNLOOP_CTL_CLEAR_BLOCK_CONFIG_READ, NULL);
+      runloop_set_block_config_read(false);
       frontend_path_clear(FRONTEND_PATH_CORE);
       struct content_load_request request = {};
       if (content_reload_core_without_content(&request))

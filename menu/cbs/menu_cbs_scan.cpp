@@ -50,7 +50,7 @@ static int scan_push(const char *path, bool directory)
       strlcat(full, path ? path : "", sizeof(full));
    }
    task_push_dbscan(settings->paths.playlist_directory, settings->paths.content_database_path, full, directory,
-                    settings->bools.show_hidden_files);
+                    settings->bools.show_hidden_files, menu_database_scan_done_cb);
    return 0;
 }
 
@@ -87,7 +87,8 @@ int action_switch_thumbnail(const char *, const char *, unsigned, size_t)
       return -1;
    if (settings->uints.menu_thumbnails == 0)
       settings->uints.menu_left_thumbnails = scan_next_kind(settings->uints.menu_left_thumbnails);
-   else if (!str_equal(settings->arrays.menu_driver, "kgui"))
+   else if (const struct menu_driver *named = menu_driver_named(settings->arrays.menu_driver);
+            !named || !named->simple_lists)
       settings->uints.menu_thumbnails = scan_next_kind(settings->uints.menu_thumbnails);
    menu_driver_control(MENU_REQ_UPDATE_THUMBNAIL_PATH, NULL);
    menu_driver_control(MENU_REQ_UPDATE_THUMBNAIL_IMAGE, NULL);

@@ -1,3 +1,5 @@
+#include "core/core_option_manager.h"
+#include "core/core_options.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/queues/task_queue.h"
 #include "menu/cbs/menu_cbs_bind.h"
@@ -90,8 +92,7 @@ static int action_select_path_use_directory(const char *path, const char *label,
 
 static int action_select_core_setting(const char *, const char *, unsigned type, size_t)
 {
-   size_t option = type - SELECT_TYPE_CORE_OPTION_FIRST;
-   runloop_ctl(RUNLOOP_CTL_CORE_OPTION_NEXT, &option);
+   core_option_manager_next(core_options_get(), type - SELECT_TYPE_CORE_OPTION_FIRST);
    return 0;
 }
 

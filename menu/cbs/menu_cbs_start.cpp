@@ -6,6 +6,7 @@
 #include "config/configuration.h"
 #include "core/core_info.h"
 #include "core/core_option_manager.h"
+#include "core/core_options.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_parse.h"
 #include "input/input_binds.h"
@@ -234,9 +235,9 @@ static int action_start_shader_watch_for_changes(unsigned, const char *, struct 
 
 static int action_start_core_setting(unsigned type, const char *, struct menu_entry_callbacks *)
 {
-   struct core_option_manager *options = NULL;
+   struct core_option_manager *options = core_options_get();
    size_t option = type - START_TYPE_CORE_OPTION_FIRST;
-   if (!runloop_ctl(RUNLOOP_CTL_GET_CORE_OPTIONS, &options) || !options || option >= options->size)
+   if (!options || option >= options->size)
       return 0;
    options->opts[option].index = 0;
    options->updated = true;

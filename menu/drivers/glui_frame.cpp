@@ -6,6 +6,7 @@
 #include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
+#include "gfx/video_front.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
@@ -88,14 +89,6 @@ static void glui_corners(const float rgb[3], float alpha, float *colors)
       colors[corner * 4 + 2] = rgb[2];
       colors[corner * 4 + 3] = alpha;
    }
-}
-
-static void glui_set_viewport(struct video_frame_info *info, unsigned width, unsigned height, bool force_full,
-                              bool allow_rotate)
-{
-   const struct video_driver *driver = video_driver_get_table();
-   if (driver && driver->set_viewport)
-      driver->set_viewport(info->userdata, width, height, force_full, allow_rotate);
 }
 
 static void glui_backend_draw(struct menu_display_draw_call *draw, struct video_frame_info *info)
@@ -352,7 +345,7 @@ void glui_frame(void *data, struct video_frame_info *info)
    glui_corners(theme->accent, 1.0f, accent);
    const float *accent_color = accent_is_near_white ? near_white : accent;
 
-   glui_set_viewport(info, width, height, true, false);
+   video_driver_set_viewport(width, height, true, false);
 
    const struct menu_display_driver *backend = menu_display_get_driver();
    bool under_drawn = false;
@@ -439,5 +432,5 @@ void glui_frame(void *data, struct video_frame_info *info)
 
    if (backend && backend->restore_clear_color)
       backend->restore_clear_color();
-   glui_set_viewport(info, width, height, false, true);
+   video_driver_set_viewport(width, height, false, true);
 }

@@ -280,7 +280,7 @@ int glui_list_push(struct menu_handle *, void *, struct displaylist_request *inf
       glui_main_menu(info);
    else
    {
-      glui_load_content(info, frontend_get_ptr()->parse_drive_list);
+      glui_load_content(info, frontend_driver_parse_drive_list);
       info->sort = true;
    }
    info->push = true;

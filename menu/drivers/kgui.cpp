@@ -248,4 +248,6 @@ const struct menu_driver menu_driver_kgui = {
    .pointer_tap = menu_shared_pointer_tap,
    .update_thumbnail_image = kgui_update_thumbnail_image,
    .set_thumbnail_system = kgui_set_thumbnail_system,
+   .any_video_driver = true,
+   .simple_lists = true,
 };

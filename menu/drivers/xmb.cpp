@@ -8,6 +8,7 @@
 
 #include "config/configuration.h"
 #include "gfx/font_driver.h"
+#include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
@@ -16,7 +17,6 @@
 #include "menu/drivers/xmb_thumbnail.h"
 #include "menu/menu_animation.h"
 #include "menu/menu_display.h"
-#include "input/input_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_input.h"
 #include "menu/menu_shared.h"
@@ -411,4 +411,6 @@ const struct menu_driver menu_driver_xmb = {
    .set_thumbnail_content = xmb_set_thumbnail_content,
    .update_savestate_thumbnail_path = xmb_update_state_thumbnail_path,
    .update_savestate_thumbnail_image = xmb_update_state_thumbnail_image,
+   .background_shaders = true,
+   .add_content_tab = true,
 };

@@ -10,7 +10,7 @@
 #include "config/configuration.h"
 #include "gfx/font_driver.h"
 #include "gfx/video_driver.h"
-#include "gfx/video_front_state.h"
+#include "gfx/video_front.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/encodings/utf.h"
@@ -429,7 +429,5 @@ void xmb_frame(void *data, struct video_frame_info *video_info)
                                 height, xmb_white_color());
    }
 
-   const struct video_front_state *video = video_front_state_ptr();
-   if (video->driver && video->driver->set_viewport)
-      video->driver->set_viewport(video->instance, width, height, false, true);
+   video_driver_set_viewport(width, height, false, true);
 }

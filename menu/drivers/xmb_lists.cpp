@@ -165,7 +165,7 @@ int xmb_list_push(struct menu_handle *, void *, struct displaylist_request *info
       xmb_main_menu(info);
    else
    {
-      xmb_load_content(info, frontend_get_ptr()->parse_drive_list);
+      xmb_load_content(info, frontend_driver_parse_drive_list);
       info->refresh_indices = true;
    }
    info->push = true;

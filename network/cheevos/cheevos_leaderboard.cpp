@@ -9,7 +9,8 @@
 #include "network/cheevos/cheevos.h"
 #include "network/cheevos/cheevos_patch.h"
 #include "network/cheevos/cheevos_rules.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 enum
 {

@@ -7,7 +7,8 @@
 #include "network/cheevos/cheevos.h"
 #include "network/cheevos/cheevos_memory.h"
 #include "run/paths.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 enum
 {

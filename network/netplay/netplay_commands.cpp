@@ -13,7 +13,7 @@
 #include "network/netplay/netplay_peers.h"
 #include "network/netplay/netplay_protocol.h"
 #include "network/netplay/netplay_state.h"
-#include "runloop.h"
+#include "run/run_state.h"
 
 enum netplay_cmd_result
 {

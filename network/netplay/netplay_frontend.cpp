@@ -8,7 +8,8 @@
 #include "network/netplay/netplay_frame.h"
 #include "network/netplay/netplay_handshake.h"
 #include "network/netplay/netplay_peers.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 enum
 {

@@ -19,7 +19,8 @@
 #include "network/netplay/netplay_platform.h"
 #include "network/netplay/netplay_protocol.h"
 #include "network/netplay/netplay_state.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 #include "runloop_check_state.h"
 
 enum

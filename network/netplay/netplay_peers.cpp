@@ -11,7 +11,8 @@
 #include "network/netplay/netplay_buffer.h"
 #include "network/netplay/netplay_platform.h"
 #include "network/netplay/netplay_protocol.h"
-#include "runloop.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 
 enum
 {

@@ -82,9 +82,9 @@ protected:
       strcpy(settings->arrays.audio_driver, "null");
       strcpy(settings->arrays.audio_resampler, "nearest");
       recorder = recording_driver();
-      audio_mute_enable = false;
+      config_get_ptr()->bools.audio_mute_enable = false;
       audio_volume_gain = 1.0f;
-      audio_rate_control_delta = 0.005f;
+      config_get_ptr()->floats.audio_rate_control_delta = 0.005f;
       st = audio_driver_state_get_ptr();
       st->input_rate = 48000.0f;
       st->suspended = false;
@@ -195,7 +195,7 @@ TEST_F(audio_front, samples_reach_the_driver_with_the_gain)
    {
       SCOPED_TRACE(std::to_string(c.use_float) + " " + std::to_string(c.mute) + " " + std::to_string(c.gain));
       start_recording(c.use_float);
-      audio_mute_enable = c.mute;
+      config_get_ptr()->bools.audio_mute_enable = c.mute;
       audio_volume_gain = c.gain;
       EXPECT_EQ(audio_driver_sample_batch(samples.data(), 1000), 1000u);
       const float expected_gain = c.mute ? 0.0f : c.gain;
@@ -302,7 +302,7 @@ TEST_F(audio_front, rate_control_follows_the_free_space)
    start_recording();
    st->rate_control = true;
    st->buffer_size = 8192;
-   audio_rate_control_delta = 0.01f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.01f;
    std::vector<int16_t> samples = ramp(64);
    const struct
    {
@@ -319,7 +319,7 @@ TEST_F(audio_front, rate_control_follows_the_free_space)
    EXPECT_EQ(st->free_samples_buf[1], 8192);
 
    // A delta that would turn the ratio negative leaves it as it was.
-   audio_rate_control_delta = 1.5f;
+   config_get_ptr()->floats.audio_rate_control_delta = 1.5f;
    recorder.avail = 0;
    audio_driver_sample_batch(samples.data(), 64);
    EXPECT_NEAR(st->source_ratio_current, 1.005, 1e-6);
@@ -475,9 +475,9 @@ TEST_F(audio_front, volume_and_flag_accessors)
    EXPECT_NEAR(audio_mixer_volume_gain, 10.0, 1e-5);
    audio_driver_set_volume_db(6, 0.0f);
    EXPECT_NEAR(audio_volume_gain, pow(10.0, -0.3), 1e-6);
-   EXPECT_EQ(audio_driver_get_bool_ptr(AUDIO_BOOL_MUTE), &audio_mute_enable);
+   EXPECT_EQ(audio_driver_get_bool_ptr(AUDIO_BOOL_MUTE), &config_get_ptr()->bools.audio_mute_enable);
    EXPECT_EQ(audio_driver_get_bool_ptr(2), nullptr);
-   EXPECT_EQ(audio_driver_get_rate_control_delta_ptr(), &audio_rate_control_delta);
+   EXPECT_EQ(audio_driver_get_rate_control_delta_ptr(), &config_get_ptr()->floats.audio_rate_control_delta);
    EXPECT_STREQ(audio_driver_list_options(), "xaudio|null");
 }
 
@@ -510,7 +510,7 @@ TEST_F(audio_front, the_mixer_adds_its_voices_to_every_flush)
       ASSERT_TRUE(mixer_test_add(wav, AUDIO_STREAM_STATE_PLAYING_LOOPED, -1, AUDIO_STREAM_TYPE_USER,
                                  AUDIO_MIXER_TYPE_WAV, c.stream_db));
       audio_driver_set_volume_db(AUDIO_VOLUME_MIXER, c.mixer_db);
-      audio_mixer_mute_enable = c.mute;
+      config_get_ptr()->bools.audio_mixer_mute_enable = c.mute;
       recorder.floats.clear();
       audio_driver_flush(silence.data(), silence.size());
       ASSERT_FALSE(recorder.floats.empty());
@@ -523,7 +523,7 @@ TEST_F(audio_front, the_mixer_adds_its_voices_to_every_flush)
       EXPECT_EQ(audio_driver_mixer_get_stream_state(0), AUDIO_STREAM_STATE_NONE);
       recorder = recording_driver();
    }
-   audio_mixer_mute_enable = false;
+   config_get_ptr()->bools.audio_mixer_mute_enable = false;
    audio_driver_set_volume_db(AUDIO_VOLUME_MIXER, 0.0f);
 }
 

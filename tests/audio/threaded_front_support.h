@@ -114,7 +114,7 @@ inline void threaded_front_start_all(unsigned pace)
    strcpy(s->arrays.audio_resampler, "sinc");
    audio_volume_gain = 1.0f;
    audio_mixer_volume_gain = 1.0f;
-   audio_mute_enable = audio_mixer_mute_enable = false;
+   s->bools.audio_mute_enable = s->bools.audio_mixer_mute_enable = false;
    SetEnvironmentVariableA("TEST_CORE_AUDIO_CALLBACK", "1");
    frontend_path_set(FRONTEND_PATH_CORE, (std::string(VANTORO_TEST_BINARY_DIR) + "/tests/test_core.dll").c_str());
    ASSERT_TRUE(core_start(CORE_TYPE_PLAIN, threaded_front_load_content));

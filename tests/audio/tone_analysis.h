@@ -42,7 +42,8 @@ template <typename T> double tone_zero_crossing_frequency(const T *frames, size_
    return (double)(crossings - 1) * rate / (last - first);
 }
 
-// Fits a sin + b cos (and an offset) at freq to one channel.
+// Fits a sin + b cos and an offset at freq to one channel; the signal is
+// the sine alone.
 template <typename T>
 tone_fit_result tone_fit(const T *frames, size_t count, unsigned channel, double freq, double rate)
 {
@@ -75,7 +76,9 @@ tone_fit_result tone_fit(const T *frames, size_t count, unsigned channel, double
    for (size_t i = 0; i < count; i++)
    {
       double fit = coef[0] * sin(w * (double)i) + coef[1] * cos(w * (double)i);
-      double res = (double)frames[i * 2 + channel] - fit - coef[2];
+      // The offset is fitted, so that it does not bend the sine, and
+      // counted as noise: a shift of the whole signal is an error too.
+      double res = (double)frames[i * 2 + channel] - fit;
       signal += fit * fit;
       noise += res * res;
    }

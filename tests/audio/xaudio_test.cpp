@@ -16,6 +16,7 @@
 #include "audio/audio_mixer_stream.h"
 #include "config/configuration.h"
 #include "core/core.h"
+#include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "menu/cbs/menu_cbs.h"
 #include "menu/cbs/menu_cbs_bind.h"
@@ -101,11 +102,11 @@ TEST(audio_xaudio, device_numbers_play_on_the_default_device)
 }
 
 // Non-blocking writes take what fits and then nothing, without waiting;
-// a write ending inside a buffer leaves it unsubmitted. Buffers of half a
-// second each make sure the engine finishes none meanwhile.
+// a write ending inside a buffer leaves it unsubmitted. Buffers of a
+// quarter of a second each make sure the engine finishes none meanwhile.
 TEST(audio_xaudio, non_blocking_write_takes_what_fits)
 {
-   xaudio_instance xa(48000, 8000);
+   xaudio_instance xa(48000, 4000);
    ASSERT_NE(xa.data, nullptr);
    const unsigned buffer = audio_xa.buffer_size(xa.data) / 16;
    std::vector<float> silence(audio_xa.buffer_size(xa.data) / 4);
@@ -117,7 +118,7 @@ TEST(audio_xaudio, non_blocking_write_takes_what_fits)
    EXPECT_EQ(audio_xa.write_avail(xa.data), 0u);
    DWORD start = GetTickCount();
    EXPECT_EQ(audio_xa.write(xa.data, silence.data(), 8), 0);
-   EXPECT_LT(GetTickCount() - start, 400u);
+   EXPECT_LT(GetTickCount() - start, 200u);
 
    // Stop and start only mark the state; submitted buffers still play.
    EXPECT_TRUE(audio_xa.alive(xa.data));
@@ -131,6 +132,8 @@ TEST(audio_xaudio, non_blocking_write_takes_what_fits)
 // default) with rate control, sinc and unit gain.
 static void xaudio_front_settings(void)
 {
+   // The driver says when its sound ran out.
+   *log_verbosity_flag() = true;
    struct settings *s = config_get_ptr();
    s->bools.audio_enable = true;
    s->bools.audio_sync = true;
@@ -142,11 +145,11 @@ static void xaudio_front_settings(void)
    strcpy(s->arrays.audio_driver, "xaudio");
    strcpy(s->arrays.audio_resampler, "sinc");
    audio_volume_gain = 1.0f;
-   audio_mute_enable = false;
+   config_get_ptr()->bools.audio_mute_enable = false;
    // The blocking writes keep the driver's buffer full, so rate control
    // would lower the ratio for the whole run and raise the pitch by its
    // delta; with no delta it only records the free space.
-   audio_rate_control_delta = 0.0f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.0f;
 }
 
 // Two and a half seconds of a 440 Hz left and 660 Hz right tone at 44.1
@@ -189,10 +192,9 @@ TEST(audio_xaudio, tone_through_the_front)
    EXPECT_EQ(stats.samples, (int32_t)video_frames);
    // Blocking writes: the buffer is kept near full.
    EXPECT_GT(stats.average_buffer_saturation, 50.0f);
-   audio_rate_control_delta = 0.005f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.005f;
 
-   // Let the queued buffers play out before the voice is destroyed.
-   Sleep(400);
+   // The driver plays out what is queued before it goes.
    EXPECT_TRUE(audio_driver_deinit());
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }
@@ -220,10 +222,9 @@ static void xaudio_core_front_start(void)
 static void xaudio_core_front_stop(void)
 {
    EXPECT_TRUE(audio_driver_active);
-   Sleep(400);
    EXPECT_TRUE(audio_driver_deinit());
    core_stop(NULL);
-   audio_rate_control_delta = 0.005f;
+   config_get_ptr()->floats.audio_rate_control_delta = 0.005f;
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }
 
@@ -245,22 +246,42 @@ static std::vector<int16_t> xaudio_read_recording(const char *path)
 
 // The project's test core, run by the core host for 180 frames: its
 // 440 Hz tone at 48 kHz (the same in both channels) goes through the
-// core's batch callback into the front.
+// core's batch callback into the front. The first frame is followed by a
+// pause as long as a program's first picture may take: no sound may be
+// lost to it, nor at the end, when the driver goes right after the last
+// frame.
 TEST(audio_xaudio, core_tone_through_the_front)
 {
    xaudio_core_front_start();
    for (int frame = 0; frame < 180; frame++)
+   {
       core_api_table_ptr()->run();
+      if (frame == 0)
+         Sleep(150);
+   }
    xaudio_core_front_stop();
 }
 
 // The recording named by VANTORO_RECORDING (s16le stereo at 48 kHz):
 // each channel carries its own tone at its frequency and level; with
-// VANTORO_TONE_SOURCE "core" both carry the test core's 440 Hz.
+// VANTORO_TONE_SOURCE "core" or "program" (vantoro.exe) both carry the
+// test core's 440 Hz. With VANTORO_TONE_SECONDS the whole tone is there:
+// what was played, less its gaps, is that long. VANTORO_TONE_WINE_DRY and
+// VANTORO_TONE_DRIVER_DRY say how often the player's run reported Wine's
+// stream to the sound server running dry ("Underflow") and the driver's
+// sound running out: a gap is Wine's own only when Wine reported one and
+// the driver none, and is then shown, not failed.
 TEST(audio_xaudio, recorded_tone_is_right)
 {
+   const unsigned wine_dry = env_unsigned("VANTORO_TONE_WINE_DRY", 0);
+   const unsigned driver_dry = env_unsigned("VANTORO_TONE_DRIVER_DRY", 0);
+   EXPECT_EQ(driver_dry, 0u) << "the driver's sound ran out";
+   const bool gaps_are_wines = wine_dry > 0 && driver_dry == 0;
    const char *source = getenv("VANTORO_TONE_SOURCE");
-   const bool from_core = source && strcmp(source, "core") == 0;
+   const bool from_program = source && strcmp(source, "program") == 0;
+   const bool from_core = from_program || (source && strcmp(source, "core") == 0);
+   const char *seconds_text = getenv("VANTORO_TONE_SECONDS");
+   const double seconds = seconds_text ? atof(seconds_text) : 0.0;
    const char *path = getenv("VANTORO_RECORDING");
    if (!path || !*path)
       GTEST_SKIP() << "no recording given (tests/audio/record_tone.sh makes one)";
@@ -281,7 +302,8 @@ TEST(audio_xaudio, recorded_tone_is_right)
    // Once the tone has started nothing of it is lost: near zero a sine at
    // this level stays below a tenth of it for a few samples only.
    const size_t longest_gap = (size_t)(0.003 * rate);
-   size_t quiet = 0;
+   size_t quiet = 0, gaps = 0, longest = 0;
+   unsigned wine_gaps = 0;
    for (size_t i = first; i <= last + 1; i++)
    {
       if (i <= last && abs(pcm[2 * i]) < 1000)
@@ -290,9 +312,27 @@ TEST(audio_xaudio, recorded_tone_is_right)
          continue;
       }
       if (quiet > longest_gap)
-         ADD_FAILURE() << "a gap of " << (double)quiet * 1000.0 / rate << " ms at "
-                       << (double)(i - quiet - first) / rate << " s into the tone";
+      {
+         const double ms = (double)quiet * 1000.0 / rate, at = (double)(i - quiet - first) / rate;
+         if (gaps_are_wines)
+         {
+            printf("a gap of %.1f ms at %.3f s into the tone: Wine's (its stream ran dry %u times)\n", ms, at,
+                   wine_dry);
+            wine_gaps++;
+         }
+         else
+            ADD_FAILURE() << "a gap of " << ms << " ms at " << at << " s into the tone";
+         gaps += quiet;
+      }
+      longest = std::max(longest, quiet);
       quiet = 0;
+   }
+   const double held = (double)(last + 1 - first - gaps) / rate;
+   printf("tone: %.3f s held, the longest quiet %.1f ms\n", held, (double)longest * 1000.0 / rate);
+   // vantoro.exe's rate control may shorten it by its delta (0.5 %).
+   if (seconds > 0.0)
+   {
+      EXPECT_GE(held, seconds * 0.99) << "of " << seconds << " s of tone";
    }
 
    // The edges hold the start-up and the cut of the voice.
@@ -327,11 +367,13 @@ TEST(audio_xaudio, recorded_tone_is_right)
          freqs.push_back(fine);
          amplitudes.push_back(fit.amplitude);
       }
-      ASSERT_EQ(clean, windows) << clean << " of " << windows << " windows hold a clean tone";
+      // A gap of Wine's breaks the windows it falls in.
+      ASSERT_GE(clean + 2 * wine_gaps, windows) << clean << " of " << windows << " windows hold a clean tone";
       std::sort(freqs.begin(), freqs.end());
       std::sort(amplitudes.begin(), amplitudes.end());
       double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
-      EXPECT_NEAR(freq, c.freq, 1.0);
+      // Rate control moves the pitch by up to its delta.
+      EXPECT_NEAR(freq, c.freq, from_program ? 1.0 + c.freq * 0.005 : 1.0);
       EXPECT_NEAR(amplitude, tone_amplitude, tone_amplitude * 0.05);
       printf("channel %u: %.3f Hz, amplitude %.0f (medians of %u clean windows of %u)\n", c.channel, freq, amplitude,
              clean, windows);

@@ -13,6 +13,7 @@
 #include "runloop.h"
 #include "tests/support/test_support.h"
 #include "tests/vantoro/program_run.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_INIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       s = config_get_ptr();
       *log_verbosity_flag() = true;
       main_cfg = write("main.cfg", "video_smooth = \"false\"\n");

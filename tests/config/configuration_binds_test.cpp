@@ -2,12 +2,14 @@
 
 #include "config/configuration.h"
 #include "config/configuration_file.h"
+#include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       conf = config_file_load(NULL, 0, NULL);
       ASSERT_NE(conf, nullptr);
    }

@@ -7,6 +7,8 @@
 #include "kelora-common/file/file_path.h"
 #include "run/paths.h"
 #include "runloop.h"
+#include "string_list_special.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ TEST_F(configuration_defaults, drivers_names_and_fixed_values)
    runloop_ctl(RUNLOOP_CTL_SET_GAME_REMAP_ACTIVE, nullptr);
    s->uints.input_remap_ids[3][5] = 1024;
    s->uints.input_keymapper_ids[0][2] = 97;
-   config_set_defaults();
+   runloop_settings_defaults();
    EXPECT_FALSE(runloop_ctl(RUNLOOP_CTL_GET_GAME_REMAP_ACTIVE, nullptr)) << "the remap file is forgotten";
    for (unsigned user = 0; user < 16; user++)
       for (unsigned i = 0; i < 36; i++)
@@ -101,7 +103,7 @@ TEST_F(configuration_defaults, drivers_names_and_fixed_values)
 // whatever setting receives it.
 TEST_F(configuration_defaults, windows_directories_fill_their_settings_under_the_programs_folder)
 {
-   config_set_defaults();
+   runloop_settings_defaults();
    struct
    {
       const char *setting;
@@ -152,6 +154,8 @@ TEST_F(configuration_defaults, windows_directories_fill_their_settings_under_the
 // folder has a meaning of its own; other keys take no such word.
 TEST_F(configuration_defaults, the_word_default_names_the_platforms_folder)
 {
+   // The start-up hands the platform's defaults to the configuration.
+   runloop_settings_defaults();
    char out[PATH_MAX_LENGTH];
    EXPECT_TRUE(config_default_path("assets_directory", out, sizeof(out)));
    EXPECT_EQ(std::string(out), expanded(":\\assets"));
@@ -177,7 +181,7 @@ TEST_F(configuration_defaults, platform_values_and_their_fallbacks)
    for (const auto &rate : rates)
    {
       platform->video_refresh_rate = rate.platform_rate;
-      config_set_defaults();
+      runloop_settings_defaults();
       EXPECT_EQ(s->floats.video_refresh_rate, rate.expected);
    }
    EXPECT_EQ(platform->out_latency, 64u) << "the platform's own value became 64";
@@ -191,7 +195,7 @@ TEST_F(configuration_defaults, platform_values_and_their_fallbacks)
    platform->menu_materialui_color_theme_set = true;
    platform->menu_materialui_color_theme = 9;
    strcpy(platform->dirs[DEFAULT_DIR_CORE_PATH], "C:\\cores\\a.dll");
-   config_set_defaults();
+   runloop_settings_defaults();
    EXPECT_EQ(s->uints.audio_latency, 32u);
    EXPECT_STREQ(s->arrays.menu_driver, "glui");
    EXPECT_STREQ(config_get_default_menu(), "glui");
@@ -206,14 +210,14 @@ TEST_F(configuration_defaults, platform_values_and_their_fallbacks)
 
 TEST_F(configuration_defaults, a_second_reset_keeps_the_start_screen_and_the_marked_directories)
 {
-   config_set_defaults();
+   runloop_settings_defaults();
    s->bools.kgui_show_start_screen = false;
    frontend_defaults_ptr()->dirs[DEFAULT_DIR_SRAM][0] = '\0';
    frontend_defaults_ptr()->dirs[DEFAULT_DIR_SAVESTATE][0] = '\0';
    frontend_dir_set("C:\\my saves", 0);
    frontend_dir_set("C:\\my states", 1);
    runloop_override_setting_set(OVERRIDE_SAVE_PATH, nullptr);
-   config_set_defaults();
+   runloop_settings_defaults();
    EXPECT_FALSE(s->bools.kgui_show_start_screen) << "only the first reset of a process shows it";
    EXPECT_STREQ(frontend_dir_get(0), "C:\\my saves");
    EXPECT_STREQ(frontend_dir_get(1), "") << "the state directory was not marked";

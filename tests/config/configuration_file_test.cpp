@@ -8,6 +8,7 @@
 #include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       s = config_get_ptr();
       ASSERT_NE(s, nullptr);
    }
@@ -194,7 +195,7 @@ TEST_F(config_file_io, every_key_survives_a_save_and_a_load)
    std::string text = test_read_file(path);
    EXPECT_NE(text.find("video_message_color = \"ffff00\"\n"), std::string::npos);
 
-   config_set_defaults();
+   runloop_settings_defaults();
    ASSERT_TRUE(config_load_file(path.c_str(), s));
    config_tables_build(&t, s);
    std::vector<std::string> loaded = row_values(t);
@@ -319,7 +320,7 @@ TEST_F(config_file_folders, default_folders_load_as_the_programs_and_save_in_the
       EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
 
    // Loaded afresh and saved again, the file is the same.
-   config_set_defaults();
+   runloop_settings_defaults();
    ASSERT_TRUE(config_load_file(path.c_str(), s));
    ASSERT_TRUE(config_save_file(path.c_str()));
    EXPECT_EQ(test_read_file(path), saved);
@@ -342,7 +343,7 @@ TEST_F(config_file_io, credentials_are_stored_sealed_and_load_in_either_form)
    EXPECT_NE(text.find("cheevos_token = \"dpapi:"), std::string::npos) << "longer than its 32-byte member";
    EXPECT_NE(text.find("cheevos_password = \"\"\n"), std::string::npos) << "an empty secret stays empty";
 
-   config_set_defaults();
+   runloop_settings_defaults();
    ASSERT_TRUE(config_load_file(path.c_str(), s));
    EXPECT_STREQ(s->paths.netplay_password, ":secret~one");
    EXPECT_STREQ(s->arrays.cheevos_token, "tok-two");

@@ -8,6 +8,7 @@
 #include "messages/msg_hash.h"
 #include "run/paths.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -250,9 +251,9 @@ const key_case key_cases[] = {
    {"playlist_show_core_name", KEY_BOOL, "true", 0, 0, 0, false, false},
    {"playlist_sort_alphabetical", KEY_BOOL, "true", 0, 0, 0, false, false},
    {"playlist_show_sublabels", KEY_BOOL, "false", 0, 0, 0, false, false},
-   {"video_threaded", KEY_BOOL, "false", 0, 0, 0, true, false},
-   {"audio_mute_enable", KEY_BOOL, "false", 0, 0, 0, true, false},
-   {"audio_mixer_mute_enable", KEY_BOOL, "false", 0, 0, 0, true, false},
+   {"video_threaded", KEY_BOOL, "false", 0, 0, 0, false, false},
+   {"audio_mute_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
+   {"audio_mixer_mute_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"video_scale", KEY_FLOAT, nullptr, 0, 0, 0, false, false},
    {"video_aspect_ratio", KEY_FLOAT, "-1", 0, 0, 0, false, false},
    {"video_refresh_rate", KEY_FLOAT, "59.94006", 0, 0, 0, false, false},
@@ -273,8 +274,8 @@ const key_case key_cases[] = {
    {"input_overlay_scale", KEY_FLOAT, "1", 0, 0, 0, false, false},
    {"slowmotion_ratio", KEY_FLOAT, "3", 0, 0, 0, false, false},
    {"fastforward_ratio", KEY_FLOAT, "0.", 0, 0, 0, false, false},
-   {"audio_rate_control_delta", KEY_FLOAT, "0.005", 0, 0, 0, true, false},
-   {"input_axis_threshold", KEY_FLOAT, "0.5", 0, 0, 0, true, false},
+   {"audio_rate_control_delta", KEY_FLOAT, "0.005", 0, 0, 0, false, false},
+   {"input_axis_threshold", KEY_FLOAT, "0.5", 0, 0, 0, false, false},
    {"netplay_check_frames", KEY_INT, "600", 0, 0, 10, false, false},
    {"state_slot", KEY_INT, nullptr, 0, 0, 0, false, false},
    {"audio_wasapi_sh_buffer_length", KEY_INT, "-16", 0, 0, 0, false, false},
@@ -355,7 +356,7 @@ const key_case key_cases[] = {
    {"custom_viewport_y", KEY_UINT, nullptr, 0, 0, 0, false, false},
    {"custom_viewport_width", KEY_UINT, nullptr, 0, 0, 0, false, false},
    {"custom_viewport_height", KEY_UINT, nullptr, 0, 0, 0, false, false},
-   {"input_max_users", KEY_UINT, "5", 0, 0, 0, true, false},
+   {"input_max_users", KEY_UINT, "5", 0, 0, 0, false, false},
    {"user_language", KEY_UINT, "0", 0, 0, 0, true, false},
    {"rewind_buffer_size", KEY_SIZE, "20971520", 0, 0, 0, false, false},
    {"video_driver", KEY_STRING, nullptr, 32, 1, 0, false, false},
@@ -470,12 +471,6 @@ std::map<std::string, const void *> outside_targets()
 {
    struct runloop_global *global = runloop_global_ptr();
    return {
-      {"video_threaded", video_driver_threaded_setting_ptr()},
-      {"audio_mute_enable", &audio_mute_enable},
-      {"audio_mixer_mute_enable", &audio_mixer_mute_enable},
-      {"audio_rate_control_delta", &audio_rate_control_delta},
-      {"input_axis_threshold", &input_axis_threshold},
-      {"input_max_users", &input_max_users},
       {"user_language", msg_language_ptr()},
       {"savefile_directory", frontend_dir_get_by_kind(FRONTEND_DIR_SAVEFILE)},
       {"savestate_directory", frontend_dir_get_by_kind(FRONTEND_DIR_SAVESTATE)},
@@ -663,7 +658,7 @@ TEST(configuration, defaults_put_every_table_default_into_its_target)
    // Members without a default keep what they had.
    s->ints.state_slot = 7;
    s->bools.ui_companion_toggle = true;
-   config_set_defaults();
+   runloop_settings_defaults();
    for (const table_case &table : tables)
    {
       unsigned count = table.rows;

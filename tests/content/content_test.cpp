@@ -6,6 +6,7 @@
 #include "kelora-common/log/log.h"
 #include "run/paths.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include "tests/support/test_support.h"
 #include "tests/vantoro/program_run.h"
@@ -155,7 +156,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       call_log = scratch.file("calls.txt");
       SetEnvironmentVariableA("TEST_CORE_LOG", call_log.c_str());

@@ -23,6 +23,8 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
+      // The key's default, which the start-up's defaults would set.
+      config_get_ptr()->input_max_users = 5;
       *log_verbosity_flag() = true;
    }
    void TearDown() override

@@ -9,6 +9,7 @@
 #include "runloop.h"
 #include "string_list_special.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -528,7 +529,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_INIT, nullptr));
       for (const char *core : {"alpha.dll", "beta.dll"})
          ASSERT_TRUE(CopyFileA(test_core_library_path("test_core.dll").c_str(), dir.file(core).c_str(), FALSE));

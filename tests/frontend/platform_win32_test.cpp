@@ -11,6 +11,7 @@
 #include "frontend/frontend_driver.h"
 #include "kelora-common/lists/file_list.h"
 #include "menu/cbs/menu_cbs.h"
+#include "menu/menu_entries.h"
 
 namespace
 {

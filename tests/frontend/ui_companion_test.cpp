@@ -9,10 +9,12 @@
 #include "config/configuration.h"
 #include "core/core.h"
 #include "core/core_info.h"
+#include "gfx/common/win32_common.h"
 #include "gfx/common/win32_resource_ids.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
+#include "window_menu.h"
 
 TEST(ui_companion_test, win32_is_first_and_null_answers_cancel)
 {

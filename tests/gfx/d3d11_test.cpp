@@ -25,16 +25,6 @@ namespace
 
 const unsigned core_w = 320, core_h = 240;
 
-// The test core's picture: (x, y) = 0x00RRGGBB with RR = x, GG = y, BB = frame.
-std::vector<uint32_t> core_picture(unsigned frame)
-{
-   std::vector<uint32_t> pixels(core_w * core_h);
-   for (unsigned y = 0; y < core_h; y++)
-      for (unsigned x = 0; x < core_w; x++)
-         pixels[y * core_w + x] = (x & 0xFF) << 16 | (y & 0xFF) << 8 | (frame & 0xFF);
-   return pixels;
-}
-
 struct rgb
 {
    int r, g, b;
@@ -133,7 +123,7 @@ rgb bgr_at(const std::vector<uint8_t> &bgr, unsigned width, unsigned height, uns
 TEST_F(d3d11_test, at_integer_scale_with_nearest_filtering_every_pixel_is_the_cores)
 {
    start(core_w * 2, core_h * 2);
-   std::vector<uint32_t> picture = core_picture(7);
+   std::vector<uint32_t> picture = video_test_core_picture(7);
    draw(picture.data(), core_w, core_h, core_w * 4);
 
    struct video_viewport vp = {};
@@ -189,7 +179,7 @@ TEST_F(d3d11_test, with_letterboxing_the_bars_are_where_the_viewport_says)
    start(800, 480);
    video_driver_set_aspect_ratio_value(4.0f / 3.0f);
    poke->set_aspect_ratio(d3d, 0);
-   std::vector<uint32_t> picture = core_picture(3);
+   std::vector<uint32_t> picture = video_test_core_picture(3);
    draw(picture.data(), core_w, core_h, 0);
 
    struct video_viewport vp = {};
@@ -247,7 +237,7 @@ TEST_F(d3d11_test, the_menu_texture_blends_over_the_game_frame)
    for (const row &r : rows)
    {
       start(core_w, core_h);
-      std::vector<uint32_t> picture = core_picture(9);
+      std::vector<uint32_t> picture = video_test_core_picture(9);
       std::vector<uint32_t> menu32(64 * 48, r.texel);
       std::vector<uint16_t> menu16(64 * 48, (uint16_t)r.texel);
       poke->set_texture_frame(d3d, r.rgb32 ? (const void *)menu32.data() : (const void *)menu16.data(), r.rgb32, 64, 48,
@@ -288,7 +278,7 @@ TEST_F(d3d11_test, an_overlay_blends_with_its_alpha_inside_its_rectangle_only)
    overlay->set_alpha(d3d, 0, 0.5f);
    overlay->set_alpha(d3d, 7, 0.0f); // past the overlays: ignored
    overlay->enable(d3d, true);
-   std::vector<uint32_t> picture = core_picture(5);
+   std::vector<uint32_t> picture = video_test_core_picture(5);
    draw(picture.data(), core_w, core_h, 0);
 
    std::vector<rgb> out = back_buffer();
@@ -399,7 +389,7 @@ TEST_F(d3d11_test, a_resize_reported_by_alive_is_applied_in_the_next_frame)
    ASSERT_TRUE(d3d->window_resized);
    frame_info.width = d3d->vp.full_width;
    frame_info.height = d3d->vp.full_height;
-   std::vector<uint32_t> picture = core_picture(1);
+   std::vector<uint32_t> picture = video_test_core_picture(1);
    draw(picture.data(), core_w, core_h, 0);
    EXPECT_FALSE(d3d->window_resized);
    EXPECT_EQ(d3d->window_viewport.Width, (float)frame_info.width);
@@ -437,7 +427,7 @@ TEST_F(d3d11_test, the_front_starts_the_driver_by_name_and_shows_the_cores_frame
    ASSERT_TRUE(init_video(&threaded));
    EXPECT_STREQ(video_driver_get_ident(), "d3d11");
    video_driver_set_active(true); // as the driver glue does once all drivers run
-   std::vector<uint32_t> picture = core_picture(42);
+   std::vector<uint32_t> picture = video_test_core_picture(42);
    video_driver_frame(picture.data(), core_w, core_h, core_w * 4);
 
    struct video_viewport vp = {};
@@ -469,7 +459,7 @@ TEST_F(d3d11_test, a_menu_frame_of_the_same_size_keeps_its_texture_format_and_is
    EXPECT_EQ(d3d->menu.texture.desc.Format, format);
    EXPECT_EQ(d3d->menu.texture.handle, texture);
    poke->set_texture_enable(d3d, true, true);
-   std::vector<uint32_t> picture = core_picture(0);
+   std::vector<uint32_t> picture = video_test_core_picture(0);
    draw(picture.data(), core_w, core_h, 0);
    std::vector<rgb> out = back_buffer();
    EXPECT_EQ(out[100 * back_width + 100].r, 0);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "gfx/video_thread_wrapper.h"
 #include "input/input_driver.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
@@ -104,6 +105,36 @@ TEST_F(video_front_test, init_and_teardown_log_their_steps_in_order)
              std::string::npos)
       << down;
    EXPECT_EQ(video_driver_get_ptr(true), nullptr);
+}
+
+// "video_threaded" starts the chosen driver behind the wrapper: the front
+// holds the wrapper's table and instance, and answers for the wrapped
+// driver where callers ask what draws.
+TEST_F(video_front_test, threaded_video_runs_the_driver_behind_the_wrapper)
+{
+   *video_driver_threaded_setting_ptr() = true;
+   test_stderr_capture capture(dir.file("log.txt"));
+   bool threaded = false;
+   ASSERT_TRUE(init_video(&threaded));
+   std::string log = capture.finish();
+   *video_driver_threaded_setting_ptr() = false;
+   EXPECT_TRUE(threaded);
+   EXPECT_TRUE(video_driver_is_threaded());
+   EXPECT_NE(log.find("[INFO] [Video]: Starting threaded video driver ...\n"), std::string::npos) << log;
+   EXPECT_STREQ(video_driver_get_table()->ident, "Thread wrapper");
+   EXPECT_STREQ(video_driver_get_ident(), "null");
+   void *wrapper = video_driver_get_ptr(true);
+   EXPECT_EQ(video_thread_wrapped_instance((struct video_thread_wrapper *)wrapper), video_driver_get_ptr(false));
+   EXPECT_NE(wrapper, video_driver_get_ptr(false));
+
+   test_stderr_capture down_capture(dir.file("deinit.txt"));
+   video_driver_deinit();
+   std::string down = down_capture.finish();
+   EXPECT_NE(down.find("[INFO] Threaded video stats: Frames pushed: 0, Frames dropped: 0.\n"), std::string::npos)
+      << down;
+   EXPECT_EQ(down.find("monitor refresh rate"), std::string::npos) << down;
+   EXPECT_FALSE(video_driver_is_threaded());
+   EXPECT_EQ(video_driver_get_table(), &video_null) << "the wrapper's table went with it";
 }
 
 TEST_F(video_front_test, window_size_follows_fullscreen_saved_position_and_scale)
@@ -208,13 +239,15 @@ TEST_F(video_front_test, without_a_poke_table_every_forwarder_answers_its_defaul
 
 TEST_F(video_front_test, context_list_lookup_and_defaults)
 {
-   EXPECT_EQ(video_context_driver_find_index("NULL"), 0);
+   EXPECT_EQ(video_context_driver_find_index("GDI"), 0);
+   EXPECT_EQ(video_context_driver_find_index("NULL"), 1);
    EXPECT_EQ(video_context_driver_find_index("gdx"), -1);
    EXPECT_EQ(video_context_driver_find_index(NULL), -1);
 
    void *ctx_data = NULL;
-   ASSERT_TRUE(video_context_driver_try_init(NULL, video_context_drivers[0], &ctx_data));
-   video_context_driver_set(video_context_drivers[0], ctx_data);
+   const struct video_context_driver *null_ctx = video_context_drivers[1];
+   ASSERT_TRUE(video_context_driver_try_init(NULL, null_ctx, &ctx_data));
+   video_context_driver_set(null_ctx, ctx_data);
    unsigned w = 0, h = 0;
    EXPECT_TRUE(video_context_driver_get_video_size(&w, &h));
    EXPECT_EQ(w, 320u);
@@ -238,7 +271,7 @@ TEST_F(video_front_test, options_list_names_every_driver)
 {
    char *list = video_driver_options_list();
    ASSERT_NE(list, nullptr);
-   EXPECT_STREQ(list, "d3d11|null");
+   EXPECT_STREQ(list, "d3d11|gdi|null");
    free(list);
 }
 

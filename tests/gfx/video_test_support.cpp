@@ -8,6 +8,8 @@
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
+#include "menu/menu_driver.h"
+#include "run/driver_list.h"
 #include "runloop.h"
 
 void video_test_setup(void)
@@ -24,6 +26,10 @@ void video_test_setup(void)
    *runloop_av_info_ptr() = test_av_info_default();
    runloop_msg_queue_init();
    video_driver_set_pixel_format(KELO_PIXEL_FORMAT_RGB565);
+   // As start-up does: the video drivers ask the menu's tables and draw
+   // its frame.
+   driver_list_set_menu_flags(menu_driver_named_flags);
+   video_driver_set_menu_frame(menu_draw_frame);
 }
 
 void video_test_d3d11_settings(void)
@@ -57,4 +63,14 @@ void video_test_teardown(void)
    video_driver_set_clock(NULL);
    runloop_msg_queue_deinit();
    *log_verbosity_flag() = false;
+}
+
+std::vector<uint32_t> video_test_core_picture(unsigned frame)
+{
+   const unsigned width = 320, height = 240;
+   std::vector<uint32_t> pixels(width * height);
+   for (unsigned y = 0; y < height; y++)
+      for (unsigned x = 0; x < width; x++)
+         pixels[y * width + x] = (x & 0xFF) << 16 | (y & 0xFF) << 8 | (frame & 0xFF);
+   return pixels;
 }

@@ -3,6 +3,10 @@
 
 #include "tests/support/test_support.h"
 
+#include <stdint.h>
+
+#include <vector>
+
 // A settings record with the values the video front reads set to what a
 // fresh configuration holds, a 320x240 core and the message queue.
 void video_test_setup(void);
@@ -18,5 +22,9 @@ void video_test_d3d11_settings(void);
 // did not start. Settings read at start (the menu driver among them) are
 // set before.
 bool video_test_start_d3d11(void);
+
+// The test core's 320x240 picture of a frame: (x, y) = 0x00RRGGBB with
+// RR = x, GG = y, BB = frame (each & 0xFF).
+std::vector<uint32_t> video_test_core_picture(unsigned frame);
 
 #endif

@@ -1,7 +1,7 @@
 #include "input/input_binds.h"
 
 #include "config/configuration.h"
-#include "input/input_keymaps.h"
+#include "config/configuration_key_names.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/log/log.h"
 

@@ -78,7 +78,7 @@ TEST_F(input_front_test, queries_out_of_range_read_zero)
    // pad without a profile.
    s->uints.input_joypad_map[0] = 1000;
    EXPECT_EQ(input_state(0, INPUT_DEVICE_JOYPAD, 0, 8), 0);
-   input_max_users = 40;
+   config_get_ptr()->input_max_users = 40;
    EXPECT_EQ(input_state(16, INPUT_DEVICE_JOYPAD, 0, 8), 0);
 
    // While flushing or blocked the core reads nothing.

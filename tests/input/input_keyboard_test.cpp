@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kelora.h"
@@ -144,6 +145,35 @@ TEST(input_keyboard, waiting_then_the_core)
    EXPECT_TRUE(input_keyboard_ctl(KEYBOARD_CTL_IS_LINEFEED_ENABLED, NULL));
    EXPECT_TRUE(input_keyboard_ctl(KEYBOARD_CTL_UNSET_LINEFEED_ENABLED, NULL));
    EXPECT_FALSE(input_keyboard_ctl(KEYBOARD_CTL_IS_LINEFEED_ENABLED, NULL));
+   *slot = NULL;
+   runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
+}
+
+// Keys posted by another thread (the window's, under threaded video)
+// reach the core only when the main thread delivers them, in their order.
+TEST(input_keyboard, posted_keys_wait_for_the_main_thread)
+{
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
+   kelo_keyboard_event_t *slot = NULL;
+   ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_GET_KEY_CB_PTR, &slot));
+   *slot = core_cb;
+   core_keys.clear();
+   std::thread window([]() {
+      for (unsigned code = 97; code < 97 + 50; code++)
+      {
+         input_keyboard_event_post(true, code, code, 0, INPUT_DEVICE_KEYBOARD);
+         input_keyboard_event_post(false, code, 0, 0, INPUT_DEVICE_KEYBOARD);
+      }
+   });
+   window.join();
+   EXPECT_TRUE(core_keys.empty());
+   input_keyboard_deliver_posted();
+   std::vector<unsigned> expected;
+   for (unsigned code = 97; code < 97 + 50; code++)
+      expected.push_back(code);
+   EXPECT_EQ(core_keys, expected);
+   input_keyboard_deliver_posted();
+   EXPECT_EQ(core_keys.size(), 50u) << "each once";
    *slot = NULL;
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }

@@ -160,8 +160,8 @@ void input_test_start(const struct input_driver *driver)
       for (unsigned i = 0; i < 36; i++)
          s->uints.input_remap_ids[user][i] = i;
    }
-   input_max_users = 5;
-   input_axis_threshold = 0.5f;
+   config_get_ptr()->input_max_users = 5;
+   config_get_ptr()->floats.input_axis_threshold = 0.5f;
    input_config_reset();
    input_autoconfigure_reset();
    input_driver_turbo_reset();

@@ -80,6 +80,43 @@ TEST(threads, recursive_mutex_guards_a_counter_across_threads)
    mutex_free(nullptr);
 }
 
+// Another thread's hold refuses a try without waiting; the owner's own
+// try succeeds again, and the lock is free after its releases.
+TEST(threads, trylock_refuses_while_another_thread_holds_the_lock)
+{
+   struct shared
+   {
+      mutex *lock;
+      std::atomic<int> tried{-1};
+   } data;
+   data.lock = mutex_new();
+   ASSERT_NE(data.lock, nullptr);
+   auto try_from_a_thread = [&data]() {
+      data.tried = -1;
+      thread_record *thread = thread_create(
+         [](void *p) {
+            shared *s = (shared *)p;
+            bool taken = mutex_trylock(s->lock);
+            if (taken)
+               mutex_unlock(s->lock);
+            s->tried = taken ? 1 : 0;
+         },
+         &data);
+      thread_join(thread);
+      return data.tried.load();
+   };
+
+   mutex_lock(data.lock);
+   EXPECT_TRUE(mutex_trylock(data.lock));
+   EXPECT_EQ(try_from_a_thread(), 0);
+   mutex_unlock(data.lock);
+   EXPECT_EQ(try_from_a_thread(), 0) << "one of two takes is still held";
+   mutex_unlock(data.lock);
+   EXPECT_EQ(try_from_a_thread(), 1);
+   mutex_free(data.lock);
+   EXPECT_TRUE(mutex_trylock(nullptr));
+}
+
 TEST(threads, signal_without_waiter_is_lost_and_wait_times_out_holding_the_lock)
 {
    mutex *lock = mutex_new();

@@ -24,6 +24,7 @@
 #include "messages/msg_hash.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *menu_state_get_ptr() = {};
       menu_state_get_ptr()->driver = &recorder;
       menu_state_get_ptr()->handle = &handle;

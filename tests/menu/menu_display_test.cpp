@@ -160,6 +160,22 @@ TEST_F(menu_display_test, the_backend_fits_the_video_driver)
    video_driver_reset_state();
 }
 
+// Under the threaded wrapper what draws is the wrapped driver: its backend
+// and its render API are chosen, not the wrapper's.
+TEST_F(menu_display_test, under_the_threaded_wrapper_the_wrapped_driver_chooses)
+{
+   *video_driver_threaded_setting_ptr() = true;
+   bool started = video_test_start_d3d11();
+   *video_driver_threaded_setting_ptr() = false;
+   ASSERT_TRUE(started);
+   ASSERT_TRUE(video_driver_is_threaded());
+   EXPECT_STREQ(video_driver_get_table()->ident, "Thread wrapper");
+   EXPECT_EQ(video_driver_get_api(), RENDER_API_D3D11);
+   EXPECT_TRUE(menu_display_find_driver(true));
+   ASSERT_NE(menu_display_get_driver(), nullptr);
+   EXPECT_STREQ(menu_display_get_driver()->ident, "d3d11");
+}
+
 TEST_F(menu_display_test, the_density_comes_from_the_video_size_or_the_override)
 {
    struct settings *s = config_get_ptr();

@@ -51,7 +51,7 @@ protected:
    void SetUp() override
    {
       displaylist_test::SetUp();
-      input_max_users = 2;
+      config_get_ptr()->input_max_users = 2;
       config_get_ptr()->bools.menu_show_advanced_settings = false;
    }
    void TearDown() override
@@ -366,7 +366,7 @@ TEST_F(displaylist_settings_test, conditional_items_follow_their_conditions)
    EXPECT_EQ(displaylist_rows(info.list), (rows{{"Hotkeys", "input_hotkey_binds", 126},
                                                 {"Port 1 Binds", "1_input_binds_list", 126},
                                                 {"Port 2 Binds", "2_input_binds_list", 126}}));
-   input_max_users = 4;
+   config_get_ptr()->input_max_users = 4;
    EXPECT_FALSE(fill(DL_INPUT_SETTINGS)) << "the last add, user 4's, failed";
    EXPECT_EQ(displaylist_rows(info.list).size(), 4u);
 }

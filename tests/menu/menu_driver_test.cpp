@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/configuration.h"
@@ -658,6 +659,30 @@ TEST_F(menu_driver_test, the_frame_is_drawn_only_while_the_menu_is_shown)
    menu_set_visible(false);
    menu_draw_frame(nullptr);
    EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame"), 1);
+}
+
+// The video thread draws the menu under its lock; while the main thread
+// holds it (changing lists, or waiting for that very thread), the frame
+// goes without the menu instead of waiting.
+TEST_F(menu_driver_test, a_frame_on_another_thread_draws_nothing_while_the_lock_is_held)
+{
+   make_menu();
+   menu_set_visible(true);
+   auto draw_elsewhere = []() {
+      std::thread video([]() { menu_draw_frame(nullptr); });
+      video.join();
+   };
+   menu_driver_lock();
+   menu_driver_lock();
+   draw_elsewhere();
+   menu_driver_unlock();
+   draw_elsewhere();
+   EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame"), 0);
+   menu_draw_frame(nullptr);
+   EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame"), 1) << "the holder itself draws";
+   menu_driver_unlock();
+   draw_elsewhere();
+   EXPECT_EQ(std::count(calls.begin(), calls.end(), "frame"), 2);
 }
 
 TEST_F(menu_driver_test, the_reset_clears_driver_instance_and_flags)

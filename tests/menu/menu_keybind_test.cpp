@@ -454,7 +454,7 @@ TEST_F(menu_keybind_test, user_16s_last_bind_is_set_without_touching_what_lies_p
    struct input_bind *table = (struct input_bind *)(base + page) - INPUT_BIND_COUNT;
    memcpy(table, input_config_binds[15], sizeof(input_config_binds[15]));
    struct input_bind *last = &table[INPUT_BIND_COUNT - 1];
-   input_max_users = 16;
+   config_get_ptr()->input_max_users = 16;
 
    const struct
    {

@@ -27,6 +27,7 @@
 #include "string_list_special.h"
 #include "tests/menu/menu_setting_test_support.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 // The settings list's first ten groups: the main menu's actions, the
 // drivers, core, configuration, logging, saving, rewind and cheats.
@@ -38,7 +39,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       settings = config_get_ptr();
       cheat_manager_state_free();
    }

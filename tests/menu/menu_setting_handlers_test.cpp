@@ -24,6 +24,7 @@
 #include "string_list_special.h"
 #include "tests/menu/menu_test_events.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 // The handlers particular settings carry: what a change sets off, and
 // how the values without a plain range step.
@@ -35,7 +36,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       settings = config_get_ptr();
       input_config_reset();
    }

@@ -11,6 +11,7 @@
 #include "runloop.h"
 #include "tests/menu/menu_test_alloc.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       s = config_get_ptr();
       video_front_state_ptr()->driver = &video_double;
       driver_takes = true;

@@ -6,12 +6,13 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 bool menu_test_handle_start(const struct menu_driver *driver)
 {
    if (!runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr))
       return false;
-   config_set_defaults();
+   runloop_settings_defaults();
    struct menu_state *st = menu_state_get_ptr();
    *st = {};
    st->driver = driver;

@@ -1,8 +1,9 @@
 #include "tests/menu/menu_test_loads.h"
 
 #include "content/content.h"
-#include "tasks/task_database.h"
+#include "content_load.h"
 #include "run/paths.h"
+#include "tasks/task_database.h"
 
 namespace
 {
@@ -29,14 +30,18 @@ WRAPPED(_Z32content_load_with_core_and_labelP20content_load_requestPKcS2_S2_)
 (struct content_load_request *, const char *, const char *, const char *);
 WRAPPED(_Z34content_start_core_without_contentP20content_load_request)(struct content_load_request *);
 WRAPPED(_Z35content_reload_core_without_contentP20content_load_request)(struct content_load_request *);
-WRAPPED(_Z16task_push_dbscanPKcS0_S0_bb)(const char *, const char *, const char *, bool, bool);
+WRAPPED(_Z16task_push_dbscanPKcS0_S0_bbPFvP11task_recordPvS3_S0_E)
+(const char *, const char *, const char *, bool, bool, task_callback_t);
 #undef WRAPPED
 
-extern "C" bool __wrap__Z16task_push_dbscanPKcS0_S0_bb(const char *playlists, const char *databases, const char *path,
-                                                       bool directory, bool hidden)
+extern "C" bool __wrap__Z16task_push_dbscanPKcS0_S0_bbPFvP11task_recordPvS3_S0_E(const char *playlists,
+                                                                                 const char *databases,
+                                                                                 const char *path, bool directory,
+                                                                                 bool hidden, task_callback_t done)
 {
    if (!recorder)
-      return __real__Z16task_push_dbscanPKcS0_S0_bb(playlists, databases, path, directory, hidden);
+      return __real__Z16task_push_dbscanPKcS0_S0_bbPFvP11task_recordPvS3_S0_E(playlists, databases, path, directory,
+                                                                              hidden, done);
    return record("dbscan " + text(path) + (directory ? " folder" : " file"));
 }
 

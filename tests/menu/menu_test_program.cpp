@@ -10,6 +10,7 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "core/core.h"
+#include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/queues/task_queue.h"
 #include "menu/menu_shared.h"
@@ -17,9 +18,9 @@
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "runloop_iterate.h"
-#include "input/input_front.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/menu/menu_test_handle.h"
+#include "vantoro.h"
 
 namespace
 {
@@ -80,13 +81,13 @@ menu_test_program::~menu_test_program()
 void menu_test_program::start(void)
 {
    input_test_start();
-   config_set_defaults();
+   runloop_settings_defaults();
    struct settings *s = config_get_ptr();
    // What input_test_start chose, again after the defaults.
    strlcpy(s->arrays.video_driver, "null", sizeof(s->arrays.video_driver));
    strlcpy(s->arrays.input_driver, "null", sizeof(s->arrays.input_driver));
    strlcpy(s->arrays.audio_driver, "null", sizeof(s->arrays.audio_driver));
-   input_max_users = 5;
+   config_get_ptr()->input_max_users = 5;
    s->bools.history_list_enable = false;
    s->bools.config_save_on_exit = false;
    // A user past the first start: no welcome over the first list.

@@ -61,8 +61,11 @@ bool test_http_server::start_table(const test_scratch_dir &folder, const std::st
 
 test_http_server::~test_http_server()
 {
-   if (dir && atoi(pid.c_str()) > 0)
-      test_shell_script(*dir, "server_stop", "kill " + std::to_string(atoi(pid.c_str())));
+   // A folder of its own: the server's may already be gone, and the server
+   // must be stopped whatever was declared first.
+   test_scratch_dir stop;
+   if (atoi(pid.c_str()) > 0)
+      test_shell_script(stop, "server_stop", "kill " + std::to_string(atoi(pid.c_str())));
 }
 
 std::string test_http_server::url(const std::string &path) const

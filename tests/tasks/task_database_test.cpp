@@ -10,6 +10,7 @@
 #include "core/core_info.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
+#include "menu/cbs/menu_cbs_scan.h"
 #include "tasks/task_database.h"
 #include "tests/support/test_support.h"
 
@@ -56,7 +57,8 @@ struct scan_setup
 void scan(const std::string &playlists, const std::string &path, bool directory)
 {
    CreateDirectoryA(playlists.c_str(), nullptr);
-   ASSERT_TRUE(task_push_dbscan(playlists.c_str(), scan_fixture("databases").c_str(), path.c_str(), directory, false));
+   ASSERT_TRUE(task_push_dbscan(playlists.c_str(), scan_fixture("databases").c_str(), path.c_str(), directory, false,
+                                menu_database_scan_done_cb));
    task_queue_wait(nullptr, nullptr);
 }
 
@@ -142,7 +144,7 @@ TEST(task_database, a_cancelled_scan_ends_quietly)
    std::string playlists = dir.file("none");
    CreateDirectoryA(playlists.c_str(), nullptr);
    ASSERT_TRUE(task_push_dbscan(playlists.c_str(), scan_fixture("databases").c_str(), scan_fixture("content").c_str(),
-                                true, false));
+                                true, false, menu_database_scan_done_cb));
    task_queue_check();
    task_queue_reset();
    task_queue_wait(nullptr, nullptr);
@@ -158,7 +160,7 @@ TEST(task_database, the_scan_keeps_the_cores_it_was_queued_with)
    std::string playlists = dir.file("kept");
    CreateDirectoryA(playlists.c_str(), nullptr);
    ASSERT_TRUE(task_push_dbscan(playlists.c_str(), scan_fixture("databases").c_str(),
-                                scan_fixture("content\\Beta").c_str(), true, false));
+                                scan_fixture("content\\Beta").c_str(), true, false, menu_database_scan_done_cb));
    core_info_deinit_list();
    task_queue_wait(nullptr, nullptr);
    expect_playlists(dir, playlists, "beta");

@@ -416,7 +416,9 @@ TEST_F(screenshot_test, the_viewport_read_is_written_top_row_first_and_a_failed_
    fake.viewport_info = viewport_double::viewport_info;
    fake.read_viewport = viewport_double::read_viewport;
    fake.poke_interface = viewport_double::poke_interface;
+   // The front asks a driver for its poke table when the driver starts.
    video_front_state_ptr()->driver = &fake;
+   fake.poke_interface(NULL, &video_front_state_ptr()->poke);
 
    std::string path = dir.file("viewport.png");
    ASSERT_TRUE(take_screenshot(path.c_str(), false, false, true, false));

@@ -12,6 +12,7 @@
 #include "runloop_iterate.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -342,7 +343,7 @@ protected:
    {
       cheat_manager::SetUp();
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       strcpy(config_get_ptr()->paths.cheat_database_path, dir.file("cheats").c_str());
       runloop_system_info_ptr()->info.core_name = "test core";
       strcpy(runloop_global_ptr()->name.cheatfile, "Z:\\roms\\game.cht");

@@ -9,6 +9,7 @@
 #include "menu/menu_driver.h"
 #include "run/paths.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include "tests/support/test_support.h"
 
@@ -29,7 +30,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_INIT, nullptr));
       *log_verbosity_flag() = true;
       struct settings *s = config_get_ptr();
@@ -213,9 +214,9 @@ TEST_F(command_events, state_slots_and_the_volume_steps_keep_their_bounds)
    EXPECT_NEAR(audio_mixer_volume_gain, std::pow(10.0f, -4.0f), 1e-9);
    EXPECT_STREQ(runloop_msg_queue_pull(), "Audio volume: -80.0 dB");
 
-   bool was = audio_mute_enable;
+   bool was = config_get_ptr()->bools.audio_mute_enable;
    EXPECT_TRUE(command_event(EVENT_CMD_AUDIO_MUTE_TOGGLE, nullptr));
-   EXPECT_NE(audio_mute_enable, was);
+   EXPECT_NE(config_get_ptr()->bools.audio_mute_enable, was);
 }
 
 TEST_F(command_events, deferred_netplay_needs_a_host_and_a_port)

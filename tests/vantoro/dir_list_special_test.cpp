@@ -7,6 +7,7 @@
 #include "kelora-common/lists/string_list.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       ASSERT_TRUE(CreateDirectoryA(dir.file("deep").c_str(), NULL));
       for (const char *name : {"a.dll", "b.kedb", "c.lpl", "d.slang", "e.slangp", "f.glslp", "g.nes", "h.sfc", "i.zip",
                                ".hidden.nes", "deep\\j.nes", "k.txt"})

@@ -6,6 +6,7 @@
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include "tests/support/test_support.h"
 
@@ -23,7 +24,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       struct settings *s = config_get_ptr();
       strcpy(s->arrays.video_driver, "null");
@@ -102,7 +103,7 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    char ident[64];
    struct driver_ctx_info info = {"video_driver", ident, sizeof(ident)};
 
-   // The video drivers are "d3d11" and "null", in that order.
+   // The video drivers are "d3d11", "gdi" and "null", in that order.
    strcpy(ident, "x");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_FIRST));
    EXPECT_STREQ(ident, "d3d11");
@@ -110,9 +111,11 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_LAST));
    EXPECT_STREQ(ident, "null");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
+   EXPECT_STREQ(ident, "gdi");
+   EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
    EXPECT_STREQ(ident, "d3d11");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
-   EXPECT_STREQ(ident, "null");
+   EXPECT_STREQ(ident, "gdi");
 
    // "previous" from the first driver, "next" from the last or from an
    // ident not in the list: a warning, false, nothing changed.
@@ -133,7 +136,7 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
 
    strcpy(ident, "null");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));
-   EXPECT_EQ(info.len, 1);
+   EXPECT_EQ(info.len, 2);
    info.len = sizeof(ident);
    strcpy(ident, "gone");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));

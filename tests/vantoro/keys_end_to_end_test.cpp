@@ -13,10 +13,12 @@
 // These run under an X server of their own (vantoro.keys_under_a_display):
 // keys sent with xdotool to the running program's main window travel
 // through Wine, Raw Input and the input front into the test core, which
-// logs user 1's pad mask whenever it changes.
+// logs user 1's pad mask whenever it changes. Each runs with the video
+// driver on the main thread and behind the threaded wrapper, where the
+// window and its messages are the video thread's.
 namespace
 {
-class keys_end_to_end : public ::testing::Test
+class keys_end_to_end : public ::testing::TestWithParam<bool>
 {
 protected:
    void SetUp() override
@@ -24,9 +26,10 @@ protected:
       if (const char *why = program_keys_unavailable())
          GTEST_SKIP() << why;
       std::string config = dir.file("keys.cfg");
-      ASSERT_TRUE(test_write_file(config, program_keys_config()));
+      ASSERT_TRUE(test_write_file(config, program_keys_config() + (GetParam() ? "video_threaded = \"true\"\n" : "")));
       std::string content = dir.file("game.bin");
       ASSERT_TRUE(test_write_file(content, "content"));
+      run.menu_bar = !GetParam();
       ASSERT_TRUE(program_keys_start(&run, {"-c", config, "-L", test_core_library_path("test_core.dll"), content},
                                      {{"TEST_CORE_LOG_INPUT", "1"}}, dir.file("core.log")))
          << report();
@@ -80,7 +83,7 @@ protected:
 
 // User 1's default keys, one at a time: held, the core reads that button
 // alone; released, nothing.
-TEST_F(keys_end_to_end, each_default_key_reads_as_its_bound_button)
+TEST_P(keys_end_to_end, each_default_key_reads_as_its_bound_button)
 {
    const struct
    {
@@ -100,7 +103,7 @@ TEST_F(keys_end_to_end, each_default_key_reads_as_its_bound_button)
    }
 }
 
-TEST_F(keys_end_to_end, two_keys_held_together_read_as_both_buttons)
+TEST_P(keys_end_to_end, two_keys_held_together_read_as_both_buttons)
 {
    ASSERT_TRUE(program_keys_send(&run, "keydown z")) << report();
    ASSERT_TRUE(wait_exact(0x1)) << report();
@@ -115,7 +118,7 @@ TEST_F(keys_end_to_end, two_keys_held_together_read_as_both_buttons)
 
 // With Alt down, Windows reports the release as a system key-up; the core
 // must still see the button let go.
-TEST_F(keys_end_to_end, a_key_released_while_alt_is_held_is_released)
+TEST_P(keys_end_to_end, a_key_released_while_alt_is_held_is_released)
 {
    ASSERT_TRUE(program_keys_send(&run, "keydown x")) << report();
    ASSERT_TRUE(wait_exact(0x100)) << report();
@@ -126,7 +129,7 @@ TEST_F(keys_end_to_end, a_key_released_while_alt_is_held_is_released)
 
 // Another window takes the foreground (as another program's would); once
 // the main window has it back, keys reach the core again.
-TEST_F(keys_end_to_end, keys_reach_the_core_again_once_the_window_is_focused_again)
+TEST_P(keys_end_to_end, keys_reach_the_core_again_once_the_window_is_focused_again)
 {
    other = CreateWindowExA(0, "STATIC", "keys-other-window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, NULL,
                            NULL, GetModuleHandleA(NULL), NULL);
@@ -143,7 +146,7 @@ TEST_F(keys_end_to_end, keys_reach_the_core_again_once_the_window_is_focused_aga
 
 // A key let go while another program is in front sends the program no
 // release: it must not stay held once the window has the focus back.
-TEST_F(keys_end_to_end, a_key_released_behind_another_window_is_not_held)
+TEST_P(keys_end_to_end, a_key_released_behind_another_window_is_not_held)
 {
    ASSERT_TRUE(program_keys_send(&run, "keydown z")) << report();
    ASSERT_TRUE(wait_exact(0x1)) << report();
@@ -157,6 +160,10 @@ TEST_F(keys_end_to_end, a_key_released_behind_another_window_is_not_held)
    ASSERT_TRUE(program_keys_focus(&run)) << report();
    ASSERT_TRUE(wait_exact(0)) << report();
 }
+
+INSTANTIATE_TEST_SUITE_P(video, keys_end_to_end, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &info) {
+   return info.param ? "threaded" : "main_thread";
+});
 
 // The program started without content, with each menu driver (xmb over
 // the theme the build drew): the menu shows at once and takes the keys;

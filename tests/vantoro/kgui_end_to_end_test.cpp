@@ -24,6 +24,7 @@ protected:
    {
       std::string theme_file = dir.file("theme.cfg");
       std::string config = program_keys_menu_config("kgui");
+      config.replace(config.find("video_driver = \"d3d11\""), 22, "video_driver = \"" + video_driver + "\"");
       config += "kgui_menu_color_theme = \"0\"\n"
                 "kgui_menu_theme_preset = \"" +
                 theme_file +
@@ -86,6 +87,8 @@ protected:
       const program_run_result &result = program_keys_finish(&run);
       EXPECT_EQ(result.err.find("Couldn't find any menu driver"), std::string::npos) << result.err;
    }
+
+   std::string video_driver = "d3d11";
 };
 
 TEST_F(kgui_end_to_end, the_menu_shows_the_theme_colours_nibble_for_nibble)
@@ -96,6 +99,13 @@ TEST_F(kgui_end_to_end, the_menu_shows_the_theme_colours_nibble_for_nibble)
 TEST_F(kgui_end_to_end, the_upscaled_menu_shows_the_same_colours)
 {
    expect_theme_colours("kgui_internal_upscale_level = \"1\"\n");
+}
+
+// GDI widens the menu frame's four-bit channels itself.
+TEST_F(kgui_end_to_end, on_gdi_the_menu_shows_the_same_colours)
+{
+   video_driver = "gdi";
+   expect_theme_colours("");
 }
 
 // The list as users see it, the window mapped onto the 320 x 240 picture:

@@ -9,6 +9,7 @@
 #include "runloop.h"
 #include "tasks/task_save.h"
 #include "tests/support/test_support.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       runloop_msg_queue_init();
       task_queue_init(false, no_messages);
@@ -391,7 +392,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       runloop_msg_queue_init();
       *movie_request_ptr() = {};

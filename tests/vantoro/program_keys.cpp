@@ -157,7 +157,7 @@ std::string program_keys_menu_config(const std::string &driver, bool save_on_exi
 }
 
 // Starts the program on its thread and waits for its main window (the
-// window exists a moment before its menu is attached).
+// window exists a moment before its menu is attached, where it gets one).
 static bool program_keys_launch(program_keys_run *run, const std::vector<std::string> &args,
                                 const std::vector<std::pair<std::string, std::string>> &env)
 {
@@ -168,7 +168,7 @@ static bool program_keys_launch(program_keys_run *run, const std::vector<std::st
    bool shown = poll_until(
       [run] {
          run->window = FindWindowW(L"Vantoro", NULL);
-         return run->finished || (run->window && GetMenu(run->window));
+         return run->finished || (run->window && (!run->menu_bar || GetMenu(run->window)));
       },
       window_ms);
    if (!shown || run->finished || !run->window)

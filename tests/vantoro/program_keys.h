@@ -28,6 +28,7 @@ struct program_keys_run
    std::vector<std::string> held; // keys sent down and not yet up
    std::string error;             // what went wrong, for the test's message
    std::string exe;               // the program to run; "" for the built vantoro.exe
+   bool menu_bar = true;          // the window gets the window menu (not with threaded video)
 
    program_keys_run() = default;
    program_keys_run(const program_keys_run &) = delete;

@@ -10,6 +10,7 @@
 #include "network/cheevos/cheevos.h"
 #include "network/netplay/netplay.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include "tests/support/test_support.h"
 
@@ -289,7 +290,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       *log_verbosity_flag() = true;
       fake = fake_core();
       struct core_api_table *core = core_api_table_ptr();
@@ -534,11 +535,12 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
    } cases[] = {
       {"enabled", true, 64, 1 << 20, false, false, false, true, true},
       {"not enabled", false, 64, 1 << 20, false, false, false, true, false},
-      {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
       {"the core plays through its audio callback", true, 64, 1 << 20, true, false, false, false, false},
       {"the core keeps no state", true, 0, 1 << 20, false, false, false, false, false},
       {"no memory for the states", true, (size_t)1 << 50, 1 << 20, false, false, false, false, false},
       {"hardcore achievements", true, 64, 1 << 20, false, false, true, false, false},
+      // Last: without a session, netplay's mark stays until one ends.
+      {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
    };
    for (const auto &c : cases)
    {

@@ -8,6 +8,7 @@
 #include "network/netplay/netplay.h"
 #include "runahead.h"
 #include "runloop.h"
+#include "vantoro.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
    void SetUp() override
    {
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
-      config_set_defaults();
+      runloop_settings_defaults();
       s = config_get_ptr();
       runloop_set_clock(&fake_clock);
       fake_now = 1000000;

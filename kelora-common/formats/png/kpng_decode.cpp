@@ -301,6 +301,23 @@ static uint64_t png_pitch(const struct png_ihdr *ihdr)
    return ((uint64_t)ihdr->depth * png_channels(ihdr->color_type) * ihdr->width + 7) / 8;
 }
 
+// The inflated bytes of the seven passes of an interlaced picture: each
+// pass's rows with their filter byte.
+static uint64_t png_interlaced_size(const struct png_ihdr *ihdr)
+{
+   uint64_t size = 0;
+   for (const struct png_pass &pass : png_passes)
+   {
+      if (pass.x >= ihdr->width || pass.y >= ihdr->height)
+         continue;
+      struct png_ihdr sub = *ihdr;
+      sub.width = (ihdr->width - pass.x + pass.dx - 1) / pass.dx;
+      sub.height = (ihdr->height - pass.y + pass.dy - 1) / pass.dy;
+      size += (png_pitch(&sub) + 1) * sub.height;
+   }
+   return size;
+}
+
 static void png_release_rows(struct png_process_state *ps)
 {
    free(ps->prev_row);
@@ -377,8 +394,7 @@ static int png_process_start(struct png_decoder *png)
    // Deflate makes at most 1032 bytes of one byte of input: IDAT data that
    // cannot fill the image would fail at its rows, so it fails here, before
    // a header of a few bytes makes the buffer of a large picture.
-   uint64_t pitch = png_pitch(&png->ihdr);
-   uint64_t needed = png->ihdr.interlace != 0 ? (pitch ? pitch - 1 : 0) * png->ihdr.height : expected;
+   uint64_t needed = png->ihdr.interlace != 0 ? png_interlaced_size(&png->ihdr) : expected;
    if (needed > (uint64_t)png->idat_size * 1032 + 1032)
       return png->ihdr.interlace != 0 ? -1 : -2;
 

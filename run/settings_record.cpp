@@ -1,3 +1,6 @@
+// The settings record's one instance (declared with the record in
+// config/configuration.h). It lives with the run's records, below the
+// configuration that fills it, so that the run's own parts read it too.
 #include "config/configuration.h"
 
 #include <stdlib.h>

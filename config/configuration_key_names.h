@@ -1,5 +1,5 @@
-#ifndef INPUT_INPUT_KEYMAPS_H
-#define INPUT_INPUT_KEYMAPS_H
+#ifndef CONFIG_CONFIGURATION_KEY_NAMES_H
+#define CONFIG_CONFIGURATION_KEY_NAMES_H
 
 // Key names of the configuration files, matched ignoring case: a single
 // printable character is its lower-case code; an unknown name logs and gives 0.

@@ -1,10 +1,11 @@
-#include "content/content.h"
+#include "content_load.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include "command.h"
 #include "config/configuration.h"
+#include "content/content.h"
 #include "content/content_history.h"
 #include "content/content_settings.h"
 #include "content/playlist.h"
@@ -17,6 +18,8 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_shader.h"
 #include "run/paths.h"
+#include "run/run_state.h"
+#include "run/runloop_msg.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "vantoro.h"
@@ -42,11 +45,11 @@ static bool content_check_firmware(const struct content_load_settings *load)
    }
    bool missing = false;
    log_info("Updating firmware status for: %s on %s\n", core_path, directory);
-   runloop_ctl(RUNLOOP_CTL_CLEAR_FIRMWARE_MISSING, NULL);
+   runloop_set_firmware_missing(false);
    if (!core_info_list_update_missing_firmware(core_path, directory, &missing))
       return false;
    if (missing)
-      runloop_ctl(RUNLOOP_CTL_SET_FIRMWARE_MISSING, NULL);
+      runloop_set_firmware_missing(true);
    // The refreshed result decides, so the block agrees with the log line above.
    if (missing && load->check_firmware)
    {
@@ -175,7 +178,7 @@ static void content_set_paths(const char *content_path, const char *core_path)
    if (!str_is_empty(content_path))
       frontend_path_set(FRONTEND_PATH_CONTENT, content_path);
    if (core_path)
-      runloop_ctl(RUNLOOP_CTL_SET_CORE_PATH, (void *)core_path);
+      frontend_path_set(FRONTEND_PATH_CORE, core_path);
 }
 
 // Loads with the settings of the core just chosen; a firmware block ends
@@ -264,7 +267,7 @@ bool content_reload_core_without_content(struct content_load_request *request)
       return false;
    frontend_path_clear(FRONTEND_PATH_CONTENT);
    runloop_system_info_ptr()->no_content_ok = false;
-   runloop_ctl(RUNLOOP_CTL_STATE_FREE, NULL);
+   runloop_state_free();
    runloop_ctl(RUNLOOP_CTL_TASK_DEINIT, NULL);
    runloop_ctl(RUNLOOP_CTL_TASK_INIT, NULL);
    struct content_load_settings load;

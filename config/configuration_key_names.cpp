@@ -1,4 +1,4 @@
-#include "input/input_keymaps.h"
+#include "config/configuration_key_names.h"
 
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
