@@ -526,7 +526,7 @@ void add_bind_rows(struct displaylist_request *info, unsigned user, unsigned use
 
 void displaylist_controls(struct displaylist_request *info)
 {
-   unsigned users = input_max_users;
+   unsigned users = input_driver_max_users();
    for (unsigned u = 1; u <= users; u++)
    {
       add_user_setting(info, "input_kelora_device_p%u", u);

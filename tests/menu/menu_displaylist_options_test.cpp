@@ -339,8 +339,7 @@ TEST_F(displaylist_options_test, cheat_rows_follow_the_actions_and_stop_before_t
 
 TEST_F(displaylist_options_test, controls_list_the_binds_of_pads_and_keyboards_only)
 {
-   unsigned saved = input_max_users;
-   input_max_users = 2;
+   *input_get_max_users_ptr() = 2;
    auto &devices = config_get_ptr()->uints.input_kelora_device;
    const struct
    {
@@ -367,7 +366,6 @@ TEST_F(displaylist_options_test, controls_list_the_binds_of_pads_and_keyboards_o
          expected.push_back(c.first1 + i);
       EXPECT_EQ(types, expected) << c.device0 << " " << c.device1;
    }
-   input_max_users = saved;
 }
 
 TEST_F(displaylist_options_test, a_music_file_offers_the_mixer_when_it_can_play_it)
