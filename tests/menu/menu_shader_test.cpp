@@ -46,7 +46,9 @@ protected:
       ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_PREINIT, nullptr));
       runloop_settings_defaults();
       s = config_get_ptr();
+      // A running driver has an instance; the double needs none of its own.
       video_front_state_ptr()->driver = &video_double;
+      video_front_state_ptr()->instance = &driver_takes;
       driver_takes = true;
       ASSERT_TRUE(test_write_file(dir.file("crt.slang"), "#version 450\n"
                                                          "#pragma parameter curve \"Curvature\" 0.5 0.0 1.0 0.1\n"));
@@ -57,6 +59,7 @@ protected:
    {
       menu_shader_free();
       video_front_state_ptr()->driver = NULL;
+      video_front_state_ptr()->instance = NULL;
       runloop_set_shader_preset(NULL);
       frontend_path_clear(FRONTEND_PATH_CONFIG);
       runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);

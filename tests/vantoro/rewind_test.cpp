@@ -542,6 +542,16 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
       // Last: without a session, netplay's mark stays until one ends.
       {"netplay is on", true, 64, 1 << 20, false, true, false, true, false},
    };
+   // The toggle first: the netplay case, last, leaves netplay marked.
+   fake.size = 64;
+   s->bools.rewind_enable = true;
+   s->sizes.rewind_buffer_size = 1 << 20;
+   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
+   EXPECT_TRUE(rewind_is_inited());
+   s->bools.rewind_enable = false;
+   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
+   EXPECT_FALSE(rewind_is_inited());
+
    for (const auto &c : cases)
    {
       SCOPED_TRACE(c.name);
@@ -560,15 +570,6 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
       cheevos_get_state()->hardcore_active = false;
       *core_environment_audio_callback_ptr() = {};
    }
-
-   fake.size = 64;
-   s->bools.rewind_enable = true;
-   s->sizes.rewind_buffer_size = 1 << 20;
-   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
-   EXPECT_TRUE(rewind_is_inited());
-   s->bools.rewind_enable = false;
-   EXPECT_TRUE(command_event(EVENT_CMD_REWIND_TOGGLE, nullptr));
-   EXPECT_FALSE(rewind_is_inited());
 }
 
 // The history belongs to the core it was taken of, hardcore or not.
