@@ -25,7 +25,6 @@
 #include "gfx/video_shader_dir.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"
-#include "input/input_mapper.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
@@ -59,7 +58,6 @@ enum
 // The dispatcher's own small pieces of state.
 static struct
 {
-   struct input_mapper *mapper;
    bool grab_mouse;
    bool game_focus;
    bool recording_enabled;
@@ -1002,7 +1000,8 @@ bool command_event(enum event_command cmd, void *data)
          audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
          return true;
       case EVENT_CMD_DSP_FILTER_DEINIT:
-         // No DSP filter is ever loaded yet: nothing to free.
+         audio_driver_dsp_filter_free();
+         return true;
       case EVENT_CMD_RECORD_BUFFER_FREE:
          return true;
       case EVENT_CMD_RECORD_INIT:
@@ -1099,23 +1098,18 @@ bool command_event(enum event_command cmd, void *data)
          return true;
       case EVENT_CMD_MAPPER_INIT:
          command_event(EVENT_CMD_MAPPER_DEINIT, NULL);
-         if (settings->bools.input_remap_binds_enable)
-         {
-            command_state.mapper = input_mapper_new();
-            if (!command_state.mapper)
-               log_error("Failed to initialize input mapper.\n");
-         }
+         if (settings->bools.input_remap_binds_enable && !input_driver_mapper_init())
+            log_error("Failed to initialize input mapper.\n");
          return true;
       case EVENT_CMD_MAPPER_DEINIT:
-         input_mapper_free(command_state.mapper);
-         command_state.mapper = NULL;
+         input_driver_mapper_deinit();
          return true;
       case EVENT_CMD_AUDIO_REINIT:
          return command_event_audio_reinit();
       case EVENT_CMD_RESIZE_WINDOWED_SCALE:
          return command_event_window_scale(settings);
       case EVENT_CMD_LOG_FILE_DEINIT:
-         // The log goes to standard error only: nothing to close.
+         log_file_close();
          return true;
       case EVENT_CMD_DISK_EJECT_TOGGLE:
       case EVENT_CMD_DISK_NEXT:

@@ -46,7 +46,8 @@ enum
    OPT_MAX_FRAMES_SCREENSHOT,
    OPT_MAX_FRAMES_SCREENSHOT_PATH,
    OPT_EOF_EXIT,
-   OPT_VERSION
+   OPT_VERSION,
+   OPT_LOG_FILE
 };
 
 static const struct option command_line_options[] = {
@@ -87,6 +88,7 @@ static const struct option command_line_options[] = {
    {"max-frames-ss-path", 1, NULL, OPT_MAX_FRAMES_SCREENSHOT_PATH},
    {"eof-exit", 0, NULL, OPT_EOF_EXIT},
    {"version", 0, NULL, OPT_VERSION},
+   {"log-file", 1, NULL, OPT_LOG_FILE},
    {NULL, 0, NULL, 0},
 };
 
@@ -446,6 +448,37 @@ static void command_line_size(const char *program, const char *text)
    command_line_state.record_height = height;
 }
 
+// Names the option the scanner refused, in one line before the usage.
+static void command_line_name_bad_option(char *argv[])
+{
+   const char *program = argv[0] ? argv[0] : "";
+   if (optopt)
+   {
+      const char *known = strchr(command_line_short_options, optopt);
+      fprintf(stderr, known ? "%s: option requires an argument -- '%c'\n" : "%s: invalid option -- '%c'\n", program,
+              optopt);
+   }
+   else
+   {
+      const char *element = argv[optind];
+      const struct option *row = command_line_options;
+      while (row->name && strcmp(row->name, element + 2) != 0)
+         row++;
+      fprintf(stderr, row->name ? "%s: option '%s' requires an argument\n" : "%s: unrecognized option '%s'\n", program,
+              element);
+   }
+   fflush(stderr);
+}
+
+// Log lines go to the file from now on; a file that cannot be opened is
+// said on standard error and the log stays there.
+static void command_line_log_file(const char *path)
+{
+   if (!log_file_open(path))
+      fprintf(stderr, "%s Could not open the log file \"%s\"; logging to standard error.\n",
+              path_fixed_name(PATH_FIXED_LOG_ERROR), path);
+}
+
 static void command_line_pass_one(int argc, char *argv[])
 {
    struct runloop_global *global = runloop_global_ptr();
@@ -474,7 +507,11 @@ static void command_line_pass_one(int argc, char *argv[])
             strlcpy(global->name.savestate, optarg, sizeof(global->name.savestate));
             runloop_override_setting_set(OVERRIDE_STATE_PATH, NULL);
             break;
+         case OPT_LOG_FILE:
+            command_line_log_file(optarg);
+            break;
          case '?':
+            command_line_name_bad_option(argv);
             command_line_fail_with_usage(argv[0]);
          default:
             break;
@@ -502,6 +539,7 @@ static bool command_line_pass_two(int argc, char *argv[])
          case 's':
          case 'S':
          case OPT_APPENDCONFIG:
+         case OPT_LOG_FILE:
             break;
          case 'L':
             command_line_core(optarg);

@@ -47,8 +47,9 @@ struct runloop_main_init_args
 static void runloop_print_build_banner(void)
 {
    log_info_always("=== Build =======================================\n");
-   fprintf(stderr, "%s: %s\n", msg_text_get(MSG_CAPABILITIES), "");
-   fprintf(stderr, "Built: %s\n", __DATE__);
+   // Untagged, on the log's stream.
+   fprintf(log_stream(), "%s: %s\n", msg_text_get(MSG_CAPABILITIES), "");
+   fprintf(log_stream(), "Built: %s\n", __DATE__);
    log_info_always("Version: %s\n", VANTORO_VERSION);
    log_info_always("=================================================\n");
 }

@@ -30,6 +30,15 @@ struct win32_pick_core
    size_t count;
 };
 
+// The selected row's core becomes the core path.
+static void win32_pick_core_selected(HWND dialog, HWND list)
+{
+   const struct win32_pick_core *pick = (const struct win32_pick_core *)GetWindowLongPtrW(dialog, DWLP_USER);
+   LRESULT index = SendMessageW(list, LB_GETCURSEL, 0, 0);
+   if (pick && index >= 0 && (size_t)index < pick->count)
+      frontend_path_set(FRONTEND_PATH_CORE, pick->cores[index].path);
+}
+
 static INT_PTR CALLBACK win32_pick_core_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
    switch (message)
@@ -45,6 +54,8 @@ static INT_PTR CALLBACK win32_pick_core_proc(HWND dialog, UINT message, WPARAM w
             SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)(name ? name : L""));
             free(name);
          }
+         // OK before any move takes the row the user sees selected.
+         SendMessageW(list, LB_SETCURSEL, 0, 0);
          SetFocus(list);
          return FALSE;
       }
@@ -52,18 +63,15 @@ static INT_PTR CALLBACK win32_pick_core_proc(HWND dialog, UINT message, WPARAM w
          switch (LOWORD(wparam))
          {
             case IDOK:
+               win32_pick_core_selected(dialog, GetDlgItem(dialog, ID_CORELISTBOX));
+               EndDialog(dialog, IDOK);
+               return TRUE;
             case IDCANCEL:
-               EndDialog(dialog, LOWORD(wparam));
+               EndDialog(dialog, IDCANCEL);
                return TRUE;
             case ID_CORELISTBOX:
                if (HIWORD(wparam) == LBN_SELCHANGE)
-               {
-                  const struct win32_pick_core *pick =
-                     (const struct win32_pick_core *)GetWindowLongPtrW(dialog, DWLP_USER);
-                  LRESULT index = SendMessageW((HWND)lparam, LB_GETCURSEL, 0, 0);
-                  if (pick && index >= 0 && (size_t)index < pick->count)
-                     frontend_path_set(FRONTEND_PATH_CORE, pick->cores[index].path);
-               }
+                  win32_pick_core_selected(dialog, (HWND)lparam);
                return TRUE;
             default:
                break;

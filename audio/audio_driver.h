@@ -27,7 +27,20 @@ struct audio_driver
    unsigned (*buffer_size)(void *data);
 };
 
+// A blocking write waits for room at most this long beyond the time one
+// piece of its driver's buffer takes to play: a stopped or unplugged device
+// never makes room, and the write then answers -1, so that the front goes
+// on without sound instead of holding the main loop.
+#define AUDIO_DRIVER_WRITE_TIMEOUT_MS 1000
+
+static inline unsigned audio_driver_write_timeout_ms(uint64_t piece_bytes, uint64_t bytes_per_second)
+{
+   return AUDIO_DRIVER_WRITE_TIMEOUT_MS + (unsigned)(piece_bytes * 1000 / bytes_per_second);
+}
+
 extern const struct audio_driver audio_xa;
+extern const struct audio_driver audio_dsound;
+extern const struct audio_driver audio_wasapi;
 extern const struct audio_driver audio_null;
 
 // The drivers in their order of preference, ended by NULL.

@@ -10,8 +10,11 @@
 #include "audio/audio_mixer_stream.h"
 #include "audio/audio_resampler.h"
 #include "audio/audio_thread_wrapper.h"
+#include "audio/dspfilter.h"
 #include "config/configuration.h"
 #include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/file/file_path.h"
+#include "kelora-common/lists/dir_list.h"
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
@@ -206,12 +209,13 @@ bool audio_driver_init_internal(bool threaded)
          log_warn("Audio rate control was desired, but driver does not support needed features.\n");
    }
 
-   audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
-
    st->free_samples_count = 0;
    // The streams were made for the voices and the rate of the last start.
    audio_driver_mixer_remove_all_streams();
    audio_mixer_init(output_rate);
+
+   // At the input rate settled above, before the wrapper's thread flushes.
+   audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);
 
    if (audio_driver_active && threaded)
       audio_driver_start(false);
@@ -252,6 +256,7 @@ bool audio_driver_deinit(void)
    audio_driver_mixer_remove_all_streams();
    audio_mixer_done();
    audio_driver_free_buffers();
+   audio_driver_dsp_filter_free();
 
    if (!settings || !settings->bools.audio_enable)
    {
@@ -263,10 +268,46 @@ bool audio_driver_deinit(void)
    return true;
 }
 
-void audio_driver_dsp_filter_init(const char *plugin)
+// The "audio-thread" wrapper flushes on its own thread: while the chain
+// changes it is held, when it runs.
+static bool audio_driver_hold_thread(void)
 {
-   if (!str_is_empty(plugin))
-      log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", plugin);
+   struct audio_driver_state *st = &audio_driver_st;
+   if (st->driver != &audio_thread || !st->driver_data || !st->driver->alive(st->driver_data))
+      return false;
+   return st->driver->stop(st->driver_data);
+}
+
+static void audio_driver_release_thread(bool held)
+{
+   if (held)
+      audio_driver_st.driver->start(audio_driver_st.driver_data, false);
+}
+
+void audio_driver_dsp_filter_init(const char *path)
+{
+   const bool held = audio_driver_hold_thread();
+   dspfilter_free(audio_driver_st.dsp);
+   audio_driver_st.dsp = NULL;
+   if (!str_is_empty(path))
+   {
+      // Every library beside the filter configuration is a candidate plug-in.
+      char folder[PATH_MAX_LENGTH];
+      path_copy_basedir(folder, path, sizeof(folder));
+      struct string_list *libraries = dir_list_new(folder, "dll", false, false, false, false);
+      audio_driver_st.dsp = dspfilter_new(path, libraries, audio_driver_st.input_rate);
+      if (!audio_driver_st.dsp)
+         log_error("[DSP]: Failed to initialize DSP filter \"%s\".\n", path);
+   }
+   audio_driver_release_thread(held);
+}
+
+void audio_driver_dsp_filter_free(void)
+{
+   const bool held = audio_driver_hold_thread();
+   dspfilter_free(audio_driver_st.dsp);
+   audio_driver_st.dsp = NULL;
+   audio_driver_release_thread(held);
 }
 
 // English answers this message with its label identifier; the log then
@@ -370,8 +411,18 @@ void audio_driver_flush(const int16_t *samples, size_t count)
 
       struct resampler_data src;
       src.data_in = st->input_data;
-      src.data_out = st->output_samples_buf;
       src.input_frames = frames;
+      if (st->dsp)
+      {
+         struct dspfilter_data dsp = {st->input_data, (unsigned)frames, NULL, 0};
+         dspfilter_process(st->dsp, &dsp);
+         src.data_in = dsp.output;
+         // A filter may hand back any number of frames: only what the
+         // output buffer takes at this ratio goes on.
+         size_t fit = (size_t)((double)(max_out_frames - 4) / ratio);
+         src.input_frames = dsp.output_frames < fit ? dsp.output_frames : fit;
+      }
+      src.data_out = st->output_samples_buf;
       src.output_frames = 0;
       src.ratio = ratio;
       st->resampler->process(st->resampler_data, &src);
@@ -551,20 +602,4 @@ bool audio_driver_compute_buffer_statistics(struct audio_statistics *stats)
    stats->close_to_underrun = (float)((100 * low_water) / (samples - 1));
    stats->close_to_blocking = (float)((100 * high_water) / (samples - 1));
    return true;
-}
-
-// Until the MIDI front assembles messages, the cores' bytes go nowhere.
-bool midi_driver_read(uint8_t *)
-{
-   return false;
-}
-
-bool midi_driver_write(uint8_t, uint32_t)
-{
-   return false;
-}
-
-bool midi_driver_flush(void)
-{
-   return false;
 }

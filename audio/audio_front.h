@@ -12,6 +12,7 @@
 
 struct audio_driver;
 struct audio_resampler_driver;
+struct dspfilter;
 struct settings;
 struct string_list;
 
@@ -60,6 +61,8 @@ struct audio_driver_state
    const struct audio_resampler_driver *resampler;
    void *resampler_data;
 
+   struct dspfilter *dsp; // NULL: the samples go on unfiltered
+
    struct string_list *device_list;
 };
 
@@ -75,10 +78,12 @@ bool audio_driver_find(void);
 bool audio_driver_init_internal(bool threaded);
 bool audio_driver_deinit(void);
 
-// Sets up the DSP filter of "audio_dsp_plugin" (plugin): none can load
-// yet, so a named plugin is logged as failed and the sound goes on
+// Replaces the DSP filter chain by the one of the filter configuration at
+// path, made of the plug-ins beside it, at the input rate; an empty path
+// leaves none. A chain that fails is logged and the sound goes on
 // unfiltered.
-void audio_driver_dsp_filter_init(const char *plugin);
+void audio_driver_dsp_filter_init(const char *path);
+void audio_driver_dsp_filter_free(void);
 
 // The current driver's start with its instance; false (and inactive)
 // without a driver, instance or start operation, or when start fails.
@@ -129,12 +134,5 @@ struct audio_statistics
 // From the write_avail history of rate control; false for NULL or fewer
 // than 3 samples, which leaves the record as it was.
 bool audio_driver_compute_buffer_statistics(struct audio_statistics *stats);
-
-// The MIDI interface handed to cores.
-bool midi_driver_input_enabled(void);
-bool midi_driver_output_enabled(void);
-bool midi_driver_read(uint8_t *byte);
-bool midi_driver_write(uint8_t byte, uint32_t delta_time);
-bool midi_driver_flush(void);
 
 #endif

@@ -29,6 +29,27 @@ struct midi_driver
 
 extern const struct midi_driver midi_null;
 
+#define MIDI_DRIVER_BUFFER_SIZE 4096
+
+// The process-wide state, made by midi_driver_init and released by
+// midi_driver_free.
+struct midi_driver_state
+{
+   const struct midi_driver *driver;
+   void *instance;
+   struct string_list *inputs;  // "Off" first
+   struct string_list *outputs; // "Off" first
+   bool input_enabled;
+   bool output_enabled;
+   struct midi_event input_event;  // over MIDI_DRIVER_BUFFER_SIZE bytes
+   size_t input_position;          // bytes of input_event handed out
+   struct midi_event output_event; // the message being assembled
+   size_t output_expected;         // its length; 0 while a SysEx runs
+   bool output_pending;            // written, not flushed yet
+};
+
+struct midi_driver_state *midi_driver_state_get_ptr(void);
+
 // The MIDI drivers, ended by NULL.
 extern const struct midi_driver *const midi_drivers[];
 
@@ -50,5 +71,16 @@ void midi_driver_set_device_enabled(bool output, bool enabled);
 // The master volume (percent) by a universal SysEx message; false without
 // an open output or when the driver refuses it.
 bool midi_driver_set_volume(unsigned percent);
+
+// The MIDI interface handed to cores.
+bool midi_driver_input_enabled(void);
+bool midi_driver_output_enabled(void);
+// The next byte the input device sent; false when there is none.
+bool midi_driver_read(uint8_t *byte);
+// Collects bytes into whole messages, each handed to the driver once
+// complete (SysEx at its 0xF7); running status is not understood.
+bool midi_driver_write(uint8_t byte, uint32_t delta_time);
+// The driver's flush when something was written since the last one.
+bool midi_driver_flush(void);
 
 #endif

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "config/configuration.h"
+#include "config/configuration_binds.h"
 #include "config/configuration_credentials.h"
 #include "config/configuration_file.h"
 #include "config/configuration_tables.h"
@@ -71,13 +72,14 @@ static bool config_file_loads(const char *path)
    return conf != NULL;
 }
 
-// What the configuration holds without overrides: the settings record and
-// the save folders as configured, which live outside it.
+// What the configuration holds without overrides: the settings record, and
+// the save folders as configured and the binds, which live outside it.
 struct config_override_saved
 {
    struct settings settings;
    char savefile_dir[FRONTEND_DIR_MAX];
    char savestate_dir[FRONTEND_DIR_MAX];
+   struct input_bind binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
 };
 
 static struct config_override_saved *config_override_snapshot;
@@ -85,20 +87,28 @@ static struct config_override_saved *config_override_snapshot;
 static void config_override_snapshot_free(void)
 {
    if (config_override_snapshot)
+   {
+      for (auto &user : config_override_snapshot->binds)
+         for (struct input_bind &bind : user)
+            input_config_bind_free(&bind);
       SecureZeroMemory(config_override_snapshot, sizeof(*config_override_snapshot));
+   }
    free(config_override_snapshot);
    config_override_snapshot = NULL;
 }
 
 static void config_override_snapshot_take(void)
 {
-   config_override_snapshot = (struct config_override_saved *)malloc(sizeof(struct config_override_saved));
+   config_override_snapshot = (struct config_override_saved *)calloc(1, sizeof(struct config_override_saved));
    if (!config_override_snapshot)
       return;
    config_override_snapshot->settings = *config_get_ptr();
    const struct frontend_dirs *dirs = frontend_dirs_ptr();
    strlcpy(config_override_snapshot->savefile_dir, dirs->savefile, FRONTEND_DIR_MAX);
    strlcpy(config_override_snapshot->savestate_dir, dirs->savestate, FRONTEND_DIR_MAX);
+   for (unsigned user = 0; user < INPUT_MAX_USERS; user++)
+      for (unsigned id = 0; id < INPUT_BIND_COUNT; id++)
+         input_config_bind_copy(&config_override_snapshot->binds[user][id], &input_config_binds[user][id]);
 }
 
 static void config_override_snapshot_restore(void)
@@ -109,6 +119,9 @@ static void config_override_snapshot_restore(void)
    struct frontend_dirs *dirs = frontend_dirs_ptr();
    strlcpy(dirs->savefile, config_override_snapshot->savefile_dir, FRONTEND_DIR_MAX);
    strlcpy(dirs->savestate, config_override_snapshot->savestate_dir, FRONTEND_DIR_MAX);
+   for (unsigned user = 0; user < INPUT_MAX_USERS; user++)
+      for (unsigned id = 0; id < INPUT_BIND_COUNT; id++)
+         input_config_bind_copy(&input_config_binds[user][id], &config_override_snapshot->binds[user][id]);
 }
 
 bool config_load_override(void)
@@ -122,7 +135,12 @@ bool config_load_override(void)
       return false;
 
    static const char *const names[SCOPE_COUNT] = {"core", "content-dir", "game"};
-   char append[PATH_MAX_LENGTH] = "";
+   // The files given with --appendconfig stay under the override files.
+   char user_append[PATH_MAX_LENGTH] = "";
+   if (const char *given = frontend_path_get(FRONTEND_PATH_CONFIG_APPEND))
+      strlcpy(user_append, given, sizeof(user_append));
+   char append[PATH_MAX_LENGTH];
+   strlcpy(append, user_append, sizeof(append));
    bool found = false;
    for (unsigned scope = SCOPE_CORE; scope < SCOPE_COUNT; scope++)
    {
@@ -134,20 +152,17 @@ bool config_load_override(void)
       }
       log_info("[overrides] %s-specific overrides found at %s.\n", names[scope], path);
       if (found)
-      {
          log_info(scope == SCOPE_GAME ? "[overrides] %s-specific overrides stacking on top of previous overrides\n"
                                       : "[overrides] %s-specific overrides stacking on top of previous overrides.\n",
                   names[scope]);
+      if (*append)
          strlcat(append, "|", sizeof(append));
-         strlcat(append, path, sizeof(append));
-      }
-      else
-         strlcpy(append, path, sizeof(append));
-      frontend_path_set(FRONTEND_PATH_CONFIG_APPEND, append);
+      strlcat(append, path, sizeof(append));
       found = true;
    }
    if (!found)
       return false;
+   frontend_path_set(FRONTEND_PATH_CONFIG_APPEND, append);
 
    char core_path[PATH_MAX_LENGTH];
    const char *core = frontend_path_get(FRONTEND_PATH_CORE);
@@ -158,7 +173,9 @@ bool config_load_override(void)
    bool took_snapshot = !config_override_snapshot;
    if (took_snapshot)
       config_override_snapshot_take();
-   if (!config_reload_main_file())
+   bool reloaded = config_reload_main_file();
+   frontend_path_set(FRONTEND_PATH_CONFIG_APPEND, user_append);
+   if (!reloaded)
    {
       if (took_snapshot)
          config_override_snapshot_free();
@@ -166,7 +183,6 @@ bool config_load_override(void)
    }
    frontend_path_set(FRONTEND_PATH_CORE, core_path);
    runloop_msg_queue_push(msg_text_get(MSG_CONFIG_OVERRIDE_LOADED), 1, 100, true);
-   frontend_path_clear(FRONTEND_PATH_CONFIG_APPEND);
    return true;
 }
 
@@ -191,7 +207,7 @@ bool config_unload_override(void)
 {
    if (!runloop_get_overrides_active())
       return true;
-   frontend_path_clear(FRONTEND_PATH_CONFIG_APPEND);
+   // The appended path holds only the files given with --appendconfig.
    config_override_snapshot_restore();
    config_override_snapshot_free();
    if (config_reload_main_file())

@@ -92,6 +92,22 @@ const struct input_bind_map input_config_bind_map[INPUT_BIND_COUNT + 1] = {
 
 struct input_bind input_config_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
 
+void input_config_bind_free(struct input_bind *bind)
+{
+   free(bind->joykey_label);
+   free(bind->joyaxis_label);
+   bind->joykey_label = NULL;
+   bind->joyaxis_label = NULL;
+}
+
+void input_config_bind_copy(struct input_bind *to, const struct input_bind *from)
+{
+   input_config_bind_free(to);
+   *to = *from;
+   to->joykey_label = from->joykey_label ? strdup(from->joykey_label) : NULL;
+   to->joyaxis_label = from->joyaxis_label ? strdup(from->joyaxis_label) : NULL;
+}
+
 unsigned input_config_bind_map_get_meta(unsigned bind_id)
 {
    return bind_id < INPUT_BIND_COUNT ? input_config_bind_map[bind_id].meta : 0;

@@ -142,6 +142,10 @@ extern const struct input_bind_map input_config_bind_map[INPUT_BIND_COUNT + 1];
 // The user bind tables.
 extern struct input_bind input_config_binds[INPUT_MAX_USERS][INPUT_BIND_COUNT];
 
+// A bind's label texts are owned: a copy gets texts of its own, and free
+// releases them (the bind's other fields stay).
+void input_config_bind_copy(struct input_bind *to, const struct input_bind *from);
+void input_config_bind_free(struct input_bind *bind);
 unsigned input_config_bind_map_get_meta(unsigned bind_id);
 const char *input_config_bind_map_get_base(unsigned bind_id);
 // The row's description in the user's language; NULL for an id out of range.

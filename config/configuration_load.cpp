@@ -441,6 +441,10 @@ bool config_load_file(const char *path, struct settings *s)
    }
 
    config_append_files(conf);
+   // A scratch record (the override save compares with one) leaves what is
+   // in force alone: the log, the counters, the save folders, the binds
+   // and the performance mode.
+   const bool program = s == config_get_ptr();
 
    char nickname[sizeof(s->paths.netplay_nickname)];
    bool username_given = runloop_get_username_given();
@@ -449,7 +453,7 @@ bool config_load_file(const char *path, struct settings *s)
 
    config_read_bools(conf, &t);
 
-   if (config_file_get_bool(conf, "log_verbosity", &flag))
+   if (program && config_file_get_bool(conf, "log_verbosity", &flag))
    {
       *log_verbosity_flag() = flag;
       if (flag && platform && platform->attach_console)
@@ -457,7 +461,12 @@ bool config_load_file(const char *path, struct settings *s)
       else if (!flag && platform && platform->detach_console)
          platform->detach_console();
    }
-   if (config_file_get_bool(conf, "perfcnt_enable", &flag))
+   // Such a line is lost when the file is saved; the save keeps the file
+   // as it was beside it first. Told once the file's verbosity is known.
+   if (conf->unread_line)
+      log_error("[config] \"%s\" line %u is not understood: \"%s\"\n", conf->path, conf->unread_line,
+                conf->unread_text);
+   if (program && config_file_get_bool(conf, "perfcnt_enable", &flag))
       runloop_set_perf_enabled(flag);
 
    config_read_integers(conf, &t);
@@ -476,26 +485,26 @@ bool config_load_file(const char *path, struct settings *s)
    config_check_directories(s);
    config_check_ratios(s);
 
-   struct frontend_dirs *dirs = frontend_dirs_ptr();
-   config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, dirs->savefile,
-                              global->name.savefile, ".srm");
-   config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE, dirs->savestate,
-                              global->name.savestate, ".state");
-   config_make_default_folder(dirs->savefile, DEFAULT_DIR_SRAM);
-   config_make_default_folder(dirs->savestate, DEFAULT_DIR_SAVESTATE);
-   config_make_default_folder(s->paths.playlist_directory, DEFAULT_DIR_PLAYLIST);
-   config_make_default_folder(s->paths.kelora_directory, DEFAULT_DIR_CORE);
-   config_make_default_folder(s->paths.system_directory, DEFAULT_DIR_SYSTEM);
-
-   // The binds belong to the program, not to a scratch record.
-   if (s == config_get_ptr())
+   if (program)
+   {
+      struct frontend_dirs *dirs = frontend_dirs_ptr();
+      config_read_save_directory(conf, "savefile_directory", OVERRIDE_SAVE_PATH, DEFAULT_DIR_SRAM, dirs->savefile,
+                                 global->name.savefile, ".srm");
+      config_read_save_directory(conf, "savestate_directory", OVERRIDE_STATE_PATH, DEFAULT_DIR_SAVESTATE,
+                                 dirs->savestate, global->name.savestate, ".state");
+      config_make_default_folder(dirs->savefile, DEFAULT_DIR_SRAM);
+      config_make_default_folder(dirs->savestate, DEFAULT_DIR_SAVESTATE);
+      config_make_default_folder(s->paths.playlist_directory, DEFAULT_DIR_PLAYLIST);
+      config_make_default_folder(s->paths.kelora_directory, DEFAULT_DIR_CORE);
+      config_make_default_folder(s->paths.system_directory, DEFAULT_DIR_SYSTEM);
       config_read_keybinds(conf);
+   }
    config_check_shader_preset(s);
 
    if (!config_menu_driver_is_compatible(s))
       strlcpy(s->arrays.menu_driver, "kgui", sizeof(s->arrays.menu_driver));
 
-   if (platform && platform->set_performance_mode)
+   if (program && platform && platform->set_performance_mode)
       platform->set_performance_mode(s->bools.sustained_performance_mode);
 
    config_file_free(conf);

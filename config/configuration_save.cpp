@@ -10,10 +10,13 @@
 #include "config/configuration_binds.h"
 #include "config/configuration_credentials.h"
 #include "config/configuration_tables.h"
+#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
+#include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
+#include "kelora-common/vfs/vfs.h"
 #include "run/paths.h"
 #include "run/run_state.h"
 #include "run/runloop_override.h"
@@ -128,6 +131,34 @@ static unsigned config_color_byte(float value)
    return (unsigned)(int)floorf(value * 255.0f) & 0xff;
 }
 
+// A file that the reader could not take whole (conf tells the first line
+// it did not understand; NULL: none of it) is kept as it was in
+// "<path>.bak", written whole before it replaces an older one; false when
+// that cannot be done.
+static bool config_keep_backup(const char *path, const struct config_file *conf)
+{
+   char backup[PATH_MAX_LENGTH], temporary[PATH_MAX_LENGTH];
+   snprintf(backup, sizeof(backup), "%s.bak", path);
+   snprintf(temporary, sizeof(temporary), "%s.bak.tmp", path);
+   void *bytes = NULL;
+   int64_t length = 0;
+   bool kept = file_stream_read_file(path, &bytes, &length) && file_stream_write_file(temporary, bytes, length) &&
+               vfs_rename(temporary, backup) == 0;
+   free(bytes);
+   if (!kept)
+      file_stream_delete(temporary);
+   char why[128];
+   if (conf)
+      snprintf(why, sizeof(why), "line %u is not understood: \"%s\"", conf->unread_line, conf->unread_text);
+   else
+      strlcpy(why, "cannot be read", sizeof(why));
+   if (kept)
+      log_warn("[config] \"%s\" %s; the file is kept as \"%s\".\n", path, why, backup);
+   else
+      log_error("[config] \"%s\" %s and cannot be kept as \"%s\": not saved.\n", path, why, backup);
+   return kept;
+}
+
 bool config_save_file(const char *path)
 {
    struct settings *s = config_get_ptr();
@@ -139,12 +170,14 @@ bool config_save_file(const char *path)
       return false;
    // Unknown keys and "#include" lines of the old file are kept.
    struct config_file *conf = config_file_load(path, 0, NULL);
+   bool partial = conf && conf->unread_line;
+   bool unreadable = !conf && file_stream_exists(path) && !path_is_directory(path);
    if (!conf)
       conf = config_file_load(NULL, 0, NULL);
    if (!conf)
       return false;
    // The main file never takes the values of an override.
-   if (runloop_get_overrides_active())
+   if (runloop_get_overrides_active() || ((partial || unreadable) && !config_keep_backup(path, partial ? conf : NULL)))
    {
       config_file_free(conf);
       return false;

@@ -60,7 +60,7 @@ static struct
    char *roms[CONTENT_SUBSYSTEM_ROMS_MAX];
    unsigned next_rom;
    bool pending;
-} content_subsystem;
+} content_subsystem = {CONTENT_SUBSYSTEM_NONE};
 
 uint32_t content_get_crc(void)
 {
@@ -595,6 +595,9 @@ void content_add_subsystem_rom(const char *path)
 
 void content_clear_subsystem(void)
 {
+   content_subsystem.index = CONTENT_SUBSYSTEM_NONE;
+   content_subsystem.ident[0] = '\0';
+   content_subsystem.rom_count = 0;
    content_subsystem.next_rom = 0;
    content_subsystem.pending = false;
    for (char *&rom : content_subsystem.roms)

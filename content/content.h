@@ -1,6 +1,7 @@
 #ifndef VANTORO_CONTENT_H
 #define VANTORO_CONTENT_H
 
+#include <limits.h>
 #include <stdbool.h>
 #include <stdint.h>
 
@@ -45,6 +46,12 @@ enum
    CONTENT_LABEL_MAX = 8192
 };
 
+// The subsystem index before a subsystem is chosen.
+enum : unsigned
+{
+   CONTENT_SUBSYSTEM_NONE = UINT_MAX
+};
+
 // Fills args from the current paths and settings.
 void content_fill_args(int *argc, char *argv[], void *args, void *params_data);
 // The start-up vector for args (owned copies); its count. argv holds
@@ -71,8 +78,9 @@ void content_clear_subsystem(void);
 bool content_subsystem_is_pending(void);
 const char *content_subsystem_ident(void);
 void content_set_subsystem_pending(void);
-// The subsystem chosen, how many of its files are chosen so far and the
-// path of file i of them (NULL past them).
+// The subsystem chosen (CONTENT_SUBSYSTEM_NONE before a choice), how many
+// of its files are chosen so far and the path of file i of them (NULL past
+// them).
 unsigned content_subsystem_index(void);
 unsigned content_subsystem_chosen_count(void);
 const char *content_subsystem_rom(unsigned i);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "audio/audio_front.h"
+#include "audio/midi_driver.h"
 #include "config/configuration.h"
 #include "core/core.h"
 #include "core/core_option_manager.h"

@@ -18,6 +18,19 @@ static char *core_option_strdup(const char *text)
    return copy;
 }
 
+// A key written more than once (an edit appended to the file) counts
+// once: the last entry is the choice, the earlier ones are dropped so that
+// the flush writes the user's choice alone.
+static void core_option_keep_last(struct config_file *conf, const char *key)
+{
+   unsigned count = 0;
+   for (const struct config_entry *entry = conf->entries; entry; entry = entry->next)
+      count += entry->key && str_equal(entry->key, key);
+   // Each unset drops the first entry that is left.
+   for (; count > 1; count--)
+      config_file_unset(conf, key);
+}
+
 // "description; first|second|...": the first choice is the default; a
 // choice stored in the file selects its value when it is one of them.
 static bool core_option_parse(struct core_option_manager *manager, struct core_option *option,
@@ -44,6 +57,8 @@ static bool core_option_parse(struct core_option_manager *manager, struct core_o
       return false;
 
    char *stored = NULL;
+   if (option->key)
+      core_option_keep_last(manager->conf, option->key);
    if (option->key && config_file_get_string(manager->conf, option->key, &stored) && stored)
    {
       for (unsigned i = 0; i < option->vals->size; i++)

@@ -93,4 +93,11 @@ bool frontend_win32_drag_accept_files(void *window, bool accept);
 // Releases the shell and composition libraries (registered to run at exit).
 void frontend_win32_free_libraries(void);
 
+// The program's arguments as UTF-8, read from the system's UTF-16 command
+// line (the runtime's vector is in the ANSI code page, which turns what it
+// cannot show into "?"), ending in NULL; NULL when the line cannot be read.
+// Free with frontend_win32_arguments_free.
+char **frontend_win32_utf8_arguments(int *argc);
+void frontend_win32_arguments_free(char **argv);
+
 #endif

@@ -4,10 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <shellapi.h>
+
 #include "config/configuration.h"
 #include "frontend/frontend_defaults.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/dynamic/dylib.h"
+#include "kelora-common/encodings/utf.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
@@ -382,3 +385,34 @@ const struct frontend_driver frontend_ctx_win32 = {
    .detach_console = frontend_win32_detach_console,
    .ident = "win32",
 };
+
+char **frontend_win32_utf8_arguments(int *argc)
+{
+   int count = 0;
+   wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+   if (!wide)
+      return NULL;
+   char **argv = (char **)calloc((size_t)count + 1, sizeof(*argv));
+   bool ok = argv != NULL;
+   for (int i = 0; ok && i < count; i++)
+   {
+      // An empty argument ("") stays an argument.
+      argv[i] = *wide[i] ? wide_to_utf8_alloc(wide[i]) : strdup("");
+      ok = argv[i] != NULL;
+   }
+   LocalFree(wide);
+   if (!ok)
+   {
+      frontend_win32_arguments_free(argv);
+      return NULL;
+   }
+   *argc = count;
+   return argv;
+}
+
+void frontend_win32_arguments_free(char **argv)
+{
+   for (char **arg = argv; arg && *arg; arg++)
+      free(*arg);
+   free(argv);
+}

@@ -35,6 +35,8 @@ for opts in "" "-progressive" "-grayscale" "-sample 1x1" "-sample 2x1" "-restart
   cjpeg $opts pic.ppm > "$out/jpeg/$j.jpg" 2>/dev/null
 done
 cjpeg gray.pgm > "$out/jpeg/gray.jpg"
+# An AC table of all 256 symbols, the last one with a short code.
+python3 "$here/../tests/fixtures/jpeg_full_huffman.py" "$out/jpeg/gray.jpg" "$out/jpeg/full_huffman_table.jpg"
 b=0
 bmp() { local format=$1; shift; convert pic.png "$@" "$format:$out/bmp/$((b += 1)).bmp"; }
 bmp BMP

@@ -156,3 +156,35 @@ void font_driver_render_msg(struct font_handle *font, struct video_frame_info *i
    font->renderer->render_msg(info, font->renderer_data, shaped ? shaped : msg, params);
    free(shaped);
 }
+
+void font_driver_message_style(const struct font_params *params, const struct video_frame_info *info,
+                               struct font_message_style *out)
+{
+   if (params)
+   {
+      out->x = params->x;
+      out->y = params->y;
+      out->scale = params->scale;
+      out->drop_x = params->drop_x;
+      out->drop_y = params->drop_y;
+      out->drop_mod = params->drop_mod;
+      out->drop_alpha = params->drop_alpha;
+      out->r = (float)(params->color >> 24);
+      out->g = (float)((params->color >> 16) & 0xFF);
+      out->b = (float)((params->color >> 8) & 0xFF);
+      out->a = (float)(params->color & 0xFF);
+      out->align = params->text_align;
+      return;
+   }
+   out->x = info->font_msg_pos_x;
+   out->y = info->font_msg_pos_y;
+   out->scale = 1.0f;
+   out->drop_x = out->drop_y = -2;
+   out->drop_mod = 0.3f;
+   out->drop_alpha = 1.0f;
+   out->r = info->font_msg_color_r * 255.0f;
+   out->g = info->font_msg_color_g * 255.0f;
+   out->b = info->font_msg_color_b * 255.0f;
+   out->a = 255.0f;
+   out->align = 0;
+}

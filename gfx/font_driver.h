@@ -94,6 +94,19 @@ struct font_handle *font_driver_get_osd(void);
 // font); -1 without a font or a measuring operation.
 int font_driver_get_message_width(struct font_handle *font, const char *msg, unsigned length);
 
+// How a renderer draws a message: the caller's parameters, or without
+// them the on-screen message's place and colour from the frame.
+struct font_message_style
+{
+   float x, y, scale, drop_mod, drop_alpha;
+   float r, g, b, a; // 0 to 255
+   int drop_x, drop_y;
+   unsigned align;
+};
+
+void font_driver_message_style(const struct font_params *params, const struct video_frame_info *info,
+                               struct font_message_style *out);
+
 // Draws msg reshaped through the font (NULL: the OSD font); nothing
 // without one or without its render operation.
 void font_driver_render_msg(struct font_handle *font, struct video_frame_info *info, const char *msg,

@@ -6,6 +6,13 @@
 
 #include "input/input_binds.h"
 
+// Records the pad found in port under name, clears the port's
+// autoconfiguration binds and queues the task that finds the pad's
+// profile (in "joypad_autoconfig_dir", else built in) and applies it.
+// False when "input_autodetect_enable" is off or memory runs out: the
+// caller then names the port's device itself.
+bool input_autoconfigure_connect(const char *name, unsigned port);
+
 // Every port's autoconfiguration binds lose their pad button and axis
 // (labels stay), the device name indexes and configured flags are
 // cleared, and so is the swap override.

@@ -38,8 +38,7 @@ static struct input_device_slot input_device_slots[INPUT_MAX_USERS];
 
 static void input_config_set_default(struct input_bind *bind, unsigned id, unsigned key)
 {
-   free(bind->joykey_label);
-   free(bind->joyaxis_label);
+   input_config_bind_free(bind);
    bind->valid = 1;
    bind->id = (uint16_t)id;
    bind->description = input_config_bind_map[id].description;
@@ -48,8 +47,6 @@ static void input_config_set_default(struct input_bind *bind, unsigned id, unsig
    bind->joykey = NO_BTN;
    bind->joyaxis = AXIS_NONE;
    bind->saved_joyaxis = AXIS_NONE;
-   bind->joykey_label = NULL;
-   bind->joyaxis_label = NULL;
 }
 
 void input_config_reset(void)
@@ -105,8 +102,13 @@ void input_config_set_device_name(unsigned port, const char *name)
    if (port >= INPUT_MAX_USERS || str_is_empty(name))
       return;
    input_config_copy_slot_text(input_device_slots[port].name, name);
+   input_config_renumber_device_names();
+}
+
+void input_config_renumber_device_names(void)
+{
    // Ports sharing a name are told apart by number: the first gets 1,
-   // the later ones 2, 3, ...
+   // the later ones 2, 3, ...; each group of equal names counts alone.
    input_config_clear_device_name_indexes();
    for (unsigned i = 0; i < INPUT_MAX_USERS; i++)
    {

@@ -33,6 +33,8 @@ void input_config_set_device_ids(unsigned port, uint16_t vid, uint16_t pid);
 // 0 for a unique name; 1, 2, 3, ... among ports whose names are equal.
 unsigned input_config_get_device_name_index(unsigned port);
 void input_config_clear_device_name_indexes(void);
+// Numbers the ports whose device names are equal (setting a name does it).
+void input_config_renumber_device_names(void);
 
 // The display form of a bind into out (size bytes): its pad part (else the
 // autoconfiguration bind's, after "Auto: "), its key and its mouse button,

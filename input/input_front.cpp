@@ -8,6 +8,7 @@
 #include "input/input_driver.h"
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"
+#include "input/input_mapper.h"
 
 
 bool input_driver_flushing_input;
@@ -15,6 +16,7 @@ bool input_driver_nonblock_state;
 bool input_driver_block_core_input;
 bool input_driver_block_hotkey;
 bool input_driver_capturing_dialog;
+bool input_driver_menu_visible;
 
 enum
 {
@@ -27,6 +29,7 @@ static struct
    uint8_t turbo_pressed[INPUT_MAX_USERS];
    uint16_t turbo_enable[INPUT_MAX_USERS];
    uint32_t poll_counter; // the clock of turbo
+   struct input_mapper *mapper;
 } input_front;
 
 static const struct input_movie_hooks *input_movie;
@@ -146,6 +149,22 @@ void input_driver_poll(void)
       if (input_config_binds[user][BIND_TURBO].valid)
          input_front.turbo_pressed[user] =
             input_front_driver_state(drv, data, settings, user, INPUT_DEVICE_JOYPAD, 0, BIND_TURBO) != 0;
+   // Under the menu the core keeps seeing what the remaps made last.
+   if (settings && settings->bools.input_remap_binds_enable && input_front.mapper && !input_driver_menu_visible)
+      input_remapper_poll(input_front.mapper, settings);
+}
+
+bool input_driver_mapper_init(void)
+{
+   input_driver_mapper_deinit();
+   input_front.mapper = input_mapper_new();
+   return input_front.mapper != NULL;
+}
+
+void input_driver_mapper_deinit(void)
+{
+   input_mapper_free(input_front.mapper);
+   input_front.mapper = NULL;
 }
 
 // Whether the remap tables move this query elsewhere, so that the input
@@ -180,6 +199,18 @@ static int16_t input_front_turbo(const struct settings *settings, unsigned port,
    return answer;
 }
 
+// The driver's answer for the user, the D-pad through the user's analog
+// D-pad mode.
+static int16_t input_front_user_state(const struct input_driver *drv, void *data, const struct settings *settings,
+                                      unsigned port, unsigned device, unsigned index, unsigned id)
+{
+   if (device != INPUT_DEVICE_JOYPAD || id < 4 || id > 7)
+      return input_front_driver_state(drv, data, settings, port, device, index, id);
+   struct input_front_user_view view;
+   input_front_user_view_init(&view, settings, port);
+   return drv->input_state(data, &view.info, view.user_binds, port, device, index, id);
+}
+
 static int16_t input_state_live(unsigned port, unsigned device, unsigned index, unsigned id)
 {
    const struct settings *settings = config_get_ptr();
@@ -192,17 +223,17 @@ static int16_t input_state_live(unsigned port, unsigned device, unsigned index, 
    if (device == INPUT_DEVICE_KEYBOARD ? id >= KEYBOARD_KEYS
                                        : id >= INPUT_CORE_BIND_COUNT || !input_config_binds[port][id].valid)
       return 0;
-   if (settings->bools.input_remap_binds_enable && input_front_remapped_away(settings, port, device, index, id))
-      return 0;
-   int16_t answer;
-   if (device == INPUT_DEVICE_JOYPAD && id >= 4 && id <= 7)
-   {
-      struct input_front_user_view view;
-      input_front_user_view_init(&view, settings, port);
-      answer = drv->input_state(data, &view.info, view.user_binds, port, device, index, id);
-   }
-   else
-      answer = input_front_driver_state(drv, data, settings, port, device, index, id);
+   bool remaps = settings->bools.input_remap_binds_enable;
+   int16_t answer = remaps && input_front_remapped_away(settings, port, device, index, id)
+                       ? 0
+                       : input_front_user_state(drv, data, settings, port, device, index, id);
+   const struct input_mapper *mapper = remaps ? input_front.mapper : NULL;
+   if (mapper && device == INPUT_DEVICE_JOYPAD && input_mapper_button_pressed(mapper, port, id))
+      answer = 1;
+   else if (mapper && device == INPUT_DEVICE_KEYBOARD)
+      return (int16_t)(answer | (input_mapper_key_pressed(mapper, id) ? 1 : 0));
+   else if (mapper && device == INPUT_DEVICE_ANALOG)
+      return (int16_t)(answer | input_mapper_analog(mapper, port, index, id));
    if (device == INPUT_DEVICE_JOYPAD)
       answer = input_front_turbo(settings, port, id, answer);
    return answer;
@@ -228,7 +259,9 @@ int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
 
 void input_driver_turbo_reset(void)
 {
-   memset(&input_front, 0, sizeof(input_front));
+   memset(input_front.turbo_pressed, 0, sizeof(input_front.turbo_pressed));
+   memset(input_front.turbo_enable, 0, sizeof(input_front.turbo_enable));
+   input_front.poll_counter = 0;
 }
 
 // A bind that names anything at all: a key, a mouse button, a pad button

@@ -31,6 +31,9 @@ float *input_get_axis_threshold_ptr(void);
 // and by the front end around a core frame run under the menu.
 extern bool input_driver_flushing_input;
 extern bool input_driver_block_core_input;
+// Set by the menu while it shows; the remapper then leaves the core what
+// it made last.
+extern bool input_driver_menu_visible;
 // Hotkeys do not fire while set.
 extern bool input_driver_block_hotkey;
 // Set while a menu input dialog captures the input: no hotkey reaches the
@@ -72,6 +75,12 @@ void input_get_joypad_masks(uint16_t *mask_user1, uint16_t *mask_user2);
 // User's pad (0-15) as a whole: buttons 0-15 with their analog values and
 // both sticks' half-axes. Nothing is filled without a joypad driver.
 void input_get_user_pad_state(const struct settings *settings, unsigned user, struct input_bits *out);
+
+// The remapper's state, made zeroed (false when memory runs out) and
+// freed; while it exists and "input_remap_binds_enable" is set, every poll
+// runs the remapper and the core reads its output.
+bool input_driver_mapper_init(void);
+void input_driver_mapper_deinit(void);
 
 // The turbo state back to released (driver reset).
 void input_driver_turbo_reset(void);

@@ -8,6 +8,7 @@
 #include "content/playlist.h"
 #include "driver.h"
 #include "gfx/video_front.h"
+#include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/log/log.h"
@@ -207,6 +208,7 @@ void menu_driver_reset(void)
    st->prevent_populate = false;
    st->owns_data = false;
    st->alive = false;
+   input_driver_menu_visible = false;
    st->driver = NULL;
    st->userdata = NULL;
 }
@@ -222,6 +224,7 @@ static void menu_driver_set_visible(bool on)
    if (st->driver && st->driver->toggle)
       st->driver->toggle(st->userdata, on);
    st->alive = on;
+   input_driver_menu_visible = on;
    menu_dump_visible(on);
 
    kelo_keyboard_event_t *core_key_event = runloop_key_event_ptr();

@@ -116,7 +116,12 @@ void menu_dump_keys_released(void)
    menu_dump_write("{\"event\":\"keys_released\"}");
 }
 
-void menu_dump_action(enum menu_action_code action, unsigned accel)
+void menu_dump_hold_ended(void)
+{
+   menu_dump_write("{\"event\":\"hold_ended\"}");
+}
+
+void menu_dump_action(enum menu_action_code action, unsigned accel, unsigned held_ms, unsigned pass_ms)
 {
    if (!menu_dump.file)
       return;
@@ -124,6 +129,8 @@ void menu_dump_action(enum menu_action_code action, unsigned accel)
    menu_dump_number(&line, "action", (uint64_t)action);
    menu_dump_number(&line, "usec", perf_monotonic_usec());
    menu_dump_number(&line, "accel", accel);
+   menu_dump_number(&line, "held_ms", held_ms);
+   menu_dump_number(&line, "pass_ms", pass_ms);
    line += '}';
    menu_dump_write(line);
 }

@@ -71,8 +71,12 @@ static struct
    bool first; // the next repeat is the first of this hold
    float elapsed_ms;
    float threshold_ms;
+   float pass_ms; // what the last pass added to elapsed_ms
+   // For the dump: what this pass's check saw of the two above.
+   float checked_ms;
+   float checked_pass_ms;
    bool ok_old;
-} menu_repeat = {false, true, 0.0f, 0.0f, false};
+} menu_repeat = {false, true, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false};
 
 static struct menu_pointer_state menu_pointer;
 
@@ -128,8 +132,12 @@ static void menu_input_repeat(const struct input_bits *pressed, struct input_bit
 {
    if (!menu_input_any_pressed(pressed))
    {
+      if (!menu_repeat.first)
+         menu_dump_hold_ended();
       menu_repeat.armed = false;
       menu_repeat.first = true;
+      menu_repeat.checked_ms = 0.0f;
+      menu_repeat.checked_pass_ms = 0.0f;
       menu_input_set_scroll_accel(0);
    }
    else
@@ -138,8 +146,11 @@ static void menu_input_repeat(const struct input_bits *pressed, struct input_bit
       {
          menu_repeat.armed = true;
          menu_repeat.elapsed_ms = 0.0f;
+         menu_repeat.pass_ms = 0.0f;
          menu_repeat.threshold_ms = menu_repeat.first ? MENU_REPEAT_FIRST_MS : MENU_REPEAT_NEXT_MS;
       }
+      menu_repeat.checked_ms = menu_repeat.elapsed_ms;
+      menu_repeat.checked_pass_ms = menu_repeat.pass_ms;
       if (menu_repeat.elapsed_ms >= menu_repeat.threshold_ms)
       {
          menu_repeat.armed = false;
@@ -149,7 +160,8 @@ static void menu_input_repeat(const struct input_bits *pressed, struct input_bit
       }
       menu_repeat.first = false;
    }
-   menu_repeat.elapsed_ms += menu_animation_delta_ms;
+   menu_repeat.pass_ms = menu_animation_delta_ms;
+   menu_repeat.elapsed_ms += menu_repeat.pass_ms;
 }
 
 // The directions and L/R move over the keyboard's grid (stopping at its
@@ -307,7 +319,8 @@ enum menu_action_code menu_event_from_input(struct input_bits *pressed, struct i
 {
    enum menu_action_code action = menu_input_event(pressed, trigger);
    if (action != MENU_ACT_NONE)
-      menu_dump_action(action, menu_input_scroll_accel());
+      menu_dump_action(action, menu_input_scroll_accel(), (unsigned)menu_repeat.checked_ms,
+                       (unsigned)menu_repeat.checked_pass_ms);
    return action;
 }
 

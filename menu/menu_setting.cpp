@@ -418,16 +418,6 @@ static bool setting_wraparound(void)
    return settings && settings->bools.menu_navigation_wraparound_enable;
 }
 
-// A bind's label texts are owned: the copy gets texts of its own.
-static void setting_bind_copy(struct input_bind *to, const struct input_bind *from)
-{
-   free(to->joykey_label);
-   free(to->joyaxis_label);
-   *to = *from;
-   to->joykey_label = from->joykey_label ? strdup(from->joykey_label) : NULL;
-   to->joyaxis_label = from->joyaxis_label ? strdup(from->joyaxis_label) : NULL;
-}
-
 int setting_reset_to_default(struct setting_record *setting)
 {
    if (!setting)
@@ -458,7 +448,7 @@ int setting_reset_to_default(struct setting_record *setting)
          break;
       case SETTING_BIND:
          if (setting->default_value.keybind && setting->value.keybind)
-            setting_bind_copy(setting->value.keybind, setting->default_value.keybind);
+            input_config_bind_copy(setting->value.keybind, setting->default_value.keybind);
          break;
       default:
          break;

@@ -45,6 +45,10 @@ enum
    MSG_AUDIO_VOLUME = 43,
    MSG_FRONTEND_FOR_KELORA = 45,
    MSG_CAPABILITIES = 46,
+   // A pad profile's announcement: "<pad> configured in port #<n>." or
+   // "<pad> (<vid>/<pid>) not configured.".
+   MSG_DEVICE_CONFIGURED_IN_PORT = 47,
+   MSG_DEVICE_NOT_CONFIGURED = 48,
    MSG_COMPILER = 52,
    MSG_FAILED = 56,
    MSG_SUCCEEDED = 57,

@@ -14,4 +14,11 @@ build="${VANTORO_BUILD:-$top/build}"
 "$top/scripts/build.sh"
 "$top/scripts/program_folder.sh" "$build" "$build/program"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=};d3dcompiler_47=n"
+# That compiler (vkd3d's) notes what it does not fold yet, a line for
+# every shader it builds; unless asked with -v, only its errors are shown.
+verbose=err
+for arg in "$@"; do
+  case $arg in -v | --verbose) verbose=fixme ;; esac
+done
+export VKD3D_SHADER_DEBUG="${VKD3D_SHADER_DEBUG:-$verbose}"
 exec "$top/scripts/wine-run.sh" "$build" "$build/program/vantoro.exe" "$@"

@@ -286,7 +286,8 @@ static bool db_scan_record_matches(const struct db_match_state *match, const str
 {
    if (serial)
       return record->serial && strcmp(record->serial, match->serial) == 0;
-   return (record->crc32 != 0 && record->crc32 == match->archive_crc) || record->crc32 == match->crc;
+   // A CRC of 0 stands for none (an empty file's, a record without one).
+   return record->crc32 != 0 && (record->crc32 == match->archive_crc || record->crc32 == match->crc);
 }
 
 // The records of the current database, read at its first question; NULL

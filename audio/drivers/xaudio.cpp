@@ -4,7 +4,6 @@
 #define COBJMACROS
 
 #include <windows.h>
-#include <mmdeviceapi.h>
 #include <mmreg.h>
 #include <xaudio2.h>
 
@@ -12,6 +11,7 @@
 #include <string.h>
 
 #include "audio/audio_driver.h"
+#include "audio/drivers/mmdevice.h"
 #include "kelora-common/log/log.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
@@ -27,12 +27,6 @@
 // closes: the platform's mixer and the sound server still hold what the
 // voice gave them (under Wine up to 60 ms), and closing drops it.
 #define XAUDIO2_TAIL_MS 100
-
-// The device enumerator's class and interface (not in mingw's uuid library).
-static const GUID xaudio2_clsid_device_enumerator = {
-   0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
-static const GUID xaudio2_iid_device_enumerator = {
-   0xA95664D2, 0x9614, 0x4F35, {0xA7, 0x46, 0xDE, 0x8D, 0xB6, 0x36, 0x17, 0xE6}};
 
 typedef HRESULT(WINAPI *xaudio2_create_fn)(IXAudio2 **engine, UINT32 flags, XAUDIO2_PROCESSOR processor);
 typedef HRESULT(WINAPI *xaudio2_create_with_version_fn)(IXAudio2 **engine, UINT32 flags, XAUDIO2_PROCESSOR processor,
@@ -63,6 +57,7 @@ struct xaudio2_voice_state
    unsigned bufsize;
    unsigned bufptr;
    unsigned write_buffer;
+   unsigned write_timeout_ms;
    unsigned bytes_per_second;
    unsigned dry_runs; // times the queue ran out while the voice was fed
    bool fed;
@@ -151,20 +146,7 @@ static bool xaudio2_load(void)
 // default endpoint the voice would play on is looked up first.
 static bool xaudio2_output_device_present(void)
 {
-   IMMDeviceEnumerator *enumerator = NULL;
-   HRESULT com = CoInitializeEx(NULL, COINIT_MULTITHREADED);
-   HRESULT hr = CoCreateInstance(xaudio2_clsid_device_enumerator, NULL, CLSCTX_ALL, xaudio2_iid_device_enumerator,
-                                 (void **)&enumerator);
-   if (SUCCEEDED(hr))
-   {
-      IMMDevice *device = NULL;
-      hr = IMMDeviceEnumerator_GetDefaultAudioEndpoint(enumerator, eRender, eConsole, &device);
-      if (SUCCEEDED(hr))
-         IMMDevice_Release(device);
-      IMMDeviceEnumerator_Release(enumerator);
-   }
-   if (SUCCEEDED(com))
-      CoUninitialize();
+   HRESULT hr = mmdevice_default_output_present();
    if (FAILED(hr))
       log_error("XAudio2: No audio output device (error 0x%.8lX).\n", (unsigned long)hr);
    return SUCCEEDED(hr);
@@ -295,6 +277,7 @@ static struct xaudio2_voice_state *xaudio2_new(unsigned samplerate, unsigned cha
    xa->buf = (uint8_t *)calloc(XAUDIO2_BUFFER_COUNT, xa->bufsize);
    if (!xa->buf)
       goto error;
+   xa->write_timeout_ms = audio_driver_write_timeout_ms(xa->bufsize, wfx.nAvgBytesPerSec);
 
    xa->bytes_per_second = wfx.nAvgBytesPerSec;
    return xa;
@@ -367,7 +350,11 @@ static int64_t xa_write(void *data, const void *buffer, size_t bytes)
       // The buffer about to be refilled next is never one the engine still
       // plays: at most 15 of the 16 are in flight.
       while (xa->buffers == XAUDIO2_BUFFER_COUNT - 1)
-         WaitForSingleObject(xa->event, INFINITE);
+         if (WaitForSingleObject(xa->event, xa->write_timeout_ms) != WAIT_OBJECT_0)
+         {
+            log_error("XAudio2: No buffer played out within %u ms: the device takes no sound.\n", xa->write_timeout_ms);
+            return -1;
+         }
 
       if (xa->failed || !xaudio2_publish(xa, xa->bufsize))
          return -1;

@@ -229,38 +229,12 @@ static void d3d11_font_render_msg(struct video_frame_info *info, void *data, con
    struct d3d11_font_data *font = (struct d3d11_font_data *)data;
    if (!font || !info || !msg || !*msg || !info->width || !info->height)
       return;
-   float x, y, scale, drop_mod, drop_alpha, r, g, b, a;
-   int drop_x, drop_y;
-   unsigned align;
-   if (params)
-   {
-      x = params->x;
-      y = params->y;
-      scale = params->scale;
-      drop_x = params->drop_x;
-      drop_y = params->drop_y;
-      drop_mod = params->drop_mod;
-      drop_alpha = params->drop_alpha;
-      r = (float)(params->color >> 24);
-      g = (float)((params->color >> 16) & 0xFF);
-      b = (float)((params->color >> 8) & 0xFF);
-      a = (float)(params->color & 0xFF);
-      align = params->text_align;
-   }
-   else
-   {
-      x = info->font_msg_pos_x;
-      y = info->font_msg_pos_y;
-      scale = 1.0f;
-      drop_x = drop_y = -2;
-      drop_mod = 0.3f;
-      drop_alpha = 1.0f;
-      r = info->font_msg_color_r * 255.0f;
-      g = info->font_msg_color_g * 255.0f;
-      b = info->font_msg_color_b * 255.0f;
-      a = 255.0f;
-      align = 0;
-   }
+   struct font_message_style style;
+   font_driver_message_style(params, info, &style);
+   const float x = style.x, y = style.y, scale = style.scale, drop_mod = style.drop_mod, drop_alpha = style.drop_alpha,
+               r = style.r, g = style.g, b = style.b, a = style.a;
+   const int drop_x = style.drop_x, drop_y = style.drop_y;
+   const unsigned align = style.align;
    if (drop_x || drop_y)
       d3d11_font_render_message(
          font, info, msg, scale, d3d11_font_pack(r * drop_mod, g * drop_mod, b * drop_mod, a * drop_alpha),

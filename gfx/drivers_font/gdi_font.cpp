@@ -81,36 +81,12 @@ static void gdi_font_render_msg(struct video_frame_info *info, void *data, const
    if (!font || !font->gdi || !font->gdi->memory_dc || !font->gdi->bitmap || !info || !msg || !*msg)
       return;
    struct gdi_video *gdi = font->gdi;
-   float x, y, scale, drop_mod, drop_alpha, r, g, b;
-   int drop_x, drop_y;
-   unsigned align;
-   if (params)
-   {
-      x = params->x;
-      y = params->y;
-      scale = params->scale;
-      drop_x = params->drop_x;
-      drop_y = params->drop_y;
-      drop_mod = params->drop_mod;
-      drop_alpha = params->drop_alpha;
-      r = (float)(params->color >> 24);
-      g = (float)((params->color >> 16) & 0xFF);
-      b = (float)((params->color >> 8) & 0xFF);
-      align = params->text_align;
-   }
-   else
-   {
-      x = info->font_msg_pos_x;
-      y = info->font_msg_pos_y;
-      scale = 1.0f;
-      drop_x = drop_y = -2;
-      drop_mod = 0.3f;
-      drop_alpha = 1.0f;
-      r = info->font_msg_color_r * 255.0f;
-      g = info->font_msg_color_g * 255.0f;
-      b = info->font_msg_color_b * 255.0f;
-      align = 0;
-   }
+   struct font_message_style style;
+   font_driver_message_style(params, info, &style);
+   const float x = style.x, y = style.y, scale = style.scale, drop_mod = style.drop_mod, drop_alpha = style.drop_alpha,
+               r = style.r, g = style.g, b = style.b;
+   const int drop_x = style.drop_x, drop_y = style.drop_y;
+   const unsigned align = style.align;
 
    HGDIOBJ previous = SelectObject(gdi->memory_dc, gdi->bitmap);
    // The widest line sets the alignment; every line is as high as the font.

@@ -41,6 +41,9 @@ struct winraw_input
 static struct
 {
    uint8_t *keys;
+   // Down since the last poll: a key pressed and let go between two polls
+   // reads as held at the next one.
+   uint8_t *pressed;
    struct winraw_mouse *mice;
    unsigned mouse_count;
    bool scale_known;
@@ -158,6 +161,15 @@ static void winraw_update_mouse(const RAWMOUSE *raw, struct winraw_mouse *mouse)
    }
 }
 
+// A press counts for the next poll only while it goes to the main window
+// (any window of ours without one): keys typed into one of the program's
+// dialogs reach Raw Input too, and the game must not act on them later.
+static bool winraw_press_is_for_the_game(void)
+{
+   HWND main_window = (HWND)input_video_window_ptr()->window;
+   return !main_window || GetForegroundWindow() == main_window;
+}
+
 static LRESULT CALLBACK winraw_callback(HWND wnd, UINT msg, WPARAM wpar, LPARAM lpar)
 {
    if (msg != WM_INPUT)
@@ -178,7 +190,10 @@ static LRESULT CALLBACK winraw_callback(HWND wnd, UINT msg, WPARAM wpar, LPARAM 
             UINT m = ri->data.keyboard.Message;
             USHORT vk = ri->data.keyboard.VKey;
             if (vk < WINRAW_KEYS && (m == WM_KEYDOWN || m == WM_SYSKEYDOWN))
+            {
                winraw.keys[vk] = 1;
+               winraw.pressed[vk] |= winraw_press_is_for_the_game();
+            }
             else if (vk < WINRAW_KEYS && (m == WM_KEYUP || m == WM_SYSKEYUP))
                winraw.keys[vk] = 0;
          }
@@ -268,8 +283,10 @@ static void winraw_free_state(struct winraw_input *wr)
 {
    free(winraw.mice);
    free(winraw.keys);
+   free(winraw.pressed);
    winraw.mice = NULL;
    winraw.keys = NULL;
+   winraw.pressed = NULL;
    winraw.mouse_count = 0;
    winraw.scale_known = false;
    if (wr)
@@ -289,11 +306,16 @@ static void *winraw_init(const char *joypad_driver)
 {
    struct winraw_input *wr = (struct winraw_input *)calloc(1, sizeof(*wr));
    winraw.keys = (uint8_t *)calloc(WINRAW_KEYS, 1);
-   if (!wr || !winraw.keys)
+   winraw.pressed = (uint8_t *)calloc(WINRAW_KEYS, 1);
+   if (!wr || !winraw.keys || !winraw.pressed)
    {
       winraw_free_state(wr);
       return NULL;
    }
+   // Keys already down (one held while the drivers start anew) read as
+   // held: the keyboard's repeats must not look like a new press.
+   for (unsigned vk = 1; vk < WINRAW_KEYS; vk++)
+      winraw.keys[vk] = (GetAsyncKeyState((int)vk) & 0x8000) ? 1 : 0;
    log_info("[WINRAW]: Initializing input driver... \n");
    winraw_build_key_lookup();
 
@@ -368,8 +390,13 @@ static void winraw_poll(void *data)
    // A key let go while another program is in front sends us no release:
    // meanwhile no key counts as held.
    if (!winraw_in_foreground())
+   {
       memset(winraw.keys, 0, WINRAW_KEYS);
-   memcpy(wr->keys, winraw.keys, WINRAW_KEYS);
+      memset(winraw.pressed, 0, WINRAW_KEYS);
+   }
+   for (unsigned vk = 0; vk < WINRAW_KEYS; vk++)
+      wr->keys[vk] = winraw.keys[vk] | winraw.pressed[vk];
+   memset(winraw.pressed, 0, WINRAW_KEYS);
    // Raw Input reports the generic shift, control and alt keys: the
    // left and right ones are asked of the system.
    static const uint8_t sided[] = {VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LSHIFT, VK_RSHIFT};

@@ -1,3 +1,4 @@
+#include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
 #include "input/input_joypad_driver.h"
 
@@ -165,9 +166,9 @@ static bool xinput_joypad_init(void *)
          continue;
       }
       log_info("[XInput]: Attempting autoconf for \"%s\", user #%u\n", name, port);
-      // Until pads are configured from profiles, a pad keeps the default
-      // binds and is known by its name.
-      input_config_set_device_name(port, name);
+      // Without automatic configuration the pad is still known by its name.
+      if (!input_autoconfigure_connect(name, port))
+         input_config_set_device_name(port, name);
    }
    return true;
 }

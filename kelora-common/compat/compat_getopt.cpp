@@ -6,6 +6,7 @@
 
 int compat_optind;
 char *compat_optarg;
+int compat_optopt;
 
 // Letters still to come from a cluster such as "-abc": the element index
 // they belong to and the next letter.
@@ -33,6 +34,7 @@ static bool is_short_element(const char *e)
 
 static int scan_long(int end, char *argv[], const struct option *long_options)
 {
+   compat_optopt = 0;
    const char *name = argv[compat_optind] + 2;
    const struct option *row = long_options;
    while (row && row->name && strcmp(row->name, name) != 0)
@@ -60,6 +62,7 @@ static int scan_short(int end, char *argv[], const char *short_options, char *le
 {
    char letter = *letter_at;
    char *rest = letter_at + 1;
+   compat_optopt = (unsigned char)letter;
    const char *known = (letter && letter != ':') ? strchr(short_options, letter) : NULL;
    if (known && known[1] == ':')
    {

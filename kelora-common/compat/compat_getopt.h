@@ -27,6 +27,10 @@ extern int compat_optind;
 // Argument of the option last returned (points into the vector), or NULL.
 extern char *compat_optarg;
 
+// The letter of the option that the last '?' answered; 0 for a long
+// option, whose element argv[optind] then still is.
+extern int compat_optopt;
+
 // Returns the next option, -1 when none is left (optind then indexes the
 // first remaining operand) or '?' for an unknown option or a missing
 // argument. Operands are moved behind the options as the scan goes on.
@@ -36,5 +40,6 @@ int compat_getopt_long(int argc, char *argv[], const char *short_options, const 
 #define getopt_long compat_getopt_long
 #define optind      compat_optind
 #define optarg      compat_optarg
+#define optopt      compat_optopt
 
 #endif

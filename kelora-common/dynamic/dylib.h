@@ -21,7 +21,8 @@ bool dylib_close(dylib_handle handle);
 // when the last operation succeeded. One text for the whole process.
 const char *dylib_error(void);
 
-// Sets the error text from the platform's last error code.
+// Sets the error text from the platform's last error code; the message's
+// inserts ("%1") are left out.
 void dylib_store_error(void);
 
 #endif

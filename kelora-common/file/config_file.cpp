@@ -57,9 +57,11 @@ static char *config_copy_range(const char *start, size_t length)
 }
 
 // The value part of a line: an optional "=", then a quoted text or a bare
-// word. NULL when there is none (an empty value is no value).
-static char *config_parse_value(char *text, bool with_equals)
+// word. NULL when there is none (an empty value is no value); *read tells
+// whether the line had the form of one ("", a closed quote, a bare word).
+static char *config_parse_value(char *text, bool with_equals, bool *read)
 {
+   *read = false;
    if (with_equals)
    {
       text = config_skip_space(text);
@@ -72,9 +74,8 @@ static char *config_parse_value(char *text, bool with_equals)
    if (*text == '"')
    {
       text++;
-      if (*text == '"')
-         return NULL;
       char *close = strchr(text, '"');
+      *read = close != NULL;
       length = close ? (size_t)(close - text) : strlen(text);
    }
    else
@@ -82,6 +83,7 @@ static char *config_parse_value(char *text, bool with_equals)
       length = 0;
       while (text[length] && !config_is_space(text[length]))
          length++;
+      *read = length != 0;
    }
    if (length == 0)
       return NULL;
@@ -157,9 +159,14 @@ static void config_add_include(struct config_file *file, char *include_path,
    config_file_free(included);
 }
 
+// Fills entry from line (true), or gives nothing for it (false); *read
+// tells whether the line was one the reader takes as it stands: blank, a
+// comment, an include, a key with a value.
 static bool config_parse_line_within(struct config_file *file, struct config_entry *entry, char *line,
-                                     const struct config_entry_callback *callback, struct config_load_budget *budget)
+                                     const struct config_entry_callback *callback, struct config_load_budget *budget,
+                                     bool *read)
 {
+   *read = true;
    // Cut the comment: a "#" outside double quotes ends the line.
    char *cut = NULL;
    bool quoted = false;
@@ -177,7 +184,7 @@ static bool config_parse_line_within(struct config_file *file, struct config_ent
 
    if (cut == line && strncmp(line + 1, "include ", 8) == 0)
    {
-      char *include_path = config_parse_value(line + 9, false);
+      char *include_path = config_parse_value(line + 9, false, read);
       if (!include_path)
          return false;
       if (file->include_depth >= CONFIG_FILE_MAX_INCLUDE_DEPTH)
@@ -191,10 +198,13 @@ static bool config_parse_line_within(struct config_file *file, struct config_ent
    }
 
    char *key = config_skip_space(line);
+   if (!*key)
+      return false;
    size_t key_length = 0;
    while ((unsigned char)key[key_length] >= 0x21 && (unsigned char)key[key_length] <= 0x7E)
       key_length++;
-   char *value = config_parse_value(key + key_length, true);
+   char *value = config_parse_value(key + key_length, true, read);
+   *read = *read && key_length != 0;
    if (!value)
       return false;
    entry->key = config_copy_range(key, key_length);
@@ -211,18 +221,37 @@ bool config_file_parse_line(struct config_file *file, struct config_entry *entry
                             const struct config_entry_callback *callback)
 {
    struct config_load_budget budget = {CONFIG_LOAD_MAX_BYTES, CONFIG_LOAD_MAX_FILES};
-   return config_parse_line_within(file, entry, line, callback, &budget);
+   bool read;
+   return config_parse_line_within(file, entry, line, callback, &budget, &read);
+}
+
+// The first line of the file's own text that the reader could not take
+// as it stands: its number and a printable copy of its start.
+static void config_note_unread_line(struct config_file *file, unsigned number, const char *line, size_t length)
+{
+   if (file->unread_line)
+      return;
+   file->unread_line = number;
+   size_t shown = 0;
+   for (size_t i = 0; i < length && shown + 1 < sizeof(file->unread_text); i++)
+   {
+      unsigned char c = (unsigned char)line[i];
+      if (c == '\r' && i + 1 == length)
+         break;
+      file->unread_text[shown++] = c >= 0x20 && c < 0x7F ? (char)c : '?';
+   }
+   file->unread_text[shown] = '\0';
 }
 
 // Parses one line into a new entry appended to file; false only when
-// memory for the entry runs out.
+// memory for the entry runs out. *read as for config_parse_line_within.
 static bool config_add_line(struct config_file *file, char *line, const struct config_entry_callback *callback,
-                            struct config_load_budget *budget)
+                            struct config_load_budget *budget, bool *read)
 {
    struct config_entry *entry = (struct config_entry *)calloc(1, sizeof(*entry));
    if (!entry)
       return false;
-   if (!config_parse_line_within(file, entry, line, callback, budget))
+   if (!config_parse_line_within(file, entry, line, callback, budget, read))
    {
       free(entry);
       return true;
@@ -288,18 +317,30 @@ static struct config_file *config_file_load_within(const char *path, unsigned de
    // white space it ends a bare value and is skipped around the key). A 0
    // byte ends only the line it is in.
    char *text_end = text + length;
+   unsigned number = 0;
    for (char *line = text; line < text_end;)
    {
       char *end = (char *)memchr(line, '\n', (size_t)(text_end - line));
       char *next = end ? end + 1 : text_end;
       if (end)
          *end = '\0';
-      if (*line && !config_add_line(file, line, callback, budget))
+      number++;
+      size_t line_length = (size_t)((end ? end : text_end) - line);
+      // Kept for the note: parsing cuts the line where a comment starts.
+      char start[sizeof(file->unread_text)];
+      size_t kept = line_length < sizeof(start) ? line_length : sizeof(start);
+      memcpy(start, line, kept);
+      // A 0 byte inside the line hides what follows it.
+      bool whole = strlen(line) == line_length;
+      bool read = true;
+      if (*line && !config_add_line(file, line, callback, budget, &read))
       {
          free(text);
          config_file_free(file);
          return NULL;
       }
+      if (!read || !whole)
+         config_note_unread_line(file, number, start, kept);
       line = next;
    }
    free(text);
@@ -323,8 +364,9 @@ struct config_file *config_file_new_from_string(const char *text)
       return NULL;
    }
    struct config_load_budget budget = {CONFIG_LOAD_MAX_BYTES, CONFIG_LOAD_MAX_FILES};
+   bool read;
    for (unsigned i = 0; i < lines->size; i++)
-      if (!config_add_line(file, lines->elems[i].data, NULL, &budget))
+      if (!config_add_line(file, lines->elems[i].data, NULL, &budget, &read))
       {
          config_file_free(file);
          file = NULL;
@@ -640,7 +682,8 @@ static bool config_line_reads_back(const char *key, const char *value, const cha
    struct config_file scratch = {};
    struct config_entry entry = {};
    struct config_load_budget budget = {0, 0};
-   bool read = config_parse_line_within(&scratch, &entry, line, NULL, &budget);
+   bool as_written;
+   bool read = config_parse_line_within(&scratch, &entry, line, NULL, &budget, &as_written);
    bool same = key ? read && strcmp(entry.key, key) == 0 && strcmp(entry.value, value) == 0
                    : scratch.includes && strcmp(scratch.includes->path, value) == 0;
    free(entry.key);

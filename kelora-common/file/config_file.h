@@ -37,6 +37,12 @@ struct config_file
    unsigned include_depth;
    bool no_duplicates; // the caller sets each key once: set appends
    struct config_include *includes;
+   // The first line of the file's own text that the reader could not take
+   // as it stands (not a comment, an include or a key with its value: an
+   // unclosed quote, another syntax, bytes of no text), numbered from 1; 0
+   // when there is none. A rewrite of the file would lose such lines.
+   unsigned unread_line;
+   char unread_text[64]; // its start, other bytes than printable ASCII as "?"
 };
 
 enum

@@ -1,11 +1,13 @@
 #include "kelora-common/log/log.h"
 
+#include "kelora-common/compat/fopen_utf8.h"
 #include "kelora-common/file/file_path.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 
 static bool log_verbosity;
+static FILE *log_file;
 
 #define log_tag_info  path_fixed_name(PATH_FIXED_LOG_INFO)
 #define log_tag_warn  path_fixed_name(PATH_FIXED_LOG_WARN)
@@ -16,9 +18,31 @@ bool *log_verbosity_flag(void)
    return &log_verbosity;
 }
 
+bool log_file_open(const char *path)
+{
+   FILE *file = path && *path ? fopen_utf8(path, "ab") : NULL;
+   if (!file)
+      return false;
+   log_file_close();
+   log_file = file;
+   return true;
+}
+
+void log_file_close(void)
+{
+   if (log_file)
+      fclose(log_file);
+   log_file = NULL;
+}
+
+FILE *log_stream(void)
+{
+   return log_file ? log_file : stderr;
+}
+
 void log_vprintf(const char *tag, const char *format, va_list args)
 {
-   FILE *out = stderr;
+   FILE *out = log_stream();
    // A process without a console has no usable standard error.
    if (!out || _fileno(out) < 0)
       return;

@@ -384,9 +384,8 @@ const struct menu_driver menu_driver_xmb = {
    .context_destroy = xmb_context_destroy,
    .populate_entries = xmb_populate_entries,
    .toggle = xmb_toggle,
-   .navigation_clear = xmb_navigation_clear,
-   .navigation_decrement = xmb_navigation_moved,
-   .navigation_increment = xmb_navigation_moved,
+   // The menu core tells navigation_set of every step and clear itself:
+   // the step and clear slots would update the selection a second time.
    .navigation_set = xmb_navigation_set,
    .navigation_set_last = xmb_navigation_moved,
    .navigation_descend_alphabet = xmb_navigation_letter,

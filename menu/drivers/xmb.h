@@ -210,12 +210,10 @@ void xmb_tween(float *subject, float target, uintptr_t tag);
 // Moves every entry node of the selection list to its place around the
 // selection (tweened with the list as tag when animate, and only then).
 void xmb_update_selection(struct xmb_handle *xmb, bool animate);
-// The navigation slots: every move ends in an animated update; a clear
-// waits for the push it announces.
+// The navigation slots: every move ends in one animated update.
 void xmb_navigation_moved(void *data);
 void xmb_navigation_set(void *data, bool scroll);
 void xmb_navigation_letter(void *data, size_t *selection);
-void xmb_navigation_clear(void *data, bool pending_push);
 
 // Rows first..last of a list of size rows around current that stand on a
 // screen of height (0..0 for an empty list).

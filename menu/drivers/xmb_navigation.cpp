@@ -116,9 +116,3 @@ void xmb_navigation_letter(void *data, size_t *)
 {
    xmb_navigation_moved(data);
 }
-
-void xmb_navigation_clear(void *data, bool pending_push)
-{
-   if (!pending_push)
-      xmb_navigation_moved(data);
-}

@@ -8,12 +8,14 @@
 
 #include "audio/audio_driver.h"
 #include "audio/audio_mixer_stream.h"
+#include "command.h"
 #include "config/configuration.h"
 #include "kelora-common/log/log.h"
 #include "kelora.h"
 #include "runloop.h"
 #include "tests/audio/mixer_test_support.h"
 #include "tests/audio/threaded_front_support.h"
+#include "tests/support/test_support.h"
 
 namespace
 {
@@ -460,6 +462,8 @@ TEST_F(audio_front, unknown_driver_name_takes_the_first)
    EXPECT_EQ(log, "[ERROR] Couldn't find any audio driver named \"no such\"\n"
                   "[INFO] Available audio drivers are:\n"
                   "[INFO] \txaudio\n"
+                  "[INFO] \tdsound\n"
+                  "[INFO] \twasapi\n"
                   "[INFO] \tnull\n"
                   "[WARN] Going to default to first audio driver...\n");
    strcpy(settings->arrays.audio_driver, "NULL");
@@ -478,7 +482,7 @@ TEST_F(audio_front, volume_and_flag_accessors)
    EXPECT_EQ(audio_driver_get_bool_ptr(AUDIO_BOOL_MUTE), &config_get_ptr()->bools.audio_mute_enable);
    EXPECT_EQ(audio_driver_get_bool_ptr(2), nullptr);
    EXPECT_EQ(audio_driver_get_rate_control_delta_ptr(), &config_get_ptr()->floats.audio_rate_control_delta);
-   EXPECT_STREQ(audio_driver_list_options(), "xaudio|null");
+   EXPECT_STREQ(audio_driver_list_options(), "xaudio|dsound|wasapi|null");
 }
 
 // The mixer's voices go on top of the resampled sound, at their own
@@ -552,4 +556,179 @@ TEST(audio_front_threaded, one_flusher_with_the_wrapper_and_the_menu)
    // The core's tone has no offset; the music's constant level is it.
    const float level = (16384.0f + 32768.0f) / 65535.0f * 2.0f - 1.0f;
    EXPECT_NEAR(threaded_front.left_sum / (double)threaded_front.frames, level, 0.01);
+}
+
+namespace
+{
+
+// A filter file in a scratch folder with copies of the named plug-ins
+// beside it (the front loads every library there).
+std::string dsp_folder(const test_scratch_dir &folder, const std::vector<std::string> &plugins, const char *config)
+{
+   for (const std::string &name : plugins)
+   {
+      std::string library = test_read_file(test_core_library_path("dsp_plugins/" + name + "/" + name + ".dll"));
+      EXPECT_FALSE(library.empty()) << name;
+      EXPECT_TRUE(test_write_file(folder.file(name + ".dll"), library));
+   }
+   const std::string path = folder.file("chain.dsp");
+   EXPECT_TRUE(test_write_file(path, config));
+   return path;
+}
+
+// Frames of 8000 left and -4000 right, which any resampler keeps.
+std::vector<int16_t> steady(size_t frames)
+{
+   std::vector<int16_t> v(frames * 2);
+   for (size_t i = 0; i < frames; i++)
+   {
+      v[2 * i] = 8000;
+      v[2 * i + 1] = -4000;
+   }
+   return v;
+}
+
+} // namespace
+
+TEST_F(audio_front, dsp_chain_runs_on_the_converted_samples)
+{
+   test_scratch_dir folder;
+   std::string path =
+      dsp_folder(folder, {"dsp_gain", "dsp_swap"}, "filters = 2\nfilter0 = gain\nfilter0_gain = 0.5\nfilter1 = swap\n");
+   strcpy(settings->paths.audio_dsp_plugin, path.c_str());
+   st->input_rate = 24000.0f;
+   start_recording();
+   ASSERT_NE(st->dsp, nullptr);
+   std::vector<int16_t> in = steady(256);
+   audio_driver_flush(in.data(), in.size());
+   // Resampled to twice the frames after the chain.
+   ASSERT_GE(recorder.floats.size(), 2 * 500u);
+   for (size_t i = 0; i < recorder.floats.size() / 2; i++)
+   {
+      SCOPED_TRACE(i);
+      EXPECT_FLOAT_EQ(recorder.floats[2 * i], 0.5f * -4000 / 32768.0f);
+      EXPECT_FLOAT_EQ(recorder.floats[2 * i + 1], 0.5f * 8000 / 32768.0f);
+   }
+}
+
+TEST_F(audio_front, dsp_chain_that_fails_is_logged_and_the_sound_goes_on)
+{
+   const struct
+   {
+      const char *config;
+      std::vector<std::string> plugins;
+   } cases[] = {
+      {"filters = 1\nfilter0 = echo\n", {"dsp_gain"}},
+      {"filters = 1\nfilter0 = future\n", {"dsp_api2", "dsp_no_entry"}},
+      {"filters = 1000000\nfilter0 = gain\n", {"dsp_gain"}},
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.config);
+      test_scratch_dir folder;
+      std::string path = dsp_folder(folder, c.plugins, c.config);
+      strcpy(settings->paths.audio_dsp_plugin, path.c_str());
+      recorder = recording_driver();
+      *log_verbosity_flag() = true;
+      testing::internal::CaptureStderr();
+      start_recording();
+      std::string log = testing::internal::GetCapturedStderr();
+      *log_verbosity_flag() = false;
+      EXPECT_NE(log.find("[ERROR] [DSP]: Failed to initialize DSP filter \"" + path + "\".\n"), std::string::npos)
+         << log;
+      EXPECT_EQ(st->dsp, nullptr);
+      std::vector<int16_t> in = steady(64);
+      audio_driver_flush(in.data(), in.size());
+      ASSERT_GT(recorder.floats.size(), 20u);
+      EXPECT_FLOAT_EQ(recorder.floats[10], in[10] / 32768.0f);
+      st->driver = &audio_null;
+      audio_driver_deinit();
+   }
+}
+
+TEST_F(audio_front, dsp_output_beyond_the_buffers_is_cut_to_what_fits)
+{
+   test_scratch_dir folder;
+   // 2048 frames in, 131072 out: more than the output buffer holds at
+   // ratio 2.
+   std::string path = dsp_folder(folder, {"dsp_stretch"}, "filters = 1\nfilter0 = stretch\nfilter0_factor = 64\n");
+   strcpy(settings->paths.audio_dsp_plugin, path.c_str());
+   settings->floats.slowmotion_ratio = 1.0f;
+   st->input_rate = 24000.0f;
+   start_recording();
+   ASSERT_NE(st->dsp, nullptr);
+   std::vector<int16_t> in = ramp(2048);
+   audio_driver_flush(in.data(), in.size());
+   ASSERT_GT(recorder.writes, 0u);
+   EXPECT_LE(recorder.floats.size(), recorder.writes * st->output_samples_conv_capacity);
+   EXPECT_GT(recorder.floats.size(), recorder.writes * (st->output_samples_conv_capacity - 64));
+}
+
+TEST_F(audio_front, dsp_chain_is_made_again_with_the_driver_and_by_its_events)
+{
+   test_scratch_dir folder;
+   std::string path = dsp_folder(folder, {"dsp_gain"}, "filters = 1\nfilter0 = gain\nfilter0_gain = 0.5\n");
+   strcpy(settings->paths.audio_dsp_plugin, path.c_str());
+   start_recording();
+   ASSERT_NE(st->dsp, nullptr);
+   st->driver = &audio_null;
+   audio_driver_deinit();
+   EXPECT_EQ(st->dsp, nullptr);
+
+   // A changed file is read again when the driver is.
+   ASSERT_TRUE(test_write_file(path, "filters = 1\nfilter0 = gain\nfilter0_gain = 0.25\n"));
+   start_recording();
+   ASSERT_NE(st->dsp, nullptr);
+   std::vector<int16_t> in = steady(64);
+   audio_driver_flush(in.data(), in.size());
+   ASSERT_GT(recorder.floats.size(), 20u);
+   EXPECT_FLOAT_EQ(recorder.floats[10], 0.25f * in[10] / 32768.0f);
+
+   EXPECT_TRUE(command_event(EVENT_CMD_DSP_FILTER_DEINIT, nullptr));
+   EXPECT_EQ(st->dsp, nullptr);
+   recorder.floats.clear();
+   audio_driver_flush(in.data(), in.size());
+   EXPECT_FLOAT_EQ(recorder.floats[10], in[10] / 32768.0f);
+
+   ASSERT_TRUE(test_write_file(path, "filters = 1\nfilter0 = gain\nfilter0_gain = 2\n"));
+   EXPECT_TRUE(command_event(EVENT_CMD_DSP_FILTER_INIT, nullptr));
+   ASSERT_NE(st->dsp, nullptr);
+   recorder.floats.clear();
+   audio_driver_flush(in.data(), in.size());
+   EXPECT_FLOAT_EQ(recorder.floats[10], 2.0f * in[10] / 32768.0f);
+
+   // The audio driver made again makes the chain again.
+   ASSERT_TRUE(test_write_file(path, "filters = 1\nfilter0 = gain\nfilter0_gain = 0.5\n"));
+   st->driver = &audio_null;
+   EXPECT_TRUE(command_event(EVENT_CMD_AUDIO_REINIT, nullptr));
+   ASSERT_NE(st->dsp, nullptr);
+   st->driver = &recording_table;
+   recorder.floats.clear();
+   audio_driver_flush(in.data(), in.size());
+   ASSERT_GT(recorder.floats.size(), 20u);
+   EXPECT_FLOAT_EQ(recorder.floats[10], 0.5f * in[10] / 32768.0f);
+}
+
+// The wrapper's thread flushes through the chain: making and freeing it
+// holds that thread and lets it go again.
+TEST(audio_front_threaded, dsp_chain_changes_while_the_wrapper_plays)
+{
+   test_scratch_dir folder;
+   std::string path = dsp_folder(folder, {"dsp_gain"}, "filters = 1\nfilter0 = gain\nfilter0_gain = 0.5\n");
+   threaded_front_start_all(4);
+   strcpy(config_get_ptr()->paths.audio_dsp_plugin, path.c_str());
+   for (int i = 0; i < 40; i++)
+   {
+      const int before = threaded_front.writes.load();
+      EXPECT_TRUE(command_event(i % 2 ? EVENT_CMD_DSP_FILTER_DEINIT : EVENT_CMD_DSP_FILTER_INIT, nullptr));
+      EXPECT_EQ(audio_driver_state_get_ptr()->dsp != nullptr, i % 2 == 0);
+      // Played on after each change (a minute at most).
+      const DWORD start = GetTickCount();
+      while (threaded_front.writes.load() < before + 2 && GetTickCount() - start < 60000)
+         Sleep(1);
+   }
+   const int writes = threaded_front.writes.load();
+   threaded_front_stop_all();
+   EXPECT_GE(writes, 80);
+   EXPECT_EQ(threaded_front.overlaps.load(), 0);
 }

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Plays a tone through XAudio2 at an output rate while recording the test
-# run's null sink, then checks the recording:
-#   record_tone.sh BUILD_DIR OUTPUT_RATE front|core|program [RUNS [BUSY_RUNS]]
-# "front" feeds the front two tones itself; "core" runs the test core
-# through the core host; "program" runs vantoro.exe with the test core for
-# 180 frames and quits. RUNS (default 1) plays and records that many times,
-# each in a process of its own, and checks every recording; the last
+# Plays a tone while recording the test run's null sink, then checks the
+# recording:
+#   record_tone.sh BUILD_DIR OUTPUT_RATE front|core|program|silence|driver [RUNS [BUSY_RUNS]]
+# "front" feeds the front and XAudio2 two tones itself; "core" runs the
+# test core through the core host; "program" runs vantoro.exe with the test
+# core on XAudio2 for 180 frames and quits; "silence" plays two tones
+# straight into DirectSound and then nothing; "driver" runs vantoro.exe on
+# the driver and settings that audio_drivers_end_to_end.program_tone reads
+# from the environment (VANTORO_TONE_RUN tells it which run it is). RUNS
+# (default 1) plays and records that many times, each in a process of its
+# own, and checks every recording; the last
 # BUSY_RUNS of them play beside one busy process per core (stress-ng). No
 # run is played again: Wine's own report of its stream to the sound server
 # running dry ("Underflow") and the driver's of its sound running out are
@@ -87,11 +91,16 @@ case "$source" in
     ln -f "$build/vantoro.exe" "$scratch/vantoro.exe" 2>/dev/null || cp -f "$build/vantoro.exe" "$scratch/vantoro.exe"
     play=("$scratch/vantoro.exe" -v -c "$(win "$scratch/tone.cfg")" -L "$(win "$build/tests/test_core.dll")"
           --max-frames 180 "$(win "$scratch/game.bin")") ;;
+  silence)
+    seconds=${VANTORO_TONE_SECONDS:-2}
+    play=("$build/tests/audio_tests.exe" --gtest_filter=audio_dsound.tone_then_silence) ;;
+  # The player starts vantoro.exe itself, on the driver asked for.
+  driver) seconds= play=("$build/tests/audio_tests.exe" --gtest_filter=audio_drivers_end_to_end.program_tone) ;;
   *) echo "record_tone: no source $source" >&2; exit 2 ;;
 esac
 
 second=$((48000 * 4)) # bytes of one second of the recording
-raw="$out/tone-$source-$rate.raw"
+raw="$out/tone-$source-$rate${VANTORO_TONE_DRIVER:+-$VANTORO_TONE_DRIVER}${VANTORO_TONE_CALLBACK:+-callback}.raw"
 rm -f "$raw"
 # One recorder hears every run. A short latency makes parec write as it
 # goes, so that stopping it loses little.
@@ -119,8 +128,8 @@ for run in $(seq "$runs"); do
   start=$(bytes "$raw")
   log="$out/play.log"
   status=0
-  VANTORO_TONE_RATE=$rate WINEDEBUG=warn+pulse ${realtime[@]+"${realtime[@]}"} "$top/scripts/wine-run.sh" \
-    "$wine_dir" "${play[@]}" >"$log" 2>&1 </dev/null || status=$?
+  VANTORO_TONE_RATE=$rate VANTORO_TONE_RUN=$run WINEDEBUG=warn+pulse ${realtime[@]+"${realtime[@]}"} \
+    "$top/scripts/wine-run.sh" "$wine_dir" "${play[@]}" >"$log" 2>&1 </dev/null || status=$?
   if [ "$status" -ne 0 ]; then
     grep -v ':pulse:' "$log" | tail -n 60
     exit "$status"
@@ -138,7 +147,7 @@ stop_busy
 # Each run's part of the recording, in whole frames.
 recordings=()
 for i in "${!starts[@]}"; do
-  part="$out/tone-$source-$rate-$((i + 1)).raw"
+  part="${raw%.raw}-$((i + 1)).raw"
   start=$((starts[i] / 4 * 4))
   dd if="$raw" of="$part" bs=64K iflag=skip_bytes,count_bytes skip="$start" \
     count=$(((ends[i] - start) / 4 * 4)) status=none
@@ -156,6 +165,6 @@ for i in "${!recordings[@]}"; do
   VANTORO_RECORDING="Z:$part" VANTORO_TONE_SOURCE=$source VANTORO_TONE_SECONDS=$seconds \
     VANTORO_TONE_WINE_DRY=${underflows[i]} VANTORO_TONE_DRIVER_DRY=${ran_out[i]:-0} \
     "$top/scripts/wine-run.sh" "$build" "$build/tests/audio_tests.exe" \
-    --gtest_filter=audio_xaudio.recorded_tone_is_right || status=1
+    --gtest_filter=audio_recording.tone_is_right || status=1
 done
 exit "$status"

@@ -3,11 +3,16 @@
 
 // Measuring a sine in interleaved stereo: its frequency from the zero
 // crossings, its amplitude and the signal-to-noise ratio from a least
-// squares fit at a known frequency. Shared by the audio tests and the
-// resampler benchmark.
+// squares fit at a known frequency, and the gaps in a recording of it.
+// Shared by the audio tests and the benchmarks.
 
 #include <math.h>
 #include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <vector>
 
 #define TONE_PI 3.14159265358979323846
 
@@ -126,6 +131,69 @@ template <typename T> double tone_rms(const T *frames, size_t count, unsigned ch
    for (size_t i = 0; i < count; i++)
       sum += (double)frames[i * 2 + channel] * (double)frames[i * 2 + channel];
    return count ? sqrt(sum / (double)count) : 0.0;
+}
+
+// A recording of interleaved signed 16-bit samples, whole; false when the
+// file cannot be read.
+static inline bool tone_read_recording(const char *path, std::vector<int16_t> *pcm)
+{
+   FILE *file = fopen(path, "rb");
+   if (!file)
+      return false;
+   int16_t block[4096];
+   size_t got;
+   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
+      pcm->insert(pcm->end(), block, block + got);
+   fclose(file);
+   return true;
+}
+
+// A recording of a tone at amplitude 10000 (a tenth of it is "quiet",
+// a fifth "loud"): from its first loud sample of one channel to its last.
+struct tone_span
+{
+   size_t first, last;
+   bool found;
+};
+
+template <typename T> tone_span tone_loud_span(const T *frames, size_t count, unsigned channel)
+{
+   tone_span span = {count, 0, false};
+   for (size_t i = 0; i < count; i++)
+      if (abs((int)frames[i * 2 + channel]) > 2000)
+      {
+         if (!span.found)
+            span.first = i;
+         span.last = i;
+         span.found = true;
+      }
+   return span;
+}
+
+// Stretches of the span that stay quiet for more than longest frames: near
+// zero a sine at this level is quiet for a few samples only. Start and
+// length in frames.
+struct tone_gap
+{
+   size_t start, length;
+};
+
+template <typename T> std::vector<tone_gap> tone_gaps(const T *frames, tone_span span, unsigned channel, size_t longest)
+{
+   std::vector<tone_gap> gaps;
+   size_t quiet = 0;
+   for (size_t i = span.first; span.found && i <= span.last + 1; i++)
+   {
+      if (i <= span.last && abs((int)frames[i * 2 + channel]) < 1000)
+      {
+         quiet++;
+         continue;
+      }
+      if (quiet > longest)
+         gaps.push_back({i - quiet, quiet});
+      quiet = 0;
+   }
+   return gaps;
 }
 
 #endif

@@ -4,9 +4,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -28,7 +26,7 @@
 // XAudio2 as Wine provides it, playing into the test run's PulseAudio
 // null sink. tests/audio/record_tone.sh records the sink while
 // tone_through_the_front (or core_tone_through_the_front) plays and hands
-// the recording to recorded_tone_is_right.
+// the recording to audio_recording.tone_is_right.
 
 namespace
 {
@@ -228,22 +226,6 @@ static void xaudio_core_front_stop(void)
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }
 
-// The recording at path: s16le stereo samples.
-static std::vector<int16_t> xaudio_read_recording(const char *path)
-{
-   std::vector<int16_t> pcm;
-   FILE *file = fopen(path, "rb");
-   EXPECT_NE(file, nullptr) << path;
-   if (!file)
-      return pcm;
-   int16_t block[4096];
-   size_t got;
-   while ((got = fread(block, sizeof(int16_t), 4096, file)) > 0)
-      pcm.insert(pcm.end(), block, block + got);
-   fclose(file);
-   return pcm;
-}
-
 // The project's test core, run by the core host for 180 frames: its
 // 440 Hz tone at 48 kHz (the same in both channels) goes through the
 // core's batch callback into the front. The first frame is followed by a
@@ -260,124 +242,6 @@ TEST(audio_xaudio, core_tone_through_the_front)
          Sleep(150);
    }
    xaudio_core_front_stop();
-}
-
-// The recording named by VANTORO_RECORDING (s16le stereo at 48 kHz):
-// each channel carries its own tone at its frequency and level; with
-// VANTORO_TONE_SOURCE "core" or "program" (vantoro.exe) both carry the
-// test core's 440 Hz. With VANTORO_TONE_SECONDS the whole tone is there:
-// what was played, less its gaps, is that long. VANTORO_TONE_WINE_DRY and
-// VANTORO_TONE_DRIVER_DRY say how often the player's run reported Wine's
-// stream to the sound server running dry ("Underflow") and the driver's
-// sound running out: a gap is Wine's own only when Wine reported one and
-// the driver none, and is then shown, not failed.
-TEST(audio_xaudio, recorded_tone_is_right)
-{
-   const unsigned wine_dry = env_unsigned("VANTORO_TONE_WINE_DRY", 0);
-   const unsigned driver_dry = env_unsigned("VANTORO_TONE_DRIVER_DRY", 0);
-   EXPECT_EQ(driver_dry, 0u) << "the driver's sound ran out";
-   const bool gaps_are_wines = wine_dry > 0 && driver_dry == 0;
-   const char *source = getenv("VANTORO_TONE_SOURCE");
-   const bool from_program = source && strcmp(source, "program") == 0;
-   const bool from_core = from_program || (source && strcmp(source, "core") == 0);
-   const char *seconds_text = getenv("VANTORO_TONE_SECONDS");
-   const double seconds = seconds_text ? atof(seconds_text) : 0.0;
-   const char *path = getenv("VANTORO_RECORDING");
-   if (!path || !*path)
-      GTEST_SKIP() << "no recording given (tests/audio/record_tone.sh makes one)";
-   std::vector<int16_t> pcm = xaudio_read_recording(path);
-   ASSERT_FALSE(pcm.empty()) << path;
-   const double rate = 48000.0;
-   const size_t frames = pcm.size() / 2;
-
-   size_t first = frames, last = 0;
-   for (size_t i = 0; i < frames; i++)
-      if (abs(pcm[2 * i]) > 2000)
-      {
-         first = std::min(first, i);
-         last = i;
-      }
-   ASSERT_LT(first, last) << "the recording is silent";
-
-   // Once the tone has started nothing of it is lost: near zero a sine at
-   // this level stays below a tenth of it for a few samples only.
-   const size_t longest_gap = (size_t)(0.003 * rate);
-   size_t quiet = 0, gaps = 0, longest = 0;
-   unsigned wine_gaps = 0;
-   for (size_t i = first; i <= last + 1; i++)
-   {
-      if (i <= last && abs(pcm[2 * i]) < 1000)
-      {
-         quiet++;
-         continue;
-      }
-      if (quiet > longest_gap)
-      {
-         const double ms = (double)quiet * 1000.0 / rate, at = (double)(i - quiet - first) / rate;
-         if (gaps_are_wines)
-         {
-            printf("a gap of %.1f ms at %.3f s into the tone: Wine's (its stream ran dry %u times)\n", ms, at,
-                   wine_dry);
-            wine_gaps++;
-         }
-         else
-            ADD_FAILURE() << "a gap of " << ms << " ms at " << at << " s into the tone";
-         gaps += quiet;
-      }
-      longest = std::max(longest, quiet);
-      quiet = 0;
-   }
-   const double held = (double)(last + 1 - first - gaps) / rate;
-   printf("tone: %.3f s held, the longest quiet %.1f ms\n", held, (double)longest * 1000.0 / rate);
-   // vantoro.exe's rate control may shorten it by its delta (0.5 %).
-   if (seconds > 0.0)
-   {
-      EXPECT_GE(held, seconds * 0.99) << "of " << seconds << " s of tone";
-   }
-
-   // The edges hold the start-up and the cut of the voice.
-   first += (size_t)(0.25 * rate);
-   last -= (size_t)(0.25 * rate);
-   ASSERT_GT(last, first + (size_t)rate) << "less than a second of tone";
-   const int16_t *tone = pcm.data() + first * 2;
-   const size_t count = last - first;
-
-   // Judged window by window (a tenth of a second each): a gap breaks the
-   // phase of one window, not the verdict.
-   const size_t window = (size_t)(rate / 10);
-   const struct
-   {
-      unsigned channel;
-      double freq;
-   } channels[] = {{0, tone_left_hz}, {1, from_core ? tone_left_hz : tone_right_hz}};
-   for (const auto &c : channels)
-   {
-      SCOPED_TRACE(c.channel);
-      std::vector<double> freqs, amplitudes;
-      unsigned clean = 0, windows = 0;
-      for (size_t at = 0; at + window <= count; at += window, windows++)
-      {
-         const int16_t *part = tone + at * 2;
-         double rough = tone_zero_crossing_frequency(part, window, c.channel, rate);
-         double fine = 0;
-         tone_fit_result fit = tone_fit_search(part, window, c.channel, rough, rate, 1.0, &fine);
-         if (fit.snr_db < 30.0)
-            continue;
-         clean++;
-         freqs.push_back(fine);
-         amplitudes.push_back(fit.amplitude);
-      }
-      // A gap of Wine's breaks the windows it falls in.
-      ASSERT_GE(clean + 2 * wine_gaps, windows) << clean << " of " << windows << " windows hold a clean tone";
-      std::sort(freqs.begin(), freqs.end());
-      std::sort(amplitudes.begin(), amplitudes.end());
-      double freq = freqs[freqs.size() / 2], amplitude = amplitudes[amplitudes.size() / 2];
-      // Rate control moves the pitch by up to its delta.
-      EXPECT_NEAR(freq, c.freq, from_program ? 1.0 + c.freq * 0.005 : 1.0);
-      EXPECT_NEAR(amplitude, tone_amplitude, tone_amplitude * 0.05);
-      printf("channel %u: %.3f Hz, amplitude %.0f (medians of %u clean windows of %u)\n", c.channel, freq, amplitude,
-             clean, windows);
-   }
 }
 
 // A WAV (VANTORO_MIXER_WAV, made by sox) through the mixer over the test
@@ -447,8 +311,8 @@ TEST(audio_xaudio, recorded_mixer_wav_is_right)
    if (!path || !*path || !level_text || !seconds_text)
       GTEST_SKIP() << "no recording given (tests/audio/record_mixer_wav.sh makes one)";
    const double level = atof(level_text), length = atof(seconds_text);
-   std::vector<int16_t> pcm = xaudio_read_recording(path);
-   ASSERT_FALSE(pcm.empty()) << path;
+   std::vector<int16_t> pcm;
+   ASSERT_TRUE(tone_read_recording(path, &pcm)) << path;
    const double rate = 48000.0;
    const size_t frames = pcm.size() / 2;
 

@@ -4,6 +4,7 @@
 #include "config/configuration.h"
 #include "config/configuration_credentials.h"
 #include "config/configuration_file.h"
+#include "input/input_binds.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/config_file.h"
@@ -180,6 +181,48 @@ TEST_F(config_overrides, the_folder_marks_keep_their_values)
       EXPECT_EQ(runloop_override_setting_is_set(OVERRIDE_SAVE_PATH), marked);
       EXPECT_FALSE(runloop_override_setting_is_set(OVERRIDE_STATE_PATH));
    }
+}
+
+// What the user had stays while an override is in force and comes back
+// when it ends: the save folder through an override save, the files given
+// with --appendconfig through the reload, the binds after the unload.
+TEST_F(config_overrides, the_users_values_outlive_the_override)
+{
+   mkdir("saves");
+   mkdir("game saves");
+   write("main.cfg",
+         "video_smooth = \"false\"\naudio_latency = \"64\"\nsavefile_directory = \"" + dir.file("saves") + "\"\n");
+   std::string appended = write("appended.cfg", "audio_latency = \"77\"\n");
+   frontend_path_set(FRONTEND_PATH_CONFIG_APPEND, appended.c_str());
+   ASSERT_TRUE(config_load_file(main_cfg.c_str(), s));
+   ASSERT_EQ(s->uints.audio_latency, 77u);
+   ASSERT_STREQ(frontend_dir_get(0), dir.file("saves").c_str());
+   struct input_bind before = input_config_binds[0][8];
+   write("test core\\game.cfg", "video_smooth = \"true\"\nsavefile_directory = \"" + dir.file("game saves") +
+                                   "\"\ninput_player1_a = \"k\"\ninput_player1_a_btn = \"3\"\n");
+
+   ASSERT_TRUE(config_load_override());
+   runloop_ctl(RUNLOOP_CTL_SET_OVERRIDES_ACTIVE, nullptr);
+   EXPECT_TRUE(s->bools.video_smooth);
+   EXPECT_EQ(s->uints.audio_latency, 77u) << "the appended file still stacks on the main file";
+   EXPECT_STREQ(frontend_path_get(FRONTEND_PATH_CONFIG_APPEND), appended.c_str());
+   EXPECT_STREQ(frontend_dir_get(0), dir.file("game saves").c_str());
+   EXPECT_EQ(input_config_binds[0][8].key, 107u);
+   EXPECT_EQ(input_config_binds[0][8].joykey, 3u);
+
+   // The save compares with the main file without making it the one in force.
+   std::string savefile = runloop_global_ptr()->name.savefile;
+   ASSERT_TRUE(config_save_overrides(CONFIG_OVERRIDE_CORE));
+   EXPECT_STREQ(frontend_dir_get(0), dir.file("game saves").c_str());
+   EXPECT_EQ(runloop_global_ptr()->name.savefile, savefile);
+
+   ASSERT_TRUE(command_event(EVENT_CMD_UNLOAD_OVERRIDES, NULL));
+   EXPECT_FALSE(s->bools.video_smooth);
+   EXPECT_EQ(s->uints.audio_latency, 77u);
+   EXPECT_STREQ(frontend_path_get(FRONTEND_PATH_CONFIG_APPEND), appended.c_str());
+   EXPECT_STREQ(frontend_dir_get(0), dir.file("saves").c_str());
+   EXPECT_EQ(input_config_binds[0][8].key, before.key) << "the main file holds no bind of its own";
+   EXPECT_EQ(input_config_binds[0][8].joykey, before.joykey);
 }
 
 TEST_F(config_overrides, a_saved_override_holds_only_what_differs)

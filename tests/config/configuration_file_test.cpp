@@ -8,9 +8,11 @@
 #include "run/paths.h"
 #include "runloop.h"
 #include "tests/support/test_support.h"
+#include "tests/vantoro/program_run.h"
 #include "vantoro.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -382,3 +384,47 @@ TEST(config_credentials, sealing_round_trips_and_checks_the_room)
    EXPECT_STREQ(plain, "plain");
 }
 } // namespace
+
+// A configuration given with -c that the program cannot read whole: the log
+// names the first line it did not understand, and the file is kept as it
+// was in "<file>.bak" before the save at exit writes over it.
+TEST(config_file_program, a_file_not_read_whole_is_kept_before_it_is_written_over)
+{
+   std::string noise;
+   for (unsigned i = 0; i < 600; i++)
+      noise.push_back((char)(i * 97 + 13));
+   const struct
+   {
+      std::string text;
+      std::string named; // the log's line (the drivers' five lines come first)
+   } cases[] = {
+      {noise, "line 6 is not understood"},
+      {"video_smooth = \"true\"\nmenu_driver = \"null\nvideo_scale = \"2.0\"\n",
+       "line 7 is not understood: \"menu_driver = \"null\""},
+      {"video_smooth = true\n[input]\nvideo_scale: 2\n", "line 7 is not understood: \"[input]\""},
+   };
+   const std::string drivers = "video_driver = \"null\"\naudio_driver = \"null\"\ninput_driver = \"null\"\n"
+                               "menu_driver = \"null\"\nconfig_save_on_exit = \"true\"\n";
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.named);
+      test_scratch_dir dir;
+      std::string config = dir.file("mine.cfg");
+      ASSERT_TRUE(test_write_file(config, drivers + c.text));
+      program_run_result run = program_run({"-v", "-c", config, "--max-frames", "3"});
+      ASSERT_TRUE(run.started);
+      EXPECT_EQ(run.exit_code, 0u) << run.err;
+      EXPECT_NE(run.err.find("[WARN] [config] \"" + config + "\" " + c.named), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("; the file is kept as \"" + config + ".bak\".\n"), std::string::npos) << run.err;
+      EXPECT_EQ(test_read_file(config + ".bak"), drivers + c.text) << "the file as it was";
+      std::string saved = test_read_file(config);
+      EXPECT_NE(saved.find("config_save_on_exit = \"true\"\n"), std::string::npos) << "saved at exit";
+
+      // The saved file reads whole: the next run keeps no other copy.
+      ASSERT_TRUE(DeleteFileA((config + ".bak").c_str()));
+      run = program_run({"-v", "-c", config, "--max-frames", "3"});
+      EXPECT_EQ(run.exit_code, 0u);
+      EXPECT_EQ(run.err.find("is not understood"), std::string::npos) << run.err;
+      EXPECT_EQ(GetFileAttributesA((config + ".bak").c_str()), INVALID_FILE_ATTRIBUTES);
+   }
+}

@@ -334,6 +334,20 @@ TEST_F(core_host, a_library_that_cannot_be_opened_is_reported_and_not_fatal)
    dylib_handle handle = nullptr;
    EXPECT_FALSE(init_kelora_sym(CORE_TYPE_PLAIN, &table, scratch.file("missing.dll").c_str(), &handle));
    EXPECT_EQ(handle, nullptr);
+
+   // A core that is no library: the system's reason names the file.
+   std::string bogus = scratch.file("text.dll");
+   ASSERT_TRUE(test_write_file(bogus, std::string(4096, 't')));
+   frontend_path_set(FRONTEND_PATH_CORE, bogus.c_str());
+   testing::internal::CaptureStderr();
+   EXPECT_FALSE(init_kelora_sym(CORE_TYPE_PLAIN, &table, nullptr, nullptr));
+   output = testing::internal::GetCapturedStderr();
+   size_t reason = output.find("[ERROR] Error(s): ");
+   ASSERT_NE(reason, std::string::npos) << output;
+   std::string line = output.substr(reason, output.find('\n', reason) - reason);
+   EXPECT_NE(line.find(bogus), std::string::npos) << line;
+   EXPECT_EQ(line.find('%'), std::string::npos) << line;
+   runloop_msg_queue_pull();
 }
 
 struct fatal_bind

@@ -96,6 +96,30 @@ TEST(core_option_manager, choices_round_trip_through_the_file)
    core_option_manager_free(m);
 }
 
+// A key written twice (an edit appended to the file) counts once: the last
+// one read is the choice, and the flush writes the user's choice alone.
+TEST(core_option_manager, a_key_twice_in_the_file_keeps_the_last_and_writes_one)
+{
+   test_scratch_dir dir;
+   std::string path = dir.file("opts.cfg");
+   ASSERT_TRUE(test_write_file(path, "core_region = \"pal\"\nother_core_key = \"kept\"\ncore_region = \"ntsc\"\n"));
+   struct core_option_manager *m = core_option_manager_new(path.c_str(), declared);
+   ASSERT_NE(m, nullptr);
+   EXPECT_STREQ(core_option_manager_get_val(m, 0), "ntsc");
+   core_option_manager_prev(m, 0);
+   ASSERT_STREQ(core_option_manager_get_val(m, 0), "auto");
+   ASSERT_TRUE(core_option_manager_flush(m, path.c_str()));
+   core_option_manager_free(m);
+
+   std::string text = test_read_file(path);
+   EXPECT_EQ(text, "core_palette = \"warm\"\ncore_region = \"auto\"\ncore_speed = \"normal\"\n"
+                   "other_core_key = \"kept\"\n");
+   m = core_option_manager_new(path.c_str(), declared);
+   ASSERT_NE(m, nullptr);
+   EXPECT_STREQ(core_option_manager_get_val(m, 0), "auto");
+   core_option_manager_free(m);
+}
+
 namespace
 {
 class runloop_core_options : public ::testing::Test

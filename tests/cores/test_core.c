@@ -39,6 +39,9 @@
  *                             shows only while something writes it again
  *   TEST_CORE_MEMORY_MAP=1    declares a memory map of two system-memory
  *                             blocks of odd length: RAM bytes 0-4 and 8-10
+ *   TEST_CORE_RIGHT_HZ=n      the right channel's tone is n Hz (1 to 24000,
+ *                             whole Hz) in place of 440 Hz, so that a
+ *                             recording shows the channels' order
  *   TEST_CORE_MEMORY_MAP=2    declares a memory map for address lookups:
  *                             RAM bytes 0-255 at address 0, and bytes
  *                             256-271 at 0x1000 through a block whose data
@@ -50,6 +53,12 @@
  *                             of frames run since the start or the last
  *                             reset (32-bit little-endian), written at the
  *                             end of each frame
+ *   TEST_CORE_MIDI=1          asks for the MIDI interface when loading
+ *                             content ("midi interface <0|1>"), then each
+ *                             frame writes a note-on (90 3C 64) and a SysEx
+ *                             (F0 7D 01 F7), flushes, and logs "midi
+ *                             <frame> in <0|1> out <0|1> write <one 0|1 a
+ *                             byte> flush <0|1>"
  * What it hands the front end, each logged when the front end calls it:
  *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
  *                             the audio thread, not in kelo_run)
@@ -72,7 +81,8 @@
  *
  * Picture: 320x240 XRGB8888, pixel (x, y) = 0x00RRGGBB with RR = x & 0xFF,
  * GG = y & 0xFF, BB = frame & 0xFF. Tone: 800 stereo frames per kelo_run
- * of a 440 Hz sine at amplitude 10000, 48000 Hz. Save RAM: byte i holds
+ * of a 440 Hz sine (the right channel's as TEST_CORE_RIGHT_HZ says) at
+ * amplitude 10000, 48000 Hz. Save RAM: byte i holds
  * (i + frame) & 0xFF after each frame; system RAM (memory id 2) starts
  * zeroed and only the front end writes it (but for the RAM counter); with
  * the save RAM counter, its first four
@@ -81,7 +91,9 @@
  * (32-bit little-endian) and the sum of the joypad masks read so far,
  * then the padding, byte i holding (i + frame) & 0xFF.
  * With TEST_CORE_LOG_CRC=1, content handed over as data is logged with its
- * CRC-32 ("content crc") after the load's environment calls. */
+ * CRC-32 ("content crc") after the load's environment calls; with
+ * TEST_CORE_LOG_STATE=1 each state serialised is logged with its size and
+ * CRC-32 ("state SIZE CRC"). */
 #define KELO_BUILDING_CORE
 #include "kelora.h"
 
@@ -125,6 +137,9 @@ static bool ram_counter;
 static uint32_t frame_count;
 static uint32_t input_sum;
 static uint64_t tone_phase;
+static unsigned right_tone_hz = 440;
+static bool midi_wanted;
+static struct kelo_midi_ops midi;
 static bool state_enabled = true;
 static size_t state_padding;
 static bool sram_counter;
@@ -365,6 +380,10 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    if (system_ram_size > SYSTEM_RAM_MAX)
       system_ram_size = SYSTEM_RAM_MAX;
    ram_counter = env_number("TEST_CORE_RAM_COUNTER", 0) != 0;
+   right_tone_hz = env_number("TEST_CORE_RIGHT_HZ", 440);
+   if (right_tone_hz == 0 || right_tone_hz > AUDIO_RATE / 2)
+      right_tone_hz = 440;
+   midi_wanted = env_number("TEST_CORE_MIDI", 0) != 0;
    hand_over_callbacks();
 }
 
@@ -487,17 +506,31 @@ static void draw_picture(void)
       draw_ram_row();
 }
 
+/* Whole Hz: both tones repeat after a second, which keeps the phase small. */
 static void play_tone(void)
 {
    const double step = 2.0 * 3.14159265358979323846 * 440.0 / AUDIO_RATE;
+   const double right_step = 2.0 * 3.14159265358979323846 * (double)right_tone_hz / AUDIO_RATE;
    for (unsigned i = 0; i < FRAMES_PER_RUN; i++, tone_phase++)
    {
-      int16_t sample = (int16_t)lround(10000.0 * sin(step * (double)(tone_phase % AUDIO_RATE)));
-      audio_buffer[2 * i] = sample;
-      audio_buffer[2 * i + 1] = sample;
+      double t = (double)(tone_phase % AUDIO_RATE);
+      audio_buffer[2 * i] = (int16_t)lround(10000.0 * sin(step * t));
+      audio_buffer[2 * i + 1] = (int16_t)lround(10000.0 * sin(right_step * t));
    }
    if (audio_batch_cb)
       audio_batch_cb(audio_buffer, FRAMES_PER_RUN);
+}
+
+static void send_midi(void)
+{
+   static const uint8_t bytes[] = {0x90, 0x3C, 0x64, 0xF0, 0x7D, 0x01, 0xF7};
+   char written[sizeof(bytes) + 1];
+   for (size_t i = 0; i < sizeof(bytes); i++)
+      written[i] = midi.write(bytes[i], 1000) ? '1' : '0';
+   written[sizeof(bytes)] = '\0';
+   bool flushed = midi.flush();
+   call_log("midi %u in %d out %d write %s flush %d", frame_count, midi.input_enabled() ? 1 : 0,
+            midi.output_enabled() ? 1 : 0, written, flushed ? 1 : 0);
 }
 
 static void put32(uint8_t *out, uint32_t value)
@@ -553,6 +586,8 @@ KELO_API void kelo_run(void)
       video_cb(frame_buffer, WIDTH, HEIGHT, WIDTH * sizeof(uint32_t));
    if (!audio_by_callback)
       play_tone();
+   if (midi.write)
+      send_midi();
    frame_count++;
    if (ram_counter && system_ram_size >= 4)
       put32(system_ram, frame_count);
@@ -563,6 +598,19 @@ KELO_API void kelo_run(void)
          save_ram[i] = (uint8_t)(i + frame_count);
    if (perf.perf_stop)
       perf.perf_stop(&run_counter);
+}
+
+/* Bitwise CRC-32 (the zip polynomial), so tests can tell which bytes arrived. */
+static uint32_t data_crc32(const uint8_t *data, size_t size)
+{
+   uint32_t crc = 0xFFFFFFFFu;
+   for (size_t i = 0; i < size; i++)
+   {
+      crc ^= data[i];
+      for (int bit = 0; bit < 8; bit++)
+         crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+   }
+   return ~crc;
 }
 
 KELO_API size_t kelo_serialize_size(void)
@@ -586,6 +634,8 @@ KELO_API bool kelo_serialize(void *data, size_t size)
    put32(out + 8, input_sum);
    for (size_t i = 0; i < state_padding; i++)
       out[STATE_SIZE + i] = (uint8_t)(i + frame_count);
+   if (env_number("TEST_CORE_LOG_STATE", 0))
+      call_log("state %u %08x", (unsigned)size, (unsigned)data_crc32(out, size));
    return true;
 }
 
@@ -610,19 +660,6 @@ KELO_API void kelo_cheat_reset(void)
 KELO_API void kelo_cheat_set(unsigned index, bool enabled, const char *code)
 {
    call_log("kelo_cheat_set %u %d %s", index, enabled ? 1 : 0, code ? code : "");
-}
-
-/* Bitwise CRC-32 (the zip polynomial), so tests can tell which bytes arrived. */
-static uint32_t data_crc32(const uint8_t *data, size_t size)
-{
-   uint32_t crc = 0xFFFFFFFFu;
-   for (size_t i = 0; i < size; i++)
-   {
-      crc ^= data[i];
-      for (int bit = 0; bit < 8; bit++)
-         crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-   }
-   return ~crc;
 }
 
 KELO_API bool kelo_load_game(const struct kelo_game_info *game)
@@ -663,6 +700,14 @@ KELO_API bool kelo_load_game(const struct kelo_game_info *game)
       }
       struct kelo_memory_map map = {blocks, 2};
       send(KELO_ENVIRONMENT_SET_MEMORY_MAPS, &map);
+   }
+   if (midi_wanted)
+   {
+      bool given = send(KELO_ENVIRONMENT_QUERY_MIDI_INTERFACE, &midi) && midi.write && midi.flush &&
+                   midi.input_enabled && midi.output_enabled;
+      if (!given)
+         memset(&midi, 0, sizeof(midi));
+      call_log("midi interface %d", given ? 1 : 0);
    }
    if (env_number("TEST_CORE_LOG_DIRS", 0))
    {

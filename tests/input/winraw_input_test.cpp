@@ -8,14 +8,29 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/configuration.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
 #include "input/input_keyboard.h"
+#include "input/input_remapping.h"
+#include "kelora-common/file/config_file.h"
+#include "run/run_state.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/support/test_support.h"
+
+namespace
+{
+std::vector<std::pair<bool, unsigned>> core_keys;
+
+void KELO_CALLCONV core_key(bool down, unsigned code, uint32_t, uint16_t)
+{
+   core_keys.push_back({down, code});
+}
+} // namespace
 
 // These run under an X server of their own (input.raw_input_under_a_display):
 // keys sent to it with xdotool travel through Wine and Raw Input into the
@@ -54,9 +69,10 @@ protected:
          input_test_stop();
    }
 
-   // Delivers this thread's messages (Raw Input's among them) and polls the
-   // front until done answers true or the time runs out.
-   static bool pump_until(const std::function<bool()> &done, DWORD ms)
+   // Delivers this thread's messages (Raw Input's among them) and, when
+   // poll is set, polls the front, until done answers true or the time
+   // runs out.
+   static bool pump_until(const std::function<bool()> &done, DWORD ms, bool poll = true)
    {
       DWORD start = GetTickCount();
       do
@@ -67,7 +83,8 @@ protected:
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
          }
-         input_driver_poll();
+         if (poll)
+            input_driver_poll();
          if (done())
             return true;
          MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
@@ -106,6 +123,39 @@ TEST_F(winraw_input, keys_sent_to_the_display_read_as_their_binds)
 
    ASSERT_TRUE(test_xdotool("keyup z"));
    ASSERT_TRUE(pump_until([] { return !b_held(); }, 10000));
+}
+
+// A tap that begins and ends between two polls reads as held at the next
+// poll and as released at the one after: it acts once.
+TEST_F(winraw_input, a_key_pressed_and_released_between_two_polls_reads_held_once)
+{
+   input_driver_poll();
+   ASSERT_FALSE(b_held());
+   // xdotool's tap holds z for 12 ms; the left shift going down after it
+   // marks the moment its press and release have both been delivered.
+   ASSERT_TRUE(test_xdotool("key z keydown Shift_L"));
+   ASSERT_TRUE(pump_until([] { return (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0; }, 10000, false));
+   pump_until([] { return false; }, 50, false);
+   input_driver_poll();
+   EXPECT_TRUE(b_held()) << "the tap was lost";
+   input_driver_poll();
+   EXPECT_FALSE(b_held()) << "the tap is seen once";
+   ASSERT_TRUE(test_xdotool("keyup Shift_L"));
+}
+
+// A key held while the driver starts again (the drivers restart for a
+// fullscreen toggle) reads as held at once, not as a new press at the
+// keyboard's next repeat.
+TEST_F(winraw_input, a_key_held_when_the_driver_starts_reads_as_held)
+{
+   ASSERT_TRUE(test_xdotool("keydown z"));
+   ASSERT_TRUE(pump_until(b_held, 10000));
+   input_test_stop();
+   input_test_start(&input_winraw);
+   input_driver_poll();
+   EXPECT_TRUE(b_held());
+   ASSERT_TRUE(test_xdotool("keyup z"));
+   EXPECT_TRUE(pump_until([] { return !b_held(); }, 10000));
 }
 
 TEST_F(winraw_input, a_key_released_while_alt_is_held_is_released)
@@ -170,4 +220,55 @@ TEST_F(winraw_input, mouse_motion_and_buttons_reach_the_port_mouse)
    EXPECT_EQ(input_state(0, INPUT_DEVICE_LIGHTGUN, 0, INPUT_LIGHTGUN_TRIGGER), 1);
    ASSERT_TRUE(test_xdotool("mouseup 1"));
    EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 0; }, 10000));
+}
+
+// A remap file moves x (user 1's a) onto b and drops z (b); on a
+// keyboard-type user the same key types return.
+TEST_F(winraw_input, a_remap_file_moves_drops_and_types_keys)
+{
+   test_scratch_dir dir;
+   auto load = [&](const std::string &text) {
+      std::string path = dir.file("game.rmp");
+      test_write_file(path, text);
+      return input_remapping_load_file(config_file_load(path.c_str(), 0, NULL), path.c_str());
+   };
+   s->bools.input_remap_binds_enable = true;
+   s->uints.input_kelora_device[0] = INPUT_DEVICE_JOYPAD;
+   ASSERT_TRUE(input_driver_mapper_init());
+   ASSERT_TRUE(load("input_player1_btn_a = 0\ninput_player1_btn_b = -1\n"));
+   auto a_held = [] { return input_state(0, INPUT_DEVICE_JOYPAD, 0, 8) == 1; };
+
+   ASSERT_TRUE(test_xdotool("keydown x"));
+   EXPECT_TRUE(pump_until(b_held, 10000));
+   EXPECT_FALSE(a_held());
+   ASSERT_TRUE(test_xdotool("keyup x"));
+   EXPECT_TRUE(pump_until([] { return !b_held(); }, 10000));
+
+   ASSERT_TRUE(test_xdotool("keydown z"));
+   EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_KEYBOARD, 0, 122) == 1; }, 10000));
+   EXPECT_FALSE(b_held());
+   EXPECT_FALSE(a_held());
+   ASSERT_TRUE(test_xdotool("keyup z"));
+
+   kelo_keyboard_event_t *slot = runloop_key_event_ptr();
+   *slot = core_key;
+   core_keys.clear();
+   ASSERT_TRUE(load("input_kelora_device_p1 = 3\ninput_player1_key_a = 13\n"));
+   ASSERT_TRUE(test_xdotool("keydown x"));
+   auto typed = [](bool down) {
+      return [down] {
+         for (const auto &k : core_keys)
+            if (k.first == down && k.second == 13)
+               return true;
+         return false;
+      };
+   };
+   EXPECT_TRUE(pump_until(typed(true), 10000));
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 13), 1);
+   ASSERT_TRUE(test_xdotool("keyup x"));
+   core_keys.clear();
+   EXPECT_TRUE(pump_until(typed(false), 10000));
+   *slot = NULL;
+   input_driver_mapper_deinit();
+   input_remapping_set_defaults(true);
 }

@@ -106,9 +106,18 @@ TEST(compat_getopt, failures_leave_optind_where_the_option_is)
    args unknown({"prog", "--nothing"});
    expect_steps(unknown, {{'?', nullptr}});
    EXPECT_EQ(optind, 1);
+   EXPECT_EQ(optopt, 0) << "a long option";
    args missing({"prog", "--config"});
    expect_steps(missing, {{'?', nullptr}});
    EXPECT_EQ(optind, 1);
+   EXPECT_EQ(optopt, 0);
+   // A short option names its letter.
+   args letter({"prog", "-fx"});
+   expect_steps(letter, {{'f', nullptr}, {'?', nullptr}});
+   EXPECT_EQ(optopt, 'x');
+   args short_missing({"prog", "-c"});
+   expect_steps(short_missing, {{'?', nullptr}});
+   EXPECT_EQ(optopt, 'c');
 }
 
 TEST(compat_getopt, missing_short_argument_stops_at_the_end_of_the_vector)

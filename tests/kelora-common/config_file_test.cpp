@@ -309,6 +309,47 @@ TEST(config_file, bad_input_gives_its_readable_part_or_a_clear_failure)
    config_file_free(NULL);
 }
 
+// The first line of the file itself that the reader cannot take as it
+// stands is told, by number and start; a rewrite would lose it.
+TEST(config_file, the_first_line_not_understood_is_told)
+{
+   const struct
+   {
+      std::string text;
+      unsigned line;
+      const char *start;
+   } cases[] = {
+      {"# a comment\n\n  \t\r\na = \"1\"\nb = bare word\nc = \"\"\r\n#include \"none.cfg\"\n", 0, ""},
+      {"a = \"1\"\nb = \"never closed\nc = \"2\"\n", 2, "b = \"never closed"},
+      {"[section]\nkey=value\n", 1, "[section]"},
+      {"a = \"1\"\r\nkey: value\r\n", 2, "key: value"},
+      {"= \"no key\"\n", 1, "= \"no key\""},
+      {"a = \"1\"\nb\n", 2, "b"},
+      {"a = \"1\"\nb = \"x\"" + std::string(1, '\0') + "hidden\n", 2, "b = \"x\"?hidden"},
+      {"\xEF\xBB\xBF"
+       "a = \"1\"\n",
+       1, "???a = \"1\""},
+   };
+   test_scratch_dir dir;
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.start);
+      ASSERT_TRUE(test_write_file(dir.file("c.cfg"), c.text));
+      struct config_file *file = config_file_load(dir.file("c.cfg").c_str(), 0, NULL);
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(file->unread_line, c.line);
+      EXPECT_STREQ(file->unread_text, c.start);
+      config_file_free(file);
+   }
+   // A long line is told by its start.
+   ASSERT_TRUE(test_write_file(dir.file("c.cfg"), "k = \"" + std::string(100, 'v') + "\n"));
+   struct config_file *file = config_file_load(dir.file("c.cfg").c_str(), 0, NULL);
+   ASSERT_NE(file, nullptr);
+   EXPECT_EQ(file->unread_line, 1u);
+   EXPECT_EQ(std::string(file->unread_text), "k = \"" + std::string(58, 'v'));
+   config_file_free(file);
+}
+
 TEST(config_file, setter_refuses_what_the_file_cannot_hold)
 {
    struct config_file *file = config_file_load(NULL, 0, NULL);

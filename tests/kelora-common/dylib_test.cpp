@@ -55,6 +55,29 @@ TEST(dylib, missing_library_fails_with_text_and_a_good_load_clears_it)
    EXPECT_EQ(dylib_error(), nullptr);
 }
 
+// A file that is no library: the system's message comes with its insert
+// filled with the path ("Bad EXE format for %1."), never the placeholder.
+TEST(dylib, a_file_that_is_no_library_is_named_in_the_message)
+{
+   test_scratch_dir dir;
+   std::string path = dir.file("not_a_library.dll");
+   ASSERT_TRUE(test_write_file(path, std::string(4096, 'x')));
+   EXPECT_EQ(dylib_load(path.c_str()), nullptr);
+   ASSERT_NE(dylib_error(), nullptr);
+   std::string text = dylib_error();
+   EXPECT_EQ(text.find('%'), std::string::npos) << text;
+   EXPECT_NE(text.find(path), std::string::npos) << text;
+
+   // Without a name to put in, the placeholder is left out.
+   SetLastError(ERROR_BAD_EXE_FORMAT);
+   dylib_store_error();
+   ASSERT_NE(dylib_error(), nullptr);
+   text = dylib_error();
+   EXPECT_EQ(text.find('%'), std::string::npos) << text;
+   EXPECT_FALSE(text.empty());
+   EXPECT_NE(text.back(), ' ') << text;
+}
+
 TEST(dylib, symbols_of_a_library_and_of_the_program)
 {
    dylib_handle module = dylib_load(test_module_path().c_str());

@@ -10,7 +10,6 @@
 
 #include "config/configuration.h"
 #include "kelora-common/lists/file_list.h"
-#include "kelora-common/time/perf_counter.h"
 #include "menu/cbs/menu_cbs.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
@@ -25,18 +24,21 @@ namespace
 struct action_line
 {
    int action;
-   uint64_t usec;
    unsigned accel;
+   unsigned held_ms;
+   unsigned pass_ms;
 };
 
 std::vector<action_line> actions(const std::vector<std::string> &lines)
 {
-   static const std::regex pattern("^\\{\"event\":\"action\",\"action\":(\\d+),\"usec\":(\\d+),\"accel\":(\\d+)\\}$");
+   static const std::regex pattern("^\\{\"event\":\"action\",\"action\":(\\d+),\"usec\":\\d+,\"accel\":(\\d+),"
+                                   "\"held_ms\":(\\d+),\"pass_ms\":(\\d+)\\}$");
    std::vector<action_line> found;
    std::smatch match;
    for (const std::string &line : lines)
       if (std::regex_match(line, match, pattern))
-         found.push_back({std::stoi(match[1]), std::stoull(match[2]), (unsigned)std::stoul(match[3])});
+         found.push_back({std::stoi(match[1]), (unsigned)std::stoul(match[2]), (unsigned)std::stoul(match[3]),
+                          (unsigned)std::stoul(match[4])});
    return found;
 }
 
@@ -91,24 +93,19 @@ TEST(menu_dump, without_content_the_menu_shows_at_once_and_a_held_down_repeats)
    EXPECT_EQ(lines[2], "{\"event\":\"keys_released\"}");
    EXPECT_EQ(lines[3].rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0), 0u) << lines[3];
 
-   // Down held for a second, the passes as the main loop paces them.
+   // Down held for four moves, the passes as the main loop paces them.
    program.hold({TEST_KEY_DOWN});
-   uint64_t start = perf_monotonic_usec();
-   uint64_t last = start;
-   uint64_t longest_gap = 0;
-   while (last - start < 1000000)
-   {
+   for (int i = 0; i < 3000 && actions(program.dump_lines()).size() < 4; i++)
       program.pass();
-      uint64_t now = perf_monotonic_usec();
-      longest_gap = std::max(longest_gap, now - last);
-      last = now;
-   }
    program.hold({});
    program.pass();
    unsigned accel = 99;
    menu_driver_control(MENU_REQ_GET_SCROLL_ACCEL, &accel);
    EXPECT_EQ(accel, 0u) << "released";
+   EXPECT_EQ(program.dump_lines().back(), "{\"event\":\"hold_ended\"}");
 
+   // A repeat comes on the first pass whose counted hold reaches 200 ms,
+   // then 100 ms, in the passes' own times.
    std::vector<action_line> downs = actions(program.dump_lines());
    ASSERT_GE(downs.size(), 4u) << all(program.dump_lines());
    for (size_t i = 0; i < downs.size(); i++)
@@ -117,15 +114,13 @@ TEST(menu_dump, without_content_the_menu_shows_at_once_and_a_held_down_repeats)
       EXPECT_EQ(downs[i].action, (int)MENU_ACT_DOWN);
       EXPECT_EQ(downs[i].accel, (unsigned)i) << "one more for every repeat";
       if (i == 0)
+      {
+         EXPECT_EQ(downs[i].held_ms, 0u) << "the press moves at once";
          continue;
-      // A period may take up to two passes more than its threshold. The
-      // first counts the time of the pass that saw the press, from the pass
-      // before, so it may end up to a pass early; the repeat's clock counts
-      // whole milliseconds, so any may end a millisecond early.
-      uint64_t threshold = i == 1 ? 200000 : 100000;
-      uint64_t period = downs[i].usec - downs[i - 1].usec;
-      EXPECT_GE(period + (i == 1 ? longest_gap : 0) + 2000, threshold);
-      EXPECT_LE(period, threshold + 2 * longest_gap + 2000);
+      }
+      unsigned threshold = i == 1 ? 200 : 100;
+      EXPECT_GE(downs[i].held_ms, threshold);
+      EXPECT_LT(downs[i].held_ms - downs[i].pass_ms, threshold) << "the first pass past it, not a later one";
    }
 
    // Escape ends the run; the menu goes with it.

@@ -48,7 +48,6 @@ protected:
          task_queue_check();
       task_queue_deinit();
       content_clear_subsystem();
-      content_set_subsystem(0);
       displaylist_test::TearDown();
    }
    void info_file(const std::string &name, const std::string &text)
@@ -87,6 +86,13 @@ TEST_F(menu_listing_test, the_subsystem_being_assembled_offers_start_once_its_co
       {"Satellite", "sat", one, 1, 3},
    };
    strcpy(config_get_ptr()->arrays.menu_driver, "xmb");
+   // Before any choice no subsystem is being assembled, the first neither.
+   menu_list_add_subsystems(subsystems, 3, &info);
+   EXPECT_EQ(displaylist_rows(info.list), (rows{{"Load Super Link", "subsystem_add", 9476},
+                                                {"Load Sufami", "subsystem_add", 9477},
+                                                {"Load Satellite", "subsystem_add", 9478}}));
+
+   menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info.list);
    content_set_subsystem(1);
    content_add_subsystem_rom("C:\\games\\cart.bin");
    menu_list_add_subsystems(subsystems, 3, &info);

@@ -62,28 +62,23 @@ TEST_F(xmb_navigation, the_rows_tweens_carry_the_lists_address)
    expect_placed(2);
 }
 
-TEST_F(xmb_navigation, a_clear_waits_for_its_push)
+TEST_F(xmb_navigation, a_clear_goes_to_the_first_row)
 {
    unsigned step = 3;
    ASSERT_TRUE(menu_driver_control(MENU_REQ_NAV_INCREMENT, &step));
    advance(200);
    expect_placed(3);
 
-   // The menu core's clear goes to row 0 through navigation_set; the
-   // driver's own clear adds nothing while a push is pending.
-   menu_state_get_ptr()->selection = 5;
-   menu_driver_xmb.navigation_clear(xmb, true);
-   advance(200);
-   expect_placed(3);
-   menu_driver_xmb.navigation_clear(xmb, false);
-   advance(200);
-   expect_placed(5);
-
-   bool pending_push = false;
-   ASSERT_TRUE(menu_driver_control(MENU_REQ_NAV_CLEAR, &pending_push));
-   EXPECT_EQ(menu_state_get_ptr()->selection, 0u);
-   advance(200);
-   expect_placed(0);
+   // The menu core's clear reaches xmb through navigation_set, with or
+   // without a push to come.
+   for (bool pending_push : {true, false})
+   {
+      menu_state_get_ptr()->selection = 5;
+      ASSERT_TRUE(menu_driver_control(MENU_REQ_NAV_CLEAR, &pending_push));
+      EXPECT_EQ(menu_state_get_ptr()->selection, 0u);
+      advance(200);
+      expect_placed(0);
+   }
 }
 
 TEST_F(xmb_navigation, letter_jumps_move_the_rows_to_the_new_selection)

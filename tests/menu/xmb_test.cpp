@@ -446,7 +446,10 @@ protected:
    }
    void TearDown() override
    {
+      // Every texture goes before the driver: one left behind keeps the
+      // device alive into the process's exit.
       unload();
+      menu_display_free_white_texture();
       video_test_teardown();
    }
    void remove_icon(const std::string &name)
@@ -537,6 +540,7 @@ TEST_F(xmb_assets, inverted_themes_make_icons_black)
       EXPECT_EQ(xmb_item_color[0], 0.0f);
       EXPECT_EQ(xmb_item_color[4 * 3 + 2], 0.0f);
       EXPECT_EQ(xmb_item_color[3], 1.0f);
+      unload();
    }
    config_get_ptr()->uints.xmb_theme = 1;
    load();

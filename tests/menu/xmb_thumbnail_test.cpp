@@ -285,6 +285,42 @@ TEST_F(xmb_thumbnail, a_selection_in_a_playlist_shows_the_entrys_picture_and_dro
    EXPECT_EQ(xmb->thumbnail_texture, 0u);
 }
 
+// A move of the menu core tells xmb once: one picture is read for the new
+// selection, not one for each of the slots the move passes through.
+TEST_F(xmb_thumbnail, a_move_reads_the_new_selections_picture_once)
+{
+   test_scratch_dir dir;
+   std::string folder = dir.path + "\\Arcade\\Named_Snaps";
+   ASSERT_TRUE(path_mkdir(folder.c_str()));
+   for (const char *name : {"Game", "Next"})
+      ASSERT_TRUE(write_png(folder + "\\" + name + ".png", 8, 8));
+   strlcpy(settings->paths.thumbnails_directory, dir.path.c_str(), sizeof(settings->paths.thumbnails_directory));
+   settings->uints.menu_thumbnails = 1;
+   system("Arcade");
+   fill(0);
+   for (const char *name : {"Game", "Next", "Last"})
+      menu_list_add_entry(list, name, "row", MSG_UNKNOWN, 0, 0, 0);
+   xmb->category_index = xmb->last_system_tab + 1;
+   menu_state_get_ptr()->selection = 0;
+
+   const struct
+   {
+      enum menu_driver_request request;
+      size_t selection;
+   } moves[] = {{MENU_REQ_NAV_INCREMENT, 1}, {MENU_REQ_NAV_DECREMENT, 0}, {MENU_REQ_NAV_SET_LAST, 2}};
+   unsigned step = 1;
+   for (const auto &move : moves)
+   {
+      SCOPED_TRACE(move.selection);
+      uploaded.clear();
+      ASSERT_TRUE(menu_driver_control(move.request, &step));
+      ASSERT_EQ(menu_state_get_ptr()->selection, move.selection);
+      tasks_until([] { return false; });
+      // "Last" has no picture.
+      EXPECT_EQ(uploaded.size(), move.selection == 2 ? 0u : 1u) << "one picture read for the move";
+   }
+}
+
 // At 1920 x 1080 and scale 100 the large layout has s = 1: icons of 128,
 // 200 between categories, the entries 336 from the left, 288 from the
 // top. Beside the entries: G = 800 - 32, E = 1920 - 21, A = E - 336 - 200

@@ -90,9 +90,22 @@ std::string test_shared_data_path(const std::string &name)
    return p.make_preferred().string();
 }
 
+// The path of a UTF-8 text; a text that is not UTF-8 names no file.
+static std::filesystem::path test_path_of(const std::string &path)
+{
+   try
+   {
+      return std::filesystem::u8path(path);
+   }
+   catch (const std::exception &)
+   {
+      return {};
+   }
+}
+
 bool test_write_file(const std::string &path, const std::string &bytes)
 {
-   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+   std::ofstream out(test_path_of(path), std::ios::binary | std::ios::trunc);
    if (!out)
       return false;
    out.write(bytes.data(), (std::streamsize)bytes.size());
@@ -101,7 +114,7 @@ bool test_write_file(const std::string &path, const std::string &bytes)
 
 std::string test_read_file(const std::string &path)
 {
-   std::ifstream in(path, std::ios::binary);
+   std::ifstream in(test_path_of(path), std::ios::binary);
    std::ostringstream s;
    s << in.rdbuf();
    return s.str();

@@ -49,10 +49,11 @@ std::string test_fixture_path(const std::string &name);
 // Path of a folder under ../shared/testdata; empty when that folder is absent.
 std::string test_shared_data_path(const std::string &name);
 
-// Writes bytes to a file, creating or truncating it; false on failure.
+// Writes bytes to a file (a UTF-8 path), creating or truncating it; false
+// on failure.
 bool test_write_file(const std::string &path, const std::string &bytes);
 
-// The whole content of a file; empty when it cannot be read.
+// The whole content of a file (a UTF-8 path); empty when it cannot be read.
 std::string test_read_file(const std::string &path);
 
 // The timing of a plain core: 320x240 (the largest frame too), 60 frames

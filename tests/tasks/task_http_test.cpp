@@ -96,10 +96,10 @@ TEST_P(task_http, a_download_hands_its_body_and_failures_their_texts)
       bytes += (char)('a' + i % 26);
    ASSERT_TRUE(test_write_file(dir.file("file.txt"), bytes));
    ASSERT_TRUE(server.start_table(dir, "", dir.path)) << server.error;
-   test_scratch_dir tls_dir;
+   // The folders outlive the servers, whose end stops them from there.
+   test_scratch_dir tls_dir, refused_dir;
    test_http_server tls_server, refused_server;
    ASSERT_TRUE(tls_server.start_table(tls_dir, "localhost", dir.path)) << tls_server.error;
-   test_scratch_dir refused_dir;
    ASSERT_TRUE(refused_server.start_table(refused_dir, "self-signed")) << refused_server.error;
    int port = test_http_unused_port();
    ASSERT_NE(port, 0);

@@ -191,6 +191,61 @@ TEST(command_line_texts, bad_options_log_their_error_and_fail_the_start)
    }
 }
 
+// The option the program does not take is named in one line before the
+// usage.
+TEST(command_line_texts, a_refused_option_is_named_before_the_usage)
+{
+   const struct
+   {
+      std::vector<std::string> args;
+      const char *line;
+   } cases[] = {
+      {{"--no-such-option"}, "vantoro: unrecognized option '--no-such-option'\n"},
+      {{"--config=a.cfg"}, "vantoro: unrecognized option '--config=a.cfg'\n"},
+      {{"--log-file"}, "vantoro: option '--log-file' requires an argument\n"},
+      {{"-fx"}, "vantoro: invalid option -- 'x'\n"},
+      {{"-L"}, "vantoro: option requires an argument -- 'L'\n"},
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.args[0]);
+      program_run_result run = program_run(c.args);
+      ASSERT_TRUE(run.started);
+      EXPECT_NE(run.exit_code, 0u);
+      EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+      EXPECT_NE(run.out.find("Usage: vantoro [OPTIONS]... [FILE]\n"), std::string::npos);
+   }
+}
+
+// "--log-file FILE" sends the log to the file, from the start to the end
+// of the run, and adds to what the file held.
+TEST(command_line_texts, log_file_sends_the_log_to_the_file)
+{
+   test_scratch_dir dir;
+   std::string config = dir.file("null.cfg");
+   ASSERT_TRUE(test_write_file(config, "video_driver = \"null\"\naudio_driver = \"null\"\ninput_driver = \"null\"\n"
+                                       "menu_driver = \"null\"\nconfig_save_on_exit = \"false\"\n"));
+   std::string log = dir.file("run.log");
+   ASSERT_TRUE(test_write_file(log, "an earlier line\n"));
+   program_run_result run = program_run({"--log-file", log, "-v", "-c", config, "--max-frames", "3"});
+   ASSERT_TRUE(run.started);
+   EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
+   EXPECT_EQ(run.out.find("Usage:"), std::string::npos) << run.out;
+   EXPECT_EQ(run.err, "");
+   std::string text = test_read_file(log);
+   EXPECT_EQ(text.rfind("an earlier line\n", 0), 0u) << text;
+   EXPECT_NE(text.find("[INFO] === Build ===="), std::string::npos) << text;
+   EXPECT_NE(text.find("\nBuilt: "), std::string::npos) << text;
+   EXPECT_NE(text.find("[INFO] Unloading core..\n"), std::string::npos) << text;
+
+   // A file that cannot be made: said on standard error, the run goes on.
+   std::string nowhere = dir.file("missing\\run.log");
+   run = program_run({"--log-file", nowhere, "-c", config, "--max-frames", "3"});
+   ASSERT_TRUE(run.started);
+   EXPECT_EQ(run.exit_code, 0u);
+   EXPECT_EQ(run.err, "[ERROR] Could not open the log file \"" + nowhere + "\"; logging to standard error.\n");
+}
+
 // Parsing inside a start-up of this process, with a configuration file of
 // its own so that no default file is looked for.
 class command_line_parse : public ::testing::Test

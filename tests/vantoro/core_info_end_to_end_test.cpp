@@ -294,7 +294,17 @@ TEST_F(core_info_end_to_end, one_supporting_core_runs_the_content)
 
 // An archive whose member one core takes and which another takes as it
 // is: both are offered by display name; the one picked runs the member.
-TEST_F(core_info_end_to_end, two_supporting_cores_are_offered_in_the_pick_core_dialog)
+struct pick_case
+{
+   const char *keys; // typed into the dialog's list box, which has the focus
+   const char *runs, *not_loaded;
+};
+
+class pick_core_info_end_to_end : public core_info_end_to_end, public ::testing::WithParamInterface<pick_case>
+{
+};
+
+TEST_P(pick_core_info_end_to_end, two_supporting_cores_are_offered_in_the_pick_core_dialog)
 {
    make_cores({{"zeta.dll", "display_name = \"Zeta\"\nsupported_extensions = \"bin|nes\"\n"},
                {"solo.dll", "display_name = \"Solo\"\nsupported_extensions = \"rom\"\n"},
@@ -312,16 +322,20 @@ TEST_F(core_info_end_to_end, two_supporting_cores_are_offered_in_the_pick_core_d
    ASSERT_EQ(wait_for_focus(pick, dialog_ms), list) << report();
    std::vector<std::string> offered = list_box_texts(list);
    EXPECT_EQ(offered, (std::vector<std::string>{"alpha", "Zeta"}));
-   // The list box has the focus: Home selects the first core, Down the
-   // next one, Return is OK.
-   ASSERT_TRUE(
-      test_xdotool("search --sync --onlyvisible --name \"^Pick Core$\" windowfocus --sync key Home Down Return"));
+   ASSERT_TRUE(test_xdotool(std::string("search --sync --onlyvisible --name \"^Pick Core$\" windowfocus --sync key ") +
+                            GetParam().keys));
    ASSERT_TRUE(wait_until([pick] { return window_gone(pick); }, dialog_ms)) << report();
    EXPECT_TRUE(wait_runs(member)) << report();
    std::string log = program_log();
-   EXPECT_NE(log.find(loaded_core("zeta.dll")), std::string::npos) << log;
-   EXPECT_EQ(log.find(loaded_core("alpha.dll")), std::string::npos) << log;
+   EXPECT_NE(log.find(loaded_core(GetParam().runs)), std::string::npos) << log;
+   EXPECT_EQ(log.find(loaded_core(GetParam().not_loaded)), std::string::npos) << log;
 }
+
+// Home selects the first core, Down the next one, Return is OK; OK
+// without a move takes the first row, which the dialog shows selected.
+INSTANTIATE_TEST_SUITE_P(keys, pick_core_info_end_to_end,
+                         ::testing::Values(pick_case{"Home Down Return", "zeta.dll", "alpha.dll"},
+                                           pick_case{"Return", "alpha.dll", "zeta.dll"}));
 
 // A missing required firmware file blocks the load and says which; a
 // missing optional one neither blocks nor is reported.

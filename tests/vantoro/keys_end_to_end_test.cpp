@@ -281,11 +281,18 @@ TEST_P(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_th
    while (!run.finished && IsWindow(before) && GetTickCount64() < deadline)
       Sleep(50);
    ASSERT_FALSE(IsWindow(before)) << "the window of the first start is still there\n" << report();
+   // Held on through the new drivers' first polls and the keyboard's
+   // repeats: a held key acts once.
+   ASSERT_TRUE(program_keys_focus(&run)) << report();
+   Sleep(1500);
    ASSERT_TRUE(program_keys_send(&run, "keyup f")) << report();
 
    // The menu still shows and takes the keys; Escape ends the run.
    ASSERT_NO_FATAL_FAILURE(down_then_escape());
-   EXPECT_NE(run.result.err.find("[Video]: Video @ fullscreen"), std::string::npos) << report();
+   const std::string &err = run.result.err;
+   size_t fullscreen = err.find("[Video]: Video @ fullscreen");
+   EXPECT_NE(fullscreen, std::string::npos) << report();
+   EXPECT_EQ(err.rfind("[Video]: Video @ "), fullscreen) << "the window went back\n" << report();
 
    // Hidden only when the run ended; any list built again is the same list.
    std::string dump = test_read_file(run.dump);

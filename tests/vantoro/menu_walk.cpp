@@ -97,17 +97,22 @@ bool menu_walk_press_until(program_keys_run *run, const std::string &key,
    return false;
 }
 
-// The last level line the dump holds, once the menu has had the time to
-// take a key's repeats.
-static std::string menu_walk_settled_level(program_keys_run *run)
+std::string menu_walk_last_level(program_keys_run *run)
 {
-   Sleep(400);
    std::string last;
    std::istringstream in(test_read_file(run->dump));
    for (std::string line; std::getline(in, line);)
       if (menu_walk_is_level(line))
          last = line;
    return last;
+}
+
+// The last level line the dump holds, once the menu has had the time to
+// take a key's repeats.
+static std::string menu_walk_settled_level(program_keys_run *run)
+{
+   Sleep(400);
+   return menu_walk_last_level(run);
 }
 
 // A key held a little long under load may move twice: the walk goes on

@@ -26,6 +26,8 @@ long menu_walk_row_with_path(const std::string &line, const std::string &path);
 // The printed value of the row labelled label, "(none)" without one.
 std::string menu_walk_printed_of(const std::string &line, const std::string &label);
 
+// The last level line the dump holds now; empty without one.
+std::string menu_walk_last_level(program_keys_run *run);
 // Waits for a level line that answers check.
 bool menu_walk_wait_level(program_keys_run *run, const std::function<bool(const std::string &)> &check,
                           std::string *line, DWORD ms = 60000);

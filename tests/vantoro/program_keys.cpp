@@ -104,22 +104,43 @@ bool follow_window(program_keys_run *run)
 // The X server sends keys to its focus window; Wine hands a key that
 // reaches any of its windows to the foreground window, and Raw Input
 // delivers it only to the foreground process. Without a window manager
-// xdotool's focus does not change Wine's foreground, so both are set.
+// xdotool's focus does not change Wine's foreground, so both are set. A
+// drivers' restart (assets extracted, content loaded) may replace the
+// window while it is being focused: the new one is focused then.
 bool focus_window(program_keys_run *run)
 {
-   // By its class, the program's name: the title may be in any script.
-   if (!test_xdotool("search --sync --onlyvisible --classname ^vantoro\\.exe$ windowfocus --sync"))
+   const ULONGLONG deadline = GetTickCount64() + focus_ms;
+   for (;;)
    {
-      run->error = "xdotool found or focused no window of vantoro.exe";
-      return false;
+      if (!follow_window(run))
+      {
+         run->error = "the program has no main window";
+         return false;
+      }
+      HWND window = run->window;
+      // By its class, the program's name: the title may be in any script.
+      bool focused = test_xdotool("search --sync --onlyvisible --classname ^vantoro\\.exe$ windowfocus --sync");
+      if (focused && IsWindow(window))
+      {
+         SetForegroundWindow(window);
+         poll_until([run, window] { return run->finished || !IsWindow(window) || GetForegroundWindow() == window; },
+                    focus_ms);
+         if (!run->finished && GetForegroundWindow() == window)
+            return true;
+      }
+      if (run->finished || (IsWindow(window) && GetTickCount64() >= deadline))
+      {
+         run->error = focused ? "the main window did not become the foreground window"
+                              : "xdotool found or focused no window of vantoro.exe";
+         return false;
+      }
+      if (GetTickCount64() >= deadline + window_ms)
+      {
+         run->error = "the main window kept being replaced";
+         return false;
+      }
+      Sleep(100);
    }
-   SetForegroundWindow(run->window);
-   if (!poll_until([run] { return run->finished || GetForegroundWindow() == run->window; }, focus_ms) || run->finished)
-   {
-      run->error = "the main window did not become the foreground window";
-      return false;
-   }
-   return true;
 }
 } // namespace
 

@@ -80,15 +80,23 @@ program_run_result program_run(const std::vector<std::string> &args,
    }
 
    std::string program = exe.empty() ? own_program() : exe;
-   STARTUPINFOA startup = {};
+   STARTUPINFOW startup = {};
    startup.cb = sizeof(startup);
    startup.dwFlags = STARTF_USESTDHANDLES;
    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
    startup.hStdOutput = out_write;
    startup.hStdError = err_write;
    PROCESS_INFORMATION process = {};
-   result.started = CreateProcessA(program.c_str(), command.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL,
-                                   &startup, &process);
+   // The arguments are UTF-8 as well, and go to the program as UTF-16.
+   auto wide = [](const std::string &text) {
+      std::wstring out(text.size() + 1, L'\0');
+      int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), (int)out.size());
+      out.resize(length > 0 ? (size_t)length - 1 : 0);
+      return out;
+   };
+   std::wstring wide_program = wide(program), wide_command = wide(command);
+   result.started = CreateProcessW(wide_program.c_str(), wide_command.data(), NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL,
+                                   NULL, &startup, &process);
    for (const auto &[name, value] : env)
       SetEnvironmentVariableA(name.c_str(), NULL);
    CloseHandle(out_write);

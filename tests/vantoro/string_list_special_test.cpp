@@ -44,7 +44,7 @@ TEST(string_list_special, each_kind_lists_its_own_class)
 TEST(string_list_special, audio_kinds_list_their_drivers_in_order)
 {
    char *drivers = string_list_special_joined(SPECIAL_LIST_AUDIO_DRIVERS);
-   EXPECT_STREQ(drivers, "xaudio|null");
+   EXPECT_STREQ(drivers, "xaudio|dsound|wasapi|null");
    free(drivers);
    char *resamplers = string_list_special_joined(SPECIAL_LIST_AUDIO_RESAMPLER_DRIVERS);
    EXPECT_STREQ(resamplers, "sinc|CC|nearest|null");

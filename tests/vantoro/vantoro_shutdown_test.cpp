@@ -1,8 +1,11 @@
+#include "kelora-common/encodings/crc32.h"
 #include "tests/support/test_support.h"
 #include "tests/vantoro/program_run.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <stdio.h>
 
 #include <sstream>
 #include <string>
@@ -76,7 +79,7 @@ const char drivers[] = "video_driver = \"d3d11\"\n"
 
 // Every start and end of the case, runs times: each ends with 0, its core
 // stopped in order with nothing after kelo_deinit, and the state saved at
-// exit on disk whole.
+// exit on disk whole, byte for byte what the core serialised last.
 void run_case(const shutdown_case &test, unsigned runs)
 {
    if (!getenv("DISPLAY") || !getenv("PULSE_SERVER"))
@@ -91,6 +94,9 @@ void run_case(const shutdown_case &test, unsigned runs)
    std::string state = dir.file("game.state.auto");
    std::vector<std::pair<std::string, std::string>> env = test.core;
    env.emplace_back("TEST_CORE_LOG", log);
+   // A state of many pages, whose every byte is compared.
+   env.emplace_back("TEST_CORE_STATE_PADDING", "300000");
+   env.emplace_back("TEST_CORE_LOG_STATE", "1");
 
    for (unsigned i = 0; i < runs; i++)
    {
@@ -107,7 +113,16 @@ void run_case(const shutdown_case &test, unsigned runs)
       size_t deinit = calls.find("kelo_unload_game\n");
       ASSERT_NE(deinit, std::string::npos) << calls;
       EXPECT_NE(calls.find("kelo_deinit\n", deinit), std::string::npos) << calls;
-      EXPECT_EQ(test_read_file(state).substr(0, 4), "TCST") << "the state saved at exit is lost\n" << run.err;
+      // The state on disk is the whole of the last one the core serialised.
+      std::string raw = test_read_file(log);
+      size_t last_state = raw.rfind("\nstate ", raw.find("kelo_unload_game\n"));
+      ASSERT_NE(last_state, std::string::npos) << "the core serialised no state\n" << calls;
+      std::string serialised = raw.substr(last_state + 1, raw.find('\n', last_state + 1) - last_state - 1);
+      std::string saved = test_read_file(state);
+      char written[64];
+      snprintf(written, sizeof(written), "state %u %08x", (unsigned)saved.size(),
+               (unsigned)crc32_update(0, saved.data(), saved.size()));
+      EXPECT_EQ(written, serialised) << "the state saved at exit is lost or not the core's\n" << run.err;
       if (test.callbacks)
       {
          EXPECT_NE(calls.find("audio callback\n"), std::string::npos) << "the sound thread never ran\n" << calls;

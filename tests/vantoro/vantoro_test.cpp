@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -29,26 +30,78 @@ size_t count_lines_starting(const std::string &text, const std::string &start)
    return count;
 }
 
-TEST(program, max_frames_runs_exactly_that_many_core_frames_and_shuts_down)
+// A run of the test core on content of the test's own, with the null
+// drivers and nothing saved at exit.
+struct content_run
 {
+   explicit content_run(const std::string &name = "game.bin") : content(dir.file(name))
+   {
+      EXPECT_TRUE(test_write_file(config, std::string(null_drivers) + "config_save_on_exit = \"false\"\n"));
+      EXPECT_TRUE(test_write_file(content, "content"));
+   }
+   std::vector<std::string> args(const char *frames) const
+   {
+      return {"-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", frames, content};
+   }
+
    test_scratch_dir dir;
    std::string config = dir.file("null.cfg");
-   ASSERT_TRUE(test_write_file(config, std::string(null_drivers) + "config_save_on_exit = \"false\"\n"));
-   std::string content = dir.file("game.bin");
-   ASSERT_TRUE(test_write_file(content, "content"));
+   std::string content;
    std::string log = dir.file("core.log");
+};
 
-   program_run_result run =
-      program_run({"-c", config, "-L", test_core_library_path("test_core.dll"), "--max-frames", "60", content},
-                  {{"TEST_CORE_LOG", log}});
+TEST(program, max_frames_runs_exactly_that_many_core_frames_and_shuts_down)
+{
+   content_run setup;
+   program_run_result run = program_run(setup.args("60"), {{"TEST_CORE_LOG", setup.log}});
    ASSERT_TRUE(run.started);
    EXPECT_EQ(run.exit_code, 0u) << run.err;
-   std::string calls = test_read_file(log);
+   std::string calls = test_read_file(setup.log);
    EXPECT_EQ(count_lines_starting(calls, "kelo_run "), 60u);
-   EXPECT_NE(calls.find("kelo_load_game " + content), std::string::npos) << calls;
+   EXPECT_NE(calls.find("kelo_load_game " + setup.content), std::string::npos) << calls;
    EXPECT_NE(calls.find("kelo_unload_game\nkelo_deinit\n"), std::string::npos) << "the core is stopped at shutdown";
-   EXPECT_EQ(test_read_file(config), std::string(null_drivers) + "config_save_on_exit = \"false\"\n")
+   EXPECT_EQ(test_read_file(setup.config), std::string(null_drivers) + "config_save_on_exit = \"false\"\n")
       << "without config_save_on_exit the file is never written";
+}
+
+// Every content start runs the netplay start; only a run that asked for
+// netplay hears of it.
+TEST(program, netplay_is_named_only_when_asked_for)
+{
+   content_run setup;
+   const struct
+   {
+      const char *option;
+      bool named;
+   } cases[] = {{nullptr, false}, {"--host", true}};
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(c.option ? c.option : "no netplay option");
+      std::vector<std::string> args = setup.args("3");
+      args.insert(args.begin(), "-v");
+      if (c.option)
+         args.insert(args.begin(), c.option);
+      program_run_result run = program_run(args);
+      ASSERT_TRUE(run.started);
+      EXPECT_EQ(run.exit_code, 0u) << run.err;
+      EXPECT_NE(run.err.find("[INFO] Unloading core..\n"), std::string::npos) << "the run went through\n" << run.err;
+      if (c.named)
+         EXPECT_NE(run.err.find("[INFO] [netplay] Waiting for client ...\n"), std::string::npos) << run.err;
+      else
+         EXPECT_EQ(run.err.find("netplay"), std::string::npos) << run.err;
+   }
+}
+
+// The command line is read as the system holds it, in UTF-16: a content
+// path in any script reaches the core as the file's UTF-8 path.
+TEST(program, a_content_path_in_any_script_reaches_the_core)
+{
+   content_run setup("\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xC3\xBC.bin");
+   program_run_result run = program_run(setup.args("3"), {{"TEST_CORE_LOG", setup.log}});
+   ASSERT_TRUE(run.started);
+   EXPECT_EQ(run.exit_code, 0u) << run.err;
+   std::string calls = test_read_file(setup.log);
+   EXPECT_NE(calls.find("kelo_load_game " + setup.content + " 7\n"), std::string::npos) << calls;
 }
 
 TEST(program, without_content_the_dummy_core_runs_until_the_frame_limit)

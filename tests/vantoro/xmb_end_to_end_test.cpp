@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -52,23 +51,27 @@ protected:
          all, dir.file("core.log"));
    }
 
-   // The dump's action lines (action, time, acceleration) of one action.
+   // The dump's action lines of one action: its acceleration, and the hold
+   // time the repeat had counted when it fired with the part the pass
+   // before added.
    struct action_line
    {
-      unsigned action;
-      uint64_t usec;
       unsigned accel;
+      unsigned held_ms;
+      unsigned pass_ms;
    };
    std::vector<action_line> actions(unsigned action)
    {
-      static const std::regex pattern("\\{\"event\":\"action\",\"action\":(\\d+),\"usec\":(\\d+),\"accel\":(\\d+)\\}");
+      static const std::regex pattern("\\{\"event\":\"action\",\"action\":(\\d+),\"usec\":\\d+,\"accel\":(\\d+),"
+                                      "\"held_ms\":(\\d+),\"pass_ms\":(\\d+)\\}");
       std::vector<action_line> found;
       std::istringstream lines(test_read_file(run.dump));
       std::string line;
       std::smatch match;
       while (std::getline(lines, line))
          if (std::regex_match(line, match, pattern) && std::stoul(match[1]) == action)
-            found.push_back({action, std::stoull(match[2]), (unsigned)std::stoul(match[3])});
+            found.push_back(
+               {(unsigned)std::stoul(match[2]), (unsigned)std::stoul(match[3]), (unsigned)std::stoul(match[4])});
       return found;
    }
 
@@ -118,9 +121,11 @@ TEST_F(xmb_keys_end_to_end, one_missing_icon_gives_exactly_its_warning)
    EXPECT_EQ(count(result.err, "Critical asset"), 0u) << result.err;
 }
 
-// Without content the menu shows at once; Down held for a second moves
-// at once, after 200 ms and then every 100 ms, one more acceleration step
-// each time; released, the next press starts again from 0.
+// Without content the menu shows at once; Down held moves at once, after
+// 200 ms and then every 100 ms, one more acceleration step each time;
+// released, the next press starts again from 0. The pace is read in the
+// menu's own pass times, which a loaded machine stretches as it likes: a
+// repeat comes on the first pass whose counted hold reaches its threshold.
 TEST_F(xmb_keys_end_to_end, a_held_down_repeats_at_its_pace_and_speeds_up)
 {
    std::string config = config_file();
@@ -129,45 +134,36 @@ TEST_F(xmb_keys_end_to_end, a_held_down_repeats_at_its_pace_and_speeds_up)
    ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) {
       return l.rfind("{\"event\":\"level\",\"depth\":1,\"label\":\"main_menu\"", 0) == 0;
    })) << report();
+   const std::string down = "{\"event\":\"action\",\"action\":2,";
+   auto is_down = [&](const std::string &l) { return l.rfind(down, 0) == 0; };
    ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
-   Sleep(1000);
+   for (int i = 0; i < 6; i++)
+      ASSERT_TRUE(program_keys_wait_dump(&run, is_down)) << "move " << i + 1 << ": " << report();
    ASSERT_TRUE(program_keys_send(&run, "keyup Down")) << report();
-   Sleep(300);
+   ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) { return l == "{\"event\":\"hold_ended\"}"; }))
+      << report();
+
    std::vector<action_line> downs = actions(2);
    ASSERT_GE(downs.size(), 6u) << report();
-   // A repeat comes on the first pass past its time, never before it (a
-   // frame at 60 Hz aside); how much later depends on how long the passes
-   // of a loaded machine take, so the pace is judged by the middle period.
-   const uint64_t frame = 17000;
-   std::vector<uint64_t> repeats;
-   for (size_t i = 0; i < downs.size(); i++)
+   EXPECT_EQ(downs[0].accel, 0u);
+   EXPECT_EQ(downs[0].held_ms, 0u) << "the press moves at once";
+   for (size_t i = 1; i < downs.size(); i++)
    {
       SCOPED_TRACE(i);
-      EXPECT_EQ(downs[i].accel, (unsigned)i);
-      if (i == 0)
-         continue;
-      uint64_t threshold = i == 1 ? 200000 : 100000;
-      uint64_t period = downs[i].usec - downs[i - 1].usec;
-      EXPECT_GE(period + frame, threshold);
-      if (i == 1)
-      {
-         EXPECT_LT(period, 300000u);
-      }
-      else
-         repeats.push_back(period);
+      EXPECT_EQ(downs[i].accel, (unsigned)i) << "one more step a repeat";
+      unsigned threshold = i == 1 ? 200 : 100;
+      EXPECT_GE(downs[i].held_ms, threshold);
+      EXPECT_LT(downs[i].held_ms - downs[i].pass_ms, threshold) << "the first pass past it, not a later one";
    }
-   std::sort(repeats.begin(), repeats.end());
-   EXPECT_LT(repeats[repeats.size() / 2], 150000u) << "every 100 ms, not every 200";
 
    size_t before = downs.size();
    ASSERT_TRUE(program_keys_send(&run, "keydown Down")) << report();
-   ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) {
-      return l.rfind("{\"event\":\"action\",\"action\":2,", 0) == 0;
-   })) << report();
+   ASSERT_TRUE(program_keys_wait_dump(&run, is_down)) << report();
    ASSERT_TRUE(program_keys_send(&run, "keyup Down")) << report();
    downs = actions(2);
    ASSERT_GT(downs.size(), before);
    EXPECT_EQ(downs[before].accel, 0u) << "the release ended the acceleration";
+   EXPECT_EQ(downs[before].held_ms, 0u) << "and the hold";
 
    ASSERT_TRUE(program_keys_send(&run, "keydown Escape")) << report();
    ASSERT_TRUE(program_keys_wait_exit(&run)) << report();

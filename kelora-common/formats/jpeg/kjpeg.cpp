@@ -22,10 +22,17 @@ static const uint8_t jpeg_dezigzag[64 + 15] = {
    39, 46, 53, 60, 61, 54, 47, 55, 62, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63,
 };
 
+// A fast-table entry without a code: a table may hold 256 symbols, so no
+// symbol index can stand for none.
+enum
+{
+   JPEG_FAST_NONE = 0xFFFF
+};
+
 struct jpeg_huffman
 {
    bool defined;
-   uint8_t fast[1 << JPEG_FAST_BITS];
+   uint16_t fast[1 << JPEG_FAST_BITS]; // the symbol index of a short code
    // The same lookup giving the code's length << 8 | its symbol, or 0.
    uint16_t fast_symbol[1 << JPEG_FAST_BITS];
    uint16_t code[256];
@@ -134,7 +141,8 @@ static bool jpeg_build_huffman(struct jpeg_huffman *h, const int *count)
    }
    h->maxcode[17] = 0xFFFFFFFFu;
 
-   memset(h->fast, 255, sizeof(h->fast));
+   for (uint16_t &entry : h->fast)
+      entry = JPEG_FAST_NONE;
    for (int i = 0; i < k; i++)
    {
       int s = h->size[i];
@@ -143,11 +151,12 @@ static bool jpeg_build_huffman(struct jpeg_huffman *h, const int *count)
          int c = h->code[i] << (JPEG_FAST_BITS - s);
          int m = 1 << (JPEG_FAST_BITS - s);
          for (int j = 0; j < m; j++)
-            h->fast[c + j] = (uint8_t)i;
+            h->fast[c + j] = (uint16_t)i;
       }
    }
    for (int c = 0; c < (1 << JPEG_FAST_BITS); c++)
-      h->fast_symbol[c] = h->fast[c] < 255 ? (uint16_t)(h->size[h->fast[c]] << 8 | h->values[h->fast[c]]) : 0;
+      h->fast_symbol[c] =
+         h->fast[c] != JPEG_FAST_NONE ? (uint16_t)(h->size[h->fast[c]] << 8 | h->values[h->fast[c]]) : 0;
    h->defined = true;
    return true;
 }
@@ -158,9 +167,9 @@ static void jpeg_build_fast_ac(int16_t *fast_ac, const struct jpeg_huffman *h)
 {
    for (int i = 0; i < (1 << JPEG_FAST_BITS); i++)
    {
-      uint8_t fast = h->fast[i];
+      unsigned fast = h->fast[i];
       fast_ac[i] = 0;
-      if (fast == 255)
+      if (fast == JPEG_FAST_NONE)
          continue;
       int rs = h->values[fast];
       int run = (rs >> 4) & 15;
