@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cheat_manager.h"
 #include "config/configuration.h"
+#include "config/configuration_binds.h"
+#include "input/input_binds.h"
 #include "input/input_front.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_shader.h"
+#include "gfx/video_driver.h"
+#include "gfx/video_front_state.h"
 #include "gfx/video_shader_parse.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
@@ -20,6 +26,7 @@
 #include "menu/menu_setting.h"
 #include "runloop.h"
 #include "tests/menu/menu_displaylist_test_support.h"
+#include "tests/menu/menu_test_video.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -319,6 +326,42 @@ TEST_F(displaylist_options_test, the_shader_menu_lists_three_rows_per_pass)
    EXPECT_EQ(fill(DL_SHADER_PARAMETERS), (rows{{"No shader parameters.", "no_shader_parameters.", 0}}));
 }
 
+// The running shader's parameters, each row bound as a parameter with its
+// setting, from 153 for the shader and 281 for the preset.
+TEST_F(displaylist_options_test, shader_parameters_are_the_running_shaders)
+{
+   menu_test_video_install();
+   menu_test_running_shader = (struct video_shader *)calloc(1, sizeof(struct video_shader));
+   menu_test_running_shader->num_parameters = 2;
+   strlcpy(menu_test_running_shader->parameters[0].id, "gamma", sizeof(menu_test_running_shader->parameters[0].id));
+   strlcpy(menu_test_running_shader->parameters[1].id, "scanlines", sizeof(menu_test_running_shader->parameters[1].id));
+   const struct
+   {
+      enum displaylist_type type;
+      unsigned base;
+   } cases[] = {{DL_SHADER_PARAMETERS, 153}, {DL_SHADER_PRESET_PARAMETERS, 281}};
+   for (const auto &c : cases)
+   {
+      displaylist_request_free_texts(&info);
+      info = request();
+      info.label = strdup("deferred_video_shader_parameters");
+      ASSERT_TRUE(displaylist_fill(c.type, &info));
+      EXPECT_EQ(displaylist_rows(info.list), (rows{{"gamma", "deferred_video_shader_parameters", c.base},
+                                                   {"scanlines", "deferred_video_shader_parameters", c.base + 1}}));
+      for (size_t i = 0; i < info.list->size; i++)
+      {
+         auto *cbs = (struct menu_entry_callbacks *)info.list->entries[i].action_data;
+         ASSERT_NE(cbs, nullptr);
+         EXPECT_EQ(cbs->enum_idx, MSG_SHADER_PARAMETERS_ENTRY);
+         EXPECT_NE(cbs->action_left, nullptr) << c.base + i;
+         EXPECT_NE(cbs->action_right, nullptr) << c.base + i;
+      }
+      EXPECT_TRUE(info.push);
+   }
+   menu_test_video_remove();
+   EXPECT_EQ(fill(DL_SHADER_PARAMETERS), (rows{{"No shader parameters.", "no_shader_parameters.", 0}}));
+}
+
 TEST_F(displaylist_options_test, cheat_rows_follow_the_actions_and_stop_before_the_next_range)
 {
    cheat_manager_alloc(2);
@@ -368,6 +411,60 @@ TEST_F(displaylist_options_test, controls_list_the_binds_of_pads_and_keyboards_o
    }
 }
 
+// Row 0 of each user, its bind a button, an axis or only an automatic one:
+// pads name the bind after its description, keyboards show the description
+// alone, and an automatic bind stands alone; kgui without sublabels tags
+// each row with its user.
+TEST_F(displaylist_options_test, controls_rows_read_the_bind_of_each_user)
+{
+   *input_get_max_users_ptr() = 2;
+   struct settings *settings = config_get_ptr();
+   settings->uints.input_kelora_device[0] = 1;
+   settings->uints.input_kelora_device[1] = 3;
+   settings->uints.input_joypad_map[0] = 0;
+   settings->uints.input_joypad_map[1] = 1;
+   const struct input_bind saved[2] = {input_config_binds[0][0], input_config_binds[1][0]};
+   const struct input_bind saved_auto = input_autoconf_binds[0][0];
+   struct input_bind plain = {};
+   plain.valid = 1;
+   plain.mbutton = NO_BTN;
+   plain.joykey = NO_BTN;
+   plain.joyaxis = AXIS_NONE;
+   input_autoconf_binds[0][0] = plain;
+   input_config_binds[1][0] = plain;
+
+   auto first_rows = [&](void) {
+      std::vector<std::string> out;
+      for (const displaylist_row &row : fill(DL_INPUT_REMAPPING))
+         if (row.type == 6897 || row.type == 7282 + 16)
+            out.push_back(row.path);
+      return out;
+   };
+   input_config_binds[0][0] = plain;
+   input_config_binds[0][0].joykey = 5;
+   strlcpy(settings->arrays.menu_driver, "kgui", sizeof(settings->arrays.menu_driver));
+   settings->bools.menu_show_sublabels = true;
+   EXPECT_EQ(first_rows(), (std::vector<std::string>{"B button (down) 5 (N/A)", "B button (down)"}));
+
+   input_config_binds[0][0] = plain;
+   input_config_binds[0][0].joyaxis = AXIS_NEG(1);
+   settings->bools.menu_show_sublabels = false;
+   EXPECT_EQ(first_rows(), (std::vector<std::string>{"B button (down) -1 (N/A) [User 1]", "B button (down) [User 2]"}));
+
+   input_config_binds[0][0] = plain;
+   input_autoconf_binds[0][0].joykey = 2;
+   strlcpy(settings->arrays.menu_driver, "null", sizeof(settings->arrays.menu_driver));
+   EXPECT_EQ(first_rows(), (std::vector<std::string>{"Auto: 2 (N/A)", "B button (down)"}));
+
+   *input_get_max_users_ptr() = 1;
+   strlcpy(settings->arrays.menu_driver, "kgui", sizeof(settings->arrays.menu_driver));
+   EXPECT_EQ(first_rows(), (std::vector<std::string>{"Auto: 2 (N/A)"}));
+
+   input_config_binds[0][0] = saved[0];
+   input_config_binds[1][0] = saved[1];
+   input_autoconf_binds[0][0] = saved_auto;
+}
+
 TEST_F(displaylist_options_test, a_music_file_offers_the_mixer_when_it_can_play_it)
 {
    struct menu_handle *menu = nullptr;
@@ -386,5 +483,39 @@ TEST_F(displaylist_options_test, a_music_file_offers_the_mixer_when_it_can_play_
 TEST_F(displaylist_options_test, no_display_modes_without_a_display_server)
 {
    EXPECT_EQ(fill(DL_DROPDOWN_RESOLUTION), (rows{{"No entries to display.", "no_entries_to_display", 0}}));
+}
+
+// Through the Windows display server, the modes of this X display as
+// xrandr lists them, the current one ticked; each row keeps its mode's id.
+TEST_F(displaylist_options_test, the_display_modes_are_the_x_servers)
+{
+   struct video_front_state *video = video_front_state_ptr();
+   const struct display_server_driver *saved = video->display_server;
+   void *saved_instance = video->display_server_instance;
+   video->display_server = &dispserv_win32;
+   video->display_server_instance = nullptr;
+   rows list = fill(DL_DROPDOWN_RESOLUTION);
+   video->display_server = saved;
+   video->display_server_instance = saved_instance;
+
+   std::set<test_display_mode> ours;
+   for (size_t i = 0; i < list.size(); i++)
+   {
+      unsigned width = 0, height = 0, rate = 0;
+      EXPECT_EQ(sscanf(list[i].path.c_str(), "%ux%u (%u Hz)", &width, &height, &rate), 3) << list[i].path;
+      EXPECT_EQ(list[i].label, std::to_string(i));
+      EXPECT_EQ(list[i].type, 113u);
+      EXPECT_EQ(info.list->entries[i].dir_index, i);
+      ours.insert({width, height, (long)rate});
+   }
+   std::vector<size_t> current = ticked();
+   ASSERT_EQ(current.size(), 1u);
+   std::set<test_display_mode> theirs;
+   test_display_mode theirs_current{0, 0, -1};
+   ASSERT_TRUE(test_xrandr_modes(dir, &theirs, &theirs_current)) << test_read_file(dir.file("xrandr.log"));
+   EXPECT_EQ(ours, theirs);
+   unsigned width = 0, height = 0, rate = 0;
+   sscanf(list[current[0]].path.c_str(), "%ux%u (%u Hz)", &width, &height, &rate);
+   EXPECT_EQ((test_display_mode{width, height, (long)rate}), theirs_current) << list[current[0]].path;
 }
 } // namespace

@@ -73,10 +73,10 @@ bool menu_walk_press(program_keys_run *run, const std::string &key)
 bool menu_walk_toggle(program_keys_run *run, bool shown)
 {
    const char *line = shown ? "{\"event\":\"shown\"}" : "{\"event\":\"hidden\"}";
-   if (!program_keys_send(run, "keydown F1"))
-      return false;
-   Sleep(200);
-   return program_keys_send(run, "keyup F1") &&
+   // One xdotool run holds the key: a second one to release it may start
+   // so late on a loaded machine that the X server's auto-repeat presses
+   // it again, and the menu closes as soon as it opened.
+   return program_keys_send(run, "keydown F1 sleep 0.2 keyup F1") &&
           program_keys_wait_dump(
              run, [&](const std::string &l) { return l == line; }, 20000) &&
           program_keys_wait_dump(
