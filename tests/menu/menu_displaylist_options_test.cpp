@@ -25,6 +25,7 @@
 #include "menu/menu_entries.h"
 #include "menu/menu_setting.h"
 #include "runloop.h"
+#include "tests/menu/menu_cbs_test_support.h"
 #include "tests/menu/menu_displaylist_test_support.h"
 #include "tests/menu/menu_test_video.h"
 #include "tests/support/test_support.h"
@@ -97,16 +98,9 @@ protected:
 
    void start_core_options(void)
    {
-      strlcpy(config_get_ptr()->paths.core_options_path, options_file.c_str(),
-              sizeof(config_get_ptr()->paths.core_options_path));
-      static const struct kelo_variable vars[] = {
-         {"test_a", "Option A; one|two"},
-         {"test_b", "Option B; red|green|blue"},
-         {"test_c", "Option C; low|high"},
-         {nullptr, nullptr},
-      };
-      ASSERT_TRUE(runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_INIT, (void *)vars));
+      ASSERT_TRUE(menu_test_core_options_start(options_file));
    }
+
 
    test_scratch_dir dir;
    std::string options_file = dir.file("options.cfg");
