@@ -28,6 +28,20 @@ std::vector<std::string> lines_of(const std::string &text)
    return lines;
 }
 
+// The lines of two saved files that differ, "before -> after" each; empty
+// with a note in the first when the files have different lengths.
+std::vector<std::string> changed_lines(const std::string &before_text, const std::string &after_text)
+{
+   std::vector<std::string> before = lines_of(before_text), after = lines_of(after_text);
+   if (before.size() != after.size())
+      return {"line counts differ: " + std::to_string(before.size()) + " and " + std::to_string(after.size())};
+   std::vector<std::string> changed;
+   for (size_t i = 0; i < before.size(); i++)
+      if (before[i] != after[i])
+         changed.push_back(before[i] + " -> " + after[i]);
+   return changed;
+}
+
 class menu_actions_end_to_end : public program_keys_runs_fixture
 {
 protected:
@@ -90,22 +104,9 @@ TEST_F(menu_actions_end_to_end, start_puts_a_setting_back_to_its_default_and_bac
    EXPECT_EQ(program_keys_finish(run).exit_code, 0u) << report();
 
    // The two saved files differ in that key alone, now at its default.
-   std::vector<std::string> before = lines_of(untouched), after = lines_of(test_read_file(config_file));
-   ASSERT_EQ(before.size(), after.size());
-   std::vector<std::string> changed;
-   for (size_t i = 0; i < before.size(); i++)
-      if (before[i] != after[i])
-         changed.push_back(before[i] + " -> " + after[i]);
-   EXPECT_EQ(changed, std::vector<std::string>{"block_sram_overwrite = \"true\" -> block_sram_overwrite = \"false\""});
+   EXPECT_EQ(changed_lines(untouched, test_read_file(config_file)),
+             std::vector<std::string>{"block_sram_overwrite = \"true\" -> block_sram_overwrite = \"false\""});
 }
-// From the level in line into the row labelled label, once it is shown.
-bool walk_into(program_keys_run *run, const std::string &label, std::string *line, bool enter = true)
-{
-   return menu_walk_shows(
-             run, [&](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line) &&
-          menu_walk_to(run, label, line, enter);
-}
-
 // One press of key, waited for until the dump's level answers check.
 bool press_until_shown(program_keys_run *run, const std::string &key,
                        const std::function<bool(const std::string &)> &check, std::string *line)
@@ -135,9 +136,9 @@ TEST_F(menu_actions_end_to_end, left_steps_a_level_down_and_a_drop_down_choice_i
       },
       &line))
       << report();
-   ASSERT_TRUE(walk_into(run, "settings", &line)) << report();
-   ASSERT_TRUE(walk_into(run, "logging_settings", &line)) << report();
-   ASSERT_TRUE(walk_into(run, "kelora_log_level", &line, false)) << report();
+   ASSERT_TRUE(menu_walk_into(run, "settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(run, "logging_settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(run, "kelora_log_level", &line, false)) << report();
    EXPECT_EQ(menu_walk_printed_of(line, "kelora_log_level"), "3 (Error)") << line;
    for (const char *value : {"2 (Warning)", "1 (Info)"})
       ASSERT_TRUE(press_until_shown(
@@ -154,9 +155,9 @@ TEST_F(menu_actions_end_to_end, left_steps_a_level_down_and_a_drop_down_choice_i
          run, "BackSpace", [&](const std::string &l) { return menu_walk_number_of(l, "depth") == up; }, &line))
          << report();
    }
-   ASSERT_TRUE(walk_into(run, "settings", &line)) << report();
-   ASSERT_TRUE(walk_into(run, "saving_settings", &line)) << report();
-   ASSERT_TRUE(walk_into(run, "autosave_interval", &line, false)) << report();
+   ASSERT_TRUE(menu_walk_into(run, "settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(run, "saving_settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(run, "autosave_interval", &line, false)) << report();
    size_t depth = menu_walk_number_of(line, "depth");
    ASSERT_TRUE(menu_walk_to(run, "autosave_interval", &line)) << report();
    ASSERT_TRUE(menu_walk_shows(
@@ -183,13 +184,9 @@ TEST_F(menu_actions_end_to_end, left_steps_a_level_down_and_a_drop_down_choice_i
    ASSERT_TRUE(quit()) << report();
    EXPECT_EQ(program_keys_finish(run).exit_code, 0u) << report();
 
-   std::vector<std::string> before = lines_of(untouched), after = lines_of(test_read_file(config_file));
-   ASSERT_EQ(before.size(), after.size());
-   std::vector<std::string> changed;
-   for (size_t i = 0; i < before.size(); i++)
-      if (before[i] != after[i])
-         changed.push_back(after[i]);
+   std::vector<std::string> changed = changed_lines(untouched, test_read_file(config_file));
    std::sort(changed.begin(), changed.end());
-   EXPECT_EQ(changed, (std::vector<std::string>{"autosave_interval = \"2\"", "kelora_log_level = \"1\""}));
+   EXPECT_EQ(changed, (std::vector<std::string>{"autosave_interval = \"0\" -> autosave_interval = \"2\"",
+                                                "kelora_log_level = \"3\" -> kelora_log_level = \"1\""}));
 }
 } // namespace

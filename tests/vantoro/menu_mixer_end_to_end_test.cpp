@@ -29,20 +29,10 @@ namespace
 class menu_mixer_end_to_end : public program_keys_fixture
 {
 protected:
-   // From the level in line into the row labelled label, once it is shown.
-   bool into(const std::string &label, std::string *line)
-   {
-      return menu_walk_shows(
-                &run, [&](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line) &&
-             menu_walk_to(&run, label, line);
-   }
-
    // Return once on the row labelled label: an action that opens no level.
    bool act(const std::string &label, std::string *line)
    {
-      return menu_walk_shows(
-                &run, [&](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line) &&
-             menu_walk_to(&run, label, line, false) && menu_walk_press(&run, "Return");
+      return menu_walk_into(&run, label, line, false) && menu_walk_press(&run, "Return");
    }
 
    // Back up the menu to its first level.
@@ -144,8 +134,8 @@ TEST_F(menu_mixer_end_to_end, a_held_tone_added_and_played_is_heard_until_stoppe
       },
       &line))
       << report();
-   ASSERT_TRUE(into("load_content", &line)) << report();
-   ASSERT_TRUE(into("favorites", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "load_content", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "favorites", &line)) << report();
    ASSERT_TRUE(menu_walk_shows(
       &run, [](const std::string &l) { return menu_walk_row_with_path(l, "tone.xm") >= 0; }, &line))
       << report();
@@ -159,9 +149,9 @@ TEST_F(menu_mixer_end_to_end, a_held_tone_added_and_played_is_heard_until_stoppe
 
    // The stream's own actions, from the audio settings.
    ASSERT_TRUE(back_to_main_menu(&line)) << report();
-   ASSERT_TRUE(into("settings", &line)) << report();
-   ASSERT_TRUE(into("audio_settings", &line)) << report();
-   ASSERT_TRUE(into("audio_mixer_settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "audio_settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "audio_mixer_settings", &line)) << report();
    const std::string stream = "audio_mixer_stream_0\\u000a";
    ASSERT_TRUE(menu_walk_shows(
       &run, [&](const std::string &l) { return menu_walk_row_of(l, stream) >= 0; }, &line))

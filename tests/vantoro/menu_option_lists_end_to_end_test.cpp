@@ -28,14 +28,6 @@ protected:
              program_keys_start_without_content(&run, {"-c", config_file}, env, dir.file("menu.jsonl"));
    }
 
-   // From the level in line into the row labelled label, waiting for it.
-   bool enter(const std::string &label, std::string *line)
-   {
-      return menu_walk_shows(
-                &run, [&](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line) &&
-             menu_walk_to(&run, label, line);
-   }
-
    // The same for the row showing path.
    bool enter_path(const std::string &path, std::string *line)
    {
@@ -81,9 +73,9 @@ TEST_F(menu_option_lists_end_to_end, the_log_level_drop_down_ticks_the_configure
    ASSERT_TRUE(start("menu_show_advanced_settings = \"true\"\nkelora_log_level = \"2\"\n")) << report();
    std::string line;
    ASSERT_TRUE(main_menu(&line)) << report();
-   ASSERT_TRUE(enter("settings", &line)) << report();
-   ASSERT_TRUE(enter("logging_settings", &line)) << report();
-   ASSERT_TRUE(enter("kelora_log_level", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "logging_settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "kelora_log_level", &line)) << report();
    ASSERT_TRUE(menu_walk_shows(
       &run, [](const std::string &l) { return l.find("\"path\":\"3 (Error)\"") != std::string::npos; }, &line))
       << report();
@@ -108,7 +100,7 @@ TEST_F(menu_option_lists_end_to_end, the_core_options_and_the_values_of_one)
    ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &line)) << report();
    ASSERT_TRUE(menu_walk_core_runs(&run, "game.bin")) << report();
    ASSERT_TRUE(menu_walk_toggle(&run, true)) << report();
-   ASSERT_TRUE(enter("core_options", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "core_options", &line)) << report();
    ASSERT_TRUE(menu_walk_shows(
       &run, [](const std::string &l) { return menu_walk_row_with_path(l, "Palette") >= 0; }, &line))
       << report();
@@ -158,8 +150,8 @@ TEST_F(menu_option_lists_end_to_end, a_database_record_selects_its_playlist_entr
 
    std::string line;
    ASSERT_TRUE(main_menu(&line)) << report();
-   ASSERT_TRUE(enter("information_list", &line)) << report();
-   ASSERT_TRUE(enter("database_manager_list", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "information_list", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "database_manager_list", &line)) << report();
    ASSERT_TRUE(enter_path("Maker - Console.kedb", &line)) << report();
    ASSERT_TRUE(menu_walk_shows(
       &run, [](const std::string &l) { return menu_walk_row_with_path(l, "Fixture Quest") >= 0; }, &line))

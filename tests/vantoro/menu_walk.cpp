@@ -128,6 +128,13 @@ bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *
    return menu_walk_to_row(run, (size_t)row, line, enter);
 }
 
+bool menu_walk_into(program_keys_run *run, const std::string &label, std::string *line, bool enter)
+{
+   return menu_walk_shows(
+             run, [&](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line) &&
+          menu_walk_to(run, label, line, enter);
+}
+
 bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool enter)
 {
    size_t depth = menu_walk_number_of(*line, "depth");

@@ -50,6 +50,8 @@ bool menu_walk_press_until(program_keys_run *run, const std::string &key,
 // the row labelled label and enters it with Return (or, with enter false,
 // stays on it); line receives the level then shown.
 bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *line, bool enter = true);
+// The same once the level in line, or a later one, shows that row.
+bool menu_walk_into(program_keys_run *run, const std::string &label, std::string *line, bool enter = true);
 // The same for the row numbered row (from 0).
 bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool enter = true);
 // From the start of a vertical menu: waits for the main menu, enters
