@@ -91,13 +91,7 @@ TEST_F(menu_actions_end_to_end, start_puts_a_setting_back_to_its_default_and_bac
       &line))
       << report();
 
-   for (size_t depth = menu_walk_number_of(line, "depth"); depth > 1; depth--)
-   {
-      size_t up = depth - 1;
-      ASSERT_TRUE(menu_walk_press_until(
-         run, "BackSpace", [&](const std::string &l) { return menu_walk_number_of(l, "depth") == up; }, &line))
-         << report();
-   }
+   ASSERT_TRUE(menu_walk_back_to_main_menu(run, &line)) << report();
    EXPECT_NE(line.find("\"label\":\"main_menu\""), std::string::npos) << line;
    EXPECT_GE(menu_walk_row_of(line, "settings"), 0) << "the main menu's rows are shown again: " << line;
    ASSERT_TRUE(quit()) << report();
@@ -148,13 +142,7 @@ TEST_F(menu_actions_end_to_end, left_steps_a_level_down_and_a_drop_down_choice_i
          << report();
 
    // Back to the main menu, then into the saving settings.
-   for (size_t depth = menu_walk_number_of(line, "depth"); depth > 1; depth--)
-   {
-      size_t up = depth - 1;
-      ASSERT_TRUE(press_until_shown(
-         run, "BackSpace", [&](const std::string &l) { return menu_walk_number_of(l, "depth") == up; }, &line))
-         << report();
-   }
+   ASSERT_TRUE(menu_walk_back_to_main_menu(run, &line)) << report();
    ASSERT_TRUE(menu_walk_into(run, "settings", &line)) << report();
    ASSERT_TRUE(menu_walk_into(run, "saving_settings", &line)) << report();
    ASSERT_TRUE(menu_walk_into(run, "autosave_interval", &line, false)) << report();

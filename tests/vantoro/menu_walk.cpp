@@ -153,6 +153,19 @@ bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool
       run, "Return", [&](const std::string &l) { return menu_walk_number_of(l, "depth") == depth + 1; }, line);
 }
 
+bool menu_walk_back_to_main_menu(program_keys_run *run, std::string *line)
+{
+   for (size_t depth = menu_walk_number_of(*line, "depth"); depth > 1; depth--)
+   {
+      size_t up = depth - 1;
+      if (!menu_walk_press(run, "BackSpace") ||
+          !menu_walk_wait_level(
+             run, [&](const std::string &l) { return menu_walk_number_of(l, "depth") == up; }, line, 20000))
+         return false;
+   }
+   return true;
+}
+
 bool menu_walk_to_saving_setting(program_keys_run *run, const std::string &label, std::string *line)
 {
    return menu_walk_wait_level(
