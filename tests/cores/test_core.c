@@ -70,6 +70,9 @@
  *                             at kelo_init
  *   TEST_CORE_STATE_IN_BACKGROUND=1 states may be saved off the main thread
  *   TEST_CORE_SERIALIZE_DELAY_MS=n  kelo_serialize takes n ms
+ *   TEST_CORE_OPTIONS=1       declares two options: "test_core_speed"
+ *                             (normal, fast, slow) and "test_core_palette"
+ *                             (warm, cold)
  * Any call that reaches the core after kelo_deinit logs "after deinit: "
  * and its name.
  * Build variants: TEST_CORE_OMIT_MEMORY_SIZE (lacks the last entry point),
@@ -358,6 +361,15 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    {
       bool yes = true;
       send(KELO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &yes);
+   }
+   if (env_number("TEST_CORE_OPTIONS", 0))
+   {
+      static const struct kelo_variable options[] = {
+         {"test_core_speed", "Speed; normal|fast|slow"},
+         {"test_core_palette", "Palette; warm|cold"},
+         {NULL, NULL},
+      };
+      send(KELO_ENVIRONMENT_SET_VARIABLES, (void *)options);
    }
    unsigned count = env_number("TEST_CORE_SUBSYSTEMS", 0);
    if (count)
