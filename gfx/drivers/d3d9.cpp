@@ -270,6 +270,9 @@ static bool d3d9_initialize(struct d3d9_video_state *d3d)
 
    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+   // The chain was made before the viewport was known: the first frame
+   // sizes the passes that follow the viewport.
+   d3d->resize_pending = true;
    return true;
 }
 
