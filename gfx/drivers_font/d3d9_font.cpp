@@ -59,10 +59,15 @@ static void d3dx_font_free(void *data, bool)
    free(font);
 }
 
-// The first length bytes (0: all) as UTF-16.
+// The first length bytes (0: all) as UTF-16; a character the cut goes
+// through is left out whole.
 static std::wstring d3dx_font_wide(const char *msg, unsigned length)
 {
-   std::string text = length ? std::string(msg, strnlen(msg, length)) : std::string(msg);
+   size_t size = length ? strnlen(msg, length) : strlen(msg);
+   if (size < strlen(msg))
+      while (size > 0 && ((unsigned char)msg[size] & 0xC0) == 0x80)
+         size--;
+   std::string text(msg, size);
    wchar_t *wide = utf8_to_wide_alloc(text.c_str());
    std::wstring result = wide ? wide : L"";
    free(wide);
