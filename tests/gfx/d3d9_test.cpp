@@ -467,3 +467,46 @@ TEST_F(d3d9_test, a_message_measures_as_gdi_measures_its_utf16_text)
    // A cut inside the last character measures the text before it.
    EXPECT_EQ(font_driver_get_message_width(NULL, msg, (unsigned)strlen(msg) - 1), cut.cx);
 }
+
+// Behind the threaded wrapper the device is the video thread's: a texture
+// asked for on the main thread is made there, and the frames show.
+TEST_F(d3d9_test, behind_the_wrapper_textures_are_made_on_the_video_thread)
+{
+   struct settings *s = config_get_ptr();
+   strlcpy(s->arrays.video_driver, "d3d9", sizeof(s->arrays.video_driver));
+   s->floats.video_scale = 1.0f;
+   video_driver_set_pixel_format(KELO_PIXEL_FORMAT_XRGB8888);
+   *video_driver_threaded_setting_ptr() = true;
+   bool threaded = false;
+   bool started = init_video(&threaded);
+   *video_driver_threaded_setting_ptr() = false;
+   ASSERT_TRUE(started);
+   ASSERT_TRUE(threaded);
+   EXPECT_STREQ(video_driver_get_ident(), "d3d9");
+   video_driver_set_active(true);
+
+   std::vector<uint32_t> pixels(4 * 4, 0xFF336699u);
+   struct texture_image image = {4, 4, pixels.data(), true};
+   uintptr_t id = 0;
+   ASSERT_TRUE(video_driver_texture_load(&image, 0, &id));
+   D3DSURFACE_DESC desc;
+   ASSERT_TRUE(SUCCEEDED(((IDirect3DTexture9 *)id)->GetLevelDesc(0, &desc)));
+   EXPECT_EQ(desc.Width, 4u);
+   EXPECT_TRUE(video_driver_texture_unload(&id));
+
+   std::vector<uint32_t> picture = video_test_core_picture(5);
+   video_driver_frame(picture.data(), core_w, core_h, core_w * 4);
+   struct video_viewport vp = {};
+   ASSERT_TRUE(video_driver_get_viewport_info(&vp));
+   ASSERT_EQ(vp.width, core_w);
+   std::vector<uint8_t> bgr(vp.width * vp.height * 3);
+   // The frame is handed over and drawn on the video thread.
+   bool shown = false;
+   for (int attempt = 0; attempt < 600 && !shown; attempt++)
+   {
+      Sleep(50);
+      shown =
+         video_driver_read_viewport(bgr.data(), false) && bgr_at(bgr, vp.width, vp.height, 10, 20) == rgb{10, 20, 5};
+   }
+   EXPECT_TRUE(shown);
+}
