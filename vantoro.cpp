@@ -220,11 +220,6 @@ static void runloop_menu_sounds_dir(char *out, size_t size)
    path_application_special_dir(out, size, APPLICATION_SPECIAL_DIR_ASSETS_SOUNDS);
 }
 
-// What the lower floors hand up to the program: the window's menu and
-// dropped files, a core's new timing, the cheats saved with the save RAM,
-// the menu's frame, its drivers' flags and its graphics around a device
-// reset for video, the achievements'
-// award screenshots and the menu driver's sounds folder.
 // A device reset drops only the menu's graphics: its lists and selection
 // stay, as the data-keeping flag tells the menu's teardown.
 static void runloop_menu_context_drop(void)
@@ -242,6 +237,11 @@ static void runloop_menu_context_restart(bool video_is_threaded)
    menu_driver_context_reset(video_is_threaded);
 }
 
+// What the lower floors hand up to the program: the window's menu and
+// dropped files, a core's new timing, the cheats saved with the save RAM,
+// the menu's frame, its drivers' flags and its graphics around a device
+// reset for video, the achievements' award screenshots and the menu
+// driver's sounds folder.
 static void runloop_install_handlers(void)
 {
    audio_mixer_set_menu_sounds_dir(runloop_menu_sounds_dir);

@@ -178,13 +178,11 @@ void d3d9_overlays_free(struct d3d9_video_state *d3d);
 unsigned d3d9_next_pow2(unsigned v);
 
 // Observations of the chain for tests: the history entry the next frame
-// goes to, the frames rendered, the description of pass i's input texture
-// (false when it has none) and the frame_count a pass with that modulus
-// receives.
+// goes to, the frames rendered, the number of passes and the description
+// of pass i's input texture (false when it has none).
 unsigned d3d9_hlsl_history_index(const void *chain);
 uint64_t d3d9_hlsl_frame_count(const void *chain);
-bool d3d9_hlsl_pass_texture_desc(const void *chain, unsigned pass, D3DSURFACE_DESC *desc);
 unsigned d3d9_hlsl_pass_count(const void *chain);
-float d3d9_hlsl_frame_count_value(uint64_t frame_count, unsigned modulus);
+bool d3d9_hlsl_pass_texture_desc(const void *chain, unsigned pass, D3DSURFACE_DESC *desc);
 
 #endif

@@ -552,15 +552,16 @@ static void d3d9_gfx_free(void *data)
    free(d3d);
 }
 
-static void d3d9_gfx_set_viewport(void *data, unsigned width, unsigned height, bool force_full, bool)
+// The core's rectangle in the video size, as the front computes it for
+// every driver (the size given is the window's, which the video size
+// follows).
+static void d3d9_gfx_set_viewport(void *data, unsigned, unsigned, bool force_full, bool)
 {
    struct d3d9_video_state *d3d = (struct d3d9_video_state *)data;
    struct video_viewport vp = {};
    video_driver_get_size(&vp.full_width, &vp.full_height);
    vp.width = vp.full_width;
    vp.height = vp.full_height;
-   (void)width;
-   (void)height;
    if (!force_full)
       video_viewport_compute(&vp, d3d->keep_aspect);
    d3d->final_viewport.X = vp.x > 0 ? (DWORD)vp.x : 0;

@@ -2,8 +2,10 @@
 #include "gfx/video_state_tracker.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <vector>
 
 #include "config/configuration.h"
@@ -438,7 +440,7 @@ static void d3d9_hlsl_set_mvp(IDirect3DDevice9 *device, const struct d3d9_hlsl_p
    }
 }
 
-float d3d9_hlsl_frame_count_value(uint64_t frame_count, unsigned modulus)
+static float d3d9_hlsl_frame_count_value(uint64_t frame_count, unsigned modulus)
 {
    return (float)(modulus ? frame_count % modulus : frame_count);
 }
