@@ -103,7 +103,7 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    char ident[64];
    struct driver_ctx_info info = {"video_driver", ident, sizeof(ident)};
 
-   // The video drivers are "d3d11", "gdi" and "null", in that order.
+   // The video drivers are "d3d11", "d3d9", "gdi" and "null", in that order.
    strcpy(ident, "x");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_FIRST));
    EXPECT_STREQ(ident, "d3d11");
@@ -113,9 +113,11 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
    EXPECT_STREQ(ident, "gdi");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
+   EXPECT_STREQ(ident, "d3d9");
+   EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
    EXPECT_STREQ(ident, "d3d11");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
-   EXPECT_STREQ(ident, "gdi");
+   EXPECT_STREQ(ident, "d3d9");
 
    // "previous" from the first driver, "next" from the last or from an
    // ident not in the list: a warning, false, nothing changed.
