@@ -103,7 +103,8 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    char ident[64];
    struct driver_ctx_info info = {"video_driver", ident, sizeof(ident)};
 
-   // The video drivers are "d3d11", "d3d9", "gdi" and "null", in that order.
+   // The video drivers are "d3d11", "d3d10", "d3d9", "gdi" and "null", in
+   // that order.
    strcpy(ident, "x");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_FIRST));
    EXPECT_STREQ(ident, "d3d11");
@@ -115,9 +116,11 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
    EXPECT_STREQ(ident, "d3d9");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
+   EXPECT_STREQ(ident, "d3d10");
+   EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
    EXPECT_STREQ(ident, "d3d11");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
-   EXPECT_STREQ(ident, "d3d9");
+   EXPECT_STREQ(ident, "d3d10");
 
    // "previous" from the first driver, "next" from the last or from an
    // ident not in the list: a warning, false, nothing changed.
@@ -138,7 +141,7 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
 
    strcpy(ident, "null");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));
-   EXPECT_EQ(info.len, 3);
+   EXPECT_EQ(info.len, 4);
    info.len = sizeof(ident);
    strcpy(ident, "gone");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));
