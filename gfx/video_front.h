@@ -29,6 +29,12 @@ void video_driver_menu_frame(struct video_frame_info *video_info);
 // menu's answer (NULL: never shown).
 void video_driver_set_menu_alive(bool (*alive)(void));
 bool video_driver_menu_is_alive(void);
+// The menu's graphics objects, dropped before a device reset and made
+// again after it, keeping the menu's lists; start-up names both (NULL:
+// nothing to do).
+void video_driver_set_menu_context(void (*drop)(void), void (*restart)(bool video_is_threaded));
+void video_driver_menu_context_drop(void);
+void video_driver_menu_context_restart(bool video_is_threaded);
 
 // Display types of the output (set by the window layer when it makes the window).
 enum video_display_type
