@@ -49,7 +49,8 @@ struct dsound_driver
    std::atomic<bool> drained;
    std::atomic<unsigned> dry_runs; // times sound came again after it ran out
    // The writer thread's: the buffer plays once it is full. The totals
-   // count bytes from where the buffer began to be filled.
+   // count bytes from where the buffer began to be filled: what the play
+   // cursor passed, where the next sound goes, and the end of the last.
    bool playing;
    DWORD last_play;
    uint64_t written, consumed, sound_end;
@@ -127,44 +128,84 @@ static bool dsound_lock_piece(IDirectSoundBuffer *dsb, DWORD write_ptr, struct d
    return false;
 }
 
-// Bytes the play cursor moved since the writer last looked; the cursors
-// move only while the buffer plays.
+// Moves the play cursor's total on by what it played since the writer
+// last looked, and answers how far ahead of it the mixer has already
+// taken the buffer (the write cursor); the cursors move only while the
+// buffer plays.
 static DWORD dsound_advance(struct dsound_driver *ds)
 {
-   DWORD play = ds->last_play;
-   if (ds->playing)
-      IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &play, NULL);
-   const DWORD moved = (play + ds->buffer_size - ds->last_play) % ds->buffer_size;
+   if (!ds->playing)
+      return 0;
+   DWORD play = 0, write = 0;
+   IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &play, &write);
+   ds->consumed += (play + ds->buffer_size - ds->last_play) % ds->buffer_size;
    ds->last_play = play;
-   return moved;
+   return (write + ds->buffer_size - play) % ds->buffer_size;
+}
+
+// Copies fill bytes of the FIFO (a piece, or less when no more comes or
+// the sound is about to run out) into one piece of the buffer at a total,
+// silence after them.
+static bool dsound_put_piece(struct dsound_driver *ds, uint64_t at, uint32_t fill)
+{
+   struct dsound_region region;
+   if (!dsound_lock_piece(ds->dsb, (DWORD)(at % ds->buffer_size), &region))
+      return false;
+   EnterCriticalSection(&ds->lock);
+   uint32_t first = fill < region.first_size ? fill : region.first_size;
+   fifo_read(ds->fifo, region.first, first);
+   memset((uint8_t *)region.first + first, 0, region.first_size - first);
+   if (region.second)
+   {
+      uint32_t second = fill - first < region.second_size ? fill - first : region.second_size;
+      fifo_read(ds->fifo, region.second, second);
+      memset((uint8_t *)region.second + second, 0, region.second_size - second);
+   }
+   LeaveCriticalSection(&ds->lock);
+   IDirectSoundBuffer_Unlock(ds->dsb, region.first, region.first_size, region.second, region.second_size);
+   return true;
 }
 
 // Moves the FIFO into the looping buffer in pieces, up to the play
-// cursor's next lap, and keeps silence ahead when the FIFO runs dry, so
-// that the loop never plays old sound again. The buffer plays only once
-// it is full: a program slow to make its second frame would otherwise
-// run a buffer started on the first frame's sound dry.
+// cursor's next lap. When the FIFO runs dry, silence goes ahead of the
+// sound, as far as half the buffer, so that the loop never plays old
+// sound again; it is a guard, not a wait: sound that comes before the
+// mixer reaches it takes its place. The buffer plays only once it is
+// full: a program slow to make its second frame would otherwise run a
+// buffer started on the first frame's sound dry.
 static DWORD WINAPI dsound_writer(void *data)
 {
    struct dsound_driver *ds = (struct dsound_driver *)data;
    const DWORD size = ds->buffer_size;
+   uint64_t guarded = 0; // silence lies from the sound's end to here
    bool ran_out = false;
 
    while (ds->thread_alive)
    {
-      ds->consumed += dsound_advance(ds);
-      // A writer held back longer than the buffer plays goes on at the
-      // play cursor.
-      if (ds->consumed > ds->written)
-         ds->written = ds->consumed;
-      const DWORD room = size - (DWORD)(ds->written - ds->consumed);
+      const bool started = ds->consumed > 0;
+      const DWORD lead = dsound_advance(ds);
+      const bool draining = ds->draining;
+      // The mixer took what lies before its write cursor: sound goes on
+      // after it, and after a gap when the mixer got past the sound. Its
+      // first take when the buffer begins to play fills the platform's
+      // own buffer, nearly the whole of ours under Wine: no gap.
+      if (ds->written < ds->consumed + lead)
+      {
+         ran_out = ran_out || (started && ds->sound_end && !draining);
+         ds->written = ds->consumed + lead;
+      }
+      if (guarded < ds->written)
+         guarded = ds->written;
 
       EnterCriticalSection(&ds->lock);
       uint32_t fill = fifo_read_avail(ds->fifo);
       LeaveCriticalSection(&ds->lock);
 
-      const bool draining = ds->draining;
-      const bool sound = fill >= DSOUND_PIECE_BYTES || (draining && fill > 0);
+      // Less than a piece goes too when no more comes, or when the mixer
+      // is about to reach the end of the sound before it.
+      const DWORD room = size - (DWORD)(ds->written - ds->consumed);
+      const bool short_of_sound = ds->playing && ds->written - ds->consumed < lead + 2 * DSOUND_PIECE_BYTES;
+      const bool sound = fill >= DSOUND_PIECE_BYTES || (fill > 0 && (draining || short_of_sound));
       if (draining && !sound && ds->consumed >= ds->sound_end && !ds->drained)
       {
          ds->drained = true;
@@ -177,49 +218,26 @@ static DWORD WINAPI dsound_writer(void *data)
          ds->playing = true;
          continue;
       }
-      if (room < DSOUND_PIECE_BYTES || (!sound && (room < size / 2 || !ds->playing)))
-      {
-         Sleep(1);
-         continue;
-      }
 
-      struct dsound_region region;
-      if (!dsound_lock_piece(ds->dsb, (DWORD)(ds->written % size), &region))
-         break;
-
-      if (sound)
+      if (sound && room >= DSOUND_PIECE_BYTES)
       {
-         // The last bytes before a stop may make less than a piece.
-         EnterCriticalSection(&ds->lock);
-         uint32_t first = fill < region.first_size ? fill : region.first_size;
-         fifo_read(ds->fifo, region.first, first);
-         memset((uint8_t *)region.first + first, 0, region.first_size - first);
-         if (region.second)
-         {
-            uint32_t second = fill - first < region.second_size ? fill - first : region.second_size;
-            fifo_read(ds->fifo, region.second, second);
-            memset((uint8_t *)region.second + second, 0, region.second_size - second);
-         }
-         LeaveCriticalSection(&ds->lock);
-      }
-      else
-      {
-         memset(region.first, 0, region.first_size);
-         if (region.second)
-            memset(region.second, 0, region.second_size);
-      }
-      IDirectSoundBuffer_Unlock(ds->dsb, region.first, region.first_size, region.second, region.second_size);
-      ds->written += region.first_size + region.second_size;
-      if (sound)
-      {
+         if (!dsound_put_piece(ds, ds->written, fill < DSOUND_PIECE_BYTES ? fill : DSOUND_PIECE_BYTES))
+            break;
+         ds->written += DSOUND_PIECE_BYTES;
+         ds->sound_end = ds->written;
          if (ran_out)
             ds->dry_runs++;
          ran_out = false;
-         ds->sound_end = ds->written;
          SetEvent(ds->event);
       }
-      else if (ds->sound_end && !draining)
-         ran_out = true;
+      else if (!sound && ds->playing && guarded - ds->consumed < size / 2)
+      {
+         if (!dsound_put_piece(ds, guarded, 0))
+            break;
+         guarded += DSOUND_PIECE_BYTES;
+      }
+      else
+         Sleep(1);
    }
 
    ds->thread_alive = false;
