@@ -930,8 +930,9 @@ static bool wasapi_start(void *data, bool)
    return true;
 }
 
-// What was written plays out first. The engine may still hold the event a moment after its client is gone:
-// it is closed only once it has been signalled.
+// What was written plays out first. The engine may still hold the event a
+// moment after its client is gone: it is closed only once it has been
+// signalled.
 static void wasapi_free(void *data)
 {
    struct wasapi_driver *w = (struct wasapi_driver *)data;
