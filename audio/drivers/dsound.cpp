@@ -168,8 +168,8 @@ static bool dsound_put_piece(struct dsound_driver *ds, uint64_t at, uint32_t fil
 
 // Moves the FIFO into the looping buffer in pieces, up to the play
 // cursor's next lap. When the FIFO runs dry, silence goes ahead of the
-// sound, as far as half the buffer, so that the loop never plays old
-// sound again; it is a guard, not a wait: sound that comes before the
+// sound, as far as half the buffer beyond what the mixer took (at most a
+// lap), so that the loop never plays old sound again; it is a guard, not a wait: sound that comes before the
 // mixer reaches it takes its place. The buffer plays only once it is
 // full: a program slow to make its second frame would otherwise run a
 // buffer started on the first frame's sound dry.
@@ -182,17 +182,14 @@ static DWORD WINAPI dsound_writer(void *data)
 
    while (ds->thread_alive)
    {
-      const bool started = ds->consumed > 0;
       const DWORD lead = dsound_advance(ds);
       const bool draining = ds->draining;
-      // The mixer took what lies before its write cursor: sound goes on
-      // after it, and after a gap when the mixer got past the sound. Its
-      // first take when the buffer begins to play fills the platform's
-      // own buffer, nearly the whole of ours under Wine: no gap.
-      if (ds->written < ds->consumed + lead)
+      // A writer held back longer than the buffer plays goes on at the
+      // play cursor, after a gap.
+      if (ds->written < ds->consumed)
       {
-         ran_out = ran_out || (started && ds->sound_end && !draining);
-         ds->written = ds->consumed + lead;
+         ran_out = ran_out || (ds->sound_end && !draining);
+         ds->written = ds->consumed;
       }
       if (guarded < ds->written)
          guarded = ds->written;
@@ -230,7 +227,8 @@ static DWORD WINAPI dsound_writer(void *data)
          ran_out = false;
          SetEvent(ds->event);
       }
-      else if (!sound && ds->playing && guarded - ds->consumed < size / 2)
+      else if (!sound && ds->playing && guarded - ds->consumed < lead + size / 2 &&
+               guarded + DSOUND_PIECE_BYTES <= ds->consumed + size)
       {
          if (!dsound_put_piece(ds, guarded, 0))
             break;
