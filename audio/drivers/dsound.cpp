@@ -169,10 +169,10 @@ static bool dsound_put_piece(struct dsound_driver *ds, uint64_t at, uint32_t fil
 // Moves the FIFO into the looping buffer in pieces, up to the play
 // cursor's next lap. When the FIFO runs dry, silence goes ahead of the
 // sound, as far as half the buffer beyond what the mixer took (at most a
-// lap), so that the loop never plays old sound again; it is a guard, not a wait: sound that comes before the
-// mixer reaches it takes its place. The buffer plays only once it is
-// full: a program slow to make its second frame would otherwise run a
-// buffer started on the first frame's sound dry.
+// lap), so that the loop never plays old sound again; it is a guard, not
+// a wait: sound that comes in time takes its place. The buffer plays only
+// once it is full: a program slow to make its second frame would
+// otherwise run a buffer started on the first frame's sound dry.
 static DWORD WINAPI dsound_writer(void *data)
 {
    struct dsound_driver *ds = (struct dsound_driver *)data;
