@@ -1,0 +1,76 @@
+#include "menu/menu_setting_groups.h"
+
+#include "command.h"
+#include "config/configuration.h"
+#include "menu/menu_setting.h"
+#include "menu/menu_setting_handlers.h"
+#include "menu/menu_setting_rows.h"
+
+// How fast the content runs: fast-forward and slow motion, run-ahead,
+// and the menu's own frame limit.
+
+bool setting_rows_frame_throttle(const struct setting_rows *rows, unsigned)
+{
+   struct settings *s = config_get_ptr();
+   if (!s)
+      return true;
+   const uint64_t adv = SETTING_FLAG_ADVANCED;
+   const struct setting_row_spec specs[] = {
+      // 0 is no limit at all.
+      {.key = "fastforward_ratio",
+       .type = SETTING_FLOAT,
+       .target = &s->floats.fastforward_ratio,
+       .format = "%.1fx",
+       .min_on = true,
+       .max_on = true,
+       .max = 10,
+       .step = 1,
+       .command = EVENT_CMD_SET_FRAME_LIMIT,
+       .ok = setting_ok_dropdown},
+      {.key = "vrr_runloop_enable", .type = SETTING_BOOL, .target = &s->bools.vrr_runloop_enable},
+      {.key = "slowmotion_ratio",
+       .type = SETTING_FLOAT,
+       .target = &s->floats.slowmotion_ratio,
+       .default_value = 3.0f,
+       .format = "%.1fx",
+       .min_on = true,
+       .max_on = true,
+       .min = 1,
+       .max = 10,
+       .step = 0.1f,
+       .ok = setting_ok_dropdown},
+      {.key = "run_ahead_enabled", .type = SETTING_BOOL, .target = &s->bools.run_ahead_enabled},
+      {.key = "run_ahead_frames",
+       .type = SETTING_UINT,
+       .target = &s->uints.run_ahead_frames,
+       .default_value = 1,
+       .min_on = true,
+       .max_on = true,
+       .min = 1,
+       .max = 6,
+       .step = 1,
+       .offset = 1,
+       .ok = setting_ok_dropdown},
+      {.key = "run_ahead_secondary_instance", .type = SETTING_BOOL, .target = &s->bools.run_ahead_secondary_instance},
+      {.key = "run_ahead_hide_warnings",
+       .type = SETTING_BOOL,
+       .target = &s->bools.run_ahead_hide_warnings,
+       .flags = adv},
+      {.key = "input_block_timeout",
+       .type = SETTING_UINT,
+       .target = &s->uints.input_block_timeout,
+       .default_value = 1,
+       .min_on = true,
+       .max_on = true,
+       .max = 4,
+       .step = 1,
+       .offset = 1,
+       .ok = setting_ok_dropdown},
+      {.key = "menu_throttle_framerate",
+       .type = SETTING_BOOL,
+       .target = &s->bools.menu_throttle_framerate,
+       .default_value = true,
+       .flags = adv},
+   };
+   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+}
