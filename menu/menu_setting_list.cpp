@@ -324,6 +324,14 @@ int setting_run_action(struct setting_record *setting, enum menu_action_code act
    return handler ? handler(setting) : -1;
 }
 
+int setting_apply_changed(struct setting_record *setting, bool handled)
+{
+   // An automatic command went out with the change handler already.
+   if (setting && handled && (setting->flags & SETTING_FLAG_AUTO_COMMAND))
+      return 0;
+   return setting_apply_change(setting);
+}
+
 int setting_apply_change(struct setting_record *setting)
 {
    if (!setting)
@@ -361,9 +369,10 @@ int setting_handle_menu_action(struct setting_record *setting, unsigned entry_ty
       return -1;
    if (setting->type == SETTING_PATH && action == MENU_ACT_OK)
       setting_push_file_browser(setting, entry_type);
+   unsigned changes = setting_change_count();
    if (setting_run_action(setting, action) != 0)
       return -1;
-   return setting_apply_change(setting);
+   return setting_apply_changed(setting, setting_change_count() != changes);
 }
 
 bool setting_name_is_secret(const char *name)
@@ -375,6 +384,7 @@ bool setting_name_is_secret(const char *name)
       const char *key;
    } renamed[] = {
       {"menu_disable_kiosk_mode_password", "kiosk_mode_password"},
+      {"streaming_url", "video_stream_url"},
    };
    if (!name)
       return false;

@@ -574,8 +574,13 @@ std::vector<std::string> expected_group_names(bool cheats)
 {
    std::vector<std::string> names;
    for (const frame &f : frames())
+   {
       if (cheats || !f.cheats)
          names.push_back(f.name);
+      // Each user's bind group is inside the main menu's.
+      for (unsigned user = 1; f.name == std::string("main_menu") && user <= 16; user++)
+         names.push_back(std::to_string(user) + "_input_binds_list");
+   }
    return names;
 }
 
@@ -604,7 +609,7 @@ TEST(menu_setting_walk, the_menu_start_builds_the_list_and_a_driver_restart_keep
       std::vector<std::vector<dumped>> lists = dumped_lists(program.dump_lines());
       ASSERT_EQ(lists.size(), 1u);
       std::vector<std::string> names = group_names(lists[0]);
-      EXPECT_EQ(names.size(), cheats ? 37u : 35u);
+      EXPECT_EQ(names.size(), cheats ? 37u + 16 : 35u + 16);
       EXPECT_EQ(names, expected_group_names(cheats));
       ASSERT_FALSE(lists[0].empty());
       EXPECT_EQ(lists[0].back().type, (uint32_t)SETTING_NONE);
