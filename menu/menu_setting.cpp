@@ -883,6 +883,7 @@ int menu_setting_set_by_name(const char *name, const char *text)
    struct setting_record *setting = setting_lookup_by_name(name);
    if (!setting)
       return 0;
+   setting->cmd_trigger_triggered = false; // an earlier change's mark has gone out with it
    setting_set_from_text(setting, text);
    return setting_apply_changed(setting, true);
 }

@@ -369,6 +369,8 @@ int setting_handle_menu_action(struct setting_record *setting, unsigned entry_ty
       return -1;
    if (setting->type == SETTING_PATH && action == MENU_ACT_OK)
       setting_push_file_browser(setting, entry_type);
+   // A command marked by an earlier change has gone out with it.
+   setting->cmd_trigger_triggered = false;
    unsigned changes = setting_change_count();
    if (setting_run_action(setting, action) != 0)
       return -1;

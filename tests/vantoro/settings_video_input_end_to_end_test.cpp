@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 
 // These run under an X server of their own
@@ -62,6 +64,51 @@ TEST_F(settings_video_input_end_to_end, the_window_opacity_from_an_old_file_step
       if (testing::Test::HasFailure())
          return;
    }
+}
+
+// The main window's client area now; a restart of the drivers may have
+// made the window anew.
+SIZE client_size(program_keys_run *run)
+{
+   run->window = FindWindowW(L"Vantoro", NULL);
+   RECT client = {};
+   if (run->window)
+      GetClientRect(run->window, &client);
+   return {client.right, client.bottom};
+}
+
+bool about_double(SIZE small, SIZE large)
+{
+   return small.cx > 0 && small.cy > 0 && labs(large.cx - 2 * small.cx) <= 1 && labs(large.cy - 2 * small.cy) <= 1;
+}
+
+TEST_F(settings_video_input_end_to_end, a_new_window_scale_resizes_the_window_and_the_next_run_starts_with_it)
+{
+   // From 1 to 2: the larger window still fits the display.
+   ASSERT_TRUE(start_next(config("video_scale = \"1.000000\"\nvideo_window_save_positions = \"false\"\n"))) << report();
+   std::string line;
+   ASSERT_TRUE(menu_walk_to_settings_row(run, "video_settings", "video_scale", &line)) << report();
+   EXPECT_EQ(menu_walk_printed_of(line, "video_scale"), "1.0x") << line;
+   SIZE before = client_size(run);
+   ASSERT_TRUE(menu_walk_to(run, "video_scale", &line, false)) << report();
+   ASSERT_NO_FATAL_FAILURE(step("video_scale", "Right", "2.0x", &line));
+   // The drivers start again with the window the new scale gives.
+   SIZE after = {};
+   for (int i = 0; i < 600 && !about_double(before, after); i++)
+   {
+      Sleep(100);
+      after = client_size(run);
+   }
+   EXPECT_TRUE(about_double(before, after)) << before.cx << "x" << before.cy << " then " << after.cx << "x" << after.cy;
+   ASSERT_TRUE(program_keys_focus(run)) << report();
+   std::string saved = end_and_read_saved();
+   ASSERT_NE(saved.find("video_scale = \"2.0"), std::string::npos) << saved;
+
+   ASSERT_TRUE(start_next(saved)) << report();
+   SIZE second = client_size(run);
+   EXPECT_EQ(second.cx, after.cx);
+   EXPECT_EQ(second.cy, after.cy);
+   EXPECT_TRUE(program_keys_send(run, "keydown Escape") && program_keys_wait_exit(run)) << report();
 }
 
 TEST_F(settings_video_input_end_to_end, a_bind_of_the_first_user_is_set_by_the_key_pressed)
