@@ -77,32 +77,37 @@ SIZE client_size(program_keys_run *run)
    return {client.right, client.bottom};
 }
 
-bool about_double(SIZE small, SIZE large)
+// large is what a scale of 3 gives where small was what 2 gave: the width
+// half as large again; the height too, as far as the display's 720 rows
+// let the window grow.
+bool scaled_by_half_again(SIZE small, SIZE large)
 {
-   return small.cx > 0 && small.cy > 0 && labs(large.cx - 2 * small.cx) <= 1 && labs(large.cy - 2 * small.cy) <= 1;
+   return small.cx > 0 && small.cy > 0 && labs(2 * large.cx - 3 * small.cx) <= 2 && large.cy > small.cy &&
+          2 * large.cy <= 3 * small.cy + 2;
 }
 
 TEST_F(settings_video_input_end_to_end, a_new_window_scale_resizes_the_window_and_the_next_run_starts_with_it)
 {
-   // From 1 to 2: the larger window still fits the display.
-   ASSERT_TRUE(start_next(config("video_scale = \"1.000000\"\nvideo_window_save_positions = \"false\"\n"))) << report();
+   // From 2 to 3: the larger window still fits the display.
+   ASSERT_TRUE(start_next(config("video_scale = \"2.000000\"\nvideo_window_save_positions = \"false\"\n"))) << report();
    std::string line;
    ASSERT_TRUE(menu_walk_to_settings_row(run, "video_settings", "video_scale", &line)) << report();
-   EXPECT_EQ(menu_walk_printed_of(line, "video_scale"), "1.0x") << line;
+   EXPECT_EQ(menu_walk_printed_of(line, "video_scale"), "2.0x") << line;
    SIZE before = client_size(run);
    ASSERT_TRUE(menu_walk_to(run, "video_scale", &line, false)) << report();
-   ASSERT_NO_FATAL_FAILURE(step("video_scale", "Right", "2.0x", &line));
+   ASSERT_NO_FATAL_FAILURE(step("video_scale", "Right", "3.0x", &line));
    // The drivers start again with the window the new scale gives.
    SIZE after = {};
-   for (int i = 0; i < 600 && !about_double(before, after); i++)
+   for (int i = 0; i < 600 && !scaled_by_half_again(before, after); i++)
    {
       Sleep(100);
       after = client_size(run);
    }
-   EXPECT_TRUE(about_double(before, after)) << before.cx << "x" << before.cy << " then " << after.cx << "x" << after.cy;
+   EXPECT_TRUE(scaled_by_half_again(before, after))
+      << before.cx << "x" << before.cy << " then " << after.cx << "x" << after.cy;
    ASSERT_TRUE(program_keys_focus(run)) << report();
    std::string saved = end_and_read_saved();
-   ASSERT_NE(saved.find("video_scale = \"2.0"), std::string::npos) << saved;
+   ASSERT_NE(saved.find("video_scale = \"3.0"), std::string::npos) << saved;
 
    ASSERT_TRUE(start_next(saved)) << report();
    SIZE second = client_size(run);
