@@ -45,5 +45,21 @@ bool setting_rows_menu_sounds(const struct setting_rows *rows, unsigned subgroup
 // The bind group of user (from 0), a group of its own inside the main
 // menu's; false when an append failed.
 bool setting_list_append_user_binds(struct setting_record **list, struct setting_list_info *info, unsigned user);
+bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_file_browser(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_multimedia(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_user_interface(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_playlists(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_achievements(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_updater(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_network(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_user(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_accounts(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_achievements_account(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_youtube(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_twitch(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_directories(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_privacy(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_midi(const struct setting_rows *rows, unsigned subgroup);
 
 #endif

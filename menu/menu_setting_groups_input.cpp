@@ -27,38 +27,32 @@ enum
 bool input_state_rows(const struct setting_rows *rows, struct settings *s)
 {
    const uint64_t adv = SETTING_FLAG_ADVANCED;
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "input_max_users",
        .type = SETTING_UINT,
        .target = input_get_max_users_ptr(),
        .default_value = 5,
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .min = 1,
        .max = 16,
-       .step = 1,
        .offset = 1,
-       .ok = setting_ok_dropdown,
+       .dropdown = true,
        .print = setting_print_int},
       {.key = "unified_menu_controls", .type = SETTING_BOOL, .target = &s->bools.menu_unified_controls},
       {.key = "input_poll_type_behavior",
        .type = SETTING_UINT,
        .target = &s->uints.input_poll_type_behavior,
        .default_value = 2,
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .max = 2,
-       .step = 1,
-       .ok = setting_ok_dropdown,
+       .dropdown = true,
        .print = setting_print_poll_type},
       {.key = "input_menu_toggle_gamepad_combo",
        .type = SETTING_UINT,
        .target = &s->uints.input_menu_toggle_gamepad_combo,
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .max = 8,
-       .step = 1,
-       .ok = setting_ok_dropdown,
+       .dropdown = true,
        .print = setting_print_menu_toggle_combo},
       {.key = "menu_swap_ok_cancel",
        .type = SETTING_BOOL,
@@ -76,58 +70,53 @@ bool input_state_rows(const struct setting_rows *rows, struct settings *s)
        .default_value = true,
        .flags = adv},
    };
-   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+   return SETTING_ROWS_APPEND(rows, specs);
 }
 
 bool input_turbo_rows(const struct setting_rows *rows, struct settings *s)
 {
    const uint64_t adv = SETTING_FLAG_ADVANCED;
    // The four counts start at 1 and have no top.
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "input_axis_threshold",
        .type = SETTING_FLOAT,
        .target = input_get_axis_threshold_ptr(),
        .default_value = 0.5f,
-       .format = "%.3f",
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .max = 1,
        .step = 0.001f,
-       .ok = setting_ok_dropdown},
+       .rounding = "%.3f",
+       .dropdown = true},
       {.key = "input_bind_timeout",
        .type = SETTING_UINT,
        .target = &s->uints.input_bind_timeout,
        .default_value = 5,
-       .min_on = true,
-       .min = 1,
-       .step = 1,
-       .flags = adv},
+       .flags = adv,
+       .range = SETTING_ROW_MIN_ONLY,
+       .min = 1},
       {.key = "input_bind_hold",
        .type = SETTING_UINT,
        .target = &s->uints.input_bind_hold,
        .default_value = 1,
-       .min_on = true,
-       .min = 1,
-       .step = 1,
-       .flags = adv},
+       .flags = adv,
+       .range = SETTING_ROW_MIN_ONLY,
+       .min = 1},
       {.key = "input_turbo_period",
        .type = SETTING_UINT,
        .target = &s->uints.input_turbo_period,
        .default_value = 6,
-       .min_on = true,
-       .min = 1,
-       .step = 1,
-       .flags = adv},
+       .flags = adv,
+       .range = SETTING_ROW_MIN_ONLY,
+       .min = 1},
       {.key = "input_duty_cycle",
        .type = SETTING_UINT,
        .target = &s->uints.input_duty_cycle,
        .default_value = 3,
-       .min_on = true,
-       .min = 1,
-       .step = 1,
-       .flags = adv},
+       .flags = adv,
+       .range = SETTING_ROW_MIN_ONLY,
+       .min = 1},
    };
-   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+   return SETTING_ROWS_APPEND(rows, specs);
 }
 
 // The names and titles of the sixteen ways into the users' binds; the
@@ -137,7 +126,7 @@ char user_list_titles[INPUT_MAX_USERS][255];
 
 bool input_binds_rows(const struct setting_rows *rows)
 {
-   if (!setting_row_action(rows, msg_label_enum("input_hotkey_binds")))
+   if (!setting_rows_action(rows, msg_label_enum("input_hotkey_binds")))
       return false;
    struct setting_place place = *rows->place;
    place.change_handler = NULL;
@@ -148,7 +137,7 @@ bool input_binds_rows(const struct setting_rows *rows)
       snprintf(user_list_titles[user], sizeof(user_list_titles[user]), msg_text_get(MSG_USER_BINDS), user + 1);
       if (!setting_append_action_literal(rows->list, rows->info, user_list_names[user], user_list_titles[user], &place))
          return false;
-      struct setting_record *setting = setting_row_last(rows);
+      struct setting_record *setting = setting_rows_last(rows);
       setting->index = (uint8_t)(user + 1);
       setting->index_offset = user;
       setting_set_label_enum(rows->list, rows->info, MSG_USER_BINDS_FIRST + user);
@@ -175,7 +164,7 @@ bool setting_rows_input(const struct setting_rows *rows, unsigned subgroup)
 
 bool setting_rows_hotkey_binds(const struct setting_rows *rows, unsigned)
 {
-   struct setting_place place = setting_row_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
    for (unsigned row = 0; row < INPUT_BIND_COUNT; row++)
    {
       // The desktop menu has no window of its own here.
@@ -193,7 +182,7 @@ bool setting_rows_hotkey_binds(const struct setting_rows *rows, unsigned)
       if (!setting_append_bind(rows->list, rows->info, &input_config_binds[0][row], 0, 0, name, title,
                                input_config_default_bind(0, row), &place))
          return false;
-      setting_row_last(rows)->bind_type = BIND_ID_FIRST + row;
+      setting_rows_last(rows)->bind_type = BIND_ID_FIRST + row;
       setting_set_label_enum(rows->list, rows->info, HOTKEY_LABEL_FIRST + row);
    }
    return true;

@@ -17,9 +17,9 @@ namespace
 // A path row whose file browser shows configuration files.
 bool config_file_row(const struct setting_rows *rows, const char *key, char *target, size_t size)
 {
-   struct setting_place place = setting_row_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
    msg_enum label = msg_label_enum(key);
-   if (!setting_append_path(rows->list, rows->info, target, size, label, setting_row_name(label), "", &place))
+   if (!setting_append_path(rows->list, rows->info, target, size, label, setting_rows_display_name(label), "", &place))
       return false;
    setting_set_values(rows->list, rows->info, "cfg");
    return true;
@@ -28,9 +28,10 @@ bool config_file_row(const struct setting_rows *rows, const char *key, char *tar
 // A text row edited by the line input.
 bool typed_row(const struct setting_rows *rows, const char *key, char *target, size_t size)
 {
-   struct setting_place place = setting_row_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
    msg_enum label = msg_label_enum(key);
-   if (!setting_append_string(rows->list, rows->info, target, size, label, setting_row_name(label), "", &place))
+   if (!setting_append_string(rows->list, rows->info, target, size, label, setting_rows_display_name(label), "",
+                              &place))
       return false;
    setting_add_flags(rows->list, rows->info, SETTING_FLAG_ALLOW_INPUT);
    return true;
@@ -38,78 +39,70 @@ bool typed_row(const struct setting_rows *rows, const char *key, char *target, s
 
 bool recording_state_rows(const struct setting_rows *rows, struct settings *s)
 {
-   const struct setting_row_spec quality[] = {
+   const struct setting_row quality[] = {
       {.key = "video_record_quality",
        .type = SETTING_UINT,
        .target = &s->uints.video_record_quality,
        .default_value = 2,
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .max = 7,
-       .step = 1,
-       .ok = setting_ok_dropdown,
+       .dropdown = true,
        .print = setting_print_record_quality},
    };
    // Ports stop at 65535: the streaming address is written from this one.
-   const struct setting_row_spec streaming[] = {
+   const struct setting_row streaming[] = {
       {.key = "streaming_mode",
        .type = SETTING_UINT,
        .target = &s->uints.streaming_mode,
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .max = 3,
-       .step = 1,
-       .ok = setting_ok_dropdown,
+       .dropdown = true,
        .print = setting_print_streaming_mode,
        .change = setting_change_streaming},
       {.key = "udp_stream_port",
        .type = SETTING_UINT,
        .target = &s->uints.video_stream_port,
        .default_value = 1,
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .min = 1,
        .max = 65535,
-       .step = 1,
        .offset = 1,
-       .ok = setting_ok_dropdown,
+       .dropdown = true,
        .change = setting_change_streaming},
       {.key = "video_stream_quality",
        .type = SETTING_UINT,
        .target = &s->uints.video_stream_quality,
        .default_value = 10,
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .min = 8,
        .max = 11,
-       .step = 1,
-       .ok = setting_ok_dropdown,
+       .dropdown = true,
        .print = setting_print_stream_quality},
    };
-   if (!setting_rows_append(rows, SETTING_ROW_SPECS(quality)) ||
+   if (!SETTING_ROWS_APPEND(rows, quality) ||
        !config_file_row(rows, "record_config", s->paths.video_record_config, sizeof(s->paths.video_record_config)) ||
        !typed_row(rows, "streaming_title", s->paths.streaming_title, sizeof(s->paths.streaming_title)) ||
-       !setting_rows_append(rows, SETTING_ROW_SPECS(streaming)) ||
+       !SETTING_ROWS_APPEND(rows, streaming) ||
        !config_file_row(rows, "stream_config", s->paths.video_stream_config, sizeof(s->paths.video_stream_config)) ||
        !typed_row(rows, "streaming_url", s->paths.video_stream_url, sizeof(s->paths.video_stream_url)))
       return false;
 
    // A row without a label identifier of its own, named by its title.
-   struct setting_place place = setting_row_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
    if (!setting_append_uint(rows->list, rows->info, &s->uints.video_record_threads, MSG_RECORDING_THREADS,
-                            setting_row_name(MSG_RECORDING_THREADS), 2, &place))
+                            setting_rows_display_name(MSG_RECORDING_THREADS), 2, &place))
       return false;
    setting_set_range(rows->list, rows->info, true, true, 1, 8, 1);
-   setting_row_last(rows)->action_ok = setting_ok_dropdown_special;
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown_special;
 
    const struct frontend_defaults *defaults = config_platform_defaults();
    struct runloop_global *global = runloop_global_ptr();
    msg_enum output = msg_label_enum("recording_output_directory");
    if (!setting_append_dir(rows->list, rows->info, global->record.output_dir, sizeof(global->record.output_dir), output,
-                           setting_row_name(output), defaults ? defaults->dirs[DEFAULT_DIR_RECORD_OUTPUT] : "",
+                           setting_rows_display_name(output), defaults ? defaults->dirs[DEFAULT_DIR_RECORD_OUTPUT] : "",
                            MSG_CONFIG_DEFAULT, &place))
       return false;
-   setting_row_last(rows)->action_start = setting_start_directory_default;
+   setting_rows_last(rows)->action_start = setting_start_directory_default;
    return true;
 }
 } // namespace
@@ -121,9 +114,9 @@ bool setting_rows_recording(const struct setting_rows *rows, unsigned subgroup)
       return true;
    if (subgroup == 0)
       return recording_state_rows(rows, s);
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "video_post_filter_record", .type = SETTING_BOOL, .target = &s->bools.video_post_filter_record},
       {.key = "video_gpu_record", .type = SETTING_BOOL, .target = &s->bools.video_gpu_record},
    };
-   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+   return SETTING_ROWS_APPEND(rows, specs);
 }

@@ -25,7 +25,7 @@ enum
 
 bool video_state_rows(const struct setting_rows *rows, struct settings *s)
 {
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "suspend_screensaver_enable",
        .type = SETTING_BOOL,
        .target = &s->bools.suspend_screensaver_enable,
@@ -35,7 +35,7 @@ bool video_state_rows(const struct setting_rows *rows, struct settings *s)
       {.key = "statistics_show", .type = SETTING_BOOL, .target = &s->bools.statistics_show},
       {.key = "framecount_show", .type = SETTING_BOOL, .target = &s->bools.framecount_show},
    };
-   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+   return SETTING_ROWS_APPEND(rows, specs);
 }
 
 bool video_monitor_rows(const struct setting_rows *rows, struct settings *s)
@@ -48,79 +48,76 @@ bool video_monitor_rows(const struct setting_rows *rows, struct settings *s)
    bool windowed = video_driver_has_windowed();
    float polled = video_driver_get_refresh_rate();
    bool gl = str_equal(s->arrays.video_driver, "gl");
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "video_monitor_index",
        .type = SETTING_UINT,
        .target = &s->uints.video_monitor_index,
-       .min_on = true,
-       .step = 1,
+       .range = SETTING_ROW_MIN_ONLY,
        .command = EVENT_CMD_REINIT,
        .print = setting_print_monitor_index},
       {.key = "video_fullscreen",
        .type = SETTING_BOOL,
        .target = &s->bools.video_fullscreen,
+       .shown = fullscreen_row,
        .flags = SETTING_FLAG_AUTO_COMMAND,
-       .command = EVENT_CMD_REINIT_FROM_TOGGLE,
-       .absent = !fullscreen_row},
+       .command = EVENT_CMD_REINIT_FROM_TOGGLE},
       {.key = "video_windowed_fullscreen",
        .type = SETTING_BOOL,
        .target = &s->bools.video_windowed_fullscreen,
        .default_value = true,
-       .absent = !windowed},
+       .shown = windowed},
       {.key = "video_fullscreen_x",
        .type = SETTING_UINT,
        .target = &s->uints.video_fullscreen_x,
-       .min_on = true,
-       .max_on = true,
+       .shown = windowed,
+       .flags = adv,
+       .range = SETTING_ROW_RANGE,
        .max = 7680,
        .step = 8,
-       .flags = adv,
-       .ok = setting_ok_dropdown_special,
-       .absent = !windowed},
+       .ok = setting_ok_dropdown_special},
       {.key = "video_fullscreen_y",
        .type = SETTING_UINT,
        .target = &s->uints.video_fullscreen_y,
-       .min_on = true,
-       .max_on = true,
+       .shown = windowed,
+       .flags = adv,
+       .range = SETTING_ROW_RANGE,
        .max = 4320,
        .step = 8,
-       .flags = adv,
-       .ok = setting_ok_dropdown_special,
-       .absent = !windowed},
+       .ok = setting_ok_dropdown_special},
       {.key = "video_refresh_rate",
        .type = SETTING_FLOAT,
        .target = rate,
        .default_value = 59.94006f,
-       .format = "%.3f Hz",
-       .min_on = true,
-       .step = 0.001f},
+       .range = SETTING_ROW_MIN_ONLY,
+       .step = 0.001f,
+       .rounding = "%.3f Hz"},
       // Two more views of the same rate: measured, and as the display says.
       {.key = "video_refresh_rate_auto",
        .type = SETTING_FLOAT,
        .target = rate,
        .default_value = 59.94006f,
-       .format = "%.3f Hz",
-       .ok = setting_ok_refresh_rate_auto,
-       .select = setting_ok_refresh_rate_auto,
+       .rounding = "%.3f Hz",
+       .print = setting_print_refresh_rate_auto,
        .start = setting_start_refresh_rate_auto,
-       .print = setting_print_refresh_rate_auto},
+       .ok = setting_ok_refresh_rate_auto,
+       .select = setting_ok_refresh_rate_auto},
       {.key = "video_refresh_rate_polled",
        .type = SETTING_FLOAT,
        .target = rate,
        .default_value = polled,
-       .format = "%.3f Hz",
-       .ok = setting_ok_refresh_rate_polled,
-       .select = setting_ok_refresh_rate_polled,
+       .shown = polled > 0.0f,
+       .rounding = "%.3f Hz",
        .print = setting_print_refresh_rate_polled,
-       .absent = !(polled > 0.0f)},
+       .ok = setting_ok_refresh_rate_polled,
+       .select = setting_ok_refresh_rate_polled},
       {.key = "video_force_srgb_disable",
        .type = SETTING_BOOL,
        .target = &s->bools.video_force_srgb_disable,
+       .shown = gl,
        .flags = SETTING_FLAG_AUTO_COMMAND | adv,
-       .command = EVENT_CMD_REINIT,
-       .absent = !gl},
+       .command = EVENT_CMD_REINIT},
    };
-   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+   return SETTING_ROWS_APPEND(rows, specs);
 }
 
 bool video_aspect_rows(const struct setting_rows *rows, struct settings *s)
@@ -129,122 +126,112 @@ bool video_aspect_rows(const struct setting_rows *rows, struct settings *s)
    if (!custom)
       return true;
    // The stored corner is unsigned; the rows edit it as signed numbers.
-   const struct setting_row_spec corner[] = {
+   const struct setting_row corner[] = {
       {.key = "aspect_ratio_index",
        .type = SETTING_UINT,
        .target = &s->uints.aspect_ratio_index,
        .default_value = 22,
-       .min_on = true,
-       .max_on = true,
-       .max = 23,
-       .step = 1,
        .flags = SETTING_FLAG_AUTO_COMMAND,
+       .range = SETTING_ROW_RANGE,
+       .max = 23,
        .command = EVENT_CMD_VIDEO_SET_ASPECT,
-       .ok = setting_ok_dropdown,
+       .dropdown = true,
        .print = setting_print_aspect_ratio},
       {.key = "video_aspect_ratio",
        .type = SETTING_FLOAT,
        .target = &s->floats.video_aspect_ratio,
        .default_value = 1.33f,
-       .format = "%.2f",
-       .min_on = true,
+       .flags = SETTING_FLAG_ADVANCED,
+       .range = SETTING_ROW_MIN_ONLY,
        .min = 0.1,
        .max = 16,
        .step = 0.01f,
-       .flags = SETTING_FLAG_ADVANCED,
-       .command = EVENT_CMD_VIDEO_SET_ASPECT},
+       .command = EVENT_CMD_VIDEO_SET_ASPECT,
+       .rounding = "%.2f"},
       {.key = "video_viewport_custom_x",
        .type = SETTING_INT,
        .target = &custom->x,
+       .range = SETTING_ROW_UNCLAMPED,
        .min = -99999,
-       .step = 1,
        .command = EVENT_CMD_VIDEO_APPLY_STATE},
       {.key = "video_viewport_custom_y",
        .type = SETTING_INT,
        .target = &custom->y,
+       .range = SETTING_ROW_UNCLAMPED,
        .min = -99999,
-       .step = 1,
        .command = EVENT_CMD_VIDEO_APPLY_STATE},
    };
-   const struct setting_row_spec size[] = {
+   const struct setting_row size[] = {
       {.key = "video_viewport_custom_width",
        .type = SETTING_UINT,
        .target = &custom->width,
-       .min_on = true,
-       .step = 1,
+       .range = SETTING_ROW_MIN_ONLY,
        .command = EVENT_CMD_VIDEO_APPLY_STATE,
-       .start = setting_start_viewport_width,
+       .print = setting_print_viewport_width,
        .left = setting_left_viewport_width,
        .right = setting_right_viewport_width,
-       .print = setting_print_viewport_width},
+       .start = setting_start_viewport_width},
       {.key = "video_viewport_custom_height",
        .type = SETTING_UINT,
        .target = &custom->height,
-       .min_on = true,
-       .step = 1,
+       .range = SETTING_ROW_MIN_ONLY,
        .command = EVENT_CMD_VIDEO_APPLY_STATE,
-       .start = setting_start_viewport_height,
+       .print = setting_print_viewport_height,
        .left = setting_left_viewport_height,
        .right = setting_right_viewport_height,
-       .print = setting_print_viewport_height},
+       .start = setting_start_viewport_height},
    };
-   if (!setting_rows_append(rows, SETTING_ROW_SPECS(corner)))
+   if (!SETTING_ROWS_APPEND(rows, corner))
       return false;
    // Choosing a resolution needs a display server that can set one.
    const char *server = video_display_server_get_ident();
-   if (!str_equal(server, "null") && !setting_row_action(rows, msg_label_enum("screen_resolution")))
+   if (!str_equal(server, "null") && !setting_rows_action(rows, msg_label_enum("screen_resolution")))
       return false;
-   return setting_rows_append(rows, SETTING_ROW_SPECS(size));
+   return SETTING_ROWS_APPEND(rows, size);
 }
 
 bool video_scaling_rows(const struct setting_rows *rows, struct settings *s)
 {
    bool windowed = video_driver_has_windowed();
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "video_scale",
        .type = SETTING_FLOAT,
        .target = &s->floats.video_scale,
        .default_value = 3.0f,
-       .format = "%.1fx",
-       .min_on = true,
-       .max_on = true,
+       .shown = windowed,
+       .range = SETTING_ROW_RANGE,
        .min = 1,
        .max = 10,
-       .step = 1,
-       .ok = setting_ok_dropdown,
-       .absent = !windowed},
+       .rounding = "%.1fx",
+       .dropdown = true},
       {.key = "video_window_width",
        .type = SETTING_UINT,
        .target = &s->uints.video_windowed_position_width,
        .default_value = 1280,
-       .min_on = true,
-       .max_on = true,
+       .shown = windowed,
+       .range = SETTING_ROW_RANGE,
        .max = 7680,
        .step = 8,
-       .ok = setting_ok_dropdown_special,
-       .absent = !windowed},
+       .ok = setting_ok_dropdown_special},
       {.key = "video_window_height",
        .type = SETTING_UINT,
        .target = &s->uints.video_windowed_position_height,
        .default_value = 720,
-       .min_on = true,
-       .max_on = true,
+       .shown = windowed,
+       .range = SETTING_ROW_RANGE,
        .max = 4320,
        .step = 8,
-       .ok = setting_ok_dropdown_special,
-       .absent = !windowed},
+       .ok = setting_ok_dropdown_special},
       {.key = "video_window_opacity",
        .type = SETTING_UINT,
        .target = &s->uints.video_window_opacity,
        .default_value = 100,
-       .min_on = true,
-       .max_on = true,
+       .shown = windowed,
+       .range = SETTING_ROW_RANGE,
        .min = 1,
        .max = 100,
-       .step = 1,
        .offset = 1,
-       .ok = setting_ok_dropdown,
-       .absent = !windowed},
+       .dropdown = true},
       {.key = "video_window_show_decorations",
        .type = SETTING_BOOL,
        .target = &s->bools.video_window_show_decorations,
@@ -263,25 +250,21 @@ bool video_scaling_rows(const struct setting_rows *rows, struct settings *s)
       {.key = "video_rotation",
        .type = SETTING_UINT,
        .target = &s->uints.video_rotation,
-       .min_on = true,
-       .max_on = true,
-       .max = 3,
-       .step = 1,
        .flags = SETTING_FLAG_ADVANCED,
-       .ok = setting_ok_dropdown,
+       .range = SETTING_ROW_RANGE,
+       .max = 3,
+       .dropdown = true,
        .print = setting_print_rotation},
       {.key = "screen_orientation",
        .type = SETTING_UINT,
        .target = &s->uints.screen_orientation,
-       .min_on = true,
-       .max_on = true,
-       .max = 3,
-       .step = 1,
        .flags = SETTING_FLAG_ADVANCED,
-       .ok = setting_ok_dropdown,
+       .range = SETTING_ROW_RANGE,
+       .max = 3,
+       .dropdown = true,
        .print = setting_print_rotation},
    };
-   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+   return SETTING_ROWS_APPEND(rows, specs);
 }
 
 bool video_sync_rows(const struct setting_rows *rows, struct settings *s)
@@ -291,7 +274,7 @@ bool video_sync_rows(const struct setting_rows *rows, struct settings *s)
    bool hard_sync = video_driver_test_flag(NULL, CAP_HARD_SYNC);
    bool adaptive = video_driver_test_flag(NULL, CAP_ADAPTIVE_VSYNC);
    bool black_frame = video_driver_test_flag(NULL, CAP_BLACK_FRAME_INSERTION);
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "video_threaded",
        .type = SETTING_BOOL,
        .target = video_driver_threaded_setting_ptr(),
@@ -302,58 +285,50 @@ bool video_sync_rows(const struct setting_rows *rows, struct settings *s)
        .type = SETTING_UINT,
        .target = &s->uints.video_swap_interval,
        .default_value = 1,
-       .min_on = true,
-       .max_on = true,
+       .flags = SETTING_FLAG_AUTO_COMMAND,
+       .range = SETTING_ROW_RANGE,
        .min = 1,
        .max = 4,
-       .step = 1,
-       .flags = SETTING_FLAG_AUTO_COMMAND,
-       .command = EVENT_CMD_VIDEO_SET_BLOCKING,
        .offset = 1,
-       .ok = setting_ok_dropdown},
+       .command = EVENT_CMD_VIDEO_SET_BLOCKING,
+       .dropdown = true},
       {.key = "video_max_swapchain_images",
        .type = SETTING_UINT,
        .target = &s->uints.video_max_swapchain_images,
        .default_value = 3,
-       .min_on = true,
-       .max_on = true,
+       .shown = swapchain,
+       .range = SETTING_ROW_RANGE,
        .min = 1,
-       .max = 4,
-       .step = 1,
-       .absent = !swapchain},
-      {.key = "video_hard_sync", .type = SETTING_BOOL, .target = &s->bools.video_hard_sync, .absent = !hard_sync},
+       .max = 4},
+      {.key = "video_hard_sync", .type = SETTING_BOOL, .target = &s->bools.video_hard_sync, .shown = hard_sync},
       {.key = "video_hard_sync_frames",
        .type = SETTING_UINT,
        .target = &s->uints.video_hard_sync_frames,
-       .min_on = true,
-       .max_on = true,
+       .shown = hard_sync,
+       .range = SETTING_ROW_RANGE,
        .max = 3,
-       .step = 1,
-       .ok = setting_ok_dropdown,
-       .absent = !hard_sync},
+       .dropdown = true},
       {.key = "video_adaptive_vsync",
        .type = SETTING_BOOL,
        .target = &s->bools.video_adaptive_vsync,
-       .absent = !adaptive},
+       .shown = adaptive},
       {.key = "video_frame_delay",
        .type = SETTING_UINT,
        .target = &s->uints.video_frame_delay,
-       .min_on = true,
-       .max_on = true,
+       .range = SETTING_ROW_RANGE,
        .max = 15,
-       .step = 1,
-       .ok = setting_ok_dropdown},
+       .dropdown = true},
       {.key = "video_black_frame_insertion",
        .type = SETTING_BOOL,
        .target = &s->bools.video_black_frame_insertion,
-       .absent = !black_frame},
+       .shown = black_frame},
    };
-   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+   return SETTING_ROWS_APPEND(rows, specs);
 }
 
 bool video_misc_rows(const struct setting_rows *rows, struct settings *s)
 {
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "video_gpu_screenshot",
        .type = SETTING_BOOL,
        .target = &s->bools.video_gpu_screenshot,
@@ -364,13 +339,13 @@ bool video_misc_rows(const struct setting_rows *rows, struct settings *s)
        .target = &s->bools.video_crop_overscan,
        .default_value = true},
    };
-   if (!setting_rows_append(rows, SETTING_ROW_SPECS(specs)))
+   if (!SETTING_ROWS_APPEND(rows, specs))
       return false;
    // The file browser starts in the filters' folder.
-   struct setting_place place = setting_row_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
    msg_enum label = msg_label_enum("video_filter");
    if (!setting_append_path(rows->list, rows->info, s->paths.video_filter, sizeof(s->paths.video_filter), label,
-                            setting_row_name(label), s->paths.video_filter_dir, &place))
+                            setting_rows_display_name(label), s->paths.video_filter_dir, &place))
       return false;
    setting_set_values(rows->list, rows->info, "filt");
    setting_set_command(rows->list, rows->info, EVENT_CMD_REINIT);
@@ -408,40 +383,36 @@ bool setting_rows_crt_switchres(const struct setting_rows *rows, unsigned)
    if (!s)
       return true;
    const uint64_t adv = SETTING_FLAG_ADVANCED;
-   const struct setting_row_spec specs[] = {
+   const struct setting_row specs[] = {
       {.key = "crt_switch_resolution",
        .type = SETTING_UINT,
        .target = &s->uints.crt_switch_resolution,
-       .min_on = true,
-       .max_on = true,
-       .max = 2,
-       .step = 1,
        .flags = adv,
-       .ok = setting_ok_dropdown,
+       .range = SETTING_ROW_RANGE,
+       .max = 2,
+       .dropdown = true,
        .print = setting_print_crt_switchres},
       {.key = "crt_switch_resolution_super",
        .type = SETTING_UINT,
        .target = &s->uints.crt_switch_resolution_super,
        .default_value = 2560,
        .flags = adv,
+       .print = setting_print_crt_super,
        .left = setting_left_crt_super,
-       .right = setting_right_crt_super,
-       .print = setting_print_crt_super},
+       .right = setting_right_crt_super},
       {.key = "crt_switch_center_adjust",
        .type = SETTING_INT,
        .target = &s->ints.crt_switch_center_adjust,
-       .min_on = true,
-       .max_on = true,
+       .flags = adv,
+       .range = SETTING_ROW_RANGE,
        .min = -3,
        .max = 4,
-       .step = 1,
-       .flags = adv,
        .offset = -3,
-       .ok = setting_ok_dropdown},
+       .dropdown = true},
       {.key = "crt_switch_resolution_use_custom_refresh_rate",
        .type = SETTING_BOOL,
        .target = &s->bools.crt_switch_resolution_use_custom_refresh_rate,
        .default_value = true},
    };
-   return setting_rows_append(rows, SETTING_ROW_SPECS(specs));
+   return SETTING_ROWS_APPEND(rows, specs);
 }

@@ -101,7 +101,12 @@ TEST_F(menu_cbs_ok_load_set_test, path_choosers_store_the_file_and_go_back_to_th
        "deferred_onscreen_overlay_settings_list",
        nullptr,
        {EVENT_CMD_OVERLAY_INIT}},
-      {action_ok_set_path, "kelora_info_path", "deferred_directory_settings_list", nullptr},
+      {action_ok_set_path,
+       "kelora_info_path",
+       "deferred_directory_settings_list",
+       nullptr,
+       nullptr,
+       {EVENT_CMD_CORE_INFO_INIT}},
    };
    for (const auto &row : rows)
    {

@@ -25,7 +25,6 @@
 #include "run/paths.h"
 #include "runloop.h"
 #include "string_list_special.h"
-#include "tests/menu/menu_setting_dump.h"
 #include "tests/menu/menu_setting_test_support.h"
 #include "tests/support/test_support.h"
 #include "vantoro.h"
@@ -68,15 +67,35 @@ protected:
    struct settings *settings = nullptr;
 };
 
+// The records of the first ten groups; the users' bind groups inside the
+// main menu's have tests of their own.
+std::vector<std::string> dump_groups(const struct setting_record *list)
+{
+   std::vector<std::string> lines;
+   unsigned groups = 0;
+   int depth = 0;
+   for (const struct setting_record *r = list; r->type != SETTING_NONE && groups < 10; r++)
+   {
+      depth += r->type == SETTING_GROUP;
+      if (depth == 1)
+         lines.push_back(menu_setting_test_dump_record(r));
+      if (r->type == SETTING_END_GROUP && --depth == 0)
+         groups++;
+   }
+   return lines;
+}
+
 TEST_F(menu_setting_groups_main_test, the_groups_hold_their_rows_in_order)
 {
    all_rows();
    cheat_manager_alloc(2);
    struct setting_record *list = menu_setting_test_build();
    ASSERT_NE(list, nullptr);
-   // The users' bind groups inside the main menu have tests of their own.
-   menu_setting_expect_lines(menu_setting_dump_groups(list, 10),
-                             menu_setting_fixture_lines("menu_setting_groups_main.txt"));
+   std::vector<std::string> expected = menu_setting_test_fixture_lines("menu_setting_groups_main.txt");
+   ASSERT_FALSE(expected.empty());
+   std::vector<std::string> dumped = dump_groups(list);
+   for (size_t i = 0; i < expected.size() || i < dumped.size(); i++)
+      EXPECT_EQ(i < dumped.size() ? dumped[i] : "(none)", i < expected.size() ? expected[i] : "(none)") << "row " << i;
 }
 
 TEST_F(menu_setting_groups_main_test, values_are_the_members_of_their_configuration_keys)
