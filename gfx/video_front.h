@@ -241,6 +241,8 @@ void video_driver_set_aspect_ratio(void);
 float video_driver_get_aspect_ratio(void);
 void video_driver_set_aspect_ratio_value(float value);
 
+// The custom viewport the settings keep; NULL before they exist.
+struct settings_viewport *video_viewport_get_custom(void);
 void video_viewport_compute(struct video_viewport *vp, bool keep_aspect);
 void video_viewport_compute_integer(struct video_viewport *vp, unsigned width, unsigned height, bool keep_aspect,
                                     float aspect);
