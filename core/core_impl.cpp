@@ -176,8 +176,14 @@ void core_default_callbacks(struct core_callbacks *callbacks)
    callbacks->poll_cb = input_driver_poll;
 }
 
+// Whether the core holds netplay's callbacks: giving the front end's back
+// is for a core that had netplay's, never a call to the core on every
+// content load and stop.
+static bool core_netplay_callbacks_on;
+
 static void core_set_default_callbacks(void)
 {
+   core_netplay_callbacks_on = false;
    current_core.set_video_refresh(video_driver_frame);
    current_core.set_audio_sample(audio_driver_sample);
    current_core.set_audio_sample_batch(audio_driver_sample_batch);
@@ -191,6 +197,7 @@ bool core_set_netplay_callbacks(void)
    if (!current_core.set_video_refresh)
       return true;
    current_core.input_poll_mode = 1;
+   core_netplay_callbacks_on = true;
    current_core.set_video_refresh(netplay_video_refresh);
    current_core.set_audio_sample(netplay_audio_sample);
    current_core.set_audio_sample_batch(netplay_audio_sample_batch);
@@ -200,8 +207,9 @@ bool core_set_netplay_callbacks(void)
 
 void core_unset_netplay_callbacks(void)
 {
-   if (!current_core.set_video_refresh)
+   if (!current_core.set_video_refresh || !core_netplay_callbacks_on)
       return;
+   core_netplay_callbacks_on = false;
    struct core_callbacks own = {};
    core_default_callbacks(&own);
    current_core.set_video_refresh(own.frame_cb);

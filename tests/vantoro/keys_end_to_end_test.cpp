@@ -276,13 +276,16 @@ TEST_P(menu_keys_end_to_end, the_settings_list_is_built_at_the_start_and_kept_th
    for (const std::string &r : lists[0])
       if (r.rfind("13 ", 0) == 0)
          groups.push_back(r.substr(3));
-   ASSERT_EQ(groups.size(), 37u) << report();
+   ASSERT_EQ(groups.size(), 53u) << report();
+   // The main menu's frame holds the sixteen users' bind groups.
    EXPECT_EQ(groups.front(), "\"main_menu\"");
-   EXPECT_EQ(groups[1], "\"Drivers\"");
-   EXPECT_EQ(groups[6], "\"Rewind\"");
-   EXPECT_EQ(groups[7], "\"Cheat Details\"");
-   EXPECT_EQ(groups[8], "\"Start or Continue Cheat Search\"");
-   EXPECT_EQ(groups[9], "\"Cheat Settings\"");
+   EXPECT_EQ(groups[1], "\"1_input_binds_list\"");
+   EXPECT_EQ(groups[16], "\"16_input_binds_list\"");
+   EXPECT_EQ(groups[17], "\"Drivers\"");
+   EXPECT_EQ(groups[22], "\"Rewind\"");
+   EXPECT_EQ(groups[23], "\"Cheat Details\"");
+   EXPECT_EQ(groups[24], "\"Start or Continue Cheat Search\"");
+   EXPECT_EQ(groups[25], "\"Cheat Settings\"");
    EXPECT_EQ(groups.back(), "\"MIDI\"");
    EXPECT_EQ(lists[0].back(), "0 null");
 
