@@ -9,6 +9,7 @@
 
 static const struct font_renderer *const font_renderers_none[] = {NULL};
 static const struct font_renderer *const font_renderers_d3d11[] = {&d3d11_font, NULL};
+static const struct font_renderer *const font_renderers_d3d12[] = {&d3d12_font, NULL};
 static const struct font_renderer *const font_renderers_gdi[] = {&gdi_font, NULL};
 
 // One renderer per render API; the others come with their video drivers.
@@ -18,6 +19,8 @@ static const struct font_renderer *const *font_renderers_for_api(enum render_api
    {
       case RENDER_API_D3D11:
          return font_renderers_d3d11;
+      case RENDER_API_D3D12:
+         return font_renderers_d3d12;
       case RENDER_API_GDI:
          return font_renderers_gdi;
       default:

@@ -23,6 +23,17 @@ enum
    DXGI_FORMAT_EX_A4R4G4B4_UNORM = 1000
 };
 
+// One sprite of the Direct3D 10, 11 and 12 sprite programs: rectangles
+// relative to the window, origin top-left.
+struct d3d_sprite
+{
+   float pos[4];       // x, y, w, h
+   float coords[4];    // u, v, w, h
+   uint32_t colors[4]; // bytes R, G, B, A, one per corner
+   float scaling;
+   float rotation; // carried, not used
+};
+
 // Starts the "raw" input driver when input_ident names it, storing its
 // instance and (when not NULL) its table; any other ident stores nothing.
 void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident, const struct input_driver **input,

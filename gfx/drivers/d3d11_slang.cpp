@@ -1,5 +1,6 @@
 #include "gfx/common/d3d11_common.h"
 #include "gfx/common/d3d_common.h"
+#include "gfx/drivers_shader/slang_host.h"
 #include "gfx/drivers_shader/slang_process.h"
 #include "gfx/video_shader_parse.h"
 
@@ -83,15 +84,6 @@ static void d3d11_semantics_map(struct d3d11_video_state *d3d, unsigned i, struc
    map->uniforms[SLANG_SEMANTIC_FRAME_COUNT] = &d3d->passes[i].frame_count;
 }
 
-// The generated texts beside the pass's source, for inspection.
-static void d3d11_dump_hlsl(const char *source, const char *suffix, const char *text)
-{
-   char path[VIDEO_SHADER_PATH_SIZE];
-   strlcpy(path, source, sizeof(path));
-   strlcat(path, suffix, sizeof(path));
-   file_stream_write_file(path, text, (int64_t)strlen(text));
-}
-
 static bool d3d11_pass_init(struct d3d11_video_state *d3d, unsigned i)
 {
    struct video_shader *preset = d3d->shader_preset;
@@ -113,8 +105,8 @@ static bool d3d11_pass_init(struct d3d11_video_state *d3d, unsigned i)
       d3d11_shader_compile(d3d->device, source->pixel_hlsl, 0, ps_name, NULL, "main", NULL, NULL, 0, &pass->shader);
    if (!vs_made || !ps_made)
    {
-      d3d11_dump_hlsl(source->source, ".vs.hlsl", source->vertex_hlsl);
-      d3d11_dump_hlsl(source->source, ".ps.hlsl", source->pixel_hlsl);
+      slang_host_dump_hlsl(source->source, ".vs.hlsl", source->vertex_hlsl);
+      slang_host_dump_hlsl(source->source, ".ps.hlsl", source->pixel_hlsl);
    }
    free(source->vertex_hlsl);
    free(source->pixel_hlsl);
@@ -154,29 +146,6 @@ static bool d3d11_lut_init(struct d3d11_video_state *d3d, unsigned k)
    return made;
 }
 
-// A lone ".slang" file is a preset of one pass with every default.
-static bool d3d11_preset_read(struct video_shader *preset, const char *path, struct config_file **conf)
-{
-   bool is_preset = false;
-   video_shader_parse_type(path, &is_preset);
-   if (!is_preset && !strcasecmp(path_get_extension(path), "slang"))
-   {
-      preset->kind = VIDEO_SHADER_SLANG;
-      preset->passes = 1;
-      preset->feedback_pass = -1;
-      strlcpy(preset->path, path, sizeof(preset->path));
-      strlcpy(preset->pass[0].source, path, sizeof(preset->pass[0].source));
-      return true;
-   }
-   *conf = config_file_load(path, 0, NULL);
-   if (!*conf)
-      return false;
-   if (!video_shader_read_preset(*conf, preset))
-      return false;
-   video_shader_resolve_relative(preset, path);
-   return true;
-}
-
 bool d3d11_gfx_set_shader(void *data, enum video_shader_kind kind, const char *path)
 {
    struct d3d11_video_state *d3d = (struct d3d11_video_state *)data;
@@ -194,7 +163,7 @@ bool d3d11_gfx_set_shader(void *data, enum video_shader_kind kind, const char *p
 
    d3d->shader_preset = (struct video_shader *)calloc(1, sizeof(*d3d->shader_preset));
    struct config_file *conf = NULL;
-   bool ok = d3d->shader_preset && d3d11_preset_read(d3d->shader_preset, path, &conf);
+   bool ok = d3d->shader_preset && slang_host_preset_read(d3d->shader_preset, path, &conf);
    for (unsigned i = 0; ok && i < d3d->shader_preset->passes; i++)
       ok = d3d11_pass_init(d3d, i);
    for (unsigned k = 0; ok && k < d3d->shader_preset->luts; k++)
@@ -272,24 +241,6 @@ static void d3d11_target_make(struct d3d11_video_state *d3d, struct d3d11_textur
    }
 }
 
-static unsigned d3d11_scaled(enum video_shader_scale_type type, float scale, unsigned absolute, unsigned size,
-                             unsigned viewport)
-{
-   switch (type)
-   {
-      case VIDEO_SCALE_SOURCE:
-         size = (unsigned)((float)size * scale);
-         break;
-      case VIDEO_SCALE_ABSOLUTE:
-         size = absolute;
-         break;
-      case VIDEO_SCALE_VIEWPORT:
-         size = (unsigned)((float)viewport * scale);
-         break;
-   }
-   return size ? size : viewport;
-}
-
 void d3d11_pass_targets_init(struct d3d11_video_state *d3d, unsigned width, unsigned height)
 {
    const struct video_shader *preset = d3d->shader_preset;
@@ -302,8 +253,8 @@ void d3d11_pass_targets_init(struct d3d11_video_state *d3d, unsigned width, unsi
       bool last = i + 1 == preset->passes;
       if (source->fbo.valid)
       {
-         w = d3d11_scaled(source->fbo.type_x, source->fbo.scale_x, source->fbo.abs_x, w, vp_w);
-         h = d3d11_scaled(source->fbo.type_y, source->fbo.scale_y, source->fbo.abs_y, h, vp_h);
+         w = slang_host_scaled(source->fbo.type_x, source->fbo.scale_x, source->fbo.abs_x, w, vp_w);
+         h = slang_host_scaled(source->fbo.type_y, source->fbo.scale_y, source->fbo.abs_y, h, vp_h);
       }
       else if (last)
       {

@@ -1,0 +1,57 @@
+#include "gfx/drivers_shader/slang_host.h"
+
+#include "kelora-common/compat/compat_strl.h"
+#include "kelora-common/compat/posix_string.h"
+#include "kelora-common/file/config_file.h"
+#include "kelora-common/file/file_path.h"
+#include "kelora-common/streams/file_stream.h"
+
+#include <string.h>
+
+bool slang_host_preset_read(struct video_shader *preset, const char *path, struct config_file **conf)
+{
+   bool is_preset = false;
+   video_shader_parse_type(path, &is_preset);
+   if (!is_preset && !strcasecmp(path_get_extension(path), "slang"))
+   {
+      preset->kind = VIDEO_SHADER_SLANG;
+      preset->passes = 1;
+      preset->feedback_pass = -1;
+      strlcpy(preset->path, path, sizeof(preset->path));
+      strlcpy(preset->pass[0].source, path, sizeof(preset->pass[0].source));
+      return true;
+   }
+   *conf = config_file_load(path, 0, NULL);
+   if (!*conf)
+      return false;
+   if (!video_shader_read_preset(*conf, preset))
+      return false;
+   video_shader_resolve_relative(preset, path);
+   return true;
+}
+
+unsigned slang_host_scaled(enum video_shader_scale_type type, float scale, unsigned absolute, unsigned size,
+                           unsigned viewport)
+{
+   switch (type)
+   {
+      case VIDEO_SCALE_SOURCE:
+         size = (unsigned)((float)size * scale);
+         break;
+      case VIDEO_SCALE_ABSOLUTE:
+         size = absolute;
+         break;
+      case VIDEO_SCALE_VIEWPORT:
+         size = (unsigned)((float)viewport * scale);
+         break;
+   }
+   return size ? size : viewport;
+}
+
+void slang_host_dump_hlsl(const char *source, const char *suffix, const char *text)
+{
+   char path[VIDEO_SHADER_PATH_SIZE];
+   strlcpy(path, source, sizeof(path));
+   strlcat(path, suffix, sizeof(path));
+   file_stream_write_file(path, text, (int64_t)strlen(text));
+}
