@@ -196,7 +196,7 @@ TEST_F(d3d11_font_test, the_osd_font_is_the_d3d11_renderer_over_the_bitmap_font_
    EXPECT_EQ(font_driver_get_message_width(NULL, "Hello", 2), 12);
 
    // Other render APIs without a renderer of their own give no font.
-   for (enum render_api api : {RENDER_API_D3D9, RENDER_API_D3D10, RENDER_API_D3D12})
+   for (enum render_api api : {RENDER_API_D3D9, RENDER_API_D3D10})
       EXPECT_EQ(font_driver_init_first(d3d, NULL, false, false, 10.0f, api), nullptr) << api;
    struct font_handle *own = font_driver_init_first(d3d, "", false, false, 20.0f, RENDER_API_D3D11);
    ASSERT_NE(own, nullptr);

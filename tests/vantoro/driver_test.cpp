@@ -45,7 +45,7 @@ TEST_F(driver_glue, lookup_by_index_and_ident)
 {
    char ident[64] = "untouched";
    EXPECT_NE(driver_find_handle("video_driver", 0, ident, sizeof(ident)), nullptr);
-   EXPECT_STREQ(ident, "d3d11");
+   EXPECT_STREQ(ident, "d3d12");
    strcpy(ident, "untouched");
    EXPECT_EQ(driver_find_handle("video_driver", 99, ident, sizeof(ident)), nullptr);
    EXPECT_STREQ(ident, "untouched");
@@ -103,10 +103,10 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    char ident[64];
    struct driver_ctx_info info = {"video_driver", ident, sizeof(ident)};
 
-   // The video drivers are "d3d11", "gdi" and "null", in that order.
+   // The video drivers are "d3d12", "d3d11", "gdi" and "null", in that order.
    strcpy(ident, "x");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_FIRST));
-   EXPECT_STREQ(ident, "d3d11");
+   EXPECT_STREQ(ident, "d3d12");
    strcpy(ident, "x");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_LAST));
    EXPECT_STREQ(ident, "null");
@@ -114,15 +114,17 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    EXPECT_STREQ(ident, "gdi");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
    EXPECT_STREQ(ident, "d3d11");
+   EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
+   EXPECT_STREQ(ident, "d3d12");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
-   EXPECT_STREQ(ident, "gdi");
+   EXPECT_STREQ(ident, "d3d11");
 
    // "previous" from the first driver, "next" from the last or from an
    // ident not in the list: a warning, false, nothing changed.
    test_stderr_capture capture(scratch.file("stderr.txt"));
-   strcpy(ident, "d3d11");
+   strcpy(ident, "d3d12");
    EXPECT_FALSE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
-   EXPECT_STREQ(ident, "d3d11");
+   EXPECT_STREQ(ident, "d3d12");
    strcpy(ident, "null");
    EXPECT_FALSE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
    EXPECT_STREQ(ident, "null");
@@ -130,7 +132,7 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    EXPECT_FALSE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
    EXPECT_STREQ(ident, "gone");
    std::string log = capture.finish();
-   EXPECT_NE(log.find("[WARN] Couldn't find any previous driver (current one: \"d3d11\").\n"), std::string::npos)
+   EXPECT_NE(log.find("[WARN] Couldn't find any previous driver (current one: \"d3d12\").\n"), std::string::npos)
       << log;
    EXPECT_NE(log.find("[WARN] Could not find any next driver (current one: \"gone\").\n"), std::string::npos) << log;
 
