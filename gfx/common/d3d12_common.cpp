@@ -200,14 +200,21 @@ static D3D12_RESOURCE_DESC d3d12_buffer_desc(UINT64 size)
    return desc;
 }
 
-static bool d3d12_upload_heap_buffer(ID3D12Device *device, UINT64 size, ID3D12Resource **out)
+// A buffer the CPU writes (UPLOAD) or reads (READBACK).
+static bool d3d12_heap_buffer(ID3D12Device *device, D3D12_HEAP_TYPE type, UINT64 size, ID3D12Resource **out)
 {
-   D3D12_HEAP_PROPERTIES heap = d3d12_heap_properties(D3D12_HEAP_TYPE_UPLOAD);
+   D3D12_HEAP_PROPERTIES heap = d3d12_heap_properties(type);
    D3D12_RESOURCE_DESC desc = d3d12_buffer_desc(size);
    *out = NULL;
-   return SUCCEEDED(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc,
-                                                    D3D12_RESOURCE_STATE_GENERIC_READ, NULL, __uuidof(ID3D12Resource),
-                                                    (void **)out));
+   D3D12_RESOURCE_STATES state =
+      type == D3D12_HEAP_TYPE_READBACK ? D3D12_RESOURCE_STATE_COPY_DEST : D3D12_RESOURCE_STATE_GENERIC_READ;
+   return SUCCEEDED(device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, NULL,
+                                                    __uuidof(ID3D12Resource), (void **)out));
+}
+
+static bool d3d12_upload_heap_buffer(ID3D12Device *device, UINT64 size, ID3D12Resource **out)
+{
+   return d3d12_heap_buffer(device, D3D12_HEAP_TYPE_UPLOAD, size, out);
 }
 
 UINT64 d3d12_create_buffer(ID3D12Device *device, UINT64 size, ID3D12Resource **out)
@@ -367,18 +374,6 @@ bool d3d12_descriptors_init(struct d3d12_video_state *d3d)
    return true;
 }
 
-void d3d12_resource_transition(ID3D12GraphicsCommandList *list, ID3D12Resource *resource, D3D12_RESOURCE_STATES before,
-                               D3D12_RESOURCE_STATES after)
-{
-   D3D12_RESOURCE_BARRIER barrier = {};
-   barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-   barrier.Transition.pResource = resource;
-   barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
-   barrier.Transition.StateBefore = before;
-   barrier.Transition.StateAfter = after;
-   list->ResourceBarrier(1, &barrier);
-}
-
 static void d3d12_subresource_transition(ID3D12GraphicsCommandList *list, ID3D12Resource *resource, UINT subresource,
                                          D3D12_RESOURCE_STATES before, D3D12_RESOURCE_STATES after)
 {
@@ -389,6 +384,12 @@ static void d3d12_subresource_transition(ID3D12GraphicsCommandList *list, ID3D12
    barrier.Transition.StateBefore = before;
    barrier.Transition.StateAfter = after;
    list->ResourceBarrier(1, &barrier);
+}
+
+void d3d12_resource_transition(ID3D12GraphicsCommandList *list, ID3D12Resource *resource, D3D12_RESOURCE_STATES before,
+                               D3D12_RESOURCE_STATES after)
+{
+   d3d12_subresource_transition(list, resource, D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES, before, after);
 }
 
 void d3d12_texture_release(struct d3d12_texture *texture)
@@ -604,4 +605,40 @@ void d3d12_sprites_draw(struct d3d12_video_state *d3d, unsigned count, unsigned 
       d3d->queue.command_list->DrawInstanced(4, count, 0, first);
    else
       d3d->queue.command_list->DrawInstanced(count, 1, first, 0);
+}
+
+ID3D12Resource *d3d12_read_back(struct d3d12_video_state *d3d, ID3D12Resource *resource, UINT subresource,
+                                D3D12_RESOURCE_STATES state, D3D12_PLACED_SUBRESOURCE_FOOTPRINT *footprint)
+{
+   D3D12_RESOURCE_DESC desc = resource->GetDesc();
+   UINT rows = 0;
+   UINT64 row_size = 0, total = 0;
+   d3d->device->GetCopyableFootprints(&desc, subresource, 1, 0, footprint, &rows, &row_size, &total);
+   ID3D12Resource *buffer = NULL;
+   if (!d3d12_heap_buffer(d3d->device, D3D12_HEAP_TYPE_READBACK, total, &buffer))
+      return NULL;
+
+   // The list is free once the last frame has finished.
+   d3d12_fence_wait(d3d);
+   ID3D12GraphicsCommandList *list = d3d->queue.command_list;
+   d3d->queue.allocator->Reset();
+   list->Reset(d3d->queue.allocator, NULL);
+   d3d12_subresource_transition(list, resource, subresource, state, D3D12_RESOURCE_STATE_COPY_SOURCE);
+   D3D12_TEXTURE_COPY_LOCATION dst = {};
+   dst.pResource = buffer;
+   dst.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+   dst.PlacedFootprint = *footprint;
+   D3D12_TEXTURE_COPY_LOCATION src = {};
+   src.pResource = resource;
+   src.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
+   src.SubresourceIndex = subresource;
+   list->CopyTextureRegion(&dst, 0, 0, 0, &src, NULL);
+   d3d12_subresource_transition(list, resource, subresource, D3D12_RESOURCE_STATE_COPY_SOURCE, state);
+   list->Close();
+   ID3D12CommandList *lists[] = {list};
+   d3d->queue.command_queue->ExecuteCommandLists(1, lists);
+   d3d->queue.fence_value++;
+   d3d->queue.command_queue->Signal(d3d->queue.fence, d3d->queue.fence_value);
+   d3d12_fence_wait(d3d);
+   return buffer;
 }

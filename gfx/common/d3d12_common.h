@@ -257,6 +257,12 @@ void d3d12_texture_release(struct d3d12_texture *texture);
 void d3d12_resource_transition(ID3D12GraphicsCommandList *list, ID3D12Resource *resource, D3D12_RESOURCE_STATES before,
                                D3D12_RESOURCE_STATES after);
 
+// Copies one subresource (in state, which it is left in) into a new
+// buffer the CPU can read, laid out as footprint says, and waits for the
+// GPU; NULL when no buffer could be made.
+ID3D12Resource *d3d12_read_back(struct d3d12_video_state *d3d, ID3D12Resource *resource, UINT subresource,
+                                D3D12_RESOURCE_STATES state, D3D12_PLACED_SUBRESOURCE_FOOTPRINT *footprint);
+
 // Waits until the GPU has finished the last frame.
 void d3d12_fence_wait(struct d3d12_video_state *d3d);
 

@@ -15,6 +15,8 @@
 
 struct input_driver;
 struct video_frame_info;
+struct video_info;
+struct video_viewport;
 
 // Format codes are DXGI_FORMAT numbers plus this one of our own: the menu's
 // 16-bit pixels, alpha in bits 0-3, blue 4-7, green 8-11, red 12-15.
@@ -33,6 +35,12 @@ struct d3d_sprite
    float scaling;
    float rotation; // carried, not used
 };
+
+// The main window of a Direct3D driver's init: the window state reset,
+// the class registered, the monitor chosen (its index into monitor_index)
+// and the window made at the video's size (0: the monitor's) into
+// vp->full_width and full_height. False when the window could not be set up.
+bool d3d_window_init(const struct video_info *video, unsigned *monitor_index, struct video_viewport *vp);
 
 // Starts the "raw" input driver when input_ident names it, storing its
 // instance and (when not NULL) its table; any other ident stores nothing.

@@ -249,23 +249,7 @@ static void *d3d11_gfx_init(const struct video_info *video, const struct input_d
       return NULL;
    const struct settings *settings = config_get_ptr();
 
-   struct win32_window_state *window = win32_window_state_ptr();
-   window->window_created = false;
-   window->quit_requested = false;
-   window->resized = false;
-   win32_monitor_init();
-   WNDCLASSEXW wc = {};
-   wc.lpfnWndProc = wnd_proc_common;
-   // Registered already when an earlier driver left the class behind.
-   frontend_win32_register_window_class(&wc);
-   MONITORINFOEXW monitor = {};
-   monitor.cbSize = sizeof(monitor);
-   HMONITOR monitor_handle = NULL;
-   win32_monitor_get_info(&monitor, &monitor_handle, &d3d->monitor_index);
-
-   d3d->vp.full_width = video->width ? video->width : (uint32_t)(monitor.rcMonitor.right - monitor.rcMonitor.left);
-   d3d->vp.full_height = video->height ? video->height : (uint32_t)(monitor.rcMonitor.bottom - monitor.rcMonitor.top);
-   if (!win32_set_video_mode(NULL, d3d->vp.full_width, d3d->vp.full_height, video->fullscreen))
+   if (!d3d_window_init(video, &d3d->monitor_index, &d3d->vp))
    {
       log_error("[D3D11]: win32_set_video_mode failed.\n");
       d3d11_gfx_free(d3d);

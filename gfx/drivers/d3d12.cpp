@@ -326,23 +326,7 @@ static void *d3d12_gfx_init(const struct video_info *video, const struct input_d
       return NULL;
    const struct settings *settings = config_get_ptr();
 
-   struct win32_window_state *window = win32_window_state_ptr();
-   window->window_created = false;
-   window->quit_requested = false;
-   window->resized = false;
-   win32_monitor_init();
-   WNDCLASSEXW wc = {};
-   wc.lpfnWndProc = wnd_proc_common;
-   // Registered already when an earlier driver left the class behind.
-   frontend_win32_register_window_class(&wc);
-   MONITORINFOEXW monitor = {};
-   monitor.cbSize = sizeof(monitor);
-   HMONITOR monitor_handle = NULL;
-   win32_monitor_get_info(&monitor, &monitor_handle, &d3d->monitor_index);
-
-   d3d->vp.full_width = video->width ? video->width : (uint32_t)(monitor.rcMonitor.right - monitor.rcMonitor.left);
-   d3d->vp.full_height = video->height ? video->height : (uint32_t)(monitor.rcMonitor.bottom - monitor.rcMonitor.top);
-   if (!win32_set_video_mode(NULL, d3d->vp.full_width, d3d->vp.full_height, video->fullscreen))
+   if (!d3d_window_init(video, &d3d->monitor_index, &d3d->vp))
    {
       log_error("[D3D12]: win32_set_video_mode failed.\n");
       d3d12_gfx_free(d3d);
@@ -688,48 +672,10 @@ static bool d3d12_gfx_read_viewport(void *data, uint8_t *buffer, bool)
        (uint64_t)vp->y + vp->height > desc.Height)
       return false;
    D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint;
-   UINT rows = 0;
-   UINT64 row_size = 0, total = 0;
-   d3d->device->GetCopyableFootprints(&desc, 0, 1, 0, &footprint, &rows, &row_size, &total);
-   D3D12_HEAP_PROPERTIES heap = {};
-   heap.Type = D3D12_HEAP_TYPE_READBACK;
-   heap.CreationNodeMask = heap.VisibleNodeMask = 1;
-   D3D12_RESOURCE_DESC readback_desc = {};
-   readback_desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-   readback_desc.Width = total;
-   readback_desc.Height = 1;
-   readback_desc.DepthOrArraySize = 1;
-   readback_desc.MipLevels = 1;
-   readback_desc.SampleDesc.Count = 1;
-   readback_desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-   ID3D12Resource *readback = NULL;
-   if (FAILED(d3d->device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &readback_desc,
-                                                   D3D12_RESOURCE_STATE_COPY_DEST, NULL, __uuidof(ID3D12Resource),
-                                                   (void **)&readback)))
+   ID3D12Resource *readback = d3d12_read_back(d3d, back_buffer, 0, D3D12_RESOURCE_STATE_PRESENT, &footprint);
+   if (!readback)
       return false;
-
-   d3d12_fence_wait(d3d);
-   ID3D12GraphicsCommandList *list = d3d->queue.command_list;
-   d3d->queue.allocator->Reset();
-   list->Reset(d3d->queue.allocator, NULL);
-   d3d12_resource_transition(list, back_buffer, D3D12_RESOURCE_STATE_PRESENT, D3D12_RESOURCE_STATE_COPY_SOURCE);
-   D3D12_TEXTURE_COPY_LOCATION dst = {};
-   dst.pResource = readback;
-   dst.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-   dst.PlacedFootprint = footprint;
-   D3D12_TEXTURE_COPY_LOCATION src = {};
-   src.pResource = back_buffer;
-   src.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-   list->CopyTextureRegion(&dst, 0, 0, 0, &src, NULL);
-   d3d12_resource_transition(list, back_buffer, D3D12_RESOURCE_STATE_COPY_SOURCE, D3D12_RESOURCE_STATE_PRESENT);
-   list->Close();
-   ID3D12CommandList *lists[] = {list};
-   d3d->queue.command_queue->ExecuteCommandLists(1, lists);
-   d3d->queue.fence_value++;
-   d3d->queue.command_queue->Signal(d3d->queue.fence, d3d->queue.fence_value);
-   d3d12_fence_wait(d3d);
-
-   D3D12_RANGE read_range = {0, (SIZE_T)total};
+   D3D12_RANGE read_range = {0, (SIZE_T)(footprint.Footprint.RowPitch * footprint.Footprint.Height)};
    const uint8_t *mapped = NULL;
    bool read = SUCCEEDED(readback->Map(0, &read_range, (void **)&mapped));
    if (read)

@@ -289,28 +289,15 @@ void d3d12_pass_targets_init(struct d3d12_video_state *d3d, unsigned width, unsi
 {
    const struct video_shader *preset = d3d->shader_preset;
    const unsigned vp_w = d3d->vp.width ? d3d->vp.width : 1, vp_h = d3d->vp.height ? d3d->vp.height : 1;
-   unsigned w = width, h = height;
+   struct slang_host_target targets[VIDEO_SHADER_MAX_PASSES];
+   slang_host_targets(preset, width, height, vp_w, vp_h, targets);
    for (unsigned i = 0; i < preset->passes; i++)
    {
       const struct video_shader_pass *source = &preset->pass[i];
       struct d3d12_pass *pass = &d3d->passes[i];
-      bool last = i + 1 == preset->passes;
-      if (source->fbo.valid)
-      {
-         w = slang_host_scaled(source->fbo.type_x, source->fbo.scale_x, source->fbo.abs_x, w, vp_w);
-         h = slang_host_scaled(source->fbo.type_y, source->fbo.scale_y, source->fbo.abs_y, h, vp_h);
-      }
-      else if (last)
-      {
-         w = vp_w;
-         h = vp_h;
-      }
+      const unsigned w = targets[i].width, h = targets[i].height;
       log_info("[d3d12]: Updating framebuffer size %u x %u.\n", w, h);
-
-      // A last pass of the output's size draws straight into the back
-      // buffer, unless some pass reads its previous output, which then
-      // has to be kept in a texture of its own.
-      if (last && w == vp_w && h == vp_h && !source->feedback)
+      if (targets[i].back_buffer)
       {
          pass->target.size[0] = (float)w;
          pass->target.size[1] = (float)h;

@@ -30,8 +30,8 @@ bool slang_host_preset_read(struct video_shader *preset, const char *path, struc
    return true;
 }
 
-unsigned slang_host_scaled(enum video_shader_scale_type type, float scale, unsigned absolute, unsigned size,
-                           unsigned viewport)
+static unsigned slang_host_scaled(enum video_shader_scale_type type, float scale, unsigned absolute, unsigned size,
+                                  unsigned viewport)
 {
    switch (type)
    {
@@ -46,6 +46,32 @@ unsigned slang_host_scaled(enum video_shader_scale_type type, float scale, unsig
          break;
    }
    return size ? size : viewport;
+}
+
+void slang_host_targets(const struct video_shader *preset, unsigned width, unsigned height, unsigned vp_width,
+                        unsigned vp_height, struct slang_host_target *out)
+{
+   unsigned w = width, h = height;
+   for (unsigned i = 0; i < preset->passes; i++)
+   {
+      const struct video_shader_pass *source = &preset->pass[i];
+      bool last = i + 1 == preset->passes;
+      if (source->fbo.valid)
+      {
+         w = slang_host_scaled(source->fbo.type_x, source->fbo.scale_x, source->fbo.abs_x, w, vp_width);
+         h = slang_host_scaled(source->fbo.type_y, source->fbo.scale_y, source->fbo.abs_y, h, vp_height);
+      }
+      else if (last)
+      {
+         w = vp_width;
+         h = vp_height;
+      }
+      out[i].width = w;
+      out[i].height = h;
+      // A pass reading the last one's previous output needs it kept in a
+      // texture of its own.
+      out[i].back_buffer = last && w == vp_width && h == vp_height && !source->feedback;
+   }
 }
 
 void slang_host_dump_hlsl(const char *source, const char *suffix, const char *text)

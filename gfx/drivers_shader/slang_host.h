@@ -14,10 +14,20 @@ struct config_file;
 // of one pass with every default (*conf stays NULL).
 bool slang_host_preset_read(struct video_shader *preset, const char *path, struct config_file **conf);
 
-// One side of a pass's target: scaled from the previous size, absolute or
-// from the viewport; 0 becomes the viewport's size.
-unsigned slang_host_scaled(enum video_shader_scale_type type, float scale, unsigned absolute, unsigned size,
-                           unsigned viewport);
+// The size of every pass's target, from the frame's size carried from
+// pass to pass by each pass's scale (scaled from the previous size,
+// absolute or from the viewport; 0 becomes the viewport's size; a last
+// pass without a scale takes the viewport's). back_buffer: the last pass
+// draws straight into the back buffer, being of the output's size with no
+// pass reading its previous output.
+struct slang_host_target
+{
+   unsigned width;
+   unsigned height;
+   bool back_buffer;
+};
+void slang_host_targets(const struct video_shader *preset, unsigned width, unsigned height, unsigned vp_width,
+                        unsigned vp_height, struct slang_host_target *out);
 
 // Writes a pass's generated HLSL beside its source (source + suffix), for
 // inspection after a failed compilation.

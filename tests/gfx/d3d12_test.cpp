@@ -143,50 +143,16 @@ struct d3d12_test : ::testing::Test
    std::vector<uint8_t> read(ID3D12Resource *resource, unsigned level, D3D12_RESOURCE_STATES state, unsigned *width,
                              unsigned *height)
    {
-      d3d12_fence_wait(d3d);
-      D3D12_RESOURCE_DESC desc = resource->GetDesc();
       D3D12_PLACED_SUBRESOURCE_FOOTPRINT footprint;
-      UINT rows = 0;
-      UINT64 row_size = 0, total = 0;
-      d3d->device->GetCopyableFootprints(&desc, level, 1, 0, &footprint, &rows, &row_size, &total);
-      D3D12_HEAP_PROPERTIES heap = {};
-      heap.Type = D3D12_HEAP_TYPE_READBACK;
-      D3D12_RESOURCE_DESC buffer_desc = {};
-      buffer_desc.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
-      buffer_desc.Width = total;
-      buffer_desc.Height = 1;
-      buffer_desc.DepthOrArraySize = 1;
-      buffer_desc.MipLevels = 1;
-      buffer_desc.SampleDesc.Count = 1;
-      buffer_desc.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
-      ID3D12Resource *buffer = NULL;
-      EXPECT_TRUE(SUCCEEDED(d3d->device->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &buffer_desc,
-                                                                 D3D12_RESOURCE_STATE_COPY_DEST, NULL,
-                                                                 __uuidof(ID3D12Resource), (void **)&buffer)));
-      ID3D12GraphicsCommandList *list = d3d->queue.command_list;
-      d3d->queue.allocator->Reset();
-      list->Reset(d3d->queue.allocator, NULL);
-      d3d12_resource_transition(list, resource, state, D3D12_RESOURCE_STATE_COPY_SOURCE);
-      D3D12_TEXTURE_COPY_LOCATION dst = {};
-      dst.pResource = buffer;
-      dst.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
-      dst.PlacedFootprint = footprint;
-      D3D12_TEXTURE_COPY_LOCATION src = {};
-      src.pResource = resource;
-      src.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
-      src.SubresourceIndex = level;
-      list->CopyTextureRegion(&dst, 0, 0, 0, &src, NULL);
-      d3d12_resource_transition(list, resource, D3D12_RESOURCE_STATE_COPY_SOURCE, state);
-      list->Close();
-      ID3D12CommandList *lists[] = {list};
-      d3d->queue.command_queue->ExecuteCommandLists(1, lists);
-      d3d->queue.command_queue->Signal(d3d->queue.fence, ++d3d->queue.fence_value);
-      d3d12_fence_wait(d3d);
+      ID3D12Resource *buffer = d3d12_read_back(d3d, resource, level, state, &footprint);
+      EXPECT_NE(buffer, nullptr);
+      if (!buffer)
+         return {};
       *width = footprint.Footprint.Width;
       *height = footprint.Footprint.Height;
       std::vector<uint8_t> out((size_t)*width * *height * 4);
       uint8_t *mapped = NULL;
-      D3D12_RANGE range = {0, (SIZE_T)total};
+      D3D12_RANGE range = {0, (SIZE_T)(footprint.Offset + (UINT64)footprint.Footprint.RowPitch * *height)};
       EXPECT_TRUE(SUCCEEDED(buffer->Map(0, &range, (void **)&mapped)));
       for (unsigned y = 0; mapped && y < *height; y++)
          memcpy(&out[(size_t)y * *width * 4], mapped + footprint.Offset + (size_t)y * footprint.Footprint.RowPitch,

@@ -66,6 +66,17 @@ protected:
           !test_write_file(dir.file("colour.slang"), colour_pass) ||
           !test_write_file(dir.file("colour.slangp"), "shaders = 1\nshader0 = colour.slang\n"))
          return false;
+      // The program's own folder, with the tests' compiler beside it (as
+      // scripts/run.sh makes it) or, for Wine's own, without.
+      std::string folder = dir.file("program");
+      std::string built = std::string(VANTORO_TEST_BINARY_DIR);
+      bool tests_compiler = compiler == "n";
+      if (!CreateDirectoryA(folder.c_str(), NULL) ||
+          !CopyFileA((built + "\\vantoro.exe").c_str(), (folder + "\\vantoro.exe").c_str(), FALSE) ||
+          (tests_compiler && !CopyFileA((built + "\\tests\\d3dcompiler_47.dll").c_str(),
+                                        (folder + "\\d3dcompiler_47.dll").c_str(), FALSE)))
+         return false;
+      run.exe = folder + "\\vantoro.exe";
       std::vector<std::string> args = {"-v", "-c", config_file, "-L", test_core_library_path("test_core.dll"), content};
       args.insert(args.end(), extra.begin(), extra.end());
       return program_keys_start(&run, args, {{"WINEDLLOVERRIDES", "d3dcompiler_47=" + compiler}}, dir.file("core.log"));
@@ -96,7 +107,7 @@ TEST_F(d3d12_end_to_end, the_window_shows_what_the_pass_draws_and_the_screenshot
    // The window may still be mapping: a few captures at the most.
    for (int i = 0; i < 20 && wrong; i++)
    {
-      pixels = program_keys_capture(&run, dir, &width, &height);
+      pixels = program_keys_capture(&run, dir, &width, &height, true);
       wrong = pixels.empty() ? 1 : not_the_colour(pixels);
       if (wrong)
          Sleep(200);
