@@ -5,12 +5,9 @@
 #include "gfx/video_shader_parse.h"
 
 #include "kelora-common/compat/compat_strl.h"
-#include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/config_file.h"
-#include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
-#include "kelora-common/streams/file_stream.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -11,6 +11,7 @@
 #include "frontend/ui_companion_driver.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
+#include "kelora-common/time/perf_counter.h"
 #include "run/paths.h"
 
 #include <float.h>
@@ -416,8 +417,12 @@ static void d3d12_window_viewport(struct d3d12_video_state *d3d)
 static bool d3d12_gfx_frame(void *data, const void *pixels, unsigned width, unsigned height, uint64_t frame_count,
                             unsigned pitch, const char *msg, struct video_frame_info *info)
 {
+   static struct perf_counter counter = {"d3d12_gfx_frame", 0, 0, 0, false};
    struct d3d12_video_state *d3d = (struct d3d12_video_state *)data;
    d3d12_fence_wait(d3d);
+   // The recording alone: neither the wait for the last frame nor the present.
+   perf_register_frontend_counter(&counter);
+   uint64_t start = perf_monotonic_usec();
 
    if (d3d->window_resized)
    {
@@ -571,6 +576,8 @@ static bool d3d12_gfx_frame(void *data, const void *pixels, unsigned width, unsi
    d3d->queue.command_queue->ExecuteCommandLists(1, lists);
    d3d->queue.fence_value++;
    d3d->queue.command_queue->Signal(d3d->queue.fence, d3d->queue.fence_value);
+   counter.total += perf_monotonic_usec() - start;
+   counter.call_count++;
    d3d->chain.swap_chain->Present(d3d->chain.vsync ? 1 : 0, 0);
    return true;
 }
