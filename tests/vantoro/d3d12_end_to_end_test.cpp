@@ -39,13 +39,21 @@ const char colour_pass[] = "#version 450\n"
                            "   FragColor = vec4(0.2, 0.4, 0.6, 1.0);\n"
                            "}\n";
 
+unsigned not_the_colour(const std::vector<uint32_t> &pixels)
+{
+   unsigned wrong = 0;
+   for (uint32_t p : pixels)
+      wrong += (p & 0xFFFFFF) != 0x336699;
+   return wrong;
+}
+
 class d3d12_end_to_end : public program_keys_fixture
 {
 protected:
    // The test core at twice its size on d3d12, nearest and integer
    // scaling, the colour pass as the preset in force, with the given
    // compiler ("n" the tests', "b" Wine's own) and extra arguments.
-   bool start(const std::string &compiler, const std::vector<std::string> &extra = {})
+   bool start(const std::string &compiler, const std::vector<std::string> &extra = {}, bool threaded = false)
    {
       std::string config = "video_driver = \"d3d12\"\n"
                            "audio_driver = \"null\"\n"
@@ -58,6 +66,9 @@ protected:
                            "video_scale = \"2.0\"\n"
                            "pause_nonactive = \"false\"\n"
                            "video_shader_enable = \"true\"\n"
+                           "video_threaded = \"" +
+                           std::string(threaded ? "true" : "false") +
+                           "\"\n"
                            "video_shader = \"" +
                            dir.file("colour.slangp") + "\"\n";
       std::string config_file = dir.file("d3d12.cfg");
@@ -77,9 +88,25 @@ protected:
                                         (folder + "\\d3dcompiler_47.dll").c_str(), FALSE)))
          return false;
       run.exe = folder + "\\vantoro.exe";
+      run.menu_bar = !threaded; // no window menu with threaded video
       std::vector<std::string> args = {"-v", "-c", config_file, "-L", test_core_library_path("test_core.dll"), content};
       args.insert(args.end(), extra.begin(), extra.end());
       return program_keys_start(&run, args, {{"WINEDLLOVERRIDES", "d3dcompiler_47=" + compiler}}, dir.file("core.log"));
+   }
+
+   // Pixels of the window's client area (640 x 480) not of the pass's
+   // colour; the window may still be mapping: a few captures at the most.
+   unsigned window_not_the_colour(unsigned *width, unsigned *height)
+   {
+      unsigned wrong = 1;
+      for (int i = 0; i < 20 && wrong; i++)
+      {
+         std::vector<uint32_t> pixels = program_keys_capture(&run, dir, width, height, true);
+         wrong = pixels.empty() ? 1 : not_the_colour(pixels);
+         if (wrong)
+            Sleep(200);
+      }
+      return wrong;
    }
 
    bool has(const std::string &text)
@@ -88,13 +115,6 @@ protected:
    }
 };
 
-unsigned not_the_colour(const std::vector<uint32_t> &pixels)
-{
-   unsigned wrong = 0;
-   for (uint32_t p : pixels)
-      wrong += (p & 0xFFFFFF) != 0x336699;
-   return wrong;
-}
 } // namespace
 
 TEST_F(d3d12_end_to_end, the_window_shows_what_the_pass_draws_and_the_screenshot_holds_it)
@@ -102,25 +122,28 @@ TEST_F(d3d12_end_to_end, the_window_shows_what_the_pass_draws_and_the_screenshot
    std::string shot = dir.file("shot.png");
    ASSERT_TRUE(start("n", {"--max-frames", "600", "--max-frames-ss", "--max-frames-ss-path", shot})) << report();
    ASSERT_TRUE(program_keys_wait_frame(&run, 30)) << report();
-   unsigned width = 0, height = 0, wrong = 1;
-   std::vector<uint32_t> pixels;
-   // The window may still be mapping: a few captures at the most.
-   for (int i = 0; i < 20 && wrong; i++)
-   {
-      pixels = program_keys_capture(&run, dir, &width, &height, true);
-      wrong = pixels.empty() ? 1 : not_the_colour(pixels);
-      if (wrong)
-         Sleep(200);
-   }
+   unsigned width = 0, height = 0;
+   EXPECT_EQ(window_not_the_colour(&width, &height), 0u) << report();
    EXPECT_EQ(width, 640u);
    EXPECT_EQ(height, 480u);
-   EXPECT_EQ(wrong, 0u) << report();
 
    ASSERT_TRUE(program_keys_wait_exit(&run, 180000)) << report();
    program_keys_finish(&run);
    EXPECT_EQ(run.result.exit_code, 0u) << report();
    EXPECT_FALSE(has("[D3D12]: failed to init video driver.")) << report();
    EXPECT_EQ(test_png_blue(dir, shot), std::vector<int>({153})) << "every pixel of the screenshot";
+}
+
+// Behind the video thread the driver draws the same.
+TEST_F(d3d12_end_to_end, behind_the_video_thread_the_window_shows_the_same)
+{
+   ASSERT_TRUE(start("n", {}, true)) << report();
+   ASSERT_TRUE(program_keys_wait_frame(&run, 30)) << report();
+   unsigned width = 0, height = 0;
+   EXPECT_EQ(window_not_the_colour(&width, &height), 0u) << report();
+   EXPECT_EQ(width, 640u);
+   program_keys_finish(&run);
+   EXPECT_TRUE(has("[INFO] [Video]: Starting threaded video driver ...\n")) << report();
 }
 
 // Wine's own compiler builds no geometry, compute or SPIR-V-made programs:

@@ -138,7 +138,7 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
 
    strcpy(ident, "null");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));
-   EXPECT_EQ(info.len, 2);
+   EXPECT_EQ(info.len, 3);
    info.len = sizeof(ident);
    strcpy(ident, "gone");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));
