@@ -154,9 +154,12 @@ struct d3d12_test : ::testing::Test
       uint8_t *mapped = NULL;
       D3D12_RANGE range = {0, (SIZE_T)(footprint.Offset + (UINT64)footprint.Footprint.RowPitch * *height)};
       EXPECT_TRUE(SUCCEEDED(buffer->Map(0, &range, (void **)&mapped)));
+      // A row holds width texels of 4 bytes, or of 2 for B5G6R5 (the rest
+      // of its 4 width bytes left 0).
+      size_t row_bytes = (size_t)*width * (footprint.Footprint.Format == DXGI_FORMAT_B5G6R5_UNORM ? 2 : 4);
       for (unsigned y = 0; mapped && y < *height; y++)
          memcpy(&out[(size_t)y * *width * 4], mapped + footprint.Offset + (size_t)y * footprint.Footprint.RowPitch,
-                (size_t)*width * 4);
+                row_bytes);
       D3D12_RANGE none = {0, 0};
       buffer->Unmap(0, &none);
       buffer->Release();
@@ -240,6 +243,39 @@ TEST_F(d3d12_test, the_cores_frame_reaches_its_texture_and_only_a_new_size_remak
    texels = read(frame->handle, 0, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, &w, &h);
    EXPECT_EQ(texels[(59 * 100 + 99) * 4 + 2], 99) << "red of the last texel is its x";
    EXPECT_EQ(texels[(59 * 100 + 99) * 4 + 1], 59) << "green its y";
+}
+
+// Where the device has no B5G6R5 texture (Wine's has none) the frame
+// takes a format of the fallback list and the pixels are widened into it.
+TEST_F(d3d12_test, a_16_bit_core_is_widened_into_the_texture_format_the_device_has)
+{
+   start(core_w, core_h, false);
+   std::vector<uint16_t> picture(core_w * core_h);
+   for (unsigned i = 0; i < picture.size(); i++)
+      picture[i] = (uint16_t)(i * 2654435761u >> 7);
+   draw(picture.data(), core_w, core_h, core_w * 2);
+   struct d3d12_texture *frame = &d3d->frame.texture[0];
+   ASSERT_NE(frame->handle, nullptr);
+   unsigned w = 0, h = 0;
+   std::vector<uint8_t> texels = read(frame->handle, 0, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE, &w, &h);
+   unsigned wrong = 0;
+   if (frame->desc.Format == DXGI_FORMAT_B5G6R5_UNORM) // kept as it is
+   {
+      for (unsigned i = 0; i < picture.size(); i++)
+         wrong += (uint16_t)(texels[(i / w) * w * 4 + (i % w) * 2] | texels[(i / w) * w * 4 + (i % w) * 2 + 1] << 8) !=
+                  picture[i];
+      EXPECT_EQ(wrong, 0u);
+      return;
+   }
+   ASSERT_TRUE(frame->desc.Format == DXGI_FORMAT_B8G8R8X8_UNORM || frame->desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM)
+      << frame->desc.Format;
+   for (unsigned i = 0; i < picture.size(); i++)
+   {
+      unsigned v = picture[i], r = v >> 11, g = v >> 5 & 0x3F, b = v & 0x1F;
+      const uint8_t *t = &texels[i * 4];
+      wrong += t[2] != (r << 3 | r >> 2) || t[1] != (g << 2 | g >> 4) || t[0] != (b << 3 | b >> 2);
+   }
+   EXPECT_EQ(wrong, 0u);
 }
 
 // The back buffer cleared in two colours by the test: read_viewport gives
@@ -441,6 +477,7 @@ TEST_F(d3d12_test, the_menu_backgrounds_are_made_for_xmb_alone)
    for (unsigned slot = 19; slot <= 24; slot++)
       EXPECT_NE(d3d->pipelines[slot], nullptr) << slot;
    EXPECT_NE(d3d->sprites.pipeline_glyph, nullptr);
+   EXPECT_NE(d3d->mipmap_pipeline, nullptr) << "the tests' compiler builds the compute program";
    video_d3d12.free(d3d);
    d3d = NULL;
 
