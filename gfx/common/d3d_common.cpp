@@ -332,3 +332,19 @@ bool d3d_window_init(const struct video_info *video, unsigned *monitor_index, st
    vp->full_height = video->height ? video->height : (uint32_t)(monitor.rcMonitor.bottom - monitor.rcMonitor.top);
    return win32_set_video_mode(NULL, vp->full_width, vp->full_height, video->fullscreen);
 }
+
+bool d3d_window_alive(bool *resized, struct video_viewport *vp)
+{
+   bool quit = false;
+   win32_check_window(&quit, resized, &vp->full_width, &vp->full_height);
+   if (*resized && vp->full_width && vp->full_height)
+      video_driver_set_size(vp->full_width, vp->full_height);
+   return !quit;
+}
+
+bool d3d_window_focus(void *)
+{
+   const struct ui_window_driver *window = ui_companion_driver_get_window_ptr();
+   HWND main_window = win32_window_state_ptr()->main_window;
+   return window && window->focused ? window->focused(main_window) : GetForegroundWindow() == main_window;
+}

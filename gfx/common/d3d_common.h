@@ -42,6 +42,13 @@ struct d3d_sprite
 // vp->full_width and full_height. False when the window could not be set up.
 bool d3d_window_init(const struct video_info *video, unsigned *monitor_index, struct video_viewport *vp);
 
+// The window check of a driver's alive: quit and a new client size (into
+// *resized and vp's full size, told to the video front); false on quit.
+bool d3d_window_alive(bool *resized, struct video_viewport *vp);
+// Whether the main window has the focus (the UI companion's answer where
+// it gives one).
+bool d3d_window_focus(void *data);
+
 // Starts the "raw" input driver when input_ident names it, storing its
 // instance and (when not NULL) its table; any other ident stores nothing.
 void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident, const struct input_driver **input,

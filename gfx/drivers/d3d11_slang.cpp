@@ -5,7 +5,6 @@
 #include "gfx/video_shader_parse.h"
 
 #include "kelora-common/compat/compat_strl.h"
-#include "kelora-common/file/config_file.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
 
@@ -81,8 +80,9 @@ static void d3d11_semantics_map(struct d3d11_video_state *d3d, unsigned i, struc
    map->uniforms[SLANG_SEMANTIC_FRAME_COUNT] = &d3d->passes[i].frame_count;
 }
 
-static bool d3d11_pass_init(struct d3d11_video_state *d3d, unsigned i)
+static bool d3d11_pass_init(void *driver, unsigned i)
 {
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)driver;
    struct video_shader *preset = d3d->shader_preset;
    struct video_shader_pass *source = &preset->pass[i];
    struct d3d11_pass *pass = &d3d->passes[i];
@@ -122,8 +122,9 @@ static bool d3d11_pass_init(struct d3d11_video_state *d3d, unsigned i)
    return true;
 }
 
-static bool d3d11_lut_init(struct d3d11_video_state *d3d, unsigned k)
+static bool d3d11_lut_init(void *driver, unsigned k)
 {
+   struct d3d11_video_state *d3d = (struct d3d11_video_state *)driver;
    const struct video_shader_lut *lut = &d3d->shader_preset->lut[k];
    struct texture_image image = {};
    image.supports_rgba = true;
@@ -152,23 +153,7 @@ bool d3d11_gfx_set_shader(void *data, enum video_shader_kind kind, const char *p
    d3d11_preset_free(d3d);
    if (!path)
       return true;
-   if (kind != VIDEO_SHADER_SLANG)
-   {
-      log_warn("Only .slang or .slangp shaders are supported. Falling back to stock.\n");
-      return false;
-   }
-
-   d3d->shader_preset = (struct video_shader *)calloc(1, sizeof(*d3d->shader_preset));
-   struct config_file *conf = NULL;
-   bool ok = d3d->shader_preset && slang_host_preset_read(d3d->shader_preset, path, &conf);
-   for (unsigned i = 0; ok && i < d3d->shader_preset->passes; i++)
-      ok = d3d11_pass_init(d3d, i);
-   for (unsigned k = 0; ok && k < d3d->shader_preset->luts; k++)
-      ok = d3d11_lut_init(d3d, k);
-   if (ok && conf)
-      video_shader_resolve_current_parameters(conf, d3d->shader_preset);
-   config_file_free(conf);
-   if (!ok)
+   if (!slang_host_load(kind, path, &d3d->shader_preset, d3d11_pass_init, d3d11_lut_init, d3d))
    {
       d3d11_preset_free(d3d);
       return false;

@@ -8,7 +8,6 @@
 #include "run/run_state.h"
 
 #include "config/configuration.h"
-#include "frontend/ui_companion_driver.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
@@ -590,18 +589,7 @@ static void d3d12_gfx_set_nonblock_state(void *data, bool nonblock)
 static bool d3d12_gfx_alive(void *data)
 {
    struct d3d12_video_state *d3d = (struct d3d12_video_state *)data;
-   bool quit = false;
-   win32_check_window(&quit, &d3d->window_resized, &d3d->vp.full_width, &d3d->vp.full_height);
-   if (d3d->window_resized && d3d->vp.full_width && d3d->vp.full_height)
-      video_driver_set_size(d3d->vp.full_width, d3d->vp.full_height);
-   return !quit;
-}
-
-static bool d3d12_gfx_focus(void *)
-{
-   const struct ui_window_driver *window = ui_companion_driver_get_window_ptr();
-   HWND main_window = win32_window_state_ptr()->main_window;
-   return window && window->focused ? window->focused(main_window) : GetForegroundWindow() == main_window;
+   return d3d_window_alive(&d3d->window_resized, &d3d->vp);
 }
 
 static void d3d12_gfx_free(void *data)
@@ -722,7 +710,7 @@ const struct video_driver video_d3d12 = {
    .frame = d3d12_gfx_frame,
    .set_nonblock_state = d3d12_gfx_set_nonblock_state,
    .alive = d3d12_gfx_alive,
-   .focus = d3d12_gfx_focus,
+   .focus = d3d_window_focus,
    .suppress_screensaver = video_stub_false,
    .has_windowed = video_stub_true,
    .set_shader = d3d12_gfx_set_shader,

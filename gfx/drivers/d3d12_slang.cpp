@@ -5,7 +5,6 @@
 #include "gfx/video_shader_parse.h"
 
 #include "kelora-common/compat/compat_strl.h"
-#include "kelora-common/file/config_file.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
 
@@ -108,8 +107,9 @@ static bool d3d12_pass_pipeline(struct d3d12_video_state *d3d, ID3DBlob *vs, ID3
    return d3d12_pipeline_create(d3d->device, vs, ps, NULL, &desc, out);
 }
 
-static bool d3d12_pass_init(struct d3d12_video_state *d3d, unsigned i)
+static bool d3d12_pass_init(void *driver, unsigned i)
 {
+   struct d3d12_video_state *d3d = (struct d3d12_video_state *)driver;
    struct video_shader *preset = d3d->shader_preset;
    struct video_shader_pass *source = &preset->pass[i];
    struct d3d12_pass *pass = &d3d->passes[i];
@@ -161,8 +161,9 @@ static bool d3d12_pass_init(struct d3d12_video_state *d3d, unsigned i)
    return true;
 }
 
-static bool d3d12_lut_init(struct d3d12_video_state *d3d, unsigned k)
+static bool d3d12_lut_init(void *driver, unsigned k)
 {
+   struct d3d12_video_state *d3d = (struct d3d12_video_state *)driver;
    const struct video_shader_lut *lut = &d3d->shader_preset->lut[k];
    struct texture_image image = {};
    image.supports_rgba = true;
@@ -190,23 +191,7 @@ bool d3d12_gfx_set_shader(void *data, enum video_shader_kind kind, const char *p
    d3d12_preset_free(d3d);
    if (!path)
       return true;
-   if (kind != VIDEO_SHADER_SLANG)
-   {
-      log_warn("Only .slang or .slangp shaders are supported. Falling back to stock.\n");
-      return false;
-   }
-
-   d3d->shader_preset = (struct video_shader *)calloc(1, sizeof(*d3d->shader_preset));
-   struct config_file *conf = NULL;
-   bool ok = d3d->shader_preset && slang_host_preset_read(d3d->shader_preset, path, &conf);
-   for (unsigned i = 0; ok && i < d3d->shader_preset->passes; i++)
-      ok = d3d12_pass_init(d3d, i);
-   for (unsigned k = 0; ok && k < d3d->shader_preset->luts; k++)
-      ok = d3d12_lut_init(d3d, k);
-   if (ok && conf)
-      video_shader_resolve_current_parameters(conf, d3d->shader_preset);
-   config_file_free(conf);
-   if (!ok)
+   if (!slang_host_load(kind, path, &d3d->shader_preset, d3d12_pass_init, d3d12_lut_init, d3d))
    {
       d3d12_preset_free(d3d);
       return false;

@@ -4,8 +4,10 @@
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/file/file_path.h"
+#include "kelora-common/log/log.h"
 #include "kelora-common/streams/file_stream.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 bool slang_host_preset_read(struct video_shader *preset, const char *path, struct config_file **conf)
@@ -28,6 +30,28 @@ bool slang_host_preset_read(struct video_shader *preset, const char *path, struc
       return false;
    video_shader_resolve_relative(preset, path);
    return true;
+}
+
+bool slang_host_load(enum video_shader_kind kind, const char *path, struct video_shader **preset,
+                     bool (*pass_init)(void *driver, unsigned pass), bool (*lut_init)(void *driver, unsigned lut),
+                     void *driver)
+{
+   if (kind != VIDEO_SHADER_SLANG)
+   {
+      log_warn("Only .slang or .slangp shaders are supported. Falling back to stock.\n");
+      return false;
+   }
+   *preset = (struct video_shader *)calloc(1, sizeof(**preset));
+   struct config_file *conf = NULL;
+   bool ok = *preset && slang_host_preset_read(*preset, path, &conf);
+   for (unsigned i = 0; ok && i < (*preset)->passes; i++)
+      ok = pass_init(driver, i);
+   for (unsigned k = 0; ok && k < (*preset)->luts; k++)
+      ok = lut_init(driver, k);
+   if (ok && conf)
+      video_shader_resolve_current_parameters(conf, *preset);
+   config_file_free(conf);
+   return ok;
 }
 
 static unsigned slang_host_scaled(enum video_shader_scale_type type, float scale, unsigned absolute, unsigned size,

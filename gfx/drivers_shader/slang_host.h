@@ -14,6 +14,16 @@ struct config_file;
 // of one pass with every default (*conf stays NULL).
 bool slang_host_preset_read(struct video_shader *preset, const char *path, struct config_file **conf);
 
+// set_shader's loading once the old preset is gone: a slang kind only
+// (any other logs the fall-back warning), the preset read into a new
+// *preset, then pass_init for every pass and lut_init for every LUT (both
+// the driver's, called with driver, which sees *preset), then the
+// parameters' current values. False on any failure, *preset then still
+// to be released by the driver (NULL when it was not made).
+bool slang_host_load(enum video_shader_kind kind, const char *path, struct video_shader **preset,
+                     bool (*pass_init)(void *driver, unsigned pass), bool (*lut_init)(void *driver, unsigned lut),
+                     void *driver);
+
 // The size of every pass's target, from the frame's size carried from
 // pass to pass by each pass's scale (scaled from the previous size,
 // absolute or from the viewport; 0 becomes the viewport's size; a last

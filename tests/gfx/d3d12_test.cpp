@@ -166,24 +166,10 @@ struct d3d12_test : ::testing::Test
       return out;
    }
 
-   // The back buffer last drawn, as RGBA.
-   std::vector<rgba> back_buffer()
-   {
-      unsigned width = 0, height = 0;
-      std::vector<uint8_t> bytes = read(d3d->chain.render_targets[d3d->chain.back_buffer_index], 0,
-                                        D3D12_RESOURCE_STATE_PRESENT, &width, &height);
-      std::vector<rgba> out(width * height);
-      for (size_t i = 0; i < out.size(); i++)
-         out[i] = {bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2], bytes[i * 4 + 3]};
-      back_width = width;
-      return out;
-   }
-
    struct d3d12_video_state *d3d = NULL;
    const struct video_poke_interface *poke = NULL;
    const struct video_overlay_interface *overlay = NULL;
    struct video_frame_info frame_info;
-   unsigned back_width = 0;
 };
 
 // Pixel (x, y) of a BGR read-back (bottom row first) of a width x height rectangle.
@@ -191,20 +177,6 @@ rgba bgr_at(const std::vector<uint8_t> &bgr, unsigned width, unsigned height, un
 {
    const uint8_t *p = &bgr[((height - 1 - y) * width + x) * 3];
    return {p[2], p[1], p[0], 255};
-}
-
-unsigned differing(const std::vector<rgba> &out, unsigned out_width, const std::vector<uint32_t> &picture,
-                   unsigned scale)
-{
-   unsigned wrong = 0;
-   for (unsigned y = 0; y < core_h * scale; y++)
-      for (unsigned x = 0; x < core_w * scale; x++)
-      {
-         uint32_t want = picture[(y / scale) * core_w + x / scale];
-         const rgba &got = out[y * out_width + x];
-         wrong += got.r != (int)(want >> 16 & 0xFF) || got.g != (int)(want >> 8 & 0xFF) || got.b != (int)(want & 0xFF);
-      }
-   return wrong;
 }
 
 } // namespace
