@@ -348,3 +348,18 @@ bool d3d_window_focus(void *)
    HWND main_window = win32_window_state_ptr()->main_window;
    return window && window->focused ? window->focused(main_window) : GetForegroundWindow() == main_window;
 }
+
+void d3d_viewport_to_bgr(const uint8_t *rgba, size_t pitch, const struct video_viewport *vp, uint8_t *bgr)
+{
+   for (unsigned y = 0; y < vp->height; y++)
+   {
+      const uint8_t *src = rgba + (size_t)(vp->y + vp->height - 1 - y) * pitch + (size_t)vp->x * 4;
+      uint8_t *dst = bgr + (size_t)y * vp->width * 3;
+      for (unsigned x = 0; x < vp->width; x++, src += 4, dst += 3)
+      {
+         dst[0] = src[2];
+         dst[1] = src[1];
+         dst[2] = src[0];
+      }
+   }
+}

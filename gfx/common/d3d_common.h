@@ -49,6 +49,10 @@ bool d3d_window_alive(bool *resized, struct video_viewport *vp);
 // it gives one).
 bool d3d_window_focus(void *data);
 
+// The output rectangle vp of an R8G8B8A8 picture (rows pitch bytes apart,
+// top row first) as BGR rows, bottom row first, as screenshots take it.
+void d3d_viewport_to_bgr(const uint8_t *rgba, size_t pitch, const struct video_viewport *vp, uint8_t *bgr);
+
 // Starts the "raw" input driver when input_ident names it, storing its
 // instance and (when not NULL) its table; any other ident stores nothing.
 void d3d_pick_input_driver(const char *input_ident, const char *joypad_ident, const struct input_driver **input,

@@ -602,18 +602,7 @@ static bool d3d11_gfx_read_viewport(void *data, uint8_t *buffer, bool)
       read = SUCCEEDED(d3d->context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped));
       if (read)
       {
-         for (unsigned y = 0; y < vp->height; y++)
-         {
-            const uint8_t *src = (const uint8_t *)mapped.pData +
-                                 (size_t)(vp->y + vp->height - 1 - y) * mapped.RowPitch + (size_t)vp->x * 4;
-            uint8_t *dst = buffer + (size_t)y * vp->width * 3;
-            for (unsigned x = 0; x < vp->width; x++, src += 4, dst += 3)
-            {
-               dst[0] = src[2];
-               dst[1] = src[1];
-               dst[2] = src[0];
-            }
-         }
+         d3d_viewport_to_bgr((const uint8_t *)mapped.pData, mapped.RowPitch, vp, buffer);
          d3d->context->Unmap(staging, 0);
       }
       staging->Release();

@@ -675,19 +675,7 @@ static bool d3d12_gfx_read_viewport(void *data, uint8_t *buffer, bool)
    bool read = SUCCEEDED(readback->Map(0, &read_range, (void **)&mapped));
    if (read)
    {
-      for (unsigned y = 0; y < vp->height; y++)
-      {
-         const uint8_t *src_row = mapped + footprint.Offset +
-                                  (size_t)(vp->y + vp->height - 1 - y) * footprint.Footprint.RowPitch +
-                                  (size_t)vp->x * 4;
-         uint8_t *dst_row = buffer + (size_t)y * vp->width * 3;
-         for (unsigned x = 0; x < vp->width; x++, src_row += 4, dst_row += 3)
-         {
-            dst_row[0] = src_row[2];
-            dst_row[1] = src_row[1];
-            dst_row[2] = src_row[0];
-         }
-      }
+      d3d_viewport_to_bgr(mapped + footprint.Offset, footprint.Footprint.RowPitch, vp, buffer);
       D3D12_RANGE nothing_written = {0, 0};
       readback->Unmap(0, &nothing_written);
    }

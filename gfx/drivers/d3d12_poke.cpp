@@ -71,7 +71,7 @@ static void d3d12_poke_set_texture_frame(void *data, const void *frame, bool rgb
                                          float alpha)
 {
    struct d3d12_video_state *d3d = (struct d3d12_video_state *)data;
-   uint32_t format = rgb32 ? DXGI_FORMAT_B8G8R8A8_UNORM : DXGI_FORMAT_EX_A4R4G4B4_UNORM;
+   uint32_t format = rgb32 ? (uint32_t)DXGI_FORMAT_B8G8R8A8_UNORM : (uint32_t)DXGI_FORMAT_EX_A4R4G4B4_UNORM;
    struct d3d12_texture *texture = &d3d->menu.texture;
    d3d12_fence_wait(d3d);
    // The same size keeps the texture and its format: the pixels are
