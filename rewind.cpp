@@ -3,6 +3,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "audio/audio_front.h"
 #include "core/core.h"
 #include "core/core_environment.h"
@@ -30,13 +34,6 @@ static uint32_t delta_pair(const uint16_t *words)
    return pair;
 }
 
-static uint64_t delta_quad(const uint16_t *words)
-{
-   uint64_t quad;
-   memcpy(&quad, words, sizeof(quad));
-   return quad;
-}
-
 static uint8_t *delta_put(uint8_t *out, uint16_t word)
 {
    memcpy(out, &word, sizeof(word));
@@ -56,24 +53,21 @@ static void delta_copy(uint8_t *to, const uint8_t *from, size_t words)
       to[i] = from[i];
 }
 
-// Equal words from pos on: one at a time up to a pair boundary, then a
-// pair at a time, four words at a time where they are aligned, then the
-// first word of the pair that differs.
+// Equal words from pos on: sixteen bytes at a time, the states being
+// mostly equal, then the word that differs.
 static size_t delta_count_equal(const uint16_t *a, const uint16_t *b, size_t pos, size_t words)
 {
    size_t i = pos;
-   if ((i & 1) && i < words && a[i] == b[i])
-      i++;
-   if (!(i & 1))
+#ifdef __SSE2__
+   for (; i + 8 <= words; i += 8)
    {
-      if ((i & 2) && i + 1 < words && delta_pair(a + i) == delta_pair(b + i))
-         i += 2;
-      if (!(i & 3))
-         while (i + 3 < words && delta_quad(a + i) == delta_quad(b + i))
-            i += 4;
-      while (i + 1 < words && delta_pair(a + i) == delta_pair(b + i))
-         i += 2;
+      __m128i x = _mm_loadu_si128((const __m128i *)(a + i));
+      __m128i y = _mm_loadu_si128((const __m128i *)(b + i));
+      unsigned equal = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi16(x, y));
+      if (equal != 0xFFFF)
+         return i + (size_t)__builtin_ctz(~equal) / 2 - pos;
    }
+#endif
    while (i < words && a[i] == b[i])
       i++;
    return i - pos;

@@ -49,5 +49,5 @@ echo "$peers"
 ours=$("$top/scripts/wine-run.sh" "$build" "$build/bench/bench_database_read.exe" "Z:$work/games.kedb")
 echo "$ours"
 rate() { grep "$1" <<<"$2" | head -1 | awk '{ for (i = 1; i < NF; i++) if ($(i + 1) == "records/s") print $i }'; }
-echo "bench-row|database read, 30 000 records, no query|$(rate 'kedb cursor, no query' "$ours")|python3-msgpack Unpacker (C)|$(rate 'no filter' "$peers")|records/s|"
+echo "bench-row|database read, 30 000 records, no query|$(rate 'kedb cursor, no query' "$ours")|python3-msgpack Unpacker (C)|$(rate 'no filter' "$peers")|records/s|ratio>=1.0"
 echo "bench-row|database read, 30 000 records, crc query|$(rate 'kedb cursor, ' "$(grep -v 'no query' <<<"$ours")")|python3-msgpack Unpacker (C), filtered|$(rate 'crc filter' "$peers")|records/s|"

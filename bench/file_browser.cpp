@@ -6,6 +6,7 @@
 //   bench_file_browser.exe FOLDER...
 // bench/file_browser.sh makes folders of 10 000 and 100 000 files for it
 // (from the Linux side: Wine creates files in a large folder slowly).
+#include "bench/bench_runs.h"
 #include "bench/bench_row.h"
 #include "config/configuration.h"
 #include "kelora-common/lists/file_list.h"
@@ -36,12 +37,6 @@ static double now_ms()
    QueryPerformanceCounter(&count);
    QueryPerformanceFrequency(&frequency);
    return (double)count.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
-
-static double median(std::vector<double> values)
-{
-   std::sort(values.begin(), values.end());
-   return values[values.size() / 2];
 }
 
 // The peer: every entry's name and attributes, nothing kept.
@@ -143,7 +138,7 @@ int main(int argc, char **argv)
          fill.push_back(c - b);
          enter.push_back(d - c);
       }
-      double bare_ms = median(bare), fill_ms = median(fill), enter_ms = median(enter);
+      double bare_ms = bench_median(bare), fill_ms = bench_median(fill), enter_ms = bench_median(enter);
       printf("%s (median of %d rounds)\n", argv[arg], rounds);
       printf("  FindFirstFileW/FindNextFileW loop: %8.1f ms for %u entries\n", bare_ms, entries);
       printf("  file browser fill:                 %8.1f ms for %u rows, %.1f x the bare loop\n", fill_ms, rows,

@@ -1,6 +1,7 @@
 // Figures for the configuration file and the lists: a 600-line
 // configuration loaded, looked up 400 times and saved; 100 000 appends to
 // a string list; a folder of 10 000 files listed and sorted.
+#include "bench/bench_runs.h"
 #include "bench/bench_row.h"
 #include "kelora-common/file/config_file.h"
 #include "kelora-common/lists/dir_list.h"
@@ -23,12 +24,6 @@ static double now_ms()
    QueryPerformanceCounter(&count);
    QueryPerformanceFrequency(&frequency);
    return (double)count.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
-
-static double median(std::vector<double> values)
-{
-   std::sort(values.begin(), values.end());
-   return values[values.size() / 2];
 }
 
 int main()
@@ -83,10 +78,10 @@ int main()
       save.push_back(t4 - t3);
    }
    printf("configuration, 600 lines (median of %d rounds):\n", rounds);
-   printf("  load                   %8.3f ms\n", median(load));
-   printf("  400 lookups            %8.3f ms\n", median(lookup));
-   printf("  400 sets               %8.3f ms\n", median(sets));
-   printf("  sorted write           %8.3f ms\n", median(save));
+   printf("  load                   %8.3f ms\n", bench_median(load));
+   printf("  400 lookups            %8.3f ms\n", bench_median(lookup));
+   printf("  400 sets               %8.3f ms\n", bench_median(sets));
+   printf("  sorted write           %8.3f ms\n", bench_median(save));
 
    std::vector<double> appends;
    for (int round = 0; round < 10; round++)
@@ -110,9 +105,9 @@ int main()
       vector_appends.push_back(now_ms() - t0);
    }
    printf("string list, 100 000 appends (median of 10): %8.3f ms (peer std::vector<std::string>: %.3f ms)\n",
-          median(appends), median(vector_appends));
-   bench_row("string list, 100 000 appends", median(appends), "std::vector<std::string>", median(vector_appends), "ms",
-             "");
+          bench_median(appends), bench_median(vector_appends));
+   bench_row("string list, 100 000 appends", bench_median(appends), "std::vector<std::string>",
+             bench_median(vector_appends), "ms", "");
 
    fs::path folder = base / "many";
    fs::create_directories(folder);
@@ -157,10 +152,11 @@ int main()
          fprintf(stderr, "bare listing saw %zu names\n", names);
    }
    printf("folder of 10 000 files, filter \"bin\" (%zu listed, median of 5):\n", listed);
-   printf("  FindFirstFileW loop    %8.3f ms (peer)\n", median(bare));
-   printf("  list                   %8.3f ms\n", median(listing));
-   printf("  sort (dirs first)      %8.3f ms\n", median(sorting));
-   bench_row("folder of 10 000 files listed", median(listing), "FindFirstFileW loop", median(bare), "ms", "");
+   printf("  FindFirstFileW loop    %8.3f ms (peer)\n", bench_median(bare));
+   printf("  list                   %8.3f ms\n", bench_median(listing));
+   printf("  sort (dirs first)      %8.3f ms\n", bench_median(sorting));
+   bench_row("folder of 10 000 files listed", bench_median(listing), "FindFirstFileW loop", bench_median(bare), "ms",
+             "");
 
    std::error_code ec;
    fs::remove_all(base, ec);

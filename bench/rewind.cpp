@@ -103,7 +103,7 @@ static void measure(size_t size, double changed_share, unsigned frames)
    report("memcmp + memcpy (the bound)", bound_usec / frames);
    if (size == (1u << 20) && changed_share == 0.01)
       bench_row("rewind push, 1 MiB state, 1 % changed", push_usec / frames, "memcmp + memcpy of the state",
-                bound_usec / frames, "us", "");
+                bound_usec / frames, "us", "ratio<=1.5");
 }
 
 int main(int argc, char **argv)

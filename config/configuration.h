@@ -224,6 +224,10 @@ struct settings
       bool video_threaded; // the video front starts the threaded wrapper
       bool audio_mute_enable;
       bool audio_mixer_mute_enable;
+      // The remote pad's switches, edited in the menu and never loaded or
+      // saved: the whole and one per user.
+      bool network_remote_enable;
+      bool network_remote_user_enable[SETTINGS_MAX_USERS];
    } bools;
 
    struct settings_floats
@@ -350,6 +354,7 @@ struct settings
       uint32_t video_windowed_position_width;
       uint32_t video_windowed_position_height;
       uint32_t video_record_threads;
+      uint32_t network_remote_base_port; // edited in the menu, never loaded or saved
    } uints;
 
    struct settings_sizes
@@ -571,5 +576,8 @@ const char *config_get_default_null_driver(void);
 const char *config_get_default_menu(void);
 // The platform's overlay default when it set one, else true.
 bool config_get_default_overlay_flag(void);
+// The core updater's and the assets' download addresses.
+const char *config_get_default_core_updater_url(void);
+const char *config_get_default_assets_url(void);
 
 #endif

@@ -107,6 +107,22 @@ const char *config_get_default_menu(void)
    return defaults && defaults->menu_driver[0] ? defaults->menu_driver : "xmb";
 }
 
+// The download server's paths; the cores are this program's own build.
+const char *config_get_default_core_updater_url(void)
+{
+   static char url[255];
+   snprintf(url, sizeof(url), "%s%s", path_fixed_name(PATH_FIXED_DOWNLOAD_SERVER_URL),
+            "/nightly/windows-msvc2017-desktop/x86_64/latest/");
+   return url;
+}
+
+const char *config_get_default_assets_url(void)
+{
+   static char url[255];
+   snprintf(url, sizeof(url), "%s%s", path_fixed_name(PATH_FIXED_DOWNLOAD_SERVER_URL), "/assets/");
+   return url;
+}
+
 bool config_get_default_overlay_flag(void)
 {
    const struct frontend_defaults *defaults = config_platform;
@@ -207,10 +223,15 @@ void config_set_defaults(struct frontend_defaults *defaults)
    s->arrays.cheevos_password[0] = '\0';
    s->arrays.cheevos_token[0] = '\0';
 
-   snprintf(s->paths.core_updater_buildbot_url, sizeof(s->paths.core_updater_buildbot_url), "%s%s",
-            path_fixed_name(PATH_FIXED_DOWNLOAD_SERVER_URL), "/nightly/windows-msvc2017-desktop/x86_64/latest/");
-   snprintf(s->paths.core_updater_buildbot_assets_url, sizeof(s->paths.core_updater_buildbot_assets_url), "%s%s",
-            path_fixed_name(PATH_FIXED_DOWNLOAD_SERVER_URL), "/assets/");
+   strlcpy(s->paths.core_updater_buildbot_url, config_get_default_core_updater_url(),
+           sizeof(s->paths.core_updater_buildbot_url));
+   strlcpy(s->paths.core_updater_buildbot_assets_url, config_get_default_assets_url(),
+           sizeof(s->paths.core_updater_buildbot_assets_url));
+
+   s->bools.network_remote_enable = false;
+   for (bool &user : s->bools.network_remote_user_enable)
+      user = false;
+   s->uints.network_remote_base_port = 55400;
 
    s->arrays.input_keyboard_layout[0] = '\0';
 

@@ -51,6 +51,11 @@ static char **playlist_entry_field(struct playlist_entry *entry, int field)
    }
 }
 
+static const char *playlist_entry_text(const struct playlist_entry *entry, int field)
+{
+   return *playlist_entry_field(const_cast<struct playlist_entry *>(entry), field);
+}
+
 // A copy of a non-empty text; NULL for an empty or absent one (and when the
 // copy fails: the field then stays absent).
 static char *playlist_copy(const char *text)
@@ -155,6 +160,31 @@ bool playlist_push(struct playlist *playlist, const char *path, const char *labe
    }
    const char *texts[PLAYLIST_FIELDS] = {path, label, core_path, core_name, crc32, db_name};
    return playlist_push_texts(playlist, texts);
+}
+
+bool playlist_push_new(struct playlist *playlist, const struct playlist_entry *entries, unsigned count)
+{
+   if (!playlist || count == 0 || playlist->capacity == 0)
+      return false;
+   // A full playlist drops its last entry at every push: the old entries'
+   // tail first, then, when the new ones alone overfill it, the first of
+   // them.
+   unsigned kept_new = std::min(count, playlist->capacity);
+   unsigned kept_old = std::min(playlist->size, playlist->capacity - kept_new);
+   for (unsigned i = kept_old; i < playlist->size; i++)
+      playlist_free_entry(&playlist->entries[i]);
+   memmove(&playlist->entries[kept_new], &playlist->entries[0], kept_old * sizeof(playlist->entries[0]));
+   for (unsigned i = 0; i < kept_new; i++)
+   {
+      const struct playlist_entry *from = &entries[count - 1 - i];
+      struct playlist_entry *to = &playlist->entries[i];
+      memset(to, 0, sizeof(*to));
+      for (int field = 0; field < PLAYLIST_FIELDS; field++)
+         *playlist_entry_field(to, field) = playlist_copy(playlist_entry_text(from, field));
+   }
+   playlist->size = kept_old + kept_new;
+   playlist->modified = true;
+   return true;
 }
 
 bool playlist_push_runtime(struct playlist *playlist, const char *path, const char *core_path)

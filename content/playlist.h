@@ -46,6 +46,13 @@ void playlist_free_entry(struct playlist_entry *entry);
 // core file's base name). A full playlist drops its last entry.
 bool playlist_push(struct playlist *playlist, const char *path, const char *label, const char *core_path,
                    const char *core_name, const char *crc32, const char *db_name);
+// Puts count entries at the top, the last one first, as pushing them one by
+// one in order would, for a caller that knows none of them shares its path
+// (ignoring case) and core path with an entry there or with another of
+// them: with no search, a scan's thousands of matches go in at once. The
+// texts are copied; each entry needs a core path and a core name. False
+// when nothing was put.
+bool playlist_push_new(struct playlist *playlist, const struct playlist_entry *entries, unsigned count);
 // The same for the run-time log: path and core path only.
 bool playlist_push_runtime(struct playlist *playlist, const char *path, const char *core_path);
 

@@ -46,8 +46,8 @@ int64_t disc_stream_read(struct disc_stream *stream, void *buffer, int64_t lengt
 // A position from the region's start; positions past its end read nothing.
 void disc_stream_seek(struct disc_stream *stream, int64_t position);
 
-// CRC-32 of the stream from its position to the end, in 4096-byte reads;
-// false on a read error.
+// CRC-32 of the stream from its position to the end, in reads of up to
+// 128 KiB; false on a read error or when memory runs out.
 bool stream_crc32(struct disc_stream *stream, uint32_t *crc);
 bool file_region_crc32(const char *path, int64_t offset, int64_t size, uint32_t *crc);
 // serial: DISC_SERIAL_SIZE bytes.

@@ -3,7 +3,10 @@
 #include "kelora-common/encodings/crc32.h"
 #include "messages/msg_hash.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 unsigned scan_file_type(const char *extension)
 {
@@ -99,17 +102,20 @@ int64_t disc_stream_read(struct disc_stream *stream, void *buffer, int64_t lengt
 
 bool stream_crc32(struct disc_stream *stream, uint32_t *crc)
 {
-   uint8_t buffer[4096];
+   // Reads as large as cat's: each read is a system call, and at 4 KiB
+   // their cost, not the checksum, set the pace of a large game.
+   int64_t left = stream->length - stream->position;
+   size_t size = (size_t)std::clamp<int64_t>(left, 1, 128 * 1024);
+   uint8_t *buffer = (uint8_t *)malloc(size);
+   if (!buffer)
+      return false;
    uint32_t sum = 0;
-   for (;;)
-   {
-      int64_t got = disc_stream_read(stream, buffer, sizeof(buffer));
-      if (got < 0)
-         return false;
-      if (got == 0)
-         break;
+   int64_t got;
+   while ((got = disc_stream_read(stream, buffer, (int64_t)size)) > 0)
       sum = crc32_update(sum, buffer, (size_t)got);
-   }
+   free(buffer);
+   if (got < 0)
+      return false;
    *crc = sum;
    return true;
 }

@@ -77,6 +77,31 @@ void kedb_close(struct kedb_database *db)
    db->path = NULL;
 }
 
+// The records read whole and parsed from memory: read a byte at a time
+// through the file's stream they took longer to read than to parse. When
+// they cannot be read whole (no memory, a read error), the file stream
+// stays and gives the records up to the error, as it always did.
+static void *kedb_read_records(data_stream **stream, uint64_t *left)
+{
+   if (*left == 0 || *left > SIZE_MAX - 1)
+      return NULL;
+   void *records = malloc((size_t)*left);
+   if (!records)
+      return NULL;
+   int64_t got = data_stream_read(*stream, records, (int64_t)*left);
+   data_stream *memory = got >= 0 ? data_stream_open_memory(records, (uint64_t)got) : NULL;
+   if (!memory)
+   {
+      free(records);
+      data_stream_seek(*stream, KEDB_RECORDS_OFFSET, KELO_VFS_SEEK_START);
+      return NULL;
+   }
+   data_stream_free(*stream);
+   *stream = memory;
+   *left = (uint64_t)got;
+   return records;
+}
+
 int kedb_cursor_open(struct kedb_database *db, struct kedb_cursor *cursor, struct kedb_query *query)
 {
    if (!db || !cursor || !db->path || !*db->path)
@@ -92,6 +117,7 @@ int kedb_cursor_open(struct kedb_database *db, struct kedb_cursor *cursor, struc
       return -EINVAL;
    }
    cursor->left = size > KEDB_RECORDS_OFFSET ? (uint64_t)(size - KEDB_RECORDS_OFFSET) : 0;
+   cursor->records = kedb_read_records(&stream, &cursor->left);
    cursor->valid = true;
    cursor->stream = stream;
    cursor->eof = false;
@@ -133,7 +159,9 @@ void kedb_cursor_close(struct kedb_cursor *cursor)
       return;
    if (cursor->stream)
       data_stream_free(cursor->stream);
+   free(cursor->records);
    kedb_query_release(cursor->query);
+   cursor->records = NULL;
    cursor->stream = NULL;
    cursor->query = NULL;
    cursor->db = NULL;

@@ -38,6 +38,7 @@ struct kedb_cursor
    uint64_t left;            // bytes of the file after the stream's position
    struct kedb_query *query; // one reference, or NULL for every record
    struct kedb_database *db;
+   void *records; // the records read whole, under stream; NULL when read from the file
 };
 
 // Opens the file and reads its header and metadata into db (zeroed by the

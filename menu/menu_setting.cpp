@@ -15,6 +15,7 @@
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "menu/menu_keybind.h"
+#include "menu/menu_setting_print.h"
 #include "messages/msg_ids.h"
 #include "run/paths.h"
 
@@ -517,6 +518,8 @@ int setting_line_input_ok(struct setting_record *setting, bool)
    struct menu_line_input_request request = {};
    request.title = setting->short_description;
    request.setting = setting->name;
+   // What is never printed is never echoed either.
+   request.secret = setting->get_string_representation == setting_print_password;
    switch (setting->type)
    {
       case SETTING_UINT:

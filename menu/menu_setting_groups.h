@@ -31,5 +31,21 @@ bool setting_rows_rewind(const struct setting_rows *rows, unsigned subgroup);
 bool setting_rows_cheat_details(const struct setting_rows *rows, unsigned subgroup);
 bool setting_rows_cheat_search(const struct setting_rows *rows, unsigned subgroup);
 bool setting_rows_cheat_settings(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_file_browser(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_multimedia(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_user_interface(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_playlists(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_achievements(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_updater(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_network(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_user(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_accounts(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_achievements_account(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_youtube(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_twitch(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_directories(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_privacy(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_midi(const struct setting_rows *rows, unsigned subgroup);
 
 #endif

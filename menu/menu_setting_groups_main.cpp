@@ -15,6 +15,7 @@
 #include "menu/menu_setting.h"
 #include "menu/menu_setting_handlers.h"
 #include "menu/menu_setting_print.h"
+#include "menu/menu_setting_rows.h"
 #include "messages/msg_ids.h"
 #include "run/paths.h"
 #include "runloop.h"
@@ -25,66 +26,6 @@
 
 namespace
 {
-// The display name follows a setting's label enum and description.
-msg_enum display_name_of(msg_enum label)
-{
-   return label + 2;
-}
-
-struct setting_record *last(const struct setting_rows *rows)
-{
-   return &(*rows->list)[rows->info->count - 1];
-}
-
-// Value records change through the common handlers; actions have none,
-// their ok runs their command.
-struct setting_place value_place(const struct setting_rows *rows)
-{
-   struct setting_place place = *rows->place;
-   place.change_handler = setting_change_common;
-   place.read_handler = setting_read_common;
-   return place;
-}
-
-bool action(const struct setting_rows *rows, msg_enum label, uint32_t command = 0, uint64_t flags = 0)
-{
-   struct setting_place place = *rows->place;
-   place.change_handler = NULL;
-   place.read_handler = NULL;
-   if (!setting_append_action(rows->list, rows->info, label, display_name_of(label), &place))
-      return false;
-   if (command)
-      setting_set_command(rows->list, rows->info, command);
-   if (flags)
-      setting_add_flags(rows->list, rows->info, flags);
-   return true;
-}
-
-bool boolean(const struct setting_rows *rows, const char *key, bool *target, bool default_value, uint64_t flags = 0)
-{
-   struct setting_place place = value_place(rows);
-   msg_enum label = msg_label_enum(key);
-   return setting_append_bool(rows->list, rows->info, target, label, display_name_of(label), default_value, &place,
-                              flags);
-}
-
-bool uint_row(const struct setting_rows *rows, const char *key, uint32_t *target, uint32_t default_value)
-{
-   struct setting_place place = value_place(rows);
-   msg_enum label = msg_label_enum(key);
-   return setting_append_uint(rows->list, rows->info, target, label, display_name_of(label), default_value, &place);
-}
-
-// An unsigned setting with both ends enforced and a step of 1.
-bool uint_range(const struct setting_rows *rows, const char *key, uint32_t *target, uint32_t default_value, double min,
-                double max)
-{
-   if (!uint_row(rows, key, target, default_value))
-      return false;
-   setting_set_range(rows->list, rows->info, true, true, min, max, 1);
-   return true;
-}
-
 // ---------------------------------------------------------------------------
 // Group 1: the main menu.
 
@@ -238,14 +179,14 @@ int cheat_search_start(struct setting_record *, bool)
 // Names of the values from a run of catalogue texts.
 void enum_texts(const struct setting_rows *rows, msg_enum first)
 {
-   struct setting_record *setting = last(rows);
+   struct setting_record *setting = setting_rows_last(rows);
    setting->index_offset = first;
    setting->get_string_representation = setting_print_enum_text;
 }
 
 void refreshing(const struct setting_rows *rows)
 {
-   struct setting_record *setting = last(rows);
+   struct setting_record *setting = setting_rows_last(rows);
    setting->action_left = setting_uint_left_refresh;
    setting->action_right = setting_uint_right_refresh;
 }
@@ -259,13 +200,14 @@ bool setting_rows_main_menu(const struct setting_rows *rows, unsigned)
    struct settings *settings = config_get_ptr();
    if (!settings)
       return true;
-   struct setting_place place = value_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
    msg_enum slot = msg_label_enum("state_slot");
-   if (!setting_append_int(rows->list, rows->info, &settings->ints.state_slot, slot, display_name_of(slot), 0, &place))
+   if (!setting_append_int(rows->list, rows->info, &settings->ints.state_slot, slot, setting_rows_display_name(slot), 0,
+                           &place))
       return false;
    // -1 chooses the slot by itself; there is no last slot.
    setting_set_range(rows->list, rows->info, true, false, -1, 0, 1);
-   struct setting_record *setting = last(rows);
+   struct setting_record *setting = setting_rows_last(rows);
    setting->action_ok = setting_ok_dropdown;
    setting->offset_by = -1;
    setting->get_string_representation = setting_print_state_slot;
@@ -275,12 +217,12 @@ bool setting_rows_main_menu(const struct setting_rows *rows, unsigned)
       if (!main_condition_holds(row.condition, settings))
          continue;
       msg_enum label = row.key ? msg_label_enum(row.key) : row.label;
-      if (!action(rows, label, row.command, row.advanced ? SETTING_FLAG_ADVANCED : 0))
+      if (!setting_rows_action(rows, label, row.command, row.advanced ? SETTING_FLAG_ADVANCED : 0))
          return false;
       if (row.command == EVENT_CMD_LOAD_CORE)
       {
          // The core to load is the frontend's core path.
-         setting = last(rows);
+         setting = setting_rows_last(rows);
          setting->value.string = const_cast<char *>(frontend_path_get(FRONTEND_PATH_CORE));
          setting->size = 4096;
          setting->values = "dll";
@@ -321,17 +263,18 @@ bool setting_rows_drivers(const struct setting_rows *rows, unsigned)
       {"midi_driver", settings->arrays.midi_driver, config_get_default_null_driver(), SPECIAL_LIST_NONE,
        config_get_midi_driver_options},
    };
-   struct setting_place place = value_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
    for (const auto &driver : drivers)
    {
       // Every class has a driver: no list means no memory for it.
       char *options = driver.options ? driver.options() : string_list_special_joined(driver.kind);
       msg_enum label = msg_label_enum(driver.key);
-      if (!options || !setting_append_string_options(rows->list, rows->info, driver.target, 32, label,
-                                                     display_name_of(label), driver.default_value, options, &place))
+      if (!options ||
+          !setting_append_string_options(rows->list, rows->info, driver.target, 32, label,
+                                         setting_rows_display_name(label), driver.default_value, options, &place))
          return false;
       setting_add_flags(rows->list, rows->info, SETTING_FLAG_ADVANCED);
-      struct setting_record *setting = last(rows);
+      struct setting_record *setting = setting_rows_last(rows);
       setting->action_ok = setting_ok_dropdown;
       setting->action_left = setting_left_driver;
       setting->action_right = setting_right_driver;
@@ -345,12 +288,13 @@ bool setting_rows_core(const struct setting_rows *rows, unsigned)
    if (!settings)
       return true;
    const uint64_t adv = SETTING_FLAG_ADVANCED;
-   return boolean(rows, "video_shared_context", &settings->bools.video_shared_context, false, adv) &&
-          boolean(rows, "dummy_on_core_shutdown", &settings->bools.load_dummy_on_core_shutdown, true, adv) &&
-          boolean(rows, "core_set_supports_no_content_enable", &settings->bools.core_set_supports_no_game_enable, true,
-                  adv) &&
-          boolean(rows, "check_for_missing_firmware", &settings->bools.check_firmware_before_loading, true, adv) &&
-          boolean(rows, "video_allow_rotate", &settings->bools.video_allow_rotate, true, adv);
+   return setting_rows_bool(rows, "video_shared_context", &settings->bools.video_shared_context, false, adv) &&
+          setting_rows_bool(rows, "dummy_on_core_shutdown", &settings->bools.load_dummy_on_core_shutdown, true, adv) &&
+          setting_rows_bool(rows, "core_set_supports_no_content_enable",
+                            &settings->bools.core_set_supports_no_game_enable, true, adv) &&
+          setting_rows_bool(rows, "check_for_missing_firmware", &settings->bools.check_firmware_before_loading, true,
+                            adv) &&
+          setting_rows_bool(rows, "video_allow_rotate", &settings->bools.video_allow_rotate, true, adv);
 }
 
 bool setting_rows_configuration(const struct setting_rows *rows, unsigned)
@@ -359,12 +303,12 @@ bool setting_rows_configuration(const struct setting_rows *rows, unsigned)
    if (!settings)
       return true;
    const uint64_t adv = SETTING_FLAG_ADVANCED;
-   return boolean(rows, "config_save_on_exit", &settings->bools.config_save_on_exit, true) &&
-          boolean(rows, "show_hidden_files", &settings->bools.show_hidden_files, false) &&
-          boolean(rows, "game_specific_options", &settings->bools.game_specific_options, true, adv) &&
-          boolean(rows, "auto_overrides_enable", &settings->bools.auto_overrides_enable, true, adv) &&
-          boolean(rows, "auto_remaps_enable", &settings->bools.auto_remaps_enable, true, adv) &&
-          boolean(rows, "auto_shaders_enable", &settings->bools.auto_shaders_enable, true);
+   return setting_rows_bool(rows, "config_save_on_exit", &settings->bools.config_save_on_exit, true) &&
+          setting_rows_bool(rows, "show_hidden_files", &settings->bools.show_hidden_files, false) &&
+          setting_rows_bool(rows, "game_specific_options", &settings->bools.game_specific_options, true, adv) &&
+          setting_rows_bool(rows, "auto_overrides_enable", &settings->bools.auto_overrides_enable, true, adv) &&
+          setting_rows_bool(rows, "auto_remaps_enable", &settings->bools.auto_remaps_enable, true, adv) &&
+          setting_rows_bool(rows, "auto_shaders_enable", &settings->bools.auto_shaders_enable, true);
 }
 
 bool setting_rows_logging(const struct setting_rows *rows, unsigned subgroup)
@@ -375,14 +319,14 @@ bool setting_rows_logging(const struct setting_rows *rows, unsigned subgroup)
    const uint64_t adv = SETTING_FLAG_ADVANCED;
    if (subgroup == 1)
    {
-      return boolean(rows, "perfcnt_enable", runloop_perf_enabled_ptr(), false, adv);
+      return setting_rows_bool(rows, "perfcnt_enable", runloop_perf_enabled_ptr(), false, adv);
    }
-   if (!boolean(rows, "log_verbosity", log_verbosity_flag(), false, adv) ||
-       !uint_range(rows, "kelora_log_level", &settings->uints.kelora_log_level, 1, 0, 3))
+   if (!setting_rows_bool(rows, "log_verbosity", log_verbosity_flag(), false, adv) ||
+       !setting_rows_uint_range(rows, "kelora_log_level", &settings->uints.kelora_log_level, 1, 0, 3))
       return false;
    setting_add_flags(rows->list, rows->info, adv);
-   last(rows)->action_ok = setting_ok_dropdown;
-   last(rows)->get_string_representation = setting_print_log_level;
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown;
+   setting_rows_last(rows)->get_string_representation = setting_print_log_level;
    return true;
 }
 
@@ -393,26 +337,26 @@ bool setting_rows_saving(const struct setting_rows *rows, unsigned)
       return true;
    const uint64_t adv = SETTING_FLAG_ADVANCED;
    struct settings::settings_bools *b = &settings->bools;
-   if (!(boolean(rows, "sort_savefiles_enable", &b->sort_savefiles_enable, false, adv) &&
-         boolean(rows, "sort_savestates_enable", &b->sort_savestates_enable, false, adv) &&
-         boolean(rows, "block_sram_overwrite", &b->block_sram_overwrite, false) &&
-         boolean(rows, "savestate_auto_index", &b->savestate_auto_index, false) &&
-         boolean(rows, "savestate_auto_save", &b->savestate_auto_save, false) &&
-         boolean(rows, "savestate_auto_load", &b->savestate_auto_load, false) &&
-         boolean(rows, "savestate_thumbnails", &b->savestate_thumbnail_enable, false, adv) &&
-         boolean(rows, "savefiles_in_content_dir_enable", &b->savefiles_in_content_dir, false, adv) &&
-         boolean(rows, "savestates_in_content_dir_enable", &b->savestates_in_content_dir, false, adv) &&
-         boolean(rows, "systemfiles_in_content_dir_enable", &b->systemfiles_in_content_dir, false, adv) &&
-         boolean(rows, "screenshots_in_content_dir_enable", &b->screenshots_in_content_dir, false, adv)))
+   if (!(setting_rows_bool(rows, "sort_savefiles_enable", &b->sort_savefiles_enable, false, adv) &&
+         setting_rows_bool(rows, "sort_savestates_enable", &b->sort_savestates_enable, false, adv) &&
+         setting_rows_bool(rows, "block_sram_overwrite", &b->block_sram_overwrite, false) &&
+         setting_rows_bool(rows, "savestate_auto_index", &b->savestate_auto_index, false) &&
+         setting_rows_bool(rows, "savestate_auto_save", &b->savestate_auto_save, false) &&
+         setting_rows_bool(rows, "savestate_auto_load", &b->savestate_auto_load, false) &&
+         setting_rows_bool(rows, "savestate_thumbnails", &b->savestate_thumbnail_enable, false, adv) &&
+         setting_rows_bool(rows, "savefiles_in_content_dir_enable", &b->savefiles_in_content_dir, false, adv) &&
+         setting_rows_bool(rows, "savestates_in_content_dir_enable", &b->savestates_in_content_dir, false, adv) &&
+         setting_rows_bool(rows, "systemfiles_in_content_dir_enable", &b->systemfiles_in_content_dir, false, adv) &&
+         setting_rows_bool(rows, "screenshots_in_content_dir_enable", &b->screenshots_in_content_dir, false, adv)))
       return false;
-   if (!uint_row(rows, "autosave_interval", &settings->uints.autosave_interval, 10))
+   if (!setting_rows_uint(rows, "autosave_interval", &settings->uints.autosave_interval, 10))
       return false;
    setting_set_range(rows->list, rows->info, true, false, 0, 0, 1);
    setting_set_command(rows->list, rows->info, EVENT_CMD_AUTOSAVE_INIT);
    setting_add_flags(rows->list, rows->info, SETTING_FLAG_AUTO_COMMAND);
-   last(rows)->action_ok = setting_ok_dropdown;
-   last(rows)->get_string_representation = setting_print_autosave_interval;
-   return boolean(rows, "content_runtime_log", &b->content_runtime_log, false);
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown;
+   setting_rows_last(rows)->get_string_representation = setting_print_autosave_interval;
+   return setting_rows_bool(rows, "content_runtime_log", &b->content_runtime_log, false);
 }
 
 bool setting_rows_rewind(const struct setting_rows *rows, unsigned)
@@ -420,16 +364,16 @@ bool setting_rows_rewind(const struct setting_rows *rows, unsigned)
    struct settings *settings = config_get_ptr();
    if (!settings)
       return true;
-   if (!boolean(rows, "rewind_enable", &settings->bools.rewind_enable, false, SETTING_FLAG_AUTO_COMMAND))
+   if (!setting_rows_bool(rows, "rewind_enable", &settings->bools.rewind_enable, false, SETTING_FLAG_AUTO_COMMAND))
       return false;
    setting_set_command(rows->list, rows->info, EVENT_CMD_REWIND_TOGGLE);
 
-   if (!uint_range(rows, "rewind_granularity", &settings->uints.rewind_granularity, 1, 1, 32768))
+   if (!setting_rows_uint_range(rows, "rewind_granularity", &settings->uints.rewind_granularity, 1, 1, 32768))
       return false;
-   last(rows)->action_ok = setting_ok_dropdown;
-   last(rows)->offset_by = 1;
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown;
+   setting_rows_last(rows)->offset_by = 1;
 
-   struct setting_place place = value_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
    if (!setting_append_size(rows->list, rows->info, &settings->sizes.rewind_buffer_size, &place))
       return false;
    // Moves by the step setting's megabytes, as it stood when the list was
@@ -437,10 +381,10 @@ bool setting_rows_rewind(const struct setting_rows *rows, unsigned)
    setting_set_range(rows->list, rows->info, true, true, 1048576, 1073741824,
                      (float)(settings->uints.rewind_buffer_size_step * 1048576.0));
 
-   if (!uint_range(rows, "rewind_buffer_size_step", &settings->uints.rewind_buffer_size_step, 10, 1, 100))
+   if (!setting_rows_uint_range(rows, "rewind_buffer_size_step", &settings->uints.rewind_buffer_size_step, 10, 1, 100))
       return false;
-   last(rows)->action_ok = setting_ok_dropdown;
-   last(rows)->offset_by = 1;
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown;
+   setting_rows_last(rows)->offset_by = 1;
    return true;
 }
 
@@ -448,63 +392,65 @@ bool setting_rows_cheat_details(const struct setting_rows *rows, unsigned)
 {
    struct cheat_state *cheats = cheat_manager_get_state();
    struct cheat_record *cheat = &cheats->working_cheat;
-   struct setting_place place = value_place(rows);
+   struct setting_place place = setting_rows_value_place(rows);
 
-   if (!uint_range(rows, "cheat_idx", &cheat->index, cheat->index, 0, last_of(cheat_manager_get_size())))
+   if (!setting_rows_uint_range(rows, "cheat_idx", &cheat->index, cheat->index, 0, last_of(cheat_manager_get_size())))
       return false;
-   struct setting_record *setting = last(rows);
+   struct setting_record *setting = setting_rows_last(rows);
    setting->action_left = NULL;
    setting->action_right = NULL;
    setting->action_ok = cheat_idx_ok;
    setting->get_string_representation = setting_print_uint;
 
-   if (!boolean(rows, "cheat_state", &cheat->enable, cheat->enable))
+   if (!setting_rows_bool(rows, "cheat_state", &cheat->enable, cheat->enable))
       return false;
    msg_enum desc = msg_label_enum("cheat_desc");
    if (!setting_append_string(rows->list, rows->info, cheats->working_desc, sizeof(cheats->working_desc), desc,
-                              display_name_of(desc), cheats->working_desc, &place))
+                              setting_rows_display_name(desc), cheats->working_desc, &place))
       return false;
    setting_add_flags(rows->list, rows->info, SETTING_FLAG_ALLOW_INPUT);
    msg_enum code = msg_label_enum("cheat_code");
    if (!setting_append_string(rows->list, rows->info, cheats->working_code, sizeof(cheats->working_code), code,
-                              display_name_of(code), cheats->working_code, &place))
+                              setting_rows_display_name(code), cheats->working_code, &place))
       return false;
    setting_add_flags(rows->list, rows->info, SETTING_FLAG_ALLOW_INPUT);
 
-   if (!uint_range(rows, "cheat_handler", &cheat->handler, cheat->handler, 0, 1))
+   if (!setting_rows_uint_range(rows, "cheat_handler", &cheat->handler, cheat->handler, 0, 1))
       return false;
    refreshing(rows);
    enum_texts(rows, 3474);
-   last(rows)->action_ok = setting_ok_dropdown;
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown;
 
-   if (!uint_range(rows, "cheat_memory_search_size", &cheat->memory_search_size, cheat->memory_search_size, 0, 5))
+   if (!setting_rows_uint_range(rows, "cheat_memory_search_size", &cheat->memory_search_size, cheat->memory_search_size,
+                                0, 5))
       return false;
    refreshing(rows);
    enum_texts(rows, 3495);
-   last(rows)->action_ok = setting_ok_dropdown;
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown;
 
-   if (!uint_range(rows, "cheat_type", &cheat->cheat_type, cheat->cheat_type, 0, 7))
+   if (!setting_rows_uint_range(rows, "cheat_type", &cheat->cheat_type, cheat->cheat_type, 0, 7))
       return false;
    enum_texts(rows, 3476);
-   last(rows)->action_ok = setting_ok_dropdown;
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown;
 
    double value_max = bits_max(cheat->memory_search_size);
-   if (!uint_range(rows, "cheat_value", &cheat->value, cheat->value, 0, value_max))
+   if (!setting_rows_uint_range(rows, "cheat_value", &cheat->value, cheat->value, 0, value_max))
       return false;
-   last(rows)->get_string_representation = setting_print_uint_hex;
-   last(rows)->action_ok = setting_ok_dropdown;
+   setting_rows_last(rows)->get_string_representation = setting_print_uint_hex;
+   setting_rows_last(rows)->action_ok = setting_ok_dropdown;
 
-   if (!uint_range(rows, "cheat_address", &cheat->address, cheat->address, 0, last_of(cheats->total_memory_size)))
+   if (!setting_rows_uint_range(rows, "cheat_address", &cheat->address, cheat->address, 0,
+                                last_of(cheats->total_memory_size)))
       return false;
    refreshing(rows);
-   last(rows)->get_string_representation = setting_print_uint_hex;
+   setting_rows_last(rows)->get_string_representation = setting_print_uint_hex;
 
-   if (!uint_range(rows, "cheat_address_bit_position", &cheat->address_bit_position, cheat->address_bit_position, 0,
-                   cheat->memory_search_size < 3 ? 255 : 0))
+   if (!setting_rows_uint_range(rows, "cheat_address_bit_position", &cheat->address_bit_position,
+                                cheat->address_bit_position, 0, cheat->memory_search_size < 3 ? 255 : 0))
       return false;
-   last(rows)->get_string_representation = setting_print_uint_hex;
+   setting_rows_last(rows)->get_string_representation = setting_print_uint_hex;
 
-   if (!boolean(rows, "cheat_big_endian", &cheat->big_endian, cheat->big_endian))
+   if (!setting_rows_bool(rows, "cheat_big_endian", &cheat->big_endian, cheat->big_endian))
       return false;
 
    const struct
@@ -530,14 +476,14 @@ bool setting_rows_cheat_details(const struct setting_rows *rows, unsigned)
    };
    for (const auto &row : tail)
    {
-      if (!uint_range(rows, row.key, row.target, *row.target, row.min, row.max))
+      if (!setting_rows_uint_range(rows, row.key, row.target, *row.target, row.min, row.max))
          return false;
       if (row.texts)
          enum_texts(rows, row.texts);
       else
-         last(rows)->get_string_representation = row.print;
+         setting_rows_last(rows)->get_string_representation = row.print;
       if (row.dropdown)
-         last(rows)->action_ok = setting_ok_dropdown;
+         setting_rows_last(rows)->action_ok = setting_ok_dropdown;
    }
    return true;
 }
@@ -545,13 +491,13 @@ bool setting_rows_cheat_details(const struct setting_rows *rows, unsigned)
 bool setting_rows_cheat_search(const struct setting_rows *rows, unsigned)
 {
    struct cheat_state *cheats = cheat_manager_get_state();
-   if (!uint_range(rows, "cheat_start_or_restart", &cheats->search_size, cheats->search_size, 0, 5))
+   if (!setting_rows_uint_range(rows, "cheat_start_or_restart", &cheats->search_size, cheats->search_size, 0, 5))
       return false;
    refreshing(rows);
    enum_texts(rows, 3495);
-   last(rows)->action_ok = cheat_search_start;
+   setting_rows_last(rows)->action_ok = cheat_search_start;
 
-   if (!boolean(rows, "cheat_big_endian", &cheats->search_big_endian, cheats->search_big_endian))
+   if (!setting_rows_bool(rows, "cheat_big_endian", &cheats->search_big_endian, cheats->search_big_endian))
       return false;
 
    double value_max = bits_max(cheats->search_size);
@@ -575,30 +521,30 @@ bool setting_rows_cheat_search(const struct setting_rows *rows, unsigned)
    };
    for (const auto &row : searches)
    {
-      if (!uint_row(rows, row.key, row.target, *row.target))
+      if (!setting_rows_uint(rows, row.key, row.target, *row.target))
          return false;
       if (row.ranged)
          setting_set_range(rows->list, rows->info, true, true, 0, value_max, 1);
-      last(rows)->get_string_representation = row.print;
-      last(rows)->action_ok = row.ok;
+      setting_rows_last(rows)->get_string_representation = row.print;
+      setting_rows_last(rows)->action_ok = row.ok;
    }
 
    // Ranges over the matches there are, none without any.
    double match_max = last_of(cheats->match_count);
-   if (!uint_range(rows, "cheat_delete_match", &cheats->match_index, cheats->match_index, 0, match_max))
+   if (!setting_rows_uint_range(rows, "cheat_delete_match", &cheats->match_index, cheats->match_index, 0, match_max))
       return false;
    refreshing(rows);
-   last(rows)->action_ok = cheat_delete_match_ok;
-   if (!uint_range(rows, "cheat_copy_match", &cheats->match_index, cheats->match_index, 0, match_max))
+   setting_rows_last(rows)->action_ok = cheat_delete_match_ok;
+   if (!setting_rows_uint_range(rows, "cheat_copy_match", &cheats->match_index, cheats->match_index, 0, match_max))
       return false;
    refreshing(rows);
-   last(rows)->action_ok = cheat_copy_match_ok;
+   setting_rows_last(rows)->action_ok = cheat_copy_match_ok;
 
-   if (!uint_range(rows, "cheat_browse_memory", &cheats->browse_address, cheats->browse_address, 0,
-                   last_of(cheats->total_memory_size)))
+   if (!setting_rows_uint_range(rows, "cheat_browse_memory", &cheats->browse_address, cheats->browse_address, 0,
+                                last_of(cheats->total_memory_size)))
       return false;
    refreshing(rows);
-   last(rows)->get_string_representation = setting_print_browse_memory;
+   setting_rows_last(rows)->get_string_representation = setting_print_browse_memory;
    return true;
 }
 
@@ -607,6 +553,6 @@ bool setting_rows_cheat_settings(const struct setting_rows *rows, unsigned)
    struct settings *settings = config_get_ptr();
    if (!settings)
       return true;
-   return boolean(rows, "cheat_apply_after_load", &settings->bools.apply_cheats_after_load, false) &&
-          boolean(rows, "cheat_apply_after_toggle", &settings->bools.apply_cheats_after_toggle, false);
+   return setting_rows_bool(rows, "cheat_apply_after_load", &settings->bools.apply_cheats_after_load, false) &&
+          setting_rows_bool(rows, "cheat_apply_after_toggle", &settings->bools.apply_cheats_after_toggle, false);
 }

@@ -391,6 +391,9 @@ enum
    MSG_FILTER_NEAREST = 1635,
    MSG_DEVICE_UNKNOWN = 1636,
    MSG_USER = 1637,
+   // What an empty directory setting shows.
+   MSG_DIRECTORY_CONTENT = 1641,
+   MSG_DIRECTORY_NONE = 1642,
    MSG_CONFIG_DEFAULT = 1643,
    MSG_NOT_AVAILABLE = 1644,
    MSG_UPDATE_ASSETS = 1646,
@@ -467,7 +470,10 @@ enum
    MSG_CHEAT_BROWSE_MEMORY = 2073,
    // "Browse Address: %08X": a format of the browse address.
    MSG_CHEAT_BROWSE_MEMORY_NAME = 2075,
-   // the 16 netplay request-device settings: 2163-2178.
+   // "netplay_request_device_%u" and "Request Device %u": the names of
+   // the 16 netplay request-device settings, 2163-2178.
+   MSG_NETPLAY_REQUEST_DEVICE_I = 2160,
+   MSG_NETPLAY_REQUEST_DEVICE_I_NAME = 2162,
    MSG_NETPLAY_REQUEST_DEVICE_FIRST = 2163,
    MSG_NETPLAY_SHARE_NONE = 2180,
    MSG_NETPLAY_SHARE_NO_PREFERENCE = 2181,
@@ -507,6 +513,8 @@ enum
    MSG_DEVICE_KELOPAD_ANALOG = 2544,
    // the 16 remote-pad settings, "network_remote_user_1_enable" onwards: 2564-2579.
    MSG_NETWORK_REMOTE_USER_FIRST = 2564,
+   // "User %d Remote".
+   MSG_NETWORK_USER_REMOTE_ENABLE_NAME = 2583,
    MSG_DETECT_CORE_LIST_OK_CURRENT_CORE = 2590,
    MSG_CURRENT_CORE = 2592,
    MSG_DETECT_CORE_LIST_OK = 2593,

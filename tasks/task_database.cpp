@@ -11,6 +11,7 @@
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/lists/dir_list.h"
 #include "kelora-common/lists/string_list.h"
+#include "kelora-common/string/stdstring.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
@@ -21,6 +22,12 @@
 #include <string.h>
 
 #include <algorithm>
+#include <chrono>
+#include <new>
+#include <string>
+#include <unordered_set>
+#include <array>
+#include <vector>
 
 // The database playlists hold every game of a system.
 #define DB_SCAN_PLAYLIST_CAPACITY 99999
@@ -66,6 +73,26 @@ struct db_match_state
    struct database_index **indexes;
 };
 
+// A playlist the scan adds to, kept from its first match to the scan's
+// end: a system's thousands of matches read it once, and it is written at
+// most once a second while matches come, and when the scan ends.
+struct db_scan_playlist
+{
+   struct playlist *playlist;
+   std::unordered_set<std::string> paths;    // entries' paths, as the scan compares them
+   std::unordered_set<std::string> detected; // paths of entries of no core, case folded
+   // New entries waiting to go in together, in the order found: label,
+   // crc32 and db_name of each path.
+   std::vector<std::array<std::string, 4>> found;
+   bool pending; // entries not yet written
+};
+
+struct db_scan_playlists
+{
+   std::vector<db_scan_playlist> open;
+   std::chrono::steady_clock::time_point written;
+};
+
 struct db_scan_handle
 {
    bool is_directory;
@@ -80,6 +107,7 @@ struct db_scan_handle
    // while this task runs on the worker.
    struct core_info_list *cores;
    struct string_list *written; // playlist files written
+   struct db_scan_playlists *playlists;
 };
 
 void db_scan_result_free(struct db_scan_result *result)
@@ -118,6 +146,10 @@ static void db_scan_handle_free(struct db_scan_handle *handle)
    db_scan_free_databases(&handle->match);
    core_info_list_free(handle->cores);
    string_list_free(handle->written);
+   if (handle->playlists)
+      for (db_scan_playlist &open : handle->playlists->open)
+         playlist_free(open.playlist);
+   delete handle->playlists;
    free(handle);
 }
 
@@ -140,30 +172,105 @@ static void db_scan_note_written(struct db_scan_handle *handle, const char *path
       string_list_append(handle->written, path, attr);
 }
 
-static bool db_scan_playlist_has(const struct playlist *playlist, const char *path)
+static std::string db_scan_folded(const char *path)
 {
+   std::string folded = path;
+   for (char &c : folded)
+      if (c >= 'A' && c <= 'Z')
+         c = (char)(c - 'A' + 'a');
+   return folded;
+}
+
+// Puts the entries found since the last time in, as pushing each would.
+static void db_scan_put_found(db_scan_playlist *open)
+{
+   if (open->found.empty())
+      return;
+   const char *detect = path_fixed_name(PATH_FIXED_DETECT);
+   std::vector<struct playlist_entry> entries(open->found.size());
+   for (size_t i = 0; i < entries.size(); i++)
+   {
+      const std::array<std::string, 4> &texts = open->found[i];
+      entries[i].path = (char *)texts[0].c_str();
+      entries[i].label = (char *)texts[1].c_str();
+      entries[i].core_path = entries[i].core_name = (char *)detect;
+      entries[i].crc32 = (char *)texts[2].c_str();
+      entries[i].db_name = (char *)texts[3].c_str();
+   }
+   playlist_push_new(open->playlist, entries.data(), (unsigned)entries.size());
+   open->found.clear();
+}
+
+static void db_scan_write_playlists(struct db_scan_handle *handle)
+{
+   if (!handle->playlists)
+      return;
+   for (db_scan_playlist &open : handle->playlists->open)
+      if (open.pending)
+      {
+         db_scan_put_found(&open);
+         playlist_write_file(open.playlist);
+         open.pending = false;
+         db_scan_note_written(handle, open.playlist->path);
+      }
+   handle->playlists->written = std::chrono::steady_clock::now();
+}
+
+static db_scan_playlist *db_scan_open_playlist(struct db_scan_handle *handle, const char *path)
+{
+   if (!handle->playlists)
+   {
+      handle->playlists = new (std::nothrow) db_scan_playlists;
+      if (!handle->playlists)
+         return NULL;
+      handle->playlists->written = std::chrono::steady_clock::now();
+   }
+   for (db_scan_playlist &open : handle->playlists->open)
+      if (strcmp(open.playlist->path, path) == 0)
+         return &open;
+   struct playlist *playlist = playlist_init(path, DB_SCAN_PLAYLIST_CAPACITY);
+   if (!playlist)
+      return NULL;
+   db_scan_playlist open = {playlist, {}, {}, {}, false};
+   const char *detect = path_fixed_name(PATH_FIXED_DETECT);
    for (unsigned i = 0; i < playlist->size; i++)
-      if (playlist->entries[i].path && strcmp(playlist->entries[i].path, path) == 0)
-         return true;
-   return false;
+   {
+      const struct playlist_entry *entry = &playlist->entries[i];
+      if (!entry->path)
+         continue;
+      open.paths.insert(entry->path);
+      if (str_equal(entry->core_path, detect))
+         open.detected.insert(db_scan_folded(entry->path));
+   }
+   handle->playlists->open.push_back(std::move(open));
+   return &handle->playlists->open.back();
 }
 
 // Adds the entry to the playlist file name in the playlist folder unless
-// an entry of that exact path is there.
+// an entry of that exact path is there; one of the same path in another
+// case moves to the top, as a push does.
 static void db_scan_playlist_add(struct db_scan_handle *handle, const char *name, const char *path, const char *label,
                                  const char *crc32)
 {
    char playlist_path[PATH_MAX_LENGTH];
    path_join(playlist_path, handle->playlist_dir, name, sizeof(playlist_path));
-   struct playlist *playlist = playlist_init(playlist_path, DB_SCAN_PLAYLIST_CAPACITY);
-   if (!playlist)
+   db_scan_playlist *open = db_scan_open_playlist(handle, playlist_path);
+   if (!open)
       return;
-   const char *detect = path_fixed_name(PATH_FIXED_DETECT);
-   if (!db_scan_playlist_has(playlist, path))
-      playlist_push(playlist, path, label, detect, detect, crc32, name);
-   playlist_write_file(playlist);
-   playlist_free(playlist);
-   db_scan_note_written(handle, playlist_path);
+   if (open->paths.insert(path).second)
+   {
+      if (open->detected.insert(db_scan_folded(path)).second)
+         open->found.push_back({path, label ? label : "", crc32, name});
+      else
+      {
+         const char *detect = path_fixed_name(PATH_FIXED_DETECT);
+         db_scan_put_found(open);
+         playlist_push(open->playlist, path, label, detect, detect, crc32, name);
+      }
+   }
+   open->pending = true;
+   if (std::chrono::steady_clock::now() - handle->playlists->written >= std::chrono::seconds(1))
+      db_scan_write_playlists(handle);
 }
 
 static void db_scan_add_fenrik(struct db_scan_handle *handle, const char *path)
@@ -537,6 +644,8 @@ static void db_scan_list_databases(struct db_scan_handle *handle)
 
 static void db_scan_finish(struct task_record *task, struct db_scan_handle *handle, bool completed)
 {
+   // A scan cancelled part way keeps what it found.
+   db_scan_write_playlists(handle);
    struct db_scan_result *result = (struct db_scan_result *)calloc(1, sizeof(*result));
    if (result)
    {

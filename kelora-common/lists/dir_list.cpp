@@ -104,7 +104,7 @@ static int dir_list_compare_paths(const void *a, const void *b)
 {
    const struct string_list_elem *first = (const struct string_list_elem *)a;
    const struct string_list_elem *second = (const struct string_list_elem *)b;
-   return strcasecmp(first->data ? first->data : "", second->data ? second->data : "");
+   return str_compare_nocase(first->data ? first->data : "", second->data ? second->data : "");
 }
 
 int dir_list_compare_dirs_first(const void *a, const void *b)

@@ -22,14 +22,19 @@ static char fold_ascii(char c)
    return (c >= 'A' && c <= 'Z') ? (char)(c + ('a' - 'A')) : c;
 }
 
-static bool equal_folded(const char *a, const char *b)
+int str_compare_nocase(const char *a, const char *b)
 {
    while (*a && fold_ascii(*a) == fold_ascii(*b))
    {
       a++;
       b++;
    }
-   return fold_ascii(*a) == fold_ascii(*b);
+   return (signed char)fold_ascii(*a) - (signed char)fold_ascii(*b);
+}
+
+static bool equal_folded(const char *a, const char *b)
+{
+   return str_compare_nocase(a, b) == 0;
 }
 
 bool str_equal_nocase(const char *a, const char *b)

@@ -541,16 +541,29 @@ TEST(audio_front_threaded, one_flusher_with_the_wrapper_and_the_menu)
    ASSERT_TRUE(mixer_test_add(wav, AUDIO_STREAM_STATE_STOPPED, AUDIO_MIXER_MENU_BGM_STREAM, AUDIO_STREAM_TYPE_SYSTEM));
    audio_driver_mixer_play_menu_bgm();
 
-   // Menu frames, each with its silence, until the wrapper has flushed 20
-   // times (a minute at most).
-   const DWORD start = GetTickCount();
-   while (threaded_front.writes.load() < 20 && GetTickCount() - start < 60000)
+   // Menu frames, each with its silence, until the wrapper has flushed the
+   // given number of times (a minute at most).
+   auto menu_frames_until = [](int writes) {
+      const DWORD start = GetTickCount();
+      while (threaded_front.writes.load() < writes && GetTickCount() - start < 60000)
+      {
+         audio_driver_sample_silence();
+         Sleep(16);
+      }
+   };
+   // The wrapper flushed from its start, before the music played: the
+   // level counts from a write whose sound was mixed after the start (the
+   // one after the next, the next one's may have been mixed before).
+   menu_frames_until(threaded_front.writes.load() + 2);
    {
-      audio_driver_sample_silence();
-      Sleep(16);
+      std::lock_guard<std::mutex> hold(threaded_front.lock);
+      threaded_front.left_sum = 0;
+      threaded_front.frames = 0;
    }
+   const int counted_from = threaded_front.writes.load();
+   menu_frames_until(counted_from + 20);
    threaded_front_stop_all();
-   EXPECT_GE(threaded_front.writes.load(), 20);
+   EXPECT_GE(threaded_front.writes.load(), counted_from + 20);
    EXPECT_EQ(threaded_front.main_thread_writes.load(), 0);
    EXPECT_EQ(threaded_front.overlaps.load(), 0);
    // The core's tone has no offset; the music's constant level is it.

@@ -79,6 +79,57 @@ TEST(playlist, push_moves_matches_to_the_top_and_drops_the_oldest)
    playlist_free(p);
 }
 
+// New entries put in together stand as pushing them one by one leaves them,
+// whatever the playlist held and however full it gets.
+TEST(playlist, new_entries_put_together_stand_as_pushed_one_by_one)
+{
+   struct row
+   {
+      unsigned capacity;
+      std::vector<std::string> before, added;
+   };
+   const row rows[] = {
+      {10, {}, {"a", "b", "c"}},
+      {10, {"x", "y"}, {"a", "b"}},
+      {4, {"x", "y", "z"}, {"a", "b"}},
+      {3, {"x", "y"}, {"a", "b", "c", "d", "e"}},
+      {3, {}, {"a"}},
+   };
+   for (const row &r : rows)
+   {
+      SCOPED_TRACE(r.capacity);
+      test_scratch_dir dir;
+      playlist *one = playlist_init(dir.file("one.lpl").c_str(), r.capacity);
+      playlist *together = playlist_init(dir.file("together.lpl").c_str(), r.capacity);
+      for (const std::string &path : r.before)
+         for (playlist *p : {one, together})
+            ASSERT_TRUE(playlist_push(p, path.c_str(), "old", core, "Snes9x", nullptr, nullptr));
+      std::vector<playlist_entry> entries;
+      for (const std::string &path : r.added)
+      {
+         ASSERT_TRUE(playlist_push(one, path.c_str(), "", core, "Snes9x", "0000ABCD|crc", "SNES.lpl"));
+         playlist_entry entry = {};
+         entry.path = (char *)path.c_str();
+         entry.label = (char *)"";
+         entry.core_path = (char *)core;
+         entry.core_name = (char *)"Snes9x";
+         entry.crc32 = (char *)"0000ABCD|crc";
+         entry.db_name = (char *)"SNES.lpl";
+         entries.push_back(entry);
+      }
+      together->modified = false;
+      EXPECT_TRUE(playlist_push_new(together, entries.data(), (unsigned)entries.size()));
+      EXPECT_TRUE(together->modified);
+      EXPECT_EQ(paths(together), paths(one));
+      ASSERT_TRUE(playlist_write_file(one));
+      ASSERT_TRUE(playlist_write_file(together));
+      EXPECT_EQ(test_read_file(dir.file("one.lpl")), test_read_file(dir.file("together.lpl")));
+      playlist_free(one);
+      playlist_free(together);
+   }
+   EXPECT_FALSE(playlist_push_new(nullptr, nullptr, 1));
+}
+
 TEST(playlist, json_form_is_written_byte_exact_and_read_back)
 {
    test_scratch_dir dir;

@@ -31,6 +31,24 @@ TEST(crc32, agrees_with_zlib_on_random_buffers_and_split_points)
    }
 }
 
+// Every alignment, lengths on both sides of the 16- and 64-byte steps the
+// fast path takes, and a seed carried in: the same value as zlib's.
+TEST(crc32, agrees_with_zlib_at_every_alignment_and_block_boundary)
+{
+   std::mt19937 rng(99);
+   std::vector<unsigned char> data(70000);
+   for (auto &b : data)
+      b = (unsigned char)rng();
+   for (size_t offset = 0; offset < 16; offset++)
+      for (size_t length : {63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u, 191u, 192u, 255u, 256u, 4096u, 65535u, 69984u})
+      {
+         uint32_t seed = rng();
+         uLong expected = crc32(seed, data.data() + offset, (uInt)length);
+         ASSERT_EQ(crc32_update(seed, data.data() + offset, length), (uint32_t)expected)
+            << "offset " << offset << " length " << length;
+      }
+}
+
 TEST(byte_order, swap_be64_reverses_the_bytes)
 {
    EXPECT_EQ(swap_be64(0x0102030405060708ull), 0x0807060504030201ull);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 TEST(stdstring, is_empty)
@@ -54,4 +56,19 @@ TEST(stdstring, same_pointer_twice)
    EXPECT_FALSE(str_equal_nocase_distinct(s, s));
    char copy[] = "sAME";
    EXPECT_TRUE(str_equal_nocase_distinct(s, copy));
+}
+
+// The order of the C library's strcasecmp in the "C" locale, which sorted
+// the file browser's names before: the same sign for every pair.
+TEST(stdstring, nocase_order_is_strcasecmp_in_the_c_locale)
+{
+   const char *const names[] = {"",         "a",      "A",      "b",    "B",     "_",     "[",   "`",
+                                "{",        "game 1", "Game 2", "GAME", "game",  "Z.bin", "z_b", "\xc3\xa9",
+                                "\xc3\x89", "ab\x80", "AB",     "a~",   "0.iso", "@x",    "Zz",  "zZ"};
+   for (const char *a : names)
+      for (const char *b : names)
+      {
+         int ours = str_compare_nocase(a, b), theirs = strcasecmp(a, b);
+         EXPECT_EQ((ours > 0) - (ours < 0), (theirs > 0) - (theirs < 0)) << "\"" << a << "\" \"" << b << "\"";
+      }
 }

@@ -67,204 +67,6 @@ protected:
    struct settings *settings = nullptr;
 };
 
-// Names of the handlers a record can carry.
-template <typename F> std::string handler_name(F f, const std::vector<std::pair<F, const char *>> &names)
-{
-   if (!f)
-      return "none";
-   for (const auto &entry : names)
-      if (entry.first == f)
-         return entry.second;
-   return "own";
-}
-
-std::string step_name(setting_step_t f)
-{
-   static const std::vector<std::pair<setting_step_t, const char *>> names = {
-      {setting_ok_dropdown, "dropdown"},
-      {setting_trigger_command, "trigger"},
-      {setting_run_command, "run"},
-      {setting_bool_toggle, "toggle"},
-      {setting_line_input_ok, "line_input"},
-      {setting_left_driver, "driver"},
-      {setting_right_driver, "driver"},
-      {setting_int_left, "int"},
-      {setting_int_right, "int"},
-      {setting_uint_left, "uint"},
-      {setting_uint_right, "uint"},
-      {setting_uint_left_refresh, "uint_refresh"},
-      {setting_uint_right_refresh, "uint_refresh"},
-      {cheat_search_exact, "search_exact"},
-      {cheat_search_lt, "search_lt"},
-      {cheat_search_lte, "search_lte"},
-      {cheat_search_gt, "search_gt"},
-      {cheat_search_gte, "search_gte"},
-      {cheat_search_eq, "search_eq"},
-      {cheat_search_neq, "search_neq"},
-      {cheat_search_eqplus, "search_eqplus"},
-      {cheat_search_eqminus, "search_eqminus"},
-   };
-   return handler_name(f, names);
-}
-
-std::string print_name(setting_print_t f)
-{
-   static const std::vector<std::pair<setting_print_t, const char *>> names = {
-      {setting_print_ellipsis, "ellipsis"},
-      {setting_print_bool, "bool"},
-      {setting_print_int, "int"},
-      {setting_print_uint, "uint"},
-      {setting_print_uint_hex, "uint_hex"},
-      {setting_print_megabytes, "megabytes"},
-      {setting_print_string, "string"},
-      {setting_print_enum_text, "enum_text"},
-      {setting_print_state_slot, "state_slot"},
-      {setting_print_log_level, "log_level"},
-      {setting_print_autosave_interval, "autosave_interval"},
-      {setting_print_browse_memory, "browse_memory"},
-      {setting_print_search_exact, "search_exact"},
-      {setting_print_search_lt, "search_lt"},
-      {setting_print_search_lte, "search_lte"},
-      {setting_print_search_gt, "search_gt"},
-      {setting_print_search_gte, "search_gte"},
-      {setting_print_search_eq, "search_eq"},
-      {setting_print_search_neq, "search_neq"},
-      {setting_print_search_eqplus, "search_eqplus"},
-      {setting_print_search_eqminus, "search_eqminus"},
-   };
-   return handler_name(f, names);
-}
-
-// What a record of the type has by itself: ok, left, right, printer.
-struct type_handlers
-{
-   const char *word;
-   const char *ok, *left, *right, *print;
-};
-
-type_handlers handlers_of(const struct setting_record *r)
-{
-   bool input = r->flags & SETTING_FLAG_ALLOW_INPUT;
-   switch (r->type)
-   {
-      case SETTING_ACTION:
-         return {"action", "run", "none", "none", "ellipsis"};
-      case SETTING_BOOL:
-         return {"bool", "toggle", "toggle", "toggle", "bool"};
-      case SETTING_INT:
-         return {"int", "trigger", "int", "int", "int"};
-      case SETTING_UINT:
-         return {"uint", input ? "line_input" : "trigger", "uint", "uint", "uint"};
-      case SETTING_SIZE:
-         return {"size", "trigger", "uint", "uint", "megabytes"};
-      case SETTING_STRING:
-         return {"string", input ? "line_input" : "none", "none", "none", "string"};
-      case SETTING_STRING_OPTIONS:
-         return {"options", "none", "none", "none", "string"};
-      default:
-         return {"other", "none", "none", "none", "none"};
-   }
-}
-
-std::string number(double value)
-{
-   char s[64];
-   snprintf(s, sizeof(s), "%.17g", value);
-   return s;
-}
-
-std::string default_text(const struct setting_record *r)
-{
-   switch (r->type)
-   {
-      case SETTING_BOOL:
-         return r->default_value.boolean ? "on" : "off";
-      case SETTING_INT:
-         return std::to_string(r->default_value.integer);
-      case SETTING_UINT:
-      case SETTING_SIZE:
-         return std::to_string(r->default_value.unsigned_integer);
-      case SETTING_STRING:
-      case SETTING_STRING_OPTIONS:
-         return std::string("\"") + (r->default_value.string ? r->default_value.string : "(none)") + "\"";
-      default:
-         return "";
-   }
-}
-
-bool is_identifier(const char *name)
-{
-   if (!name || !*name)
-      return false;
-   for (const char *c = name; *c; c++)
-      if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_'))
-         return false;
-   return true;
-}
-
-// One line a record, in the words of the fixture's header.
-std::string dump_record(const struct setting_record *r)
-{
-   switch (r->type)
-   {
-      case SETTING_GROUP:
-         return std::string("group ") + r->name + (r->flags & SETTING_FLAG_ADVANCED ? " advanced" : "");
-      case SETTING_SUBGROUP:
-         return std::string("sub ") + r->name;
-      case SETTING_END_SUBGROUP:
-         return "end-sub";
-      case SETTING_END_GROUP:
-         return "end-group";
-      default:
-         break;
-   }
-   type_handlers own = handlers_of(r);
-   std::ostringstream line;
-   line << own.word << ' ';
-   // A row whose label enum has no identifier (its name is a text) is
-   // written as its number and its title.
-   if (!is_identifier(r->name) || str_equal(r->name, "null"))
-      line << '#' << r->enum_idx << " \"" << r->short_description << '"';
-   else
-      line << r->name;
-   std::string def = default_text(r);
-   if (!def.empty())
-      line << " default=" << def;
-   if (r->flags & SETTING_FLAG_HAS_RANGE)
-      line << " range=" << (r->enforce_minrange ? number(r->min) : "") << ".."
-           << (r->enforce_maxrange ? number(r->max) : "") << " step=" << number(r->step);
-   if (r->type == SETTING_STRING || r->type == SETTING_STRING_OPTIONS || (r->type == SETTING_ACTION && r->size))
-      line << " size=" << r->size;
-   if (r->flags & SETTING_FLAG_ADVANCED)
-      line << " advanced";
-   if (r->flags & SETTING_FLAG_ALLOW_INPUT)
-      line << " input";
-   if (r->flags & SETTING_FLAG_AUTO_COMMAND)
-      line << " auto";
-   if (r->cmd_trigger_idx)
-      line << " command=" << r->cmd_trigger_idx;
-   if (r->offset_by)
-      line << " offset=" << r->offset_by;
-   if (step_name(r->action_ok) != own.ok)
-      line << " ok=" << step_name(r->action_ok);
-   if (step_name(r->action_left) != own.left)
-      line << " left=" << step_name(r->action_left);
-   if (step_name(r->action_right) != own.right)
-      line << " right=" << step_name(r->action_right);
-   std::string print = print_name(r->get_string_representation);
-   if (print == "enum_text")
-      line << " texts=" << r->index_offset;
-   else if (print != own.print)
-      line << " print=" << print;
-   if (r->values)
-      line << " values=" << (r->free_flags & SETTING_FREE_VALUES ? "list" : r->values);
-   // Values change through the common handlers, actions through none.
-   bool common = r->change_handler == setting_change_common && r->read_handler == setting_read_common;
-   if (r->type == SETTING_ACTION ? (r->change_handler || r->read_handler) : !common)
-      line << " change=own";
-   return line.str();
-}
-
 // The records of the first ten groups.
 std::vector<std::string> dump_groups(const struct setting_record *list)
 {
@@ -272,20 +74,9 @@ std::vector<std::string> dump_groups(const struct setting_record *list)
    unsigned groups = 0;
    for (const struct setting_record *r = list; r->type != SETTING_NONE && groups < 10; r++)
    {
-      lines.push_back(dump_record(r));
+      lines.push_back(menu_setting_test_dump_record(r));
       groups += r->type == SETTING_END_GROUP;
    }
-   return lines;
-}
-
-std::vector<std::string> fixture_lines(const std::string &name)
-{
-   std::vector<std::string> lines;
-   std::istringstream in(test_read_file(test_fixture_path(name)));
-   std::string line;
-   while (std::getline(in, line))
-      if (!line.empty() && line[0] != '#')
-         lines.push_back(line);
    return lines;
 }
 
@@ -295,7 +86,7 @@ TEST_F(menu_setting_groups_main_test, the_groups_hold_their_rows_in_order)
    cheat_manager_alloc(2);
    struct setting_record *list = menu_setting_test_build();
    ASSERT_NE(list, nullptr);
-   std::vector<std::string> expected = fixture_lines("menu_setting_groups_main.txt");
+   std::vector<std::string> expected = menu_setting_test_fixture_lines("menu_setting_groups_main.txt");
    ASSERT_FALSE(expected.empty());
    std::vector<std::string> dumped = dump_groups(list);
    for (size_t i = 0; i < expected.size() || i < dumped.size(); i++)

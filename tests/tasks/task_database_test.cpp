@@ -136,6 +136,98 @@ TEST(task_database, a_scanned_file_reaches_the_playlist_the_menu_holds)
    playlist_free(cached);
 }
 
+// The scan keeps its playlists open and writes them now and then: each file
+// it leaves is what writing it after every match, each time read anew,
+// would have left.
+TEST(task_database, the_playlists_are_those_one_write_per_match_gives)
+{
+   test_scratch_dir dir;
+   scan_setup setup(false);
+   std::string all = dir.file("all");
+   scan(all, scan_fixture("content"), true);
+   std::string again = dir.file("again");
+   CreateDirectoryA(again.c_str(), nullptr);
+   for (const char *name : {"Alpha.lpl", "Beta.lpl", "PS1.lpl", "PSP.lpl"})
+   {
+      SCOPED_TRACE(name);
+      struct playlist *scanned = playlist_init((all + "\\" + name).c_str(), 99999);
+      ASSERT_NE(scanned, nullptr);
+      ASSERT_GT(scanned->size, 0u);
+      std::string one_by_one = again + "\\" + name;
+      for (unsigned i = scanned->size; i-- > 0;)
+      {
+         const struct playlist_entry &entry = scanned->entries[i];
+         struct playlist *playlist = playlist_init(one_by_one.c_str(), 99999);
+         ASSERT_TRUE(playlist_push(playlist, entry.path, entry.label, entry.core_path, entry.core_name, entry.crc32,
+                                   entry.db_name));
+         ASSERT_TRUE(playlist_write_file(playlist));
+         playlist_free(playlist);
+      }
+      playlist_free(scanned);
+      EXPECT_EQ(test_read_file(all + "\\" + name), test_read_file(one_by_one));
+   }
+}
+
+// A game the playlist holds under its path in other letters' case, with no
+// core, stays one entry: it moves to the top as a push moves it, and the
+// games found before and after it keep their order.
+TEST(task_database, a_game_held_in_another_case_moves_instead_of_doubling)
+{
+   test_scratch_dir dir;
+   scan_setup setup(false);
+   std::string playlists = dir.file("case");
+   CreateDirectoryA(playlists.c_str(), nullptr);
+   scan(playlists, scan_fixture("content"), true);
+   std::vector<std::string> first = playlist_entries(playlists + "\\Alpha.lpl");
+   ASSERT_GE(first.size(), 3u);
+
+   // The same playlist, its middle entry's path in capitals, scanned again
+   // from empty but for that entry.
+   std::string middle = first[first.size() / 2].substr(0, first[first.size() / 2].find(' '));
+   std::string upper = middle;
+   for (char &c : upper)
+      c = (char)toupper((unsigned char)c);
+   std::string again = dir.file("again");
+   CreateDirectoryA(again.c_str(), nullptr);
+   struct playlist *held = playlist_init((again + "\\Alpha.lpl").c_str(), 99999);
+   ASSERT_TRUE(playlist_push(held, upper.c_str(), "Held", "DETECT", "DETECT", nullptr, "Alpha.lpl"));
+   ASSERT_TRUE(playlist_write_file(held));
+   playlist_free(held);
+   scan(again, scan_fixture("content"), true);
+
+   std::vector<std::string> expected = first;
+   // Moved to the top at its turn: the ones found after it stand above it.
+   size_t at = first.size() / 2;
+   expected.erase(expected.begin() + (long)at);
+   expected.insert(expected.begin() + (long)at, upper + " Held");
+   EXPECT_EQ(playlist_entries(again + "\\Alpha.lpl"), expected);
+}
+
+// Cancelled part way, the scan keeps the matches it found.
+TEST(task_database, a_scan_cancelled_part_way_keeps_its_matches)
+{
+   test_scratch_dir dir;
+   scan_setup setup(false);
+   std::string playlists = dir.file("part");
+   CreateDirectoryA(playlists.c_str(), nullptr);
+   ASSERT_TRUE(task_push_dbscan(playlists.c_str(), scan_fixture("databases").c_str(), scan_fixture("content").c_str(),
+                                true, false, menu_database_scan_done_cb));
+   std::string alpha = playlists + "\\Alpha.lpl";
+   // Steps until the scan is past its first Alpha game, which the listing
+   // puts among the first files.
+   for (int step = 0; step < 400 && scan_messages.size() < 8; step++)
+      task_queue_check();
+   task_queue_reset();
+   task_queue_wait(nullptr, nullptr);
+   EXPECT_FALSE(has_message("Scanning of directory finished"));
+   std::vector<std::string> kept = playlist_entries(alpha);
+   ASSERT_FALSE(kept.empty());
+   for (const std::string &entry : kept)
+      EXPECT_TRUE(std::any_of(scan_messages.begin(), scan_messages.end(), [&](const std::string &m) {
+         return m.find(entry.substr(0, entry.find(' '))) != std::string::npos;
+      })) << entry;
+}
+
 // Cancelled at once: the task ends without a word of having finished.
 TEST(task_database, a_cancelled_scan_ends_quietly)
 {

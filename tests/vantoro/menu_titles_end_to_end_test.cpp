@@ -212,9 +212,9 @@ TEST_F(menu_titles_end_to_end, levels_show_their_titles_and_the_netplay_password
    picture pic = capture_title("NETWORK", &differ);
    EXPECT_EQ(differ, 0) << "the Network title strip";
 
-   // No row shows the password, nor does the dump; the password's row,
-   // where the level holds it, shows the mask in its value column.
-   bool has_row = menu_walk_row_of(line, "netplay_password") >= 0;
+   // No row shows the password, nor does the dump; the password's row
+   // shows the mask in its value column.
+   EXPECT_GE(menu_walk_row_of(line, "netplay_password"), 0) << line;
    std::vector<std::string> rows;
    bool masked = false;
    for (unsigned row = 0; row < 19; row++)
@@ -224,7 +224,7 @@ TEST_F(menu_titles_end_to_end, levels_show_their_titles_and_the_netplay_password
       if (rows.back().find("Server Password ") != std::string::npos)
          masked = rows.back().find(" ********|") != std::string::npos || rows.back().ends_with(" ********");
    }
-   EXPECT_EQ(masked, has_row) << testing::PrintToString(rows);
+   EXPECT_TRUE(masked) << testing::PrintToString(rows);
    EXPECT_EQ(line.find(password), std::string::npos);
 
    const program_run_result &result = program_keys_finish(&run);
