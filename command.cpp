@@ -62,12 +62,6 @@ static struct
    bool game_focus;
    bool recording_enabled;
    bool streaming; // the recording goes to a stream
-   struct
-   {
-      char host[512];
-      unsigned port;
-      bool pending;
-   } netplay_deferred;
 } command_state;
 
 static void command_msg(const char *text, unsigned priority, unsigned duration)
@@ -300,7 +294,7 @@ static bool command_event_state(enum event_command cmd)
          if (ok)
          {
             cheevos->state_loaded_flag = true;
-            netplay_driver_ctl(NETPLAY_CTL_LOAD_SAVESTATE, NULL);
+            netplay_driver_ctl(NETPLAY_CTL_STATE_LOADED, NULL);
          }
          break;
       case EVENT_CMD_UNDO_LOAD_STATE:
@@ -308,7 +302,7 @@ static bool command_event_state(enum event_command cmd)
             command_state_msg(msg_text_get(MSG_NO_STATE_HAS_BEEN_LOADED_YET));
          else if (content_undo_load_state())
          {
-            netplay_driver_ctl(NETPLAY_CTL_LOAD_SAVESTATE, NULL);
+            netplay_driver_ctl(NETPLAY_CTL_STATE_LOADED, NULL);
             command_state_msg(msg_text_get(MSG_UNDID_LOAD_STATE));
          }
          else
@@ -813,13 +807,29 @@ static bool command_event_save_overrides(enum config_override_scope scope)
 
 // --- Netplay --------------------------------------------------------------
 
-static bool command_event_netplay_init(const char *host)
+// What netplay asks of this front end: the fast-forward switch for
+// catching up and the block on the core's input.
+static void command_netplay_fast_forward(bool on)
 {
-   const struct settings *settings = config_get_ptr();
-   command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
-   if (!host)
-      host = str_is_empty(settings->paths.netplay_ip_address) ? NULL : settings->paths.netplay_ip_address;
-   if (!netplay_init(host, settings->uints.netplay_ip_port))
+   input_driver_nonblock_state = on;
+   driver_set_nonblock_state();
+}
+
+static bool command_netplay_input_blocked(void)
+{
+   return input_driver_block_core_input;
+}
+
+static const struct netplay_frontend_hooks command_netplay_hooks = {
+   .set_fast_forward = command_netplay_fast_forward,
+   .input_blocked = command_netplay_input_blocked,
+};
+
+// netplay_init, then the services that must not run beside netplay stop.
+static bool command_netplay_start(const char *host, unsigned port)
+{
+   netplay_set_frontend_hooks(&command_netplay_hooks);
+   if (!netplay_init(host, port))
    {
       command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
       return false;
@@ -829,9 +839,19 @@ static bool command_event_netplay_init(const char *host)
    return true;
 }
 
+static bool command_event_netplay_init(const char *host)
+{
+   const struct settings *settings = config_get_ptr();
+   command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
+   if (!host)
+      host = str_is_empty(settings->paths.netplay_ip_address) ? NULL : settings->paths.netplay_ip_address;
+   return command_netplay_start(host, settings->uints.netplay_ip_port);
+}
+
 // "host|port": the host and the port (the setting when absent or empty).
 // The text is split at its first "|" only, so an empty host stays empty.
-static void command_netplay_target(const char *text, char *host, size_t size, unsigned *port)
+// False for a port that is not 1 to 65535.
+static bool command_netplay_target(const char *text, char *host, size_t size, unsigned *port)
 {
    const struct settings *settings = config_get_ptr();
    if (!text)
@@ -844,43 +864,47 @@ static void command_netplay_target(const char *text, char *host, size_t size, un
    memcpy(host, text, length);
    host[length] = '\0';
    *port = settings->uints.netplay_ip_port;
-   if (bar && bar[1])
-      *port = (unsigned)strtoul(bar + 1, NULL, 10);
+   if (!bar || !bar[1])
+      return true;
+   char *end = NULL;
+   unsigned long value = strtoul(bar + 1, &end, 10);
+   if (*end || value == 0 || value > 65535)
+   {
+      log_error("[netplay] Not a port: \"%s\"\n", bar + 1);
+      return false;
+   }
+   *port = (unsigned)value;
+   return true;
 }
 
 static bool command_event_netplay_direct(const char *text)
 {
    char host[512];
    unsigned port = 0;
-   command_netplay_target(text, host, sizeof(host), &port);
+   if (!command_netplay_target(text, host, sizeof(host), &port))
+      return false;
    command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
    log_info("[netplay] connecting to %s:%d (direct)\n", host, (int)port);
-   if (!netplay_init(host, port))
-   {
-      command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
-      return false;
-   }
-   command_event(EVENT_CMD_REWIND_DEINIT, NULL);
-   command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
-   return true;
+   // The host named here wins over one deferred before.
+   netplay_clear_deferred_target();
+   return command_netplay_start(host, port);
 }
 
 static bool command_event_netplay_deferred(const char *text)
 {
    char host[512];
    unsigned port = 0;
-   command_netplay_target(text, host, sizeof(host), &port);
+   bool valid = command_netplay_target(text, host, sizeof(host), &port);
+   command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
    log_info("[netplay] connecting to %s:%d (deferred)\n", host, (int)port);
-   if (!host[0] || port == 0)
+   if (!valid || !host[0] || port == 0)
    {
       // A failed request also drops an earlier deferred target.
-      command_state.netplay_deferred.pending = false;
+      netplay_clear_deferred_target();
       command_event(EVENT_CMD_NETPLAY_DEINIT, NULL);
       return false;
    }
-   strlcpy(command_state.netplay_deferred.host, host, sizeof(command_state.netplay_deferred.host));
-   command_state.netplay_deferred.port = port;
-   command_state.netplay_deferred.pending = true;
+   netplay_set_deferred_target(host, port);
    command_event(EVENT_CMD_REWIND_DEINIT, NULL);
    command_event(EVENT_CMD_AUTOSAVE_DEINIT, NULL);
    return true;
@@ -1091,7 +1115,7 @@ bool command_event(enum event_command cmd, void *data)
          netplay_deinit();
          return true;
       case EVENT_CMD_NETPLAY_MODE_TOGGLE:
-         return netplay_driver_ctl(NETPLAY_CTL_GAME_WATCH, NULL);
+         return netplay_driver_ctl(NETPLAY_CTL_FLIP_PLAY_SPECTATE, NULL);
       case EVENT_CMD_AUX_INIT:
          return command_event(EVENT_CMD_AUX_DEINIT, NULL);
       case EVENT_CMD_AUX_DEINIT:

@@ -142,7 +142,10 @@ static bool movie_open_playback(struct input_movie *movie, const char *path)
       if (movie_core_state_size() != state_size)
          log_warn("%s\n", msg_text_get(MSG_MOVIE_FORMAT_DIFFERENT_SERIALIZER_VERSION));
       else if (core->unserialize && core->unserialize(movie->start_state, state_size))
-         netplay_driver_ctl(NETPLAY_CTL_LOAD_SAVESTATE, NULL);
+      {
+         struct netplay_state_data loaded = {movie->start_state, state_size};
+         netplay_driver_ctl(NETPLAY_CTL_STATE_LOADED, &loaded);
+      }
    }
    movie->data_start = (int32_t)(state_size + MOVIE_HEADER_SIZE);
    return true;

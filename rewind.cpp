@@ -449,7 +449,10 @@ static void rewind_restore(const void *state)
 {
    struct core_api_table *core = core_api_table_ptr();
    if (state && core->unserialize && core->unserialize(state, rewind_st.state_size))
-      netplay_driver_ctl(NETPLAY_CTL_LOAD_SAVESTATE, NULL);
+   {
+      struct netplay_state_data loaded = {state, rewind_st.state_size};
+      netplay_driver_ctl(NETPLAY_CTL_STATE_LOADED, &loaded);
+   }
 }
 
 static bool rewind_step_back(bool was_rewinding, bool paused, char *msg, size_t size, unsigned *duration)
@@ -458,7 +461,7 @@ static bool rewind_step_back(bool was_rewinding, bool paused, char *msg, size_t 
    if (state_manager_pop(rewind_st.manager, &state))
    {
       if (!was_rewinding)
-         netplay_driver_ctl(NETPLAY_CTL_DESYNC_PUSH, NULL);
+         netplay_driver_ctl(NETPLAY_CTL_DESYNC_BEGIN, NULL);
       rewind_st.rewinding = true;
       rewind_audio_begin();
       strlcpy(msg, msg_text_get(MSG_REWINDING), size);
@@ -470,7 +473,7 @@ static bool rewind_step_back(bool was_rewinding, bool paused, char *msg, size_t 
    }
    rewind_restore(state);
    if (was_rewinding)
-      netplay_driver_ctl(NETPLAY_CTL_DESYNC_POP, NULL);
+      netplay_driver_ctl(NETPLAY_CTL_DESYNC_END, NULL);
    strlcpy(msg, msg_text_get(MSG_REWIND_REACHED_END), size);
    *duration = 30;
    return true;
@@ -493,7 +496,7 @@ bool rewind_check(bool pressed, unsigned granularity, bool paused, char *msg, si
    else
    {
       if (was_rewinding)
-         netplay_driver_ctl(NETPLAY_CTL_DESYNC_POP, NULL);
+         netplay_driver_ctl(NETPLAY_CTL_DESYNC_END, NULL);
       rewind_st.counter = (rewind_st.counter + 1) % (granularity ? granularity : 1);
       if (rewind_st.counter == 0 || movie_ctl(MOVIE_CTL_IS_ACTIVE, NULL))
          rewind_push();

@@ -502,7 +502,7 @@ static enum runloop_check_result check_hotkeys(struct settings *s, struct input_
       command_event(EVENT_CMD_VOLUME_DOWN, NULL);
 
    if (check_pressed(current, BIND_NETPLAY_GAME_WATCH))
-      netplay_driver_ctl(NETPLAY_CTL_GAME_WATCH, NULL);
+      netplay_driver_ctl(NETPLAY_CTL_FLIP_PLAY_SPECTATE, NULL);
 
    // Pause, frame advance and focus.
    bool advance_held = input_bits_get(current, BIND_FRAME_ADVANCE);

@@ -113,6 +113,12 @@ bool memory_map_preprocess(struct core_memory_descriptor *descriptors, unsigned 
 // (normal); the state query polls first with mode 2 (late) when nothing
 // polled in this frame yet.
 void core_input_poll(void);
+// The front end's own callbacks for a core.
+void core_default_callbacks(struct core_callbacks *callbacks);
+// Hands the core netplay's callbacks (input polled once per frame) ...
+bool core_set_netplay_callbacks(void);
+// ... and gives it back the front end's video, audio and input-state ones.
+void core_unset_netplay_callbacks(void);
 int16_t core_input_state_poll_late(unsigned port, unsigned device, unsigned index, unsigned id);
 
 // The callbacks handed to cores through the environment.

@@ -19,6 +19,7 @@
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
 #include "network/cheevos/cheevos.h"
+#include "network/netplay/netplay.h"
 #include "run/paths.h"
 #include "run/runloop_msg.h"
 
@@ -166,6 +167,15 @@ int16_t core_input_state_poll_late(unsigned port, unsigned device, unsigned inde
    return input_state(port, device, index, id);
 }
 
+void core_default_callbacks(struct core_callbacks *callbacks)
+{
+   callbacks->frame_cb = video_driver_frame;
+   callbacks->sample_cb = audio_driver_sample;
+   callbacks->sample_batch_cb = audio_driver_sample_batch;
+   callbacks->state_cb = core_input_state_poll_late;
+   callbacks->poll_cb = input_driver_poll;
+}
+
 static void core_set_default_callbacks(void)
 {
    current_core.set_video_refresh(video_driver_frame);
@@ -173,12 +183,31 @@ static void core_set_default_callbacks(void)
    current_core.set_audio_sample_batch(audio_driver_sample_batch);
    current_core.set_input_state(core_input_state_poll_late);
    current_core.set_input_poll(core_input_poll);
+   core_default_callbacks(&current_callbacks);
+}
 
-   current_callbacks.frame_cb = video_driver_frame;
-   current_callbacks.sample_cb = audio_driver_sample;
-   current_callbacks.sample_batch_cb = audio_driver_sample_batch;
-   current_callbacks.state_cb = core_input_state_poll_late;
-   current_callbacks.poll_cb = input_driver_poll;
+bool core_set_netplay_callbacks(void)
+{
+   if (!current_core.set_video_refresh)
+      return true;
+   current_core.input_poll_mode = 1;
+   current_core.set_video_refresh(netplay_video_refresh);
+   current_core.set_audio_sample(netplay_audio_sample);
+   current_core.set_audio_sample_batch(netplay_audio_sample_batch);
+   current_core.set_input_state(netplay_input_state);
+   return true;
+}
+
+void core_unset_netplay_callbacks(void)
+{
+   if (!current_core.set_video_refresh)
+      return;
+   struct core_callbacks own = {};
+   core_default_callbacks(&own);
+   current_core.set_video_refresh(own.frame_cb);
+   current_core.set_audio_sample(own.sample_cb);
+   current_core.set_audio_sample_batch(own.sample_batch_cb);
+   current_core.set_input_state(own.state_cb);
 }
 
 bool core_start(enum core_type type, bool (*load_content)(void))
@@ -223,6 +252,9 @@ bool core_start(enum core_type type, bool (*load_content)(void))
    }
 
    core_set_default_callbacks();
+   // A netplay already running keeps the core on its callbacks.
+   if (netplay_driver_ctl(NETPLAY_CTL_HAS_RECORD, NULL))
+      core_set_netplay_callbacks();
 
    current_core.get_system_av_info(runloop_av_info_ptr());
    runloop_set_frame_limit(config_get_ptr());

@@ -345,6 +345,7 @@ template <typename... args> bool video_stub_true(args...)
 // The drivers of this build.
 extern const struct video_driver video_d3d12;
 extern const struct video_driver video_d3d11;
+extern const struct video_driver video_d3d10;
 extern const struct video_driver video_gdi;
 extern const struct video_driver video_null;
 extern const struct video_context_driver video_context_gdi;

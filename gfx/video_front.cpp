@@ -616,6 +616,15 @@ struct video_display_config *video_display_server_get_resolution_list(unsigned *
    return video_state.display_server->get_resolution_list(video_state.display_server_instance, count);
 }
 
+bool video_display_server_set_resolution(unsigned width, unsigned height, int int_hz, float hz, int center,
+                                         int monitor_index, int xoffset)
+{
+   if (!video_state.display_server || !video_state.display_server->set_resolution)
+      return false;
+   return video_state.display_server->set_resolution(video_state.display_server_instance, width, height, int_hz, hz,
+                                                     center, monitor_index, xoffset);
+}
+
 bool video_display_server_can_set_screen_orientation(void)
 {
    return video_state.display_server && video_state.display_server->set_screen_orientation;

@@ -160,6 +160,9 @@ void video_context_clear(void);
 // Display servers.
 const char *video_display_server_get_ident(void);
 struct video_display_config *video_display_server_get_resolution_list(unsigned *count);
+// False when the display server cannot change the mode or the change failed.
+bool video_display_server_set_resolution(unsigned width, unsigned height, int int_hz, float hz, int center,
+                                         int monitor_index, int xoffset);
 bool video_display_server_set_screen_orientation(unsigned rotation);
 bool video_display_server_can_set_screen_orientation(void);
 // The window's opacity (percent) and decorations; false without the

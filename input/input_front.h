@@ -4,15 +4,17 @@
 #include <stdbool.h>
 #include <stdint.h>
 
+#include "kelora-common/queues/task_queue.h"
 #include "kelora.h"
 
 struct input_bits;
 struct settings;
+struct string_list;
 
 // The input front: the core's input queries, the pressed binds of the
 // hotkeys and the menu, answered from the users' binds through the input
-// driver that the video front started; and the camera, location and LED
-// fronts.
+// driver that the video front started; and the camera, location, wifi
+// and LED fronts.
 
 // The number of users the input front serves ("input_max_users" of the
 // settings; it serves at most 16) and the share of an axis's travel that
@@ -149,6 +151,15 @@ bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *data);
 // Whether the driver found the network of scan row index online; false
 // without a driver.
 bool wifi_driver_ssid_is_online(unsigned index);
+// Appends the names of the networks the driver last found; none without a
+// driver.
+void wifi_driver_get_ssids(struct string_list *names);
+// Queues the blocking scan task: its step runs the driver's scan and
+// gathers the names found, which reach callback on the main thread as its
+// task data (a string_list, NULL when memory ran out, freed by the
+// callback). False when another blocking task is queued or memory runs
+// out.
+bool task_push_wifi_scan(task_callback_t callback);
 
 void led_driver_set_led(int led, int state);
 

@@ -1,9 +1,14 @@
 #include "input/wifi_driver.h"
 
 #include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "config/configuration.h"
 #include "input/input_front.h"
+#include "kelora-common/lists/string_list.h"
+#include "messages/msg_hash.h"
+#include "messages/msg_ids.h"
 #include "run/driver_list.h"
 
 static void *null_wifi_init(void)
@@ -66,6 +71,42 @@ static bool wifi_own_driver;
 bool wifi_driver_ssid_is_online(unsigned index)
 {
    return wifi_driver_current && wifi_driver_current->ssid_is_online && wifi_driver_current->ssid_is_online(index);
+}
+
+void wifi_driver_get_ssids(struct string_list *names)
+{
+   if (names && wifi_driver_current && wifi_driver_current->get_ssids)
+      wifi_driver_current->get_ssids(names);
+}
+
+// One step: the scan, then the names it found for the completion.
+static void task_wifi_scan_handler(struct task_record *task)
+{
+   if (wifi_driver_current && wifi_driver_current->scan)
+      wifi_driver_current->scan();
+   struct string_list *names = string_list_new();
+   wifi_driver_get_ssids(names);
+   task_set_data(task, names);
+   task_set_progress(task, 100);
+   task_set_title(task, strdup(msg_text_get(MSG_WIFI_SCAN_COMPLETE)));
+   task_set_finished(task, true);
+}
+
+bool task_push_wifi_scan(task_callback_t callback)
+{
+   struct task_record *task = task_init();
+   char *title = strdup(msg_text_get(MSG_SCANNING_WIRELESS_NETWORKS));
+   if (!task || !title)
+   {
+      free(task);
+      free(title);
+      return false;
+   }
+   task->type = TASK_TYPE_BLOCKING;
+   task->handler = task_wifi_scan_handler;
+   task->callback = callback;
+   task->title = title;
+   return task_queue_push(task);
 }
 
 bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *)

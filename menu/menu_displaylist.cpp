@@ -116,6 +116,20 @@ static bool displaylist_fill_case(enum displaylist_type type, struct displaylist
       *tail = DL_TAIL_NORMAL;
       return true;
    }
+   if (displaylist_database_fill(type, info, result))
+   {
+      *tail = type == DL_DATABASE_ENTRY ? DL_TAIL_PUSH : DL_TAIL_NORMAL;
+      return true;
+   }
+   bool options_push_only = false;
+   if (displaylist_options_fill(type, info, &options_push_only))
+   {
+      *tail = options_push_only ? DL_TAIL_PUSH : DL_TAIL_NORMAL;
+      // A stream's and a music file's actions open on their first row.
+      if (type == DL_MIXER_STREAM_ACTIONS || type == DL_MUSIC_ACTIONS)
+         *tail |= DL_TAIL_RESET;
+      return true;
+   }
    bool info_push_only = false;
    if (displaylist_info_fill(type, info, &info_push_only))
    {

@@ -317,6 +317,40 @@ void displaylist_quick_menu(struct displaylist_request *info);
 // and label as its label enum.
 void displaylist_add_row(struct displaylist_request *info, msg_enum label, msg_enum text_enum, unsigned type);
 
+// --- Option and value lists -----------------------------------------------
+
+struct task_record;
+
+// The drop-downs, display modes, core options, shader, shader parameter,
+// cheat and controls menus, music and mixer stream actions, the mixer
+// streams and the wireless networks (lists 1 to 3, 18, 34, 58, 59, 65, 77,
+// 94, 114, 115 and 118), each built into an emptied list: true when type is
+// one of them; *push_only tells that it ends with push alone.
+bool displaylist_options_fill(enum displaylist_type type, struct displaylist_request *info, bool *push_only);
+// The wifi scan's completion: the names found (task_data, freed here)
+// replace the rows while the wireless network list is shown.
+void menu_wifi_networks_refresh(struct task_record *task, void *task_data, void *user_data, const char *error);
+
+// --- Database lists -------------------------------------------------------
+
+// The database query (44) and record (45) lists: true when type is one of
+// them; *result is -1 when the list could not be built.
+bool displaylist_database_fill(enum displaylist_type type, struct displaylist_request *info, int *result);
+// One row per named record of the database at path that query (NULL:
+// every record) accepts. 0; -1 when the database gives no list.
+int displaylist_parse_database_query(struct file_list *list, const char *path, const char *query);
+// The rows of every record named info->path_b in the database info->path;
+// the database's playlist entry of the record becomes the handle's
+// selected one. 0; -1 when the database gives no list or memory runs out.
+int displaylist_parse_database_entry(struct menu_handle *menu, struct displaylist_request *info);
+// A detail row "title: value" labelled "label|value|database". 0; -1 when
+// memory runs out.
+int displaylist_add_database_text_row(msg_enum enum_idx, const char *title, const char *label, const char *value,
+                                      const char *database, struct file_list *list);
+// The same for a number, shown "title : value".
+int displaylist_add_database_number_row(msg_enum enum_idx, const char *title, const char *label, uint32_t value,
+                                        const char *database, struct file_list *list);
+
 // --- Information lists ----------------------------------------------------
 
 struct core_info;

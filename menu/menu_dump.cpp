@@ -201,6 +201,8 @@ void menu_dump_level(void)
    menu_dump_number(&line, "type", top ? top->type : 0);
    menu_dump_number(&line, "selection", st->selection);
    menu_dump_member(&line, "message", message ? handle->menu_state_msg : "");
+   // The playlist entry a database record selected.
+   menu_dump_number(&line, "entry_selection", handle ? handle->rpl_entry_selection_ptr : 0);
    menu_dump_line_input(&line);
    line += ",\"rows\":[";
    size_t count = menu_selection_count();

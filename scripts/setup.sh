@@ -14,7 +14,7 @@ packages=(
   libz-mingw-w64-dev libstb-dev rapidjson-dev googletest python3
   pulseaudio pulseaudio-utils sox libsox-fmt-all xdotool imagemagick x11-xserver-utils
   cmake ninja-build ccache dpkg-dev xauth bison flex g++ clang-format
-  zip unzip 7zip glslang-tools spirv-tools spirv-cross genisoimage bchunk
+  zip unzip 7zip glslang-tools spirv-tools spirv-cross genisoimage bchunk iproute2
   python3-pil python3-msgpack libjpeg-turbo-progs pngcheck netpbm
   libsamplerate0-dev libpixman-1-dev fonts-dejavu-core gettext libharfbuzz-bin locales
   fonts-noto-cjk nodejs node-d3-ease libxmp4 libxmp-dev libopenmpt-dev openmpt123 openssl curl stress-ng

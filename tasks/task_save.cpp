@@ -428,7 +428,8 @@ static bool state_apply(const void *data, size_t size)
    {
       if (before)
          state_buffer_set(&undo_load_buf, before, before_size, "RAM");
-      netplay_driver_ctl(NETPLAY_CTL_LOAD_SAVESTATE, NULL);
+      struct netplay_state_data loaded_state = {data, size};
+      netplay_driver_ctl(NETPLAY_CTL_STATE_LOADED, &loaded_state);
    }
    else
    {

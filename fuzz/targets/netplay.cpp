@@ -116,6 +116,12 @@ bool fuzz_random(void *data, size_t len)
    return true;
 }
 
+// The stand-in always has bytes (or the end) to read.
+int fuzz_wait_readable(const int *, size_t, unsigned)
+{
+   return 1;
+}
+
 uint64_t fuzz_now(void)
 {
    return peer.now += 5000;
@@ -126,6 +132,7 @@ const struct netplay_platform_ops fuzz_ops = {
    .connect = fuzz_connect,
    .readable = fuzz_readable,
    .accept = fuzz_accept,
+   .wait_readable = fuzz_wait_readable,
    .set_nonblocking = fuzz_set_nonblocking,
    .recv = fuzz_recv,
    .send_blocking = fuzz_send_blocking,
@@ -268,7 +275,10 @@ int fuzz_netplay(const uint8_t *data, size_t size)
    {
       if (peer.offset >= peer.bytes.size() && ++idle > FUZZ_IDLE_FRAMES)
          peer.closed = true;
-      bool client_on = netplay_frame_begin(session) && netplay_frame_end(session);
+      enum netplay_step_result step = netplay_pre_frame_step(session);
+      if (step == NETPLAY_STEP_RUN)
+         step = netplay_post_frame_step(session);
+      bool client_on = step != NETPLAY_STEP_ENDED;
       fuzz_check_session(session);
       bool gone = serves ? peer.accepted && !session->connections[0].active : !client_on;
       if (gone)

@@ -274,7 +274,7 @@ void d3d12_sprites_draw(struct d3d12_video_state *d3d, unsigned count, unsigned 
 void d3d12_overlays_free(struct d3d12_video_state *d3d);
 
 // Slang presets: set_shader of the driver's table, the preset's release
-// and the frame's steps (see d3d11_common.h for the same ones there).
+// and the frame's steps (see d3d1x_common.h for the same ones there).
 bool d3d12_gfx_set_shader(void *data, enum video_shader_kind kind, const char *path);
 void d3d12_preset_free(struct d3d12_video_state *d3d);
 void d3d12_preset_frame_start(struct d3d12_video_state *d3d, unsigned width, unsigned height);

@@ -4,7 +4,6 @@
 #include "gfx/drivers_shader/slang_process.h"
 #include "gfx/video_shader_parse.h"
 
-#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
 
@@ -119,10 +118,8 @@ static bool d3d12_pass_init(void *driver, unsigned i)
       return false;
 
    char vs_name[VIDEO_SHADER_PATH_SIZE], ps_name[VIDEO_SHADER_PATH_SIZE];
-   strlcpy(vs_name, source->source, sizeof(vs_name));
-   strlcat(vs_name, ".vs.hlsl", sizeof(vs_name));
-   strlcpy(ps_name, source->source, sizeof(ps_name));
-   strlcat(ps_name, ".ps.hlsl", sizeof(ps_name));
+   slang_host_hlsl_path(source->source, ".vs.hlsl", vs_name, sizeof(vs_name));
+   slang_host_hlsl_path(source->source, ".ps.hlsl", ps_name, sizeof(ps_name));
    ID3DBlob *vs = NULL, *ps = NULL;
    bool vs_made = d3d_compile_source(source->vertex_hlsl, 0, vs_name, "main", "vs_5_0", &vs);
    bool ps_made = d3d_compile_source(source->pixel_hlsl, 0, ps_name, "main", "ps_5_0", &ps);

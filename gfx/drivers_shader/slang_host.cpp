@@ -98,10 +98,15 @@ void slang_host_targets(const struct video_shader *preset, unsigned width, unsig
    }
 }
 
+void slang_host_hlsl_path(const char *source, const char *suffix, char *path, size_t size)
+{
+   strlcpy(path, source, size);
+   strlcat(path, suffix, size);
+}
+
 void slang_host_dump_hlsl(const char *source, const char *suffix, const char *text)
 {
    char path[VIDEO_SHADER_PATH_SIZE];
-   strlcpy(path, source, sizeof(path));
-   strlcat(path, suffix, sizeof(path));
+   slang_host_hlsl_path(source, suffix, path, sizeof(path));
    file_stream_write_file(path, text, (int64_t)strlen(text));
 }

@@ -2,6 +2,7 @@
 #define GFX_DRIVERS_SHADER_SLANG_HOST_H
 
 #include <stdbool.h>
+#include <stddef.h>
 
 #include "gfx/video_shader_parse.h"
 
@@ -38,6 +39,10 @@ struct slang_host_target
 };
 void slang_host_targets(const struct video_shader *preset, unsigned width, unsigned height, unsigned vp_width,
                         unsigned vp_height, struct slang_host_target *out);
+
+// The name of a pass's generated HLSL (source + suffix, ".vs.hlsl" or
+// ".ps.hlsl"), which its compiler messages and its dump carry.
+void slang_host_hlsl_path(const char *source, const char *suffix, char *path, size_t size);
 
 // Writes a pass's generated HLSL beside its source (source + suffix), for
 // inspection after a failed compilation.

@@ -91,4 +91,8 @@ struct menu_entry_callbacks
 void menu_entry_bind_callbacks(struct menu_entry_callbacks *cbs, const char *path, const char *label, unsigned type,
                                size_t idx);
 
+// Back one level with the cancel sound: the cancel of most rows, and how a
+// drop-down closes once its choice is made.
+int action_cancel_pop_default(const char *path, const char *label, unsigned type, size_t idx);
+
 #endif

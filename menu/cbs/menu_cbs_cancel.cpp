@@ -23,7 +23,7 @@ static const char *menu_stack_top_label(void)
    return stack && stack->size ? stack->entries[stack->size - 1].label : NULL;
 }
 
-static int action_cancel_pop_default(const char *, const char *, unsigned, size_t)
+int action_cancel_pop_default(const char *, const char *, unsigned, size_t)
 {
    const struct settings *settings = config_get_ptr();
    if (settings && settings->bools.audio_enable_menu && settings->bools.audio_enable_menu_cancel)

@@ -580,25 +580,22 @@ int action_ok_core_option_dropdown_list(const char *, const char *, unsigned typ
    return 0;
 }
 
-// The label "field|key|value" opens the query of that key and value,
-// under the cursor list label of the field.
+// The label "field|value|database" opens the query of the records whose
+// field holds value, under the cursor list label of the field. A value may
+// itself hold "|"; a field and a database file name never do.
 int action_ok_kedb_entry_submenu(const char *, const char *label, unsigned, size_t idx, size_t entry_idx)
 {
-   if (!label || !strchr(label, '|'))
+   const char *first = label ? strchr(label, '|') : NULL;
+   const char *last = label ? strrchr(label, '|') : NULL;
+   // A cut path would name another database.
+   if (!first || first == last || strlen(first + 1) >= 4096)
       return -1;
-   struct string_list *parts = string_split(label, "|");
-   int ret = -1;
-   if (parts && parts->size >= 3)
-   {
-      char path[4096];
-      char list_label[4096];
-      snprintf(path, sizeof(path), "%s|%s", parts->elems[1].data, parts->elems[2].data);
-      snprintf(list_label, sizeof(list_label), "%s_%s", msg_text_get(msg_label_enum("deferred_cursor_manager_list")),
-               parts->elems[0].data);
-      ret = menu_ok_push_list(path, NULL, list_label, 0, idx, entry_idx, 12);
-   }
-   string_list_free(parts);
-   return ret;
+   char path[4096];
+   char list_label[4096];
+   snprintf(path, sizeof(path), "%s", first + 1);
+   snprintf(list_label, sizeof(list_label), "%s_%.*s", msg_text_get(msg_label_enum("deferred_cursor_manager_list")),
+            (int)(first - label), label);
+   return menu_ok_push_list(path, NULL, list_label, 0, idx, entry_idx, 12);
 }
 
 // The help pages open under their own label with their kind as the type.

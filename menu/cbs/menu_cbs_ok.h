@@ -201,6 +201,41 @@ int menu_ok_detect_core(bool collection, const char *content_path, const char *l
 MENU_OK_LOADS(MENU_OK_DECLARE)
 #undef MENU_OK_DECLARE
 
+// The ok callbacks of a mixer stream's actions and of music files added to
+// the mixer, and those that apply a drop-down's choice (each closes the
+// drop-down; -1, with the drop-down kept, without its option or setting).
+#define MENU_OK_CHOICES(X)                                        \
+   X(action_ok_mixer_stream_action_play)                          \
+   X(action_ok_mixer_stream_action_play_looped)                   \
+   X(action_ok_mixer_stream_action_play_sequential)               \
+   X(action_ok_mixer_stream_action_remove)                        \
+   X(action_ok_mixer_stream_action_stop)                          \
+   X(action_ok_audio_add_to_mixer)                                \
+   X(action_ok_audio_add_to_mixer_and_play)                       \
+   X(action_ok_audio_add_to_mixer_and_collection)                 \
+   X(action_ok_audio_add_to_mixer_and_collection_and_play)        \
+   X(action_ok_push_dropdown_item_resolution)                     \
+   X(action_ok_push_dropdown_setting_core_options_item)           \
+   X(action_ok_push_dropdown_setting_core_options_item_special)   \
+   X(action_ok_push_dropdown_setting_string_options_item)         \
+   X(action_ok_push_dropdown_setting_string_options_item_special) \
+   X(action_ok_push_dropdown_setting_int_item)                    \
+   X(action_ok_push_dropdown_setting_int_item_special)            \
+   X(action_ok_push_dropdown_setting_uint_item)                   \
+   X(action_ok_push_dropdown_setting_uint_item_special)           \
+   X(action_ok_push_dropdown_setting_float_item)                  \
+   X(action_ok_push_dropdown_setting_float_item_special)
+
+#define MENU_OK_DECLARE(name) \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
+MENU_OK_CHOICES(MENU_OK_DECLARE)
+#undef MENU_OK_DECLARE
+
+// A display mode's text, "WIDTHxHEIGHT (RATE Hz)" as the mode list writes
+// it, cut into its numbers (each decimal, or hexadecimal after "0x", or
+// octal after "0"); a missing number is 0.
+void menu_resolution_parse(const char *path, unsigned *width, unsigned *height, unsigned *refresh);
+
 // What confirming a file in a chooser does with it.
 enum menu_ok_load_set_kind
 {

@@ -22,7 +22,10 @@ enum
    SELECT_TYPE_INPUT_DESC_LAST = 7281,
    SELECT_TYPE_INPUT_DESC_KBD_FIRST = 7282,
    SELECT_TYPE_INPUT_DESC_KBD_LAST = 9474,
-   SELECT_TYPE_CORE_OPTION_FIRST = 65536
+   SELECT_TYPE_CORE_OPTION_FIRST = 65536,
+   SELECT_TYPE_CORE_OPTION_LAST = 131071,
+   SELECT_TYPE_PLAYLIST_ASSOCIATION_FIRST = 131072,
+   SELECT_TYPE_PLAYLIST_ASSOCIATION_LAST = 262143
 };
 
 static struct menu_entry_callbacks *select_entry_callbacks(size_t idx)
@@ -114,6 +117,12 @@ static int shader_action_parameter_select(const char *, const char *label, unsig
    return select_as_right(label, type, idx);
 }
 
+// A playlist's core steps on as right steps it, wrapping around.
+static int action_select_playlist_association(const char *, const char *label, unsigned type, size_t idx)
+{
+   return select_as_right(label, type, idx);
+}
+
 static int action_select_input_desc(const char *, const char *, unsigned type, size_t idx)
 {
    return select_as_right(NULL, type, idx);
@@ -132,8 +141,10 @@ int menu_bind_select(struct menu_entry_callbacks *cbs, const char *, unsigned ty
    MENU_CBS_BIND(cbs, select, action_select_default, "action_select_default");
    if (cbs->enum_idx && cbs->enum_idx == connect_room)
       MENU_CBS_BIND(cbs, select, action_select_netplay_connect_room, "action_select_netplay_connect_room");
-   else if (type >= SELECT_TYPE_CORE_OPTION_FIRST)
+   else if (type >= SELECT_TYPE_CORE_OPTION_FIRST && type <= SELECT_TYPE_CORE_OPTION_LAST)
       MENU_CBS_BIND(cbs, select, action_select_core_setting, "action_select_core_setting");
+   else if (type >= SELECT_TYPE_PLAYLIST_ASSOCIATION_FIRST && type <= SELECT_TYPE_PLAYLIST_ASSOCIATION_LAST)
+      MENU_CBS_BIND(cbs, select, action_select_playlist_association, "action_select_playlist_association");
    else if (type >= SELECT_TYPE_CHEAT_FIRST && type <= SELECT_TYPE_CHEAT_LAST)
       MENU_CBS_BIND(cbs, select, action_select_cheat, "action_select_cheat");
    else if (type >= SELECT_TYPE_SHADER_PARAMETER_FIRST && type <= SELECT_TYPE_SHADER_PARAMETER_LAST)

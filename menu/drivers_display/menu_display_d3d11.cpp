@@ -11,19 +11,19 @@
 // driver's background programs. All of it belongs to the driver's record,
 // which draws only during its frame's sprite stage.
 
-static struct d3d11_video_state *menu_display_d3d11_state(struct video_frame_info *video_info)
+static d3d11_video_state *menu_display_d3d11_state(struct video_frame_info *video_info)
 {
-   struct d3d11_video_state *d3d = video_info ? (struct d3d11_video_state *)video_info->userdata : NULL;
+   d3d11_video_state *d3d = video_info ? (d3d11_video_state *)video_info->userdata : NULL;
    return d3d && d3d->sprites.enabled ? d3d : NULL;
 }
 
 // A background program the driver made; a slot it could not compile draws
 // nothing.
-static const struct d3d11_shader *menu_display_d3d11_pipeline(const struct d3d11_video_state *d3d, unsigned id)
+static const d3d11_shader *menu_display_d3d11_pipeline(const d3d11_video_state *d3d, unsigned id)
 {
-   if (id < D3D11_SHADER_SNOWFLAKE || id > D3D11_SHADER_RIBBON)
+   if (id < D3D1X_SHADER_SNOWFLAKE || id > D3D1X_SHADER_RIBBON)
       return NULL;
-   const struct d3d11_shader *shader = &d3d->shaders[id];
+   const d3d11_shader *shader = &d3d->shaders[id];
    return shader->vs && shader->ps ? shader : NULL;
 }
 
@@ -42,8 +42,8 @@ static uint32_t menu_display_d3d11_rgba(const float *rgba)
           menu_display_d3d11_byte(rgba[2]) << 16 | menu_display_d3d11_byte(rgba[3]) << 24;
 }
 
-static void menu_display_d3d11_sprite(const struct d3d11_video_state *d3d, const struct menu_display_draw_call *draw,
-                                      struct d3d11_sprite *sprite)
+static void menu_display_d3d11_sprite(const d3d11_video_state *d3d, const struct menu_display_draw_call *draw,
+                                      struct d3d_sprite *sprite)
 {
    float width = d3d->window_viewport.Width;
    float height = d3d->window_viewport.Height;
@@ -68,11 +68,11 @@ static void menu_display_d3d11_sprite(const struct d3d11_video_state *d3d, const
 
 // One vertex a sprite slot: position, texture coordinate and colour at the
 // stock program's offsets.
-static void menu_display_d3d11_vertices(const struct video_coords *coords, unsigned count, struct d3d11_sprite *slots)
+static void menu_display_d3d11_vertices(const struct video_coords *coords, unsigned count, struct d3d_sprite *slots)
 {
    for (unsigned i = 0; i < count; i++)
    {
-      struct d3d11_quad_vertex *vertex = (struct d3d11_quad_vertex *)&slots[i];
+      struct d3d1x_quad_vertex *vertex = (struct d3d1x_quad_vertex *)&slots[i];
       memcpy(vertex->position, &coords->vertex[i * 2], sizeof(vertex->position));
       memcpy(vertex->texcoord, &coords->tex_coord[i * 2], sizeof(vertex->texcoord));
       memcpy(vertex->color, &coords->color[i * 4], sizeof(vertex->color));
@@ -80,28 +80,28 @@ static void menu_display_d3d11_vertices(const struct video_coords *coords, unsig
 }
 
 // The sprite stage as the frame set it up.
-static void menu_display_d3d11_sprite_state(struct d3d11_video_state *d3d)
+static void menu_display_d3d11_sprite_state(d3d11_video_state *d3d)
 {
-   UINT stride = sizeof(struct d3d11_sprite);
+   UINT stride = sizeof(struct d3d_sprite);
    UINT offset = 0;
-   d3d11_sprites_bind(d3d, &d3d->sprites.shader);
+   d3d1x_sprites_bind(d3d, &d3d->sprites.shader);
    d3d->context->IASetVertexBuffers(0, 1, &d3d->sprites.vbo, &stride, &offset);
 }
 
 static void menu_display_d3d11_draw(struct menu_display_draw_call *draw, struct video_frame_info *video_info)
 {
-   struct d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
+   d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
    if (!d3d || !draw || !draw->texture)
       return;
    ID3D11DeviceContext *context = d3d->context;
 
-   if (draw->pipeline_id >= D3D11_SHADER_SNOWFLAKE && draw->pipeline_id <= D3D11_SHADER_RIBBON)
+   if (draw->pipeline_id >= D3D1X_SHADER_SNOWFLAKE && draw->pipeline_id <= D3D1X_SHADER_RIBBON)
    {
       // The vertex buffer and topology are draw_pipeline's.
-      const struct d3d11_shader *shader = menu_display_d3d11_pipeline(d3d, draw->pipeline_id);
+      const d3d11_shader *shader = menu_display_d3d11_pipeline(d3d, draw->pipeline_id);
       if (!shader || !draw->coords)
          return;
-      d3d11_set_shader(context, shader);
+      d3d1x_set_shader(context, shader);
       context->Draw(draw->coords->vertices, 0);
       context->OMSetBlendState(d3d->blend_alpha, NULL, 0xFFFFFFFF);
       menu_display_d3d11_sprite_state(d3d);
@@ -123,37 +123,37 @@ static void menu_display_d3d11_draw(struct menu_display_draw_call *draw, struct 
    D3D11_MAPPED_SUBRESOURCE mapped;
    if (FAILED(context->Map(d3d->sprites.vbo, 0, map, 0, &mapped)) || !mapped.pData)
       return;
-   struct d3d11_sprite *slots = (struct d3d11_sprite *)mapped.pData + d3d->sprites.offset;
+   struct d3d_sprite *slots = (struct d3d_sprite *)mapped.pData + d3d->sprites.offset;
    if (count == 1)
       menu_display_d3d11_sprite(d3d, draw, slots);
    else
       menu_display_d3d11_vertices(coords, count, slots);
    context->Unmap(d3d->sprites.vbo, 0);
 
-   const struct d3d11_texture *texture = (const struct d3d11_texture *)draw->texture;
+   const d3d11_texture *texture = (const d3d11_texture *)draw->texture;
    context->PSSetShaderResources(0, 1, &texture->view);
    context->PSSetSamplers(0, 1, &texture->sampler);
    if (count == 1)
-      d3d11_sprites_draw(d3d, 1, d3d->sprites.offset);
+      d3d1x_sprites_draw(d3d, 1, d3d->sprites.offset);
    else
    {
-      d3d11_set_shader(context, &d3d->shaders[D3D11_SHADER_STOCK]);
+      d3d1x_set_shader(context, &d3d->shaders[D3D1X_SHADER_STOCK]);
       context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
       context->Draw(count, d3d->sprites.offset);
-      d3d11_sprites_bind(d3d, &d3d->sprites.shader);
+      d3d1x_sprites_bind(d3d, &d3d->sprites.shader);
    }
    d3d->sprites.offset += count;
 }
 
 // The ribbon mesh of the menu display's coordinates, uploaded once for the
 // driver's life; its vertex count, 0 when there is none.
-static unsigned menu_display_d3d11_ribbon(struct d3d11_video_state *d3d)
+static unsigned menu_display_d3d11_ribbon(d3d11_video_state *d3d)
 {
    if (!d3d->background_vbo)
    {
       const struct video_coords *ribbon = &menu_display_coords_array()->coords;
       if (!ribbon->vertex || !ribbon->vertices ||
-          !d3d11_buffer_create(d3d->device, ribbon->vertices * 2 * sizeof(float), D3D11_USAGE_IMMUTABLE,
+          !d3d1x_buffer_create(d3d->device, ribbon->vertices * 2 * sizeof(float), D3D11_USAGE_IMMUTABLE,
                                D3D11_BIND_VERTEX_BUFFER, ribbon->vertex, &d3d->background_vbo))
          return 0;
    }
@@ -167,12 +167,12 @@ static unsigned menu_display_d3d11_ribbon(struct d3d11_video_state *d3d)
 
 static void menu_display_d3d11_draw_pipeline(struct menu_display_draw_call *draw, struct video_frame_info *video_info)
 {
-   struct d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
+   d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
    if (!d3d || !draw || !draw->coords || !menu_display_d3d11_pipeline(d3d, draw->pipeline_id))
       return;
    ID3D11DeviceContext *context = d3d->context;
    UINT offset = 0;
-   if (draw->pipeline_id == D3D11_SHADER_RIBBON || draw->pipeline_id == D3D11_SHADER_RIBBON_SIMPLE)
+   if (draw->pipeline_id == D3D1X_SHADER_RIBBON || draw->pipeline_id == D3D1X_SHADER_RIBBON_SIMPLE)
    {
       unsigned vertices = menu_display_d3d11_ribbon(d3d);
       if (!vertices)
@@ -184,7 +184,7 @@ static void menu_display_d3d11_draw_pipeline(struct menu_display_draw_call *draw
    }
    else
    {
-      UINT stride = sizeof(struct d3d11_quad_vertex);
+      UINT stride = sizeof(struct d3d1x_quad_vertex);
       context->IASetVertexBuffers(0, 1, &d3d->frame.vbo, &stride, &offset);
       draw->coords->vertices = 4;
    }
@@ -200,21 +200,21 @@ static void menu_display_d3d11_draw_pipeline(struct menu_display_draw_call *draw
 
 static void menu_display_d3d11_blend_begin(struct video_frame_info *video_info)
 {
-   struct d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
+   d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
    if (d3d)
       d3d->context->OMSetBlendState(d3d->blend_alpha, NULL, 0xFFFFFFFF);
 }
 
 static void menu_display_d3d11_blend_end(struct video_frame_info *video_info)
 {
-   struct d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
+   d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
    if (d3d)
       d3d->context->OMSetBlendState(d3d->blend_off, NULL, 0xFFFFFFFF);
 }
 
 static void menu_display_d3d11_clear_color(const float *rgba, struct video_frame_info *video_info)
 {
-   struct d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
+   d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
    if (d3d && rgba && d3d->back_buffer_view)
       d3d->context->ClearRenderTargetView(d3d->back_buffer_view, rgba);
 }
@@ -222,7 +222,7 @@ static void menu_display_d3d11_clear_color(const float *rgba, struct video_frame
 static void menu_display_d3d11_scissor_begin(struct video_frame_info *video_info, int x, int y, unsigned width,
                                              unsigned height)
 {
-   struct d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
+   d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
    if (!d3d || !width || !height)
       return;
    D3D11_RECT rect = {x, y, (LONG)(x + (int64_t)width), (LONG)(y + (int64_t)height)};
@@ -232,7 +232,7 @@ static void menu_display_d3d11_scissor_begin(struct video_frame_info *video_info
 // Back to the whole area the menu draws in.
 static void menu_display_d3d11_scissor_end(struct video_frame_info *video_info)
 {
-   struct d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
+   d3d11_video_state *d3d = menu_display_d3d11_state(video_info);
    if (!d3d)
       return;
    const D3D11_VIEWPORT *vp = &d3d->window_viewport;

@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "kelora-common/compat/compat_strl.h"
-#include "kelora-common/encodings/crc32.h"
 #include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
@@ -12,6 +11,7 @@
 #include "network/netplay/netplay_handshake.h"
 #include "network/netplay/netplay_peers.h"
 #include "network/netplay/netplay_protocol.h"
+#include "network/netplay/netplay_resolve.h"
 #include "network/netplay/netplay_state.h"
 #include "run/run_state.h"
 
@@ -357,11 +357,6 @@ static enum netplay_cmd_result netplay_cmd_mode_refused(struct netplay_cmd_conte
    return NETPLAY_CMD_HANDLED;
 }
 
-static uint32_t netplay_slot_crc(const struct netplay_session *s, const struct netplay_delta_frame *slot)
-{
-   return s->state_size && slot->state ? crc32_update(0, slot->state, s->state_size) : 0;
-}
-
 static enum netplay_cmd_result netplay_cmd_crc(struct netplay_cmd_context *c)
 {
    struct netplay_session *s = c->session;
@@ -380,11 +375,12 @@ static enum netplay_cmd_result netplay_cmd_crc(struct netplay_cmd_context *c)
       struct netplay_delta_frame *frame_slot = &s->frames[slot];
       if (!frame_slot->used || frame_slot->frame != frame)
          continue;
-      // Compared once the frame is confirmed.
-      if (frame > s->other.frame)
-         frame_slot->crc = crc;
-      else if (netplay_slot_crc(s, frame_slot) != crc)
-         netplay_ask_for_state(s);
+      // Compared once the frame is confirmed, by the same rules however
+      // late the CRC came: a core whose first check fails has CRCs that
+      // mean nothing, and a negative interval only logs.
+      frame_slot->crc = crc;
+      if (frame <= s->other.frame && !s->is_server)
+         netplay_frame_crc_check(s, frame_slot);
       break;
    }
    return NETPLAY_CMD_HANDLED;

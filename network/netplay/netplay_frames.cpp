@@ -3,6 +3,8 @@
 
 #include "network/netplay/netplay_session.h"
 
+#include "kelora-common/encodings/crc32.h"
+
 // Device types as the low byte of a port's configured device word.
 enum
 {
@@ -99,6 +101,11 @@ uint32_t netplay_input_word_count(const struct netplay_session *session, uint32_
       if (devices & (1u << device))
          words += netplay_device_input_words(session->config_devices[device]);
    return words;
+}
+
+uint32_t netplay_delta_frame_crc(const struct netplay_session *session, const struct netplay_delta_frame *slot)
+{
+   return session->state_size && slot->state ? crc32_update(0, slot->state, session->state_size) : 0;
 }
 
 void netplay_input_list_free(struct netplay_input_entry **head)

@@ -25,6 +25,9 @@ struct netplay_platform_ops
    // IPv4 peer of a dual-stack socket without its "::ffff:" prefix; empty
    // when unknown) into address; -1 on failure.
    int (*accept)(int listen_fd, char *address, size_t size);
+   // Waits up to ms for one of count sockets to hold bytes: 1 when one
+   // does, 0 on time-out, -1 on failure.
+   int (*wait_readable)(const int *fds, size_t count, unsigned ms);
    bool (*set_nonblocking)(int fd);
    // Bytes received (1 .. len), 0 when nothing waits now, -1 when the peer
    // closed the stream or the socket failed.

@@ -133,6 +133,19 @@ static int64_t netplay_system_recv(int fd, void *data, size_t len)
    return -1;
 }
 
+static int netplay_system_wait_readable(const int *fds, size_t count, unsigned ms)
+{
+   fd_set set;
+   FD_ZERO(&set);
+   for (size_t i = 0; i < count && i < FD_SETSIZE; i++)
+      FD_SET((SOCKET)fds[i], &set);
+   struct timeval wait = {(long)(ms / 1000), (long)(ms % 1000) * 1000};
+   int ready = select(0, &set, NULL, NULL, &wait);
+   if (ready == SOCKET_ERROR)
+      return -1;
+   return ready > 0 ? 1 : 0;
+}
+
 static void netplay_system_close(int fd)
 {
    closesocket((SOCKET)fd);
@@ -148,6 +161,7 @@ const struct netplay_platform_ops netplay_platform_system = {
    .connect = netplay_system_connect,
    .readable = netplay_system_readable,
    .accept = netplay_system_accept,
+   .wait_readable = netplay_system_wait_readable,
    .set_nonblocking = netplay_system_set_nonblocking,
    .recv = netplay_system_recv,
    .send_blocking = net_socket_send_all_blocking,

@@ -188,6 +188,10 @@ struct netplay_session
    kelo_audio_sample_batch_t audio_sample_batch;
    kelo_input_state_t input_state;
    kelo_input_poll_t input_poll;
+   // The front end's fast-forward switch, for catching up, and whether it
+   // holds the core's input back; set by the control entry (may be NULL).
+   void (*set_fast_forward)(bool on);
+   bool (*input_blocked)(void);
 
    uint16_t tcp_port;
    bool nat_traversal;
@@ -298,6 +302,9 @@ uint32_t netplay_input_word_count(const struct netplay_session *session, uint32_
 // Words one device of that type sends (the low byte of a configured
 // device word): joypad 1, mouse and light gun 2, analog 3, keyboard 5.
 uint32_t netplay_device_input_words(uint32_t device_type);
+
+// CRC-32 of the slot's state; 0 without state buffers.
+uint32_t netplay_delta_frame_crc(const struct netplay_session *session, const struct netplay_delta_frame *slot);
 
 // Frees every entry of one list.
 void netplay_input_list_free(struct netplay_input_entry **head);

@@ -70,6 +70,9 @@
  *                             at kelo_init
  *   TEST_CORE_STATE_IN_BACKGROUND=1 states may be saved off the main thread
  *   TEST_CORE_SERIALIZE_DELAY_MS=n  kelo_serialize takes n ms
+ *   TEST_CORE_OPTIONS=1       declares two options: "test_core_speed"
+ *                             (normal, fast, slow) and "test_core_palette"
+ *                             (warm, cold)
  * Any call that reaches the core after kelo_deinit logs "after deinit: "
  * and its name.
  * Build variants: TEST_CORE_OMIT_MEMORY_SIZE (lacks the last entry point),
@@ -90,7 +93,16 @@
  * With TEST_CORE_LOG_CRC=1, content handed over as data is logged with its
  * CRC-32 ("content crc") after the load's environment calls; with
  * TEST_CORE_LOG_STATE=1 each state serialised is logged with its size and
- * CRC-32 ("state SIZE CRC"). */
+ * CRC-32 ("state SIZE CRC").
+ * For netplay: TEST_CORE_FOLD_PORTS=1 folds ports 0 and 1's masks into
+ * the state in their order (sum = (sum * 31 + port 0) * 131 + port 1) in
+ * place of the order-free sum of port 0's; TEST_CORE_LOG_FRAMES=1 logs
+ * "state <frame> <crc>" after each frame, the frame count it ends at and
+ * the CRC-32 of the state as serialised then (a frame run again logs
+ * again); TEST_CORE_CHANGE_AT=n flips bits of the sum whenever a frame
+ * ends at frame count n, so that this instance alone leaves the game;
+ * TEST_CORE_CHANGE_AFTER_LOAD=n does so n frames after the frame of the
+ * first state loaded. */
 #define KELO_BUILDING_CORE
 #include "kelora.h"
 
@@ -148,6 +160,10 @@ static bool ram_row;
 static bool ram_reset;
 static unsigned memory_map;
 static uint32_t last_mask;
+static bool fold_ports;
+static bool log_frames;
+static uint32_t change_at;
+static uint32_t change_after_load;
 
 static bool audio_by_callback;
 static unsigned serialize_delay_ms;
@@ -346,6 +362,15 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
       bool yes = true;
       send(KELO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &yes);
    }
+   if (env_number("TEST_CORE_OPTIONS", 0))
+   {
+      static const struct kelo_variable options[] = {
+         {"test_core_speed", "Speed; normal|fast|slow"},
+         {"test_core_palette", "Palette; warm|cold"},
+         {NULL, NULL},
+      };
+      send(KELO_ENVIRONMENT_SET_VARIABLES, (void *)options);
+   }
    unsigned count = env_number("TEST_CORE_SUBSYSTEMS", 0);
    if (count)
       declare_subsystems(count, env_number("TEST_CORE_SUBSYSTEM_ROMS", 1));
@@ -358,6 +383,10 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
       state_padding = STATE_PADDING_MAX;
    sram_counter = env_number("TEST_CORE_SRAM_COUNTER", 0) != 0;
    log_input = env_number("TEST_CORE_LOG_INPUT", 0) != 0;
+   fold_ports = env_number("TEST_CORE_FOLD_PORTS", 0) != 0;
+   log_frames = env_number("TEST_CORE_LOG_FRAMES", 0) != 0;
+   change_at = (uint32_t)env_number("TEST_CORE_CHANGE_AT", 0);
+   change_after_load = (uint32_t)env_number("TEST_CORE_CHANGE_AFTER_LOAD", 0);
    log_queries = env_number("TEST_CORE_LOG_QUERIES", 0) != 0;
    black_picture = env_number("TEST_CORE_BLACK", 0) != 0;
    env_utf8("TEST_CORE_MESSAGE", osd_message, sizeof(osd_message));
@@ -539,6 +568,19 @@ static int av_enable(void)
    return bits;
 }
 
+static uint32_t port_mask(unsigned port)
+{
+   uint32_t mask = 0;
+   if (input_state_cb)
+      for (unsigned id = 0; id < 16; id++)
+         if (input_state_cb(port, KELO_DEVICE_JOYPAD, 0, id))
+            mask |= 1u << id;
+   return mask;
+}
+
+static void write_state(uint8_t *out);
+static uint32_t data_crc32(const uint8_t *data, size_t size);
+
 KELO_API void kelo_run(void)
 {
    call_log("kelo_run %u", frame_count);
@@ -553,12 +595,11 @@ KELO_API void kelo_run(void)
       perf.perf_start(&run_counter);
    if (input_poll_cb)
       input_poll_cb();
-   uint32_t mask = 0;
-   if (input_state_cb)
-      for (unsigned id = 0; id < 16; id++)
-         if (input_state_cb(0, KELO_DEVICE_JOYPAD, 0, id))
-            mask |= 1u << id;
-   input_sum += mask;
+   uint32_t mask = port_mask(0);
+   if (fold_ports)
+      input_sum = (input_sum * 31u + mask) * 131u + port_mask(1);
+   else
+      input_sum += mask;
    if (log_input && mask != last_mask)
       call_log("input %u %x", frame_count, (unsigned)mask);
    last_mask = mask;
@@ -577,6 +618,14 @@ KELO_API void kelo_run(void)
    if (midi.write)
       send_midi();
    frame_count++;
+   if (change_at && frame_count == change_at)
+      input_sum ^= 0x5A5A5A5Au;
+   if (log_frames)
+   {
+      uint8_t state[STATE_SIZE];
+      write_state(state);
+      call_log("state %u %08x", frame_count, (unsigned)data_crc32(state, sizeof(state)));
+   }
    if (ram_counter && system_ram_size >= 4)
       put32(system_ram, frame_count);
    if (sram_counter && save_ram && save_ram_size >= 4)
@@ -601,6 +650,14 @@ static uint32_t data_crc32(const uint8_t *data, size_t size)
    return ~crc;
 }
 
+// The state's fixed part.
+static void write_state(uint8_t *out)
+{
+   memcpy(out, "TCST", 4);
+   put32(out + 4, frame_count);
+   put32(out + 8, input_sum);
+}
+
 KELO_API size_t kelo_serialize_size(void)
 {
    call_log("kelo_serialize_size");
@@ -617,9 +674,7 @@ KELO_API bool kelo_serialize(void *data, size_t size)
    if (!state_enabled || size < STATE_SIZE + state_padding)
       return false;
    uint8_t *out = (uint8_t *)data;
-   memcpy(out, "TCST", 4);
-   put32(out + 4, frame_count);
-   put32(out + 8, input_sum);
+   write_state(out);
    for (size_t i = 0; i < state_padding; i++)
       out[STATE_SIZE + i] = (uint8_t)(i + frame_count);
    if (env_number("TEST_CORE_LOG_STATE", 0))
@@ -637,6 +692,8 @@ KELO_API bool kelo_unserialize(const void *data, size_t size)
       return false;
    frame_count = get32(in + 4);
    input_sum = get32(in + 8);
+   if (change_after_load && !change_at)
+      change_at = frame_count + change_after_load;
    return true;
 }
 

@@ -7,7 +7,6 @@
 #include <shobjidl.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -243,20 +242,12 @@ TEST_F(dispserv_win32_test, the_mode_list_is_the_x_servers)
    EXPECT_EQ(depths, (std::multiset<unsigned>{8, 16, 32}));
 
    test_scratch_dir dir;
-   std::string out = dir.file("xrandr.txt");
-   ASSERT_EQ(test_shell_script(dir, "xrandr", "/usr/bin/xrandr -q >'" + test_unix_path(out) + "'"), 0)
-      << test_read_file(dir.file("xrandr.log"));
+   std::set<test_display_mode> listed;
+   test_display_mode current_mode{};
+   ASSERT_TRUE(test_xrandr_modes(dir, &listed, &current_mode)) << test_read_file(dir.file("xrandr.log"));
    std::set<std::pair<unsigned, unsigned>> theirs;
-   std::istringstream lines(test_read_file(out));
-   std::string line;
-   while (std::getline(lines, line))
-   {
-      unsigned width = 0, height = 0;
-      // Mode lines are indented: "   1280x720   0.00*".
-      if (line.rfind("   ", 0) == 0 && sscanf(line.c_str(), " %ux%u", &width, &height) == 2)
-         theirs.insert({width, height});
-   }
-   EXPECT_FALSE(theirs.empty()) << test_read_file(out);
+   for (const test_display_mode &mode : listed)
+      theirs.insert({mode.width, mode.height});
    EXPECT_EQ(ours, theirs);
 }
 

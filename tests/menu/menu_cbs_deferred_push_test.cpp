@@ -281,6 +281,8 @@ TEST_F(menu_cbs_deferred_push_test, a_long_filter_is_kept_whole)
 
 TEST_F(menu_cbs_deferred_push_test, a_cursor_file_names_a_database_of_the_database_folder)
 {
+   // The driver builds the list: the request stays as the push left it.
+   list_push_answer = 0;
    test_scratch_dir dir;
    strcpy(config_get_ptr()->paths.content_database_path, dir.path.c_str());
    struct cursor_case
@@ -319,6 +321,8 @@ TEST_F(menu_cbs_deferred_push_test, a_cursor_file_names_a_database_of_the_databa
 
 TEST_F(menu_cbs_deferred_push_test, a_database_level_lists_every_record_of_its_file)
 {
+   // The driver builds the list: the request stays as the push left it.
+   list_push_answer = 0;
    ASSERT_EQ(push("deferred_database_manager_list", "C:\\db\\games.kedb"), 0);
    EXPECT_EQ(pushed_types(), std::vector<unsigned>{44});
    EXPECT_EQ(text(info.path_b), "C:\\db\\games.kedb");
@@ -327,6 +331,8 @@ TEST_F(menu_cbs_deferred_push_test, a_database_level_lists_every_record_of_its_f
 
 TEST_F(menu_cbs_deferred_push_test, a_field_level_needs_a_value_and_a_database)
 {
+   // The driver builds the list: the request stays as the push left it.
+   list_push_answer = 0;
    const char *label = "deferred_cursor_manager_list_kedb_entry_publisher";
    ASSERT_EQ(push(label, "Acme|C:\\db\\games.kedb"), 0);
    EXPECT_EQ(pushed_types(), std::vector<unsigned>{44});
@@ -366,9 +372,11 @@ std::vector<std::string> names_of(const char *database, const char *query)
 
 TEST_F(menu_cbs_deferred_push_test, a_field_value_matches_only_itself)
 {
+   // The driver builds the list: the request stays as the push left it.
+   list_push_answer = 0;
    test_scratch_dir dir;
    std::vector<std::string> records;
-   for (const char *value : {"Acme's", "Acme", "A*B", "AxB", "[x]", "x", "say \"hi\""})
+   for (const char *value : {"Acme's", "Acme", "A*B", "AxB", "[x]", "x", "say \"hi\"", "A|B"})
       records.push_back(mp::map({kv("name", value), kv("publisher", value), kv("developer", value)}));
    std::string database = dir.file("games.kedb");
    ASSERT_TRUE(test_write_file(database, kedb_file_bytes(records)));
@@ -390,6 +398,8 @@ TEST_F(menu_cbs_deferred_push_test, a_field_value_matches_only_itself)
       {"developer", "A*B", {"A*B"}},
       {"developer", "[x]", {"[x]"}},
       {"developer", "x", {"AxB", "[x]", "x"}},
+      // A value holding "|" stays whole: the database is after the last.
+      {"publisher", "A|B", {"A|B"}},
    };
    for (const auto &c : cases)
    {

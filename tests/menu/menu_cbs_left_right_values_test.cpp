@@ -449,6 +449,14 @@ TEST_F(menu_cbs_left_right_values_test, a_playlist_steps_to_the_core_beside_its_
       EXPECT_EQ(std::string(s->arrays.playlist_cores), "x.dll;" + paths[row.expected]);
    }
 
+   // Select steps it as right does, always wrapping round.
+   std::string last = "x.dll;" + paths[2];
+   strlcpy(s->arrays.playlist_cores, last.c_str(), sizeof(s->arrays.playlist_cores));
+   struct menu_entry_callbacks *cbs = add("D:\\p\\B.lpl", 0, 131073);
+   ASSERT_NE(cbs, nullptr);
+   EXPECT_EQ(cbs->action_select("", "D:\\p\\B.lpl", 131073, menu_selection_count() - 1), 0);
+   EXPECT_EQ(std::string(s->arrays.playlist_cores), "x.dll;" + paths[0]);
+
    // A name past the cores listed, or no name listed: the cores stay.
    const char *const unchanged[][2] = {{"A.lpl;B.lpl", "x.dll"}, {"A.lpl", "x.dll;y.dll"}};
    for (const auto &row : unchanged)

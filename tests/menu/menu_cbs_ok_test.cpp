@@ -351,6 +351,36 @@ TEST_F(menu_cbs_ok_test, cheat_details_edit_a_copy_of_the_cheat_with_its_own_tex
    cheat_manager_state_free();
 }
 
+TEST_F(menu_cbs_ok_test, a_record_row_opens_the_query_of_its_field_value_and_database)
+{
+   const char *list = "deferred_cursor_manager_list_kedb_entry_developer";
+   const struct
+   {
+      const char *label;
+      int result;
+      const char *path;
+   } cases[] = {
+      {"kedb_entry_developer|Acme|C:\\db\\games.kedb", 0, "Acme|C:\\db\\games.kedb"},
+      // A value holding "|" stays whole, the database is the last piece.
+      {"kedb_entry_developer|A|B|C:\\db\\games.kedb", 0, "A|B|C:\\db\\games.kedb"},
+      {"kedb_entry_developer|Acme", -1, nullptr},
+      {"kedb_entry_developer", -1, nullptr},
+   };
+   for (const auto &c : cases)
+   {
+      pushes.clear();
+      EXPECT_EQ(action_ok_kedb_entry_submenu("", c.label, 0, 3, 0), c.result) << c.label;
+      if (!c.path)
+      {
+         EXPECT_TRUE(pushes.empty()) << c.label;
+         continue;
+      }
+      ASSERT_EQ(pushes.size(), 1u) << c.label;
+      EXPECT_EQ(pushes[0].label, list);
+      EXPECT_EQ(pushes[0].path, c.path);
+   }
+}
+
 TEST(menu_cbs_ok_maxima, every_search_size_reaches_its_largest_value)
 {
    const uint32_t maxima[] = {1, 3, 15, 255, 65535, 4294967295u};

@@ -122,7 +122,10 @@ TEST_F(menu_cbs_select_test, the_binder_picks_by_room_label_then_by_type)
       {0, 0, "action_select_default"},
       {msg_label_enum("connect_room"), 70000, "action_select_netplay_connect_room"},
       {0, 65536, "action_select_core_setting"},
-      {0, 262144, "action_select_core_setting"},
+      {0, 131071, "action_select_core_setting"},
+      {0, 131072, "action_select_playlist_association"},
+      {0, 262143, "action_select_playlist_association"},
+      {0, 262144, "action_select_default"},
       {0, 854, "action_select_cheat"},
       {0, 6853, "action_select_cheat"},
       {0, 153, "shader_action_parameter_select"},
@@ -146,6 +149,8 @@ TEST_F(menu_cbs_select_test, the_binder_picks_by_room_label_then_by_type)
    }
 }
 
+// A playlist's core among them: the core-option select would step option
+// 65536 + j, past the options.
 TEST_F(menu_cbs_select_test, values_step_on_as_right_steps_them_always_wrapping)
 {
    const struct
@@ -154,7 +159,7 @@ TEST_F(menu_cbs_select_test, values_step_on_as_right_steps_them_always_wrapping)
       const char *expected;
    } rows[] = {
       {854, "right 854 row wrapping"},      {200, "right 200 row wrapping"},      {300, "right 300 row wrapping"},
-      {6900, "right 6900 (null) wrapping"}, {7300, "right 7300 (null) wrapping"},
+      {6900, "right 6900 (null) wrapping"}, {7300, "right 7300 (null) wrapping"}, {131072, "right 131072 row wrapping"},
    };
    for (const auto &row : rows)
    {

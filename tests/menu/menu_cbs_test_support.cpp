@@ -2,7 +2,10 @@
 
 #include <ostream>
 
+#include "config/configuration.h"
+#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/lists/file_list.h"
+#include "kelora.h"
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
@@ -91,4 +94,17 @@ struct menu_entry_callbacks *menu_cbs_test::add(const char *label, msg_enum enum
    struct file_list *list = menu_selection_list();
    menu_list_add_entry(list, path, label, enum_idx, type, 0, 0);
    return list->size ? (struct menu_entry_callbacks *)list->entries[list->size - 1].action_data : nullptr;
+}
+
+bool menu_test_core_options_start(const std::string &options_file)
+{
+   struct settings *settings = config_get_ptr();
+   strlcpy(settings->paths.core_options_path, options_file.c_str(), sizeof(settings->paths.core_options_path));
+   static const struct kelo_variable vars[] = {
+      {"test_a", "Option A; one|two"},
+      {"test_b", "Option B; red|green|blue"},
+      {"test_c", "Option C; low|high"},
+      {nullptr, nullptr},
+   };
+   return runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_INIT, (void *)vars);
 }

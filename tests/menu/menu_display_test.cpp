@@ -515,12 +515,12 @@ TEST_F(menu_display_d3d11, a_png_is_loaded_into_a_texture_of_the_driver)
    uintptr_t id = 0;
    ASSERT_TRUE(menu_display_load_texture_file(folder.c_str(), "basn6a08.png", &id));
    ASSERT_NE(id, 0u);
-   struct d3d11_texture *texture = (struct d3d11_texture *)id;
+   d3d11_texture *texture = (d3d11_texture *)id;
    EXPECT_EQ(texture->desc.Width, 32u);
    EXPECT_EQ(texture->desc.Height, 32u);
 
    // Its texels, read back, are the picture's.
-   struct d3d11_video_state *d3d = (struct d3d11_video_state *)video_driver_get_ptr(false);
+   d3d11_video_state *d3d = (d3d11_video_state *)video_driver_get_ptr(false);
    D3D11_TEXTURE2D_DESC desc = texture->desc;
    desc.Usage = D3D11_USAGE_STAGING;
    desc.BindFlags = 0;
@@ -560,7 +560,7 @@ TEST_F(menu_display_d3d11, a_png_is_loaded_into_a_texture_of_the_driver)
    menu_display_make_white_texture();
    uintptr_t white = menu_display_white_texture();
    ASSERT_NE(white, 0u);
-   EXPECT_EQ(((struct d3d11_texture *)white)->desc.Width, 1u);
+   EXPECT_EQ(((d3d11_texture *)white)->desc.Width, 1u);
    menu_display_make_white_texture();
    EXPECT_NE(menu_display_white_texture(), 0u);
    uintptr_t last = menu_display_white_texture();

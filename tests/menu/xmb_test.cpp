@@ -565,8 +565,8 @@ TEST_F(xmb_assets, a_playlist_takes_its_own_icons_or_the_defaults)
       file_list_put_entry(xmb.category_list, i, rows[i], "", 0, 0, 0);
    }
    xmb_reset_categories(&xmb);
-   auto width = [](uintptr_t id) { return id ? ((struct d3d11_texture *)id)->desc.Width : 0u; };
-   auto height = [](uintptr_t id) { return id ? ((struct d3d11_texture *)id)->desc.Height : 0u; };
+   auto width = [](uintptr_t id) { return id ? ((d3d11_texture *)id)->desc.Width : 0u; };
+   auto height = [](uintptr_t id) { return id ? ((d3d11_texture *)id)->desc.Height : 0u; };
    const struct xmb_node *arcade = (const struct xmb_node *)xmb.category_list->entries[0].user_data;
    const struct xmb_node *other = (const struct xmb_node *)xmb.category_list->entries[1].user_data;
    const struct xmb_node *notes = (const struct xmb_node *)xmb.category_list->entries[2].user_data;

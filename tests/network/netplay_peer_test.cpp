@@ -130,7 +130,7 @@ TEST_F(netplay_peer, a_host_admits_by_the_password_given)
    struct
    {
       const char *nick, *password, *answer;
-   } cases[] = {{"player", "Pl4yPass", "joined\nmode c0000001 1\n"},
+   } cases[] = {{"player", "Pl4yPass", "joined\nmode c0000001 2\n"},
                 {"watcher", "W4tchPass", "joined\nrefused 1\n"},
                 {"guesser", "nothing", "closed\n"}};
    for (const auto &c : cases)
@@ -143,7 +143,7 @@ TEST_F(netplay_peer, a_host_admits_by_the_password_given)
    }
    const program_run_result &result = host.end();
    EXPECT_NE(result.err.find("[INFO] Got connection from: \"player (127.0.0.1)\"\n"), std::string::npos) << result.err;
-   EXPECT_NE(result.err.find("[INFO] [netplay] player has joined as player 1\n"), std::string::npos) << result.err;
+   EXPECT_NE(result.err.find("[INFO] [netplay] player has joined as player 2\n"), std::string::npos) << result.err;
    EXPECT_NE(result.err.find("[INFO] Got connection from: \"watcher (127.0.0.1)\"\n"), std::string::npos);
    EXPECT_EQ(result.err.find("guesser (127.0.0.1)"), std::string::npos);
    for (const char *secret : {"Pl4yPass", "W4tchPass"})
@@ -181,7 +181,8 @@ TEST_F(netplay_peer, a_client_keeps_its_save_file_before_the_hosts_save_ram)
    }
 }
 
-// Two programs on loopback: the host and a client of it.
+// Two programs on loopback: the host, which plays port 1 itself, and a
+// client of it on port 2.
 TEST_F(netplay_peer, two_programs_connect_over_loopback)
 {
    program_background_run host;
@@ -196,11 +197,11 @@ TEST_F(netplay_peer, two_programs_connect_over_loopback)
                                              "--max-frames", "300"}));
    const program_run_result &server = host.end();
    EXPECT_NE(client.err.find("[INFO] Connected to: \"A\"\n"), std::string::npos) << client.err;
-   EXPECT_NE(client.err.find("[INFO] [netplay] You have joined as player 1\n"), std::string::npos) << client.err;
+   EXPECT_NE(client.err.find("[INFO] [netplay] You have joined as player 2\n"), std::string::npos) << client.err;
    EXPECT_NE(server.err.find("[INFO] Got connection from: \"B (127.0.0.1)\"\n[INFO] Connection slot 0\n"),
              std::string::npos)
       << server.err;
-   EXPECT_NE(server.err.find("[INFO] [netplay] B has joined as player 1\n"), std::string::npos) << server.err;
+   EXPECT_NE(server.err.find("[INFO] [netplay] B has joined as player 2\n"), std::string::npos) << server.err;
 }
 
 // A state compressed by python's zlib loads; one cut short is refused and

@@ -11,8 +11,10 @@
 #include "core/core.h"
 #include "kelora-common/hash/sha256.h"
 #include "kelora-common/log/log.h"
+#include "network/netplay/netplay_buffer.h"
 #include "network/netplay/netplay_frame.h"
 #include "network/netplay/netplay_handshake.h"
+#include "network/netplay/netplay_peers.h"
 #include "runloop.h"
 
 std::string netplay_test_words(std::initializer_list<uint32_t> words)
@@ -235,8 +237,19 @@ void netplay_test_peer::close()
 
 void netplay_test_frame(struct netplay_session *session)
 {
-   netplay_frame_begin(session);
-   netplay_frame_end(session);
+   if (session->is_server)
+   {
+      netplay_handshake_accept(session);
+      netplay_announce_delayed_leaves(session);
+   }
+   netplay_handshake_expire(session);
+   netplay_read_network(session, false);
+   for (uint32_t i = 0; i < session->connection_count; i++)
+   {
+      struct netplay_connection *connection = &session->connections[i];
+      if (connection->active && !netplay_buffer_flush(&connection->send_ring, connection->socket, false))
+         netplay_hangup(session, connection);
+   }
 }
 
 bool netplay_test_until(struct netplay_session *session, const std::function<bool()> &done, DWORD ms)

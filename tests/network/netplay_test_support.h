@@ -72,7 +72,9 @@ struct netplay_test_peer
    bool ended = false;
 };
 
-// One frame's steps of session (a client that lost its server stays).
+// Pumps session as its frames would, without the frame step: peers are
+// taken, messages read and what it queued flushed (a client that lost its
+// server stays).
 void netplay_test_frame(struct netplay_session *session);
 // Runs session's frame steps until done says so; false when ms passed
 // first.

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -208,6 +209,33 @@ bool test_xdotool(const std::string &args)
       return true;
    fprintf(stderr, "xdotool %s failed: %s\n", args.c_str(), test_read_file(folder.file("xdotool.log")).c_str());
    return false;
+}
+
+bool test_xrandr_modes(const test_scratch_dir &folder, std::set<test_display_mode> *modes, test_display_mode *current)
+{
+   std::string out = folder.file("xrandr.txt");
+   if (test_shell_script(folder, "xrandr", "/usr/bin/xrandr --query >'" + test_unix_path(out) + "'") != 0)
+      return false;
+   std::istringstream lines(test_read_file(out));
+   std::string line;
+   while (std::getline(lines, line))
+   {
+      unsigned width = 0, height = 0;
+      int used = 0;
+      // Mode lines are indented: "   1280x720   60.00*+  50.00".
+      if (line.rfind("   ", 0) != 0 || sscanf(line.c_str(), " %ux%u%n", &width, &height, &used) != 2)
+         continue;
+      std::istringstream rates(line.substr((size_t)used));
+      std::string rate;
+      while (rates >> rate)
+      {
+         test_display_mode mode{width, height, std::lround(std::strtod(rate.c_str(), nullptr))};
+         modes->insert(mode);
+         if (rate.find('*') != std::string::npos)
+            *current = mode;
+      }
+   }
+   return !modes->empty();
 }
 
 uint32_t test_crc32(const std::string &data)

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,16 @@ bool test_shell_start(const test_scratch_dir &folder, const std::string &name, c
 int test_shell_wait(const test_shell_run &run);
 // Both: the exit status of the script run to its end.
 int test_shell_script(const test_scratch_dir &folder, const std::string &name, const std::string &script);
+
+// The modes xrandr lists on this X display, as width, height and rounded
+// refresh rate, and the one it marks current; false when it lists none.
+struct test_display_mode
+{
+   unsigned width, height;
+   long rate;
+   auto operator<=>(const test_display_mode &) const = default;
+};
+bool test_xrandr_modes(const test_scratch_dir &folder, std::set<test_display_mode> *modes, test_display_mode *current);
 
 // An independent bitwise CRC-32 (the zip polynomial), so the front end's
 // zlib routine is checked against something it does not share.

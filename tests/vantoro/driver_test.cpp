@@ -2,6 +2,7 @@
 
 #include "audio/audio_front.h"
 #include "config/configuration.h"
+#include "gfx/video_driver.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/log/log.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -103,28 +105,34 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    char ident[64];
    struct driver_ctx_info info = {"video_driver", ident, sizeof(ident)};
 
-   // The video drivers are "d3d12", "d3d11", "gdi" and "null", in that order.
+   // The walk goes over the video list in its order, whatever it holds;
+   // it ends with "null".
+   std::vector<std::string> list;
+   for (size_t i = 0; video_drivers[i]; i++)
+      list.push_back(video_drivers[i]->ident);
+   ASSERT_GE(list.size(), 3u);
+   ASSERT_EQ(list.back(), "null");
+   const size_t last = list.size() - 1;
    strcpy(ident, "x");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_FIRST));
-   EXPECT_STREQ(ident, "d3d12");
+   EXPECT_EQ(ident, list[0]);
    strcpy(ident, "x");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_LAST));
-   EXPECT_STREQ(ident, "null");
-   EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
-   EXPECT_STREQ(ident, "gdi");
-   EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
-   EXPECT_STREQ(ident, "d3d11");
-   EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
-   EXPECT_STREQ(ident, "d3d12");
+   EXPECT_EQ(ident, list[last]);
+   for (size_t i = last; i-- > 0;)
+   {
+      EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
+      EXPECT_EQ(ident, list[i]);
+   }
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
-   EXPECT_STREQ(ident, "d3d11");
+   EXPECT_EQ(ident, list[1]);
 
    // "previous" from the first driver, "next" from the last or from an
    // ident not in the list: a warning, false, nothing changed.
    test_stderr_capture capture(scratch.file("stderr.txt"));
-   strcpy(ident, "d3d12");
+   strcpy(ident, list[0].c_str());
    EXPECT_FALSE(driver_ctl(&info, DRIVER_CTL_FIND_PREV));
-   EXPECT_STREQ(ident, "d3d12");
+   EXPECT_EQ(ident, list[0]);
    strcpy(ident, "null");
    EXPECT_FALSE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
    EXPECT_STREQ(ident, "null");
@@ -132,13 +140,14 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    EXPECT_FALSE(driver_ctl(&info, DRIVER_CTL_FIND_NEXT));
    EXPECT_STREQ(ident, "gone");
    std::string log = capture.finish();
-   EXPECT_NE(log.find("[WARN] Couldn't find any previous driver (current one: \"d3d12\").\n"), std::string::npos)
+   EXPECT_NE(log.find("[WARN] Couldn't find any previous driver (current one: \"" + list[0] + "\").\n"),
+             std::string::npos)
       << log;
    EXPECT_NE(log.find("[WARN] Could not find any next driver (current one: \"gone\").\n"), std::string::npos) << log;
 
    strcpy(ident, "null");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));
-   EXPECT_EQ(info.len, 3);
+   EXPECT_EQ(info.len, (int)last);
    info.len = sizeof(ident);
    strcpy(ident, "gone");
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));

@@ -13,12 +13,19 @@
 // These run under an X server of their own (vantoro.keys_under_a_display):
 // keys sent with xdotool to the running program's main window travel
 // through Wine, Raw Input and the input front into the test core, which
-// logs user 1's pad mask whenever it changes. Each runs with the video
-// driver on the main thread and behind the threaded wrapper, where the
-// window and its messages are the video thread's.
+// logs user 1's pad mask whenever it changes. Each runs on the d3d11 and
+// d3d10 drivers, with the video driver on the main thread and behind the
+// threaded wrapper, where the window and its messages are the video
+// thread's.
 namespace
 {
-class keys_end_to_end : public ::testing::TestWithParam<bool>
+struct keys_video
+{
+   const char *driver;
+   bool threaded;
+};
+
+class keys_end_to_end : public ::testing::TestWithParam<keys_video>
 {
 protected:
    void SetUp() override
@@ -26,10 +33,12 @@ protected:
       if (const char *why = program_keys_unavailable())
          GTEST_SKIP() << why;
       std::string config = dir.file("keys.cfg");
-      ASSERT_TRUE(test_write_file(config, program_keys_config() + (GetParam() ? "video_threaded = \"true\"\n" : "")));
+      std::string text = program_keys_config();
+      text.replace(text.find("\"d3d11\""), 7, std::string("\"") + GetParam().driver + "\"");
+      ASSERT_TRUE(test_write_file(config, text + (GetParam().threaded ? "video_threaded = \"true\"\n" : "")));
       std::string content = dir.file("game.bin");
       ASSERT_TRUE(test_write_file(content, "content"));
-      run.menu_bar = !GetParam();
+      run.menu_bar = !GetParam().threaded;
       ASSERT_TRUE(program_keys_start(&run, {"-c", config, "-L", test_core_library_path("test_core.dll"), content},
                                      {{"TEST_CORE_LOG_INPUT", "1"}}, dir.file("core.log")))
          << report();
@@ -161,9 +170,13 @@ TEST_P(keys_end_to_end, a_key_released_behind_another_window_is_not_held)
    ASSERT_TRUE(wait_exact(0)) << report();
 }
 
-INSTANTIATE_TEST_SUITE_P(video, keys_end_to_end, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &info) {
-   return info.param ? "threaded" : "main_thread";
-});
+INSTANTIATE_TEST_SUITE_P(video, keys_end_to_end,
+                         ::testing::Values(keys_video{"d3d11", false}, keys_video{"d3d11", true},
+                                           keys_video{"d3d10", false}, keys_video{"d3d10", true}),
+                         [](const ::testing::TestParamInfo<keys_video> &info) {
+                            return std::string(info.param.driver) +
+                                   (info.param.threaded ? "_threaded" : "_main_thread");
+                         });
 
 // The program started without content, with each menu driver (xmb over
 // the theme the build drew): the menu shows at once and takes the keys;

@@ -2,6 +2,7 @@
 #include "tests/vantoro/menu_walk.h"
 #include "tests/vantoro/program_keys.h"
 #include "tests/vantoro/program_keys_fixture.h"
+#include "tests/vantoro/sink_recording.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +38,6 @@ bool is_load_content(const std::string &l)
           l.find("\"label\":\"deferred_load_content_list\"") != std::string::npos;
 }
 
-// The recording of the run's null sink that tests/vantoro/menu_sounds.sh
-// makes as the test runs (VANTORO_RECORDING, s16le stereo): its size now.
-uint64_t recording_size(const char *path)
-{
-   WIN32_FILE_ATTRIBUTE_DATA data;
-   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
-      return 0;
-   return ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
-}
-
 // Waits until what the recording gained since from holds a sound and after
 // it half a second of silence: the sound has played out, however slowly the
 // menu draws (a starved stream leaves holes far shorter). False when no
@@ -57,17 +48,7 @@ bool recording_wait_sound_played(const char *path, uint64_t from)
    std::vector<int16_t> pcm;
    for (int poll = 0; poll < 1200; poll++, Sleep(50))
    {
-      FILE *file = fopen(path, "rb");
-      if (!file)
-         continue;
-      pcm.clear();
-      if (_fseeki64(file, (int64_t)(from & ~(uint64_t)3), SEEK_SET) == 0)
-      {
-         int16_t block[8192];
-         for (size_t got; (got = fread(block, sizeof(int16_t), 8192, file)) > 0;)
-            pcm.insert(pcm.end(), block, block + got);
-      }
-      fclose(file);
+      pcm = sink_recording_since(path, from);
       size_t frames = pcm.size() / 2, last = frames;
       for (size_t i = 0; i < frames; i++)
          if (abs(pcm[2 * i]) > 300)
@@ -115,11 +96,11 @@ TEST_F(menu_sounds_end_to_end, each_return_plays_ok_and_the_cancel_key_cancel)
       // Each sound has played out before the next key, also where the menu
       // draws fewer frames than it should (its silence, and the sounds with
       // it, then come slower than they play).
-      uint64_t from = recording_size(recording);
+      uint64_t from = sink_recording_size(recording);
       ASSERT_TRUE(menu_walk_to(&run, "load_content", &line)) << report();
       ASSERT_TRUE(menu_walk_shows(&run, is_load_content, &line)) << report();
       ASSERT_TRUE(recording_wait_sound_played(recording, from)) << "no ok sound ended";
-      from = recording_size(recording);
+      from = sink_recording_size(recording);
       ASSERT_TRUE(menu_walk_press_until(&run, "BackSpace", is_main_menu, &line)) << report();
       ASSERT_TRUE(recording_wait_sound_played(recording, from)) << "no cancel sound ended";
    }

@@ -73,10 +73,10 @@ bool menu_walk_press(program_keys_run *run, const std::string &key)
 bool menu_walk_toggle(program_keys_run *run, bool shown)
 {
    const char *line = shown ? "{\"event\":\"shown\"}" : "{\"event\":\"hidden\"}";
-   if (!program_keys_send(run, "keydown F1"))
-      return false;
-   Sleep(200);
-   return program_keys_send(run, "keyup F1") &&
+   // One xdotool run holds the key: a second one to release it may start
+   // so late on a loaded machine that the X server's auto-repeat presses
+   // it again, and the menu closes as soon as it opened.
+   return program_keys_send(run, "keydown F1 sleep 0.2 keyup F1") &&
           program_keys_wait_dump(
              run, [&](const std::string &l) { return l == line; }, 20000) &&
           program_keys_wait_dump(
@@ -128,6 +128,13 @@ bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *
    return menu_walk_to_row(run, (size_t)row, line, enter);
 }
 
+bool menu_walk_into(program_keys_run *run, const std::string &label, std::string *line, bool enter)
+{
+   return menu_walk_shows(
+             run, [&](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line) &&
+          menu_walk_to(run, label, line, enter);
+}
+
 bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool enter)
 {
    size_t depth = menu_walk_number_of(*line, "depth");
@@ -144,6 +151,19 @@ bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool
       return true;
    return menu_walk_press_until(
       run, "Return", [&](const std::string &l) { return menu_walk_number_of(l, "depth") == depth + 1; }, line);
+}
+
+bool menu_walk_back_to_main_menu(program_keys_run *run, std::string *line)
+{
+   for (size_t depth = menu_walk_number_of(*line, "depth"); depth > 1; depth--)
+   {
+      size_t up = depth - 1;
+      if (!menu_walk_press(run, "BackSpace") ||
+          !menu_walk_wait_level(
+             run, [&](const std::string &l) { return menu_walk_number_of(l, "depth") == up; }, line, 20000))
+         return false;
+   }
+   return true;
 }
 
 bool menu_walk_to_saving_setting(program_keys_run *run, const std::string &label, std::string *line)

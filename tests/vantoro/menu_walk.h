@@ -50,8 +50,13 @@ bool menu_walk_press_until(program_keys_run *run, const std::string &key,
 // the row labelled label and enters it with Return (or, with enter false,
 // stays on it); line receives the level then shown.
 bool menu_walk_to(program_keys_run *run, const std::string &label, std::string *line, bool enter = true);
+// The same once the level in line, or a later one, shows that row.
+bool menu_walk_into(program_keys_run *run, const std::string &label, std::string *line, bool enter = true);
 // The same for the row numbered row (from 0).
 bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool enter = true);
+// From the level in line back to the first one, one BackSpace a level,
+// each waited for; line receives the first level.
+bool menu_walk_back_to_main_menu(program_keys_run *run, std::string *line);
 // From the start of a vertical menu: waits for the main menu, enters
 // Settings, then Saving, and selects the row labelled label without
 // entering it; line receives the level then shown.

@@ -85,8 +85,9 @@ protected:
    }
 
    // Waits (a minute at most) for two frames in a row with nothing of
-   // the core's between them: a client reads a sync's save RAM a piece a
-   // frame, each piece under the core's memory calls.
+   // the core's between them but the state netplay keeps: a client reads
+   // a sync's save RAM a piece a frame, each piece under the core's memory
+   // calls.
    bool wait_quiet_frame(void)
    {
       ULONGLONG deadline = GetTickCount64() + 60000;
@@ -100,7 +101,9 @@ protected:
          bool run_line = line.rfind("kelo_run ", 0) == 0;
          if (run_line && after_run)
             return true;
-         after_run = run_line;
+         // Netplay keeps each frame's state: that is no memory call.
+         if (line.rfind("kelo_serialize ", 0) != 0)
+            after_run = run_line;
       }
       return false;
    }

@@ -85,6 +85,13 @@ void note_keys(const std::string &args, std::vector<std::string> *held)
    }
 }
 
+// The run's main window: its process's once known.
+HWND main_window(program_keys_run *run)
+{
+   unsigned long process = run->process.load();
+   return process ? (HWND)program_run_window(process) : NULL;
+}
+
 // Content loaded from the window menu starts the drivers anew: the main
 // window is destroyed and a new one made a moment later. False when the
 // program ended or made none in a generous time.
@@ -94,7 +101,7 @@ bool follow_window(program_keys_run *run)
       return true;
    return poll_until(
              [run] {
-                run->window = FindWindowW(L"Vantoro", NULL);
+                run->window = main_window(run);
                 return run->finished || run->window;
              },
              window_ms) &&
@@ -118,8 +125,12 @@ bool focus_window(program_keys_run *run)
          return false;
       }
       HWND window = run->window;
-      // By its class, the program's name: the title may be in any script.
-      bool focused = test_xdotool("search --sync --onlyvisible --classname ^vantoro\\.exe$ windowfocus --sync");
+      // Wine keeps the window's X window on it; without that, by its
+      // class, the program's name: the title may be in any script.
+      uintptr_t x_window = (uintptr_t)GetPropA(window, "__wine_x11_whole_window");
+      bool focused =
+         test_xdotool(x_window ? "windowfocus --sync " + std::to_string(x_window)
+                               : "search --sync --onlyvisible --classname ^vantoro\\.exe$ windowfocus --sync");
       if (focused && IsWindow(window))
       {
          SetForegroundWindow(window);
@@ -183,12 +194,12 @@ static bool program_keys_launch(program_keys_run *run, const std::vector<std::st
                                 const std::vector<std::pair<std::string, std::string>> &env)
 {
    run->thread = std::thread([run, args, env] {
-      run->result = program_run(args, env, run->exe);
+      run->result = program_run(args, env, run->exe, [run](void *, unsigned long id) { run->process = id; });
       run->finished = true;
    });
    bool shown = poll_until(
       [run] {
-         run->window = FindWindowW(L"Vantoro", NULL);
+         run->window = main_window(run);
          return run->finished || (run->window && (!run->menu_bar || GetMenu(run->window)));
       },
       window_ms);

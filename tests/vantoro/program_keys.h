@@ -29,6 +29,9 @@ struct program_keys_run
    std::string error;             // what went wrong, for the test's message
    std::string exe;               // the program to run; "" for the built vantoro.exe
    bool menu_bar = true;          // the window gets the window menu (not with threaded video)
+   // The program's process, once it runs: its window is the one of that
+   // process, so that two runs side by side each find their own.
+   std::atomic<unsigned long> process{0};
 
    program_keys_run() = default;
    program_keys_run(const program_keys_run &) = delete;

@@ -566,7 +566,7 @@ TEST_F(rewind_core, the_events_make_the_history_only_when_it_can_be_made)
       EXPECT_EQ(rewind_is_inited(), c.made);
       EXPECT_EQ(command_event(EVENT_CMD_REWIND_DEINIT, nullptr), !c.hardcore);
       EXPECT_FALSE(rewind_is_inited());
-      netplay_deinit();
+      netplay_driver_ctl(NETPLAY_CTL_DISABLE, nullptr);
       cheevos_get_state()->hardcore_active = false;
       *core_environment_audio_callback_ptr() = {};
    }

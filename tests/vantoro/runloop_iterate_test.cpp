@@ -314,7 +314,7 @@ TEST_F(runloop_pass, run_ahead_runs_the_frame_when_it_is_on_and_netplay_is_not)
       runloop_iterate(&sleep_ms);
       EXPECT_EQ(core_runs, 2 * c.runs);
       EXPECT_EQ(content_runtime_usec, c.runs == 1 ? 2u * 16666u : 0u);
-      netplay_deinit();
+      netplay_driver_ctl(NETPLAY_CTL_DISABLE, nullptr);
       runahead_deinit();
    }
 }

@@ -9,11 +9,12 @@
 
 #include <string>
 
-// The whole program with "video_threaded": Direct3D 11 runs on the video
-// thread behind the wrapper, and what it showed is what the core drew.
+// The whole program with "video_threaded": Direct3D 11 or 10 runs on the
+// video thread behind the wrapper, and what it showed is what the core
+// drew.
 namespace
 {
-struct video_threaded_end_to_end : ::testing::Test
+struct video_threaded_end_to_end : ::testing::TestWithParam<const char *>
 {
    test_scratch_dir dir;
 };
@@ -23,22 +24,22 @@ struct video_threaded_end_to_end : ::testing::Test
 // integer scale and nearest filtering: frame k of the core, pixel for
 // pixel. Every hand-over (the 120 frames and the screenshot's redraw) is
 // either pushed or dropped.
-TEST_F(video_threaded_end_to_end, the_screenshot_is_the_cores_frame_and_every_hand_over_is_counted)
+TEST_P(video_threaded_end_to_end, the_screenshot_is_the_cores_frame_and_every_hand_over_is_counted)
 {
    std::string config = dir.file("threaded.cfg");
-   ASSERT_TRUE(test_write_file(config, "video_driver = \"d3d11\"\n"
-                                       "video_threaded = \"true\"\n"
-                                       "audio_driver = \"null\"\n"
-                                       "input_driver = \"null\"\n"
-                                       "menu_driver = \"null\"\n"
-                                       "video_smooth = \"false\"\n"
-                                       "video_scale_integer = \"true\"\n"
-                                       "video_scale = \"1.0\"\n"
-                                       "video_font_enable = \"false\"\n"
-                                       "config_save_on_exit = \"false\"\n"
-                                       // Another window may take the focus; paused, the loop
-                                       // would count frames the core never ran.
-                                       "pause_nonactive = \"false\"\n"));
+   ASSERT_TRUE(test_write_file(config, std::string("video_driver = \"") + GetParam() + "\"\n" +
+                                          "video_threaded = \"true\"\n"
+                                          "audio_driver = \"null\"\n"
+                                          "input_driver = \"null\"\n"
+                                          "menu_driver = \"null\"\n"
+                                          "video_smooth = \"false\"\n"
+                                          "video_scale_integer = \"true\"\n"
+                                          "video_scale = \"1.0\"\n"
+                                          "video_font_enable = \"false\"\n"
+                                          "config_save_on_exit = \"false\"\n"
+                                          // Another window may take the focus; paused, the loop
+                                          // would count frames the core never ran.
+                                          "pause_nonactive = \"false\"\n"));
    std::string content = dir.file("game.bin");
    ASSERT_TRUE(test_write_file(content, "content"));
    std::string shot = dir.file("shot.png");
@@ -70,3 +71,5 @@ TEST_F(video_threaded_end_to_end, the_screenshot_is_the_cores_frame_and_every_ha
    printf("threaded video: %u frames pushed, %u dropped\n", pushed, dropped);
    EXPECT_EQ(pushed + dropped, 121u) << pushed << " pushed";
 }
+
+INSTANTIATE_TEST_SUITE_P(drivers, video_threaded_end_to_end, ::testing::Values("d3d11", "d3d10"));

@@ -43,9 +43,9 @@ struct rgb
 
 const struct menu_display_driver *backend = &menu_display_ctx_d3d11;
 
-struct d3d11_video_state *driver_state(void)
+d3d11_video_state *driver_state(void)
 {
-   return (struct d3d11_video_state *)video_driver_get_ptr(false);
+   return (d3d11_video_state *)video_driver_get_ptr(false);
 }
 
 // Four corners of one colour.
@@ -268,7 +268,7 @@ const unsigned ring_sprites = 40;
 
 TEST_F(menu_display_d3d11_test, a_frame_that_wraps_the_sprite_ring_loses_no_sprite)
 {
-   struct d3d11_video_state *d3d = driver_state();
+   d3d11_video_state *d3d = driver_state();
    d3d->sprites.capacity = ring_capacity;
    d3d->sprites.offset = 0;
    frame([](struct video_frame_info *info) {
@@ -310,12 +310,12 @@ TEST_F(menu_display_d3d11_test, a_frame_that_wraps_the_sprite_ring_loses_no_spri
    EXPECT_EQ(d3d->sprites.offset, 4u);
    EXPECT_TRUE(lit_exactly(screen_w / 2, 0, screen_w / 2, screen_h / 2));
    expect_near(pixel(screen_w * 3 / 4, screen_h / 4), {0, 255, 0}, 0, "the list's colour");
-   d3d->sprites.capacity = D3D11_SPRITE_CAPACITY;
+   d3d->sprites.capacity = D3D1X_SPRITE_CAPACITY;
 }
 
 TEST_F(menu_display_d3d11_test, draws_it_cannot_make_draw_nothing)
 {
-   struct d3d11_video_state *d3d = driver_state();
+   d3d11_video_state *d3d = driver_state();
    frame([](struct video_frame_info *info) {
       corners white(1, 1, 1, 1);
       struct video_coords coords = {};
@@ -345,7 +345,7 @@ TEST_F(menu_display_d3d11_test, draws_it_cannot_make_draw_nothing)
    // A ring the CPU cannot map: the draw is skipped, the ring stays.
    ID3D11Buffer *ring = d3d->sprites.vbo;
    ID3D11Buffer *fixed = NULL;
-   ASSERT_TRUE(d3d11_buffer_create(d3d->device, 56 * 16, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, NULL, &fixed));
+   ASSERT_TRUE(d3d1x_buffer_create(d3d->device, 56 * 16, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, NULL, &fixed));
    d3d->sprites.vbo = fixed;
    frame([](struct video_frame_info *info) {
       corners white(1, 1, 1, 1);
@@ -448,8 +448,8 @@ protected:
 
 TEST_F(menu_display_d3d11_backgrounds, the_ribbons_and_the_snow_draw_over_no_wallpaper)
 {
-   struct d3d11_video_state *d3d = driver_state();
-   for (unsigned id : {D3D11_SHADER_RIBBON, D3D11_SHADER_RIBBON_SIMPLE, D3D11_SHADER_SNOW, D3D11_SHADER_SNOW_SIMPLE})
+   d3d11_video_state *d3d = driver_state();
+   for (unsigned id : {D3D1X_SHADER_RIBBON, D3D1X_SHADER_RIBBON_SIMPLE, D3D1X_SHADER_SNOW, D3D1X_SHADER_SNOW_SIMPLE})
    {
       SCOPED_TRACE(id);
       ASSERT_NE(d3d->shaders[id].vs, nullptr) << "the test compiler makes every background";
@@ -469,7 +469,7 @@ TEST_F(menu_display_d3d11_backgrounds, the_ribbons_and_the_snow_draw_over_no_wal
    // The ribbon's mesh is uploaded once and kept.
    ASSERT_NE(d3d->background_vbo, nullptr);
    ID3D11Buffer *made = d3d->background_vbo;
-   background_id = D3D11_SHADER_RIBBON;
+   background_id = D3D1X_SHADER_RIBBON;
    float time = d3d->uniforms.time;
    frame(draw_background);
    EXPECT_EQ(d3d->background_vbo, made);
@@ -482,8 +482,8 @@ TEST_F(menu_display_d3d11_backgrounds, the_ribbons_and_the_snow_draw_over_no_wal
 TEST_F(menu_display_d3d11_test, a_background_the_driver_could_not_make_draws_nothing)
 {
    make_ribbon();
-   struct d3d11_video_state *d3d = driver_state();
-   for (unsigned id : {D3D11_SHADER_RIBBON, D3D11_SHADER_SNOW})
+   d3d11_video_state *d3d = driver_state();
+   for (unsigned id : {D3D1X_SHADER_RIBBON, D3D1X_SHADER_SNOW})
    {
       ASSERT_EQ(d3d->shaders[id].vs, nullptr) << "made only for xmb";
       background_id = id;

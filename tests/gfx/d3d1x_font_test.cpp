@@ -1,4 +1,4 @@
-#include "gfx/common/d3d11_common.h"
+#include "tests/gfx/d3d1x_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
 
-// On-screen messages drawn by the d3d11 driver through its OSD font, read
-// back through the driver.
+// On-screen messages drawn by the d3d10 and d3d11 drivers through their OSD
+// font, read back through the driver.
 
 namespace
 {
@@ -46,8 +46,10 @@ std::ostream &operator<<(std::ostream &out, const rgb &c)
    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-struct d3d11_font_test : ::testing::Test
+template <class api> struct d3d1x_font_test : ::testing::Test
 {
+   const struct video_driver *driver = d3d1x_test_driver<api>();
+
    void SetUp() override
    {
       video_test_setup();
@@ -61,7 +63,7 @@ struct d3d11_font_test : ::testing::Test
    void TearDown() override
    {
       if (d3d)
-         video_d3d11.free(d3d);
+         driver->free(d3d);
       video_test_teardown();
    }
 
@@ -77,9 +79,9 @@ struct d3d11_font_test : ::testing::Test
       info.input_scale = 1;
       const struct input_driver *input = NULL;
       void *input_data = NULL;
-      d3d = (struct d3d11_video_state *)video_d3d11.init(&info, &input, &input_data);
+      d3d = (d3d1x_video_state<api> *)driver->init(&info, &input, &input_data);
       ASSERT_NE(d3d, nullptr);
-      video_d3d11.poke_interface(d3d, &poke);
+      driver->poke_interface(d3d, &poke);
       frame_info = {};
       frame_info.width = out_w;
       frame_info.height = out_h;
@@ -94,7 +96,7 @@ struct d3d11_font_test : ::testing::Test
    void draw(const char *msg)
    {
       std::vector<uint32_t> black(out_w * out_h, 0);
-      ASSERT_TRUE(video_d3d11.frame(d3d, black.data(), out_w, out_h, 1, out_w * 4, msg, &frame_info));
+      ASSERT_TRUE(driver->frame(d3d, black.data(), out_w, out_h, 1, out_w * 4, msg, &frame_info));
    }
 
    // The output through the driver's own read-back (BGR, bottom row
@@ -102,11 +104,11 @@ struct d3d11_font_test : ::testing::Test
    std::vector<rgb> back_buffer()
    {
       struct video_viewport vp = {};
-      video_d3d11.viewport_info(d3d, &vp);
+      driver->viewport_info(d3d, &vp);
       EXPECT_EQ(vp.width, out_w);
       EXPECT_EQ(vp.height, out_h);
       std::vector<uint8_t> bgr(out_w * out_h * 3);
-      EXPECT_TRUE(video_d3d11.read_viewport(d3d, bgr.data(), false));
+      EXPECT_TRUE(driver->read_viewport(d3d, bgr.data(), false));
       std::vector<rgb> out(out_w * out_h);
       for (unsigned y = 0; y < out_h; y++)
          for (unsigned x = 0; x < out_w; x++)
@@ -117,10 +119,11 @@ struct d3d11_font_test : ::testing::Test
       return out;
    }
 
-   struct d3d11_video_state *d3d = NULL;
+   d3d1x_video_state<api> *d3d = NULL;
    const struct video_poke_interface *poke = NULL;
    struct video_frame_info frame_info;
 };
+TYPED_TEST_SUITE(d3d1x_font_test, d3d1x_test_apis, d3d1x_test_names);
 
 bool bitmap_lit(uint32_t code, unsigned row, unsigned column)
 {
@@ -181,78 +184,78 @@ unsigned differences(const std::vector<rgb> &got, const std::vector<rgb> &want, 
 
 } // namespace
 
-TEST_F(d3d11_font_test, the_osd_font_is_the_d3d11_renderer_over_the_bitmap_font_without_a_file)
+TYPED_TEST(d3d1x_font_test, the_osd_font_is_the_drivers_renderer_over_the_bitmap_font_without_a_file)
 {
    if (stb_unicode_font_renderer.get_default_font())
       GTEST_SKIP() << "a default TrueType font exists";
-   start("", 10.0f);
+   this->start("", 10.0f);
    struct font_handle *osd = font_driver_get_osd();
    ASSERT_NE(osd, nullptr);
-   EXPECT_STREQ(osd->renderer->ident, "d3d11font");
+   const std::string renderer = std::string(this->driver->ident) + "font";
+   EXPECT_EQ(osd->renderer->ident, renderer);
    EXPECT_EQ(osd->renderer->get_line_metrics(osd->renderer_data), 10);
    EXPECT_EQ(font_driver_get_message_width(NULL, "Hello", 5), 30);
    // '?' stands in for what the font lacks; the length counts bytes.
    EXPECT_EQ(font_driver_get_message_width(NULL, "\u20AC\u20AC", 6), 12);
    EXPECT_EQ(font_driver_get_message_width(NULL, "Hello", 2), 12);
 
-   // Other render APIs without a renderer of their own give no font.
-   for (enum render_api api : {RENDER_API_D3D9, RENDER_API_D3D10})
-      EXPECT_EQ(font_driver_init_first(d3d, NULL, false, false, 10.0f, api), nullptr) << api;
-   struct font_handle *own = font_driver_init_first(d3d, "", false, false, 20.0f, RENDER_API_D3D11);
+   // A render API without a renderer of its own gives no font.
+   EXPECT_EQ(font_driver_init_first(this->d3d, NULL, false, false, 10.0f, RENDER_API_D3D9), nullptr);
+   struct font_handle *own = font_driver_init_first(this->d3d, "", false, false, 20.0f, TypeParam::font_api);
    ASSERT_NE(own, nullptr);
-   EXPECT_STREQ(own->renderer->ident, "d3d11font");
+   EXPECT_EQ(own->renderer->ident, renderer);
    EXPECT_EQ(own->size, 20.0f);
    EXPECT_EQ(font_driver_get_message_width(own, "Hello", 5), 60);
    font_driver_free(own);
 
    // The driver's free frees the OSD font.
-   video_d3d11.free(d3d);
-   d3d = NULL;
+   this->driver->free(this->d3d);
+   this->d3d = NULL;
    EXPECT_EQ(font_driver_get_osd(), nullptr);
 }
 
-TEST_F(d3d11_font_test, a_message_in_the_bitmap_font_lands_exactly_where_the_atlas_puts_it)
+TYPED_TEST(d3d1x_font_test, a_message_in_the_bitmap_font_lands_exactly_where_the_atlas_puts_it)
 {
    if (stb_unicode_font_renderer.get_default_font())
       GTEST_SKIP() << "a default TrueType font exists";
-   start("", 10.0f);
+   this->start("", 10.0f);
    const char *msg = "Hi! g\u20AC";
-   draw(msg);
+   this->draw(msg);
    std::vector<rgb> want = expected_bitmap_text({'H', 'i', '!', ' ', 'g', '?'}, 80, 120, {255, 255, 0}, {76, 76, 0});
    std::string first;
-   EXPECT_EQ(differences(back_buffer(), want, &first), 0u) << first;
+   EXPECT_EQ(differences(this->back_buffer(), want, &first), 0u) << first;
 }
 
 // Near the end of the sprite ring the shadow no longer fits behind the
 // sprites already used: the ring starts again at its beginning, and the
 // text still comes out whole.
-TEST_F(d3d11_font_test, the_sprite_ring_starts_again_when_a_line_does_not_fit)
+TYPED_TEST(d3d1x_font_test, the_sprite_ring_starts_again_when_a_line_does_not_fit)
 {
    if (stb_unicode_font_renderer.get_default_font())
       GTEST_SKIP() << "a default TrueType font exists";
-   start("", 10.0f);
-   d3d->sprites.offset = d3d->sprites.capacity - 3;
-   draw("Hi! g\u20AC");
-   EXPECT_EQ(d3d->sprites.offset, 12u); // six of shadow, six of text
+   this->start("", 10.0f);
+   this->d3d->sprites.offset = this->d3d->sprites.capacity - 3;
+   this->draw("Hi! g\u20AC");
+   EXPECT_EQ(this->d3d->sprites.offset, 12u); // six of shadow, six of text
    std::vector<rgb> want = expected_bitmap_text({'H', 'i', '!', ' ', 'g', '?'}, 80, 120, {255, 255, 0}, {76, 76, 0});
    std::string first;
-   EXPECT_EQ(differences(back_buffer(), want, &first), 0u) << first;
+   EXPECT_EQ(differences(this->back_buffer(), want, &first), 0u) << first;
    // A line longer than the whole ring is not drawn at all.
-   std::string long_line(d3d->sprites.capacity + 1, 'x');
-   draw(long_line.c_str());
-   EXPECT_EQ(d3d->sprites.offset, 12u);
+   std::string long_line(this->d3d->sprites.capacity + 1, 'x');
+   this->draw(long_line.c_str());
+   EXPECT_EQ(this->d3d->sprites.offset, 12u);
 }
 
-TEST_F(d3d11_font_test, lines_step_down_by_the_line_height_and_placement_follows_the_params)
+TYPED_TEST(d3d1x_font_test, lines_step_down_by_the_line_height_and_placement_follows_the_params)
 {
    if (stb_unicode_font_renderer.get_default_font())
       GTEST_SKIP() << "a default TrueType font exists";
-   start("", 10.0f);
-   draw("AB\nC\nDE");
+   this->start("", 10.0f);
+   this->draw("AB\nC\nDE");
    std::string first;
    std::vector<rgb> want =
       expected_bitmap_text({'A', 'B', '\n', 'C', '\n', 'D', 'E'}, 80, 120, {255, 255, 0}, {76, 76, 0});
-   EXPECT_EQ(differences(back_buffer(), want, &first), 0u) << first;
+   EXPECT_EQ(differences(this->back_buffer(), want, &first), 0u) << first;
 
    // Parameters: red, right-aligned at three quarters across, a shadow
    // one pixel right and up at half alpha over black.
@@ -268,11 +271,11 @@ TEST_F(d3d11_font_test, lines_step_down_by_the_line_height_and_placement_follows
    params.text_align = 1;
    std::vector<uint32_t> black(out_w * out_h, 0);
    // The text is drawn in the frame's sprite stage: through the statistics.
-   frame_info.statistics_show = true;
-   strlcpy(frame_info.stat_text, "XY", sizeof(frame_info.stat_text));
-   frame_info.osd_stat_params = params;
-   ASSERT_TRUE(video_d3d11.frame(d3d, black.data(), out_w, out_h, 2, out_w * 4, "", &frame_info));
-   std::vector<rgb> got = back_buffer();
+   this->frame_info.statistics_show = true;
+   strlcpy(this->frame_info.stat_text, "XY", sizeof(this->frame_info.stat_text));
+   this->frame_info.osd_stat_params = params;
+   ASSERT_TRUE(this->driver->frame(this->d3d, black.data(), out_w, out_h, 2, out_w * 4, "", &this->frame_info));
+   std::vector<rgb> got = this->back_buffer();
    // Pen at 240 - 12 = 228, 180; the shadow (127 * 0.5 over black) at +1, -1.
    std::vector<rgb> text(out_w * out_h, rgb{0, 0, 0});
    for (int pass = 0; pass < 2; pass++)
@@ -296,9 +299,9 @@ TEST_F(d3d11_font_test, lines_step_down_by_the_line_height_and_placement_follows
    EXPECT_EQ(wrong, 0u);
 }
 
-TEST_F(d3d11_font_test, truetype_text_lights_the_rows_of_its_glyphs_and_measures_stbs_advances)
+TYPED_TEST(d3d1x_font_test, truetype_text_lights_the_rows_of_its_glyphs_and_measures_stbs_advances)
 {
-   start(dejavu_sans, 24.0f);
+   this->start(dejavu_sans, 24.0f);
    struct font_handle *osd = font_driver_get_osd();
    ASSERT_NE(osd, nullptr);
 
@@ -318,9 +321,9 @@ TEST_F(d3d11_font_test, truetype_text_lights_the_rows_of_its_glyphs_and_measures
    }
    EXPECT_EQ(font_driver_get_message_width(NULL, msg, (unsigned)strlen(msg)), advances);
 
-   frame_info.font_msg_color_b = 1.0f; // white
-   draw(msg);
-   std::vector<rgb> got = back_buffer();
+   this->frame_info.font_msg_color_b = 1.0f; // white
+   this->draw(msg);
+   std::vector<rgb> got = this->back_buffer();
    // Pen at (80, 120). Lit (text colour) pixels: the capitals reach from
    // the cap height (0.729 em, 17 pixels) down to the baseline row 119;
    // the underscore lies below the baseline; nothing left of the pen or
@@ -358,10 +361,10 @@ TEST_F(d3d11_font_test, truetype_text_lights_the_rows_of_its_glyphs_and_measures
    }
 }
 
-// The whole road: a message pushed on the message queue reaches the d3d11
+// The whole road: a message pushed on the message queue reaches the running
 // driver through the video front's frame and is drawn at the configured
 // place in the configured colour.
-struct d3d11_font_front : ::testing::Test
+template <class api> struct d3d1x_font_front : ::testing::Test
 {
    void SetUp() override
    {
@@ -372,13 +375,14 @@ struct d3d11_font_front : ::testing::Test
       video_test_teardown();
    }
 };
+TYPED_TEST_SUITE(d3d1x_font_front, d3d1x_test_apis, d3d1x_test_names);
 
-TEST_F(d3d11_font_front, a_pushed_message_is_drawn_by_the_running_driver)
+TYPED_TEST(d3d1x_font_front, a_pushed_message_is_drawn_by_the_running_driver)
 {
    if (stb_unicode_font_renderer.get_default_font())
       GTEST_SKIP() << "a default TrueType font exists";
    struct settings *s = config_get_ptr();
-   strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
+   strlcpy(s->arrays.video_driver, d3d1x_test_driver<TypeParam>()->ident, sizeof(s->arrays.video_driver));
    s->floats.video_scale = 1.0f;
    video_test_d3d11_settings();
    s->paths.video_font_path[0] = '\0';
@@ -391,7 +395,7 @@ TEST_F(d3d11_font_front, a_pushed_message_is_drawn_by_the_running_driver)
    memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
    bool threaded = false;
    ASSERT_TRUE(init_video(&threaded));
-   ASSERT_STREQ(video_driver_get_ident(), "d3d11");
+   ASSERT_STREQ(video_driver_get_ident(), d3d1x_test_driver<TypeParam>()->ident);
    // As the driver glue does once every driver has started.
    video_driver_set_active(true);
 

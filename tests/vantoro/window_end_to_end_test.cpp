@@ -10,24 +10,27 @@
 #include <string>
 #include <vector>
 
-// These run under an X server of their own (vantoro.gdi_under_a_display):
-// vantoro.exe on the "gdi" driver at twice the core's size, the window
-// read back from the screen.
+// These run under an X server of their own (vantoro.window_under_a_display):
+// vantoro.exe on each video driver that draws into the window at twice the
+// core's size, with nearest filtering, the window read back from the
+// screen.
 namespace
 {
-class gdi_end_to_end : public program_keys_fixture
+class window_end_to_end : public program_keys_fixture, public ::testing::WithParamInterface<const char *>
 {
 protected:
    bool start(const std::string &extra)
    {
-      std::string config = "video_driver = \"gdi\"\n"
+      std::string config = std::string("video_driver = \"") + GetParam() +
+                           "\"\n"
+                           "video_smooth = \"false\"\n"
                            "audio_driver = \"null\"\n"
                            "input_driver = \"raw\"\n"
                            "menu_driver = \"null\"\n"
                            "config_save_on_exit = \"false\"\n"
                            "video_scale = \"2.0\"\n" +
                            extra;
-      std::string config_file = dir.file("gdi.cfg");
+      std::string config_file = dir.file("video.cfg");
       std::string content = dir.file("game.bin");
       if (!test_write_file(config_file, config) || !test_write_file(content, "content"))
          return false;
@@ -51,9 +54,8 @@ bool is_the_cores_frame_doubled(const std::vector<uint32_t> &pixels, unsigned wi
 }
 } // namespace
 
-// Paused, the window shows the last frame, painted again from the
-// driver's bitmap.
-TEST_F(gdi_end_to_end, the_window_shows_the_cores_frame_at_twice_its_size_pixel_for_pixel)
+// Paused, the window shows the last frame, drawn again by the driver.
+TEST_P(window_end_to_end, the_window_shows_the_cores_frame_at_twice_its_size_pixel_for_pixel)
 {
    ASSERT_TRUE(start("video_font_enable = \"false\"\n")) << report();
    // Held past a poll, but not as long as the key repeat.
@@ -76,7 +78,7 @@ TEST_F(gdi_end_to_end, the_window_shows_the_cores_frame_at_twice_its_size_pixel_
 
 // The frame counter shown on screen, in the message colour (which the
 // core's picture never holds: its green stays below 240).
-TEST_F(gdi_end_to_end, a_message_lights_pixels_of_its_colour)
+TEST_P(window_end_to_end, a_message_lights_pixels_of_its_colour)
 {
    ASSERT_TRUE(start("fps_show = \"true\"\n"
                      "video_message_color = \"00FF00\"\n"))
@@ -92,3 +94,5 @@ TEST_F(gdi_end_to_end, a_message_lights_pixels_of_its_colour)
       << lit << " pixels\n"
       << report();
 }
+
+INSTANTIATE_TEST_SUITE_P(drivers, window_end_to_end, ::testing::Values("gdi", "d3d10"));
