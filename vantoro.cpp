@@ -220,10 +220,28 @@ static void runloop_menu_sounds_dir(char *out, size_t size)
    path_application_special_dir(out, size, APPLICATION_SPECIAL_DIR_ASSETS_SOUNDS);
 }
 
+// A device reset drops only the menu's graphics: its lists and selection
+// stay, as the data-keeping flag tells the menu's teardown.
+static void runloop_menu_context_drop(void)
+{
+   bool owned = menu_driver_control(MENU_REQ_OWNS_DATA, NULL);
+   if (!owned)
+      menu_driver_control(MENU_REQ_SET_OWN_DATA, NULL);
+   menu_driver_control(MENU_REQ_DEINIT, NULL);
+   if (!owned)
+      menu_driver_control(MENU_REQ_UNSET_OWN_DATA, NULL);
+}
+
+static void runloop_menu_context_restart(bool video_is_threaded)
+{
+   menu_driver_context_reset(video_is_threaded);
+}
+
 // What the lower floors hand up to the program: the window's menu and
 // dropped files, a core's new timing, the cheats saved with the save RAM,
-// the menu's frame and its drivers' flags for video, the achievements'
-// award screenshots and the menu driver's sounds folder.
+// the menu's frame, its drivers' flags and its graphics around a device
+// reset for video, the achievements' award screenshots and the menu
+// driver's sounds folder.
 static void runloop_install_handlers(void)
 {
    audio_mixer_set_menu_sounds_dir(runloop_menu_sounds_dir);
@@ -234,6 +252,7 @@ static void runloop_install_handlers(void)
    driver_list_set_menu_flags(menu_driver_named_flags);
    video_driver_set_menu_frame(menu_draw_frame);
    video_driver_set_menu_alive(menu_driver_is_alive);
+   video_driver_set_menu_context(runloop_menu_context_drop, runloop_menu_context_restart);
 }
 
 void runloop_preinit(void)

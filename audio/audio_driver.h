@@ -38,6 +38,11 @@ static inline unsigned audio_driver_write_timeout_ms(uint64_t piece_bytes, uint6
    return AUDIO_DRIVER_WRITE_TIMEOUT_MS + (unsigned)(piece_bytes * 1000 / bytes_per_second);
 }
 
+// How long a driver plays on after the last sound it handed over before it
+// closes: the platform's mixer and the sound server still hold that sound
+// (under Wine up to 60 ms), and closing drops it.
+#define AUDIO_DRIVER_TAIL_MS 100
+
 extern const struct audio_driver audio_xa;
 extern const struct audio_driver audio_dsound;
 extern const struct audio_driver audio_wasapi;

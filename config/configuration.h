@@ -17,6 +17,16 @@ enum
    SETTINGS_MAX_LEDS = 32
 };
 
+// The custom viewport: where and how large the picture is drawn with the
+// "Custom" aspect ratio.
+struct settings_viewport
+{
+   uint32_t x;
+   uint32_t y;
+   uint32_t width;
+   uint32_t height;
+};
+
 struct settings
 {
    struct settings_bools
@@ -354,6 +364,9 @@ struct settings
       uint32_t video_windowed_position_width;
       uint32_t video_windowed_position_height;
       uint32_t video_record_threads;
+      // How many frames the menu lets pass before it reads input again;
+      // edited in the menu, never loaded or saved.
+      uint32_t input_block_timeout;
       uint32_t network_remote_base_port; // edited in the menu, never loaded or saved
    } uints;
 
@@ -454,13 +467,7 @@ struct settings
    bool modified;        // unsaved changes exist
    bool bundle_finished; // the asset bundle's extraction ended (never saved)
 
-   struct settings_viewport
-   {
-      uint32_t x;
-      uint32_t y;
-      uint32_t width;
-      uint32_t height;
-   } custom_viewport;
+   struct settings_viewport custom_viewport;
 
    // The number of users the input front serves; its key follows the
    // custom viewport's in the unsigned table.

@@ -247,6 +247,7 @@ void config_set_defaults(struct frontend_defaults *defaults)
    s->custom_viewport.y = 0;
    s->custom_viewport.width = 0;
    s->custom_viewport.height = 0;
+   s->uints.input_block_timeout = 1;
 
    struct frontend_dirs *dirs = frontend_dirs_ptr();
    if (!runloop_override_setting_is_set(OVERRIDE_SAVE_PATH))

@@ -543,8 +543,9 @@ struct settings_key_row *config_build_path_table(struct settings *s, unsigned *c
                    1, false);
    config_row_path(&t, "video_stream_config", s->paths.video_stream_config, sizeof(s->paths.video_stream_config), false,
                    1, false);
+   // Holds the streaming service's key.
    config_row_path(&t, "video_stream_url", s->paths.video_stream_url, sizeof(s->paths.video_stream_url), false, 1,
-                   false);
+                   true);
    config_row_path(&t, "menu_wallpaper", s->paths.menu_wallpaper, sizeof(s->paths.menu_wallpaper), false, 1, false);
    config_row_path(&t, "audio_dsp_plugin", s->paths.audio_dsp_plugin, sizeof(s->paths.audio_dsp_plugin), false, 1,
                    false);

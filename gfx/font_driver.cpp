@@ -8,6 +8,7 @@
 #include "kelora-common/log/log.h"
 
 static const struct font_renderer *const font_renderers_none[] = {NULL};
+static const struct font_renderer *const font_renderers_d3d9[] = {&d3dx_font, NULL};
 static const struct font_renderer *const font_renderers_d3d10[] = {&d3d10_font, NULL};
 static const struct font_renderer *const font_renderers_d3d11[] = {&d3d11_font, NULL};
 static const struct font_renderer *const font_renderers_d3d12[] = {&d3d12_font, NULL};
@@ -18,6 +19,8 @@ static const struct font_renderer *const *font_renderers_for_api(enum render_api
 {
    switch (api)
    {
+      case RENDER_API_D3D9:
+         return font_renderers_d3d9;
       case RENDER_API_D3D10:
          return font_renderers_d3d10;
       case RENDER_API_D3D11:

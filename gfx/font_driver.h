@@ -77,6 +77,7 @@ extern const struct font_glyph_driver bitmap_font_renderer;
 extern const struct font_renderer d3d10_font;
 extern const struct font_renderer d3d11_font;
 extern const struct font_renderer d3d12_font;
+extern const struct font_renderer d3dx_font;
 extern const struct font_renderer gdi_font;
 
 // The renderer for the render API whose init accepts the font, or NULL.

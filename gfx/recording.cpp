@@ -32,8 +32,17 @@ void recording_update_streaming_url(void)
          snprintf(url, size, "rtmp://a.rtmp.youtube.com/live2/%s", settings->arrays.youtube_stream_key);
          break;
       case 2:
-         snprintf(url, size, "udp://%s:%u", "127.0.0.1", settings->uints.video_stream_port);
+      {
+         // An older file may hold a port no socket can have.
+         unsigned port = settings->uints.video_stream_port;
+         if (port > 65535)
+         {
+            log_warn("[recording] stream port %u is past 65535; 65535 is used.\n", port);
+            port = 65535;
+         }
+         snprintf(url, size, "udp://%s:%u", "127.0.0.1", port);
          break;
+      }
       default:
          break;
    }

@@ -346,6 +346,7 @@ template <typename... args> bool video_stub_true(args...)
 extern const struct video_driver video_d3d12;
 extern const struct video_driver video_d3d11;
 extern const struct video_driver video_d3d10;
+extern const struct video_driver video_d3d9;
 extern const struct video_driver video_gdi;
 extern const struct video_driver video_null;
 extern const struct video_context_driver video_context_gdi;

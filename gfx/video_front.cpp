@@ -51,6 +51,27 @@ bool video_driver_menu_is_alive(void)
    return video_menu_alive && video_menu_alive();
 }
 
+static void (*video_menu_context_drop)(void);
+static void (*video_menu_context_restart)(bool video_is_threaded);
+
+void video_driver_set_menu_context(void (*drop)(void), void (*restart)(bool video_is_threaded))
+{
+   video_menu_context_drop = drop;
+   video_menu_context_restart = restart;
+}
+
+void video_driver_menu_context_drop(void)
+{
+   if (video_menu_context_drop)
+      video_menu_context_drop();
+}
+
+void video_driver_menu_context_restart(bool video_is_threaded)
+{
+   if (video_menu_context_restart)
+      video_menu_context_restart(video_is_threaded);
+}
+
 bool *video_driver_threaded_setting_ptr(void)
 {
    struct settings *settings = config_get_ptr();

@@ -29,6 +29,12 @@ void video_driver_menu_frame(struct video_frame_info *video_info);
 // menu's answer (NULL: never shown).
 void video_driver_set_menu_alive(bool (*alive)(void));
 bool video_driver_menu_is_alive(void);
+// The menu's graphics objects, dropped before a device reset and made
+// again after it, keeping the menu's lists; start-up names both (NULL:
+// nothing to do).
+void video_driver_set_menu_context(void (*drop)(void), void (*restart)(bool video_is_threaded));
+void video_driver_menu_context_drop(void);
+void video_driver_menu_context_restart(bool video_is_threaded);
 
 // Display types of the output (set by the window layer when it makes the window).
 enum video_display_type
@@ -235,6 +241,8 @@ void video_driver_set_aspect_ratio(void);
 float video_driver_get_aspect_ratio(void);
 void video_driver_set_aspect_ratio_value(float value);
 
+// The custom viewport the settings keep; NULL before they exist.
+struct settings_viewport *video_viewport_get_custom(void);
 void video_viewport_compute(struct video_viewport *vp, bool keep_aspect);
 void video_viewport_compute_integer(struct video_viewport *vp, unsigned width, unsigned height, bool keep_aspect,
                                     float aspect);

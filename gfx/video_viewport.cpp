@@ -151,6 +151,12 @@ void video_viewport_compute_integer(struct video_viewport *vp, unsigned width, u
    vp->height = height - margin_y;
 }
 
+struct settings_viewport *video_viewport_get_custom(void)
+{
+   struct settings *settings = config_get_ptr();
+   return settings ? &settings->custom_viewport : NULL;
+}
+
 void video_viewport_compute(struct video_viewport *vp, bool keep_aspect)
 {
    struct video_front_state *video = video_front_state_ptr();

@@ -70,6 +70,17 @@ unsigned input_config_default_key(unsigned user, unsigned id)
    return user == 0 && id < INPUT_BIND_COUNT ? input_config_default_keys[id] : 0;
 }
 
+const struct input_bind *input_config_default_bind(unsigned user, unsigned id)
+{
+   // Two tables: the first user's and the one the other users share.
+   static struct input_bind defaults[2][INPUT_BIND_COUNT];
+   if (user >= INPUT_MAX_USERS || id >= (user ? (unsigned)INPUT_CORE_BIND_COUNT : (unsigned)INPUT_BIND_COUNT))
+      return NULL;
+   struct input_bind *bind = &defaults[user ? 1 : 0][id];
+   input_config_set_default(bind, id, input_config_default_key(user, id));
+   return bind;
+}
+
 // NULL for an empty text or a port out of range.
 static const char *input_config_slot_text(unsigned port, const char *text)
 {

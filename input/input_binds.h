@@ -17,6 +17,9 @@ extern const struct input_bind *input_config_user_binds[INPUT_MAX_USERS];
 void input_config_reset(void);
 // The built-in default key of bind id for user (from 0); 0 for none.
 unsigned input_config_default_key(unsigned user, unsigned id);
+// The built-in default bind of id for user (from 0): user 1's own table,
+// the core binds of the others; NULL past them.
+const struct input_bind *input_config_default_bind(unsigned user, unsigned id);
 
 // The device in each port (16). Texts are NULL when empty; setters copy at
 // most 63 characters and ignore NULL or empty texts.

@@ -407,10 +407,18 @@ void setting_set_label_enum(struct setting_record **list, struct setting_list_in
 
 // --- Handlers -------------------------------------------------------------
 
+static unsigned setting_changes;
+
 static void setting_changed(struct setting_record *setting)
 {
+   setting_changes++;
    if (setting->change_handler)
       setting->change_handler(setting);
+}
+
+unsigned setting_change_count(void)
+{
+   return setting_changes;
 }
 
 static bool setting_wraparound(void)
@@ -878,6 +886,7 @@ int menu_setting_set_by_name(const char *name, const char *text)
    struct setting_record *setting = setting_lookup_by_name(name);
    if (!setting)
       return 0;
+   setting->cmd_trigger_triggered = false; // an earlier change's mark has gone out with it
    setting_set_from_text(setting, text);
-   return setting_apply_change(setting);
+   return setting_apply_changed(setting, true);
 }

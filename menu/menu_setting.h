@@ -312,6 +312,12 @@ int setting_run_action(struct setting_record *setting, enum menu_action_code act
 // Marks the command, runs the change handler; -1 (leave the menu) for a
 // one-shot record whose command was marked, else 0.
 int setting_apply_change(struct setting_record *setting);
+// The same after a step that may have run the change handler itself
+// (handled): a record whose command is automatic sent it then, and is left.
+int setting_apply_changed(struct setting_record *setting, bool handled);
+// How many times the value setters (typed text, reset, toggle) have run a
+// change handler: a caller compares it before and after a step.
+unsigned setting_change_count(void);
 // An action on the setting's entry (of type entry_type): the record's
 // handler, then the change applied; -1 when refused or not a value type.
 int setting_handle_menu_action(struct setting_record *setting, unsigned entry_type, enum menu_action_code action);

@@ -31,6 +31,20 @@ bool setting_rows_rewind(const struct setting_rows *rows, unsigned subgroup);
 bool setting_rows_cheat_details(const struct setting_rows *rows, unsigned subgroup);
 bool setting_rows_cheat_search(const struct setting_rows *rows, unsigned subgroup);
 bool setting_rows_cheat_settings(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_video(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_crt_switchres(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_audio(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_input(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_hotkey_binds(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_recording(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_frame_throttle(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_onscreen_display(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_overlay(const struct setting_rows *rows, unsigned subgroup);
+bool setting_rows_menu_sounds(const struct setting_rows *rows, unsigned subgroup);
+
+// The bind group of user (from 0), a group of its own inside the main
+// menu's; false when an append failed.
+bool setting_list_append_user_binds(struct setting_record **list, struct setting_list_info *info, unsigned user);
 bool setting_rows_appearance(const struct setting_rows *rows, unsigned subgroup);
 bool setting_rows_file_browser(const struct setting_rows *rows, unsigned subgroup);
 bool setting_rows_multimedia(const struct setting_rows *rows, unsigned subgroup);

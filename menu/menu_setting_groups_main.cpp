@@ -8,6 +8,7 @@
 #include "command.h"
 #include "config/configuration.h"
 #include "gfx/video_front.h"
+#include "input/input_binds.h"
 #include "kelora-common/compat/posix_string.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
@@ -228,6 +229,10 @@ bool setting_rows_main_menu(const struct setting_rows *rows, unsigned)
          setting->values = "dll";
       }
    }
+   // Each user's binds: a group of its own inside this one.
+   for (unsigned user = 0; user < INPUT_MAX_USERS; user++)
+      if (!setting_list_append_user_binds(rows->list, rows->info, user))
+         return false;
    return true;
 }
 

@@ -76,17 +76,23 @@ const setting_group_frame setting_groups[] = {
     setting_rows_cheat_search},
    {MSG_CHEAT_SETTINGS_NAME, 0, false, MSG_CHEAT_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
     setting_rows_cheat_settings},
-   {MSG_VIDEO_SETTINGS_NAME, MSG_VIDEO_SETTINGS, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_video)},
+   {MSG_VIDEO_SETTINGS_NAME, MSG_VIDEO_SETTINGS, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_video),
+    setting_rows_video},
    {MSG_CRT_SWITCHRES_SETTINGS_NAME, MSG_CRT_SWITCHRES_SETTINGS, false, MSG_SETTINGS, false,
-    SETTING_SUBGROUPS(setting_state)},
-   {MSG_AUDIO_SETTINGS_NAME, MSG_AUDIO_SETTINGS, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_audio)},
-   {MSG_INPUT_SETTINGS_BEGIN, 0, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_input)},
-   {MSG_INPUT_HOTKEY_BINDS_BEGIN, 0, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
-   {MSG_RECORDING_SETTINGS_NAME, 0, false, MSG_RECORDING_SETTINGS, false, SETTING_SUBGROUPS(setting_recording)},
-   {MSG_FRAME_THROTTLE_SETTINGS_NAME, 0, false, MSG_FRAME_THROTTLE_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
+    SETTING_SUBGROUPS(setting_state), setting_rows_crt_switchres},
+   {MSG_AUDIO_SETTINGS_NAME, MSG_AUDIO_SETTINGS, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_audio),
+    setting_rows_audio},
+   {MSG_INPUT_SETTINGS_BEGIN, 0, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_input), setting_rows_input},
+   {MSG_INPUT_HOTKEY_BINDS_BEGIN, 0, false, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_hotkey_binds},
+   {MSG_RECORDING_SETTINGS_NAME, 0, false, MSG_RECORDING_SETTINGS, false, SETTING_SUBGROUPS(setting_recording),
+    setting_rows_recording},
+   {MSG_FRAME_THROTTLE_SETTINGS_NAME, 0, false, MSG_FRAME_THROTTLE_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_frame_throttle},
    {MSG_ONSCREEN_DISPLAY_SETTINGS_NAME, 0, false, MSG_ONSCREEN_DISPLAY_SETTINGS, false,
-    SETTING_SUBGROUPS(setting_onscreen_display)},
-   {MSG_OVERLAY_SETTINGS_NAME, 0, false, MSG_OVERLAY_SETTINGS, false, SETTING_SUBGROUPS(setting_overlay)},
+    SETTING_SUBGROUPS(setting_onscreen_display), setting_rows_onscreen_display},
+   {MSG_OVERLAY_SETTINGS_NAME, 0, false, MSG_OVERLAY_SETTINGS, false, SETTING_SUBGROUPS(setting_overlay),
+    setting_rows_overlay},
    {MSG_MENU_SETTINGS_NAME, MSG_MENU_SETTINGS, false, MSG_MENU_SETTINGS, false, SETTING_SUBGROUPS(setting_appearance),
     setting_rows_appearance},
    {MSG_MENU_FILE_BROWSER_SETTINGS_NAME, 0, false, MSG_MENU_FILE_BROWSER_SETTINGS, false,
@@ -97,7 +103,8 @@ const setting_group_frame setting_groups[] = {
     setting_rows_user_interface},
    {MSG_POWER_MANAGEMENT_SETTINGS_NAME, 0, false, MSG_POWER_MANAGEMENT_SETTINGS, false,
     SETTING_SUBGROUPS(setting_state)},
-   {MSG_MENU_SOUNDS_NAME, 0, false, MSG_AUDIO_SETTINGS, false, SETTING_SUBGROUPS(setting_state)},
+   {MSG_MENU_SOUNDS_NAME, 0, false, MSG_AUDIO_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
+    setting_rows_menu_sounds},
    {MSG_PLAYLIST_SETTINGS_BEGIN, 0, true, MSG_SETTINGS, false, SETTING_SUBGROUPS(setting_playlists),
     setting_rows_playlists},
    {MSG_ACHIEVEMENTS_SETTINGS_NAME, 0, false, MSG_ACHIEVEMENTS_SETTINGS, false, SETTING_SUBGROUPS(setting_state),
@@ -326,6 +333,14 @@ int setting_run_action(struct setting_record *setting, enum menu_action_code act
    return handler ? handler(setting) : -1;
 }
 
+int setting_apply_changed(struct setting_record *setting, bool handled)
+{
+   // An automatic command went out with the change handler already.
+   if (setting && handled && (setting->flags & SETTING_FLAG_AUTO_COMMAND))
+      return 0;
+   return setting_apply_change(setting);
+}
+
 int setting_apply_change(struct setting_record *setting)
 {
    if (!setting)
@@ -363,9 +378,12 @@ int setting_handle_menu_action(struct setting_record *setting, unsigned entry_ty
       return -1;
    if (setting->type == SETTING_PATH && action == MENU_ACT_OK)
       setting_push_file_browser(setting, entry_type);
+   // A command marked by an earlier change has gone out with it.
+   setting->cmd_trigger_triggered = false;
+   unsigned changes = setting_change_count();
    if (setting_run_action(setting, action) != 0)
       return -1;
-   return setting_apply_change(setting);
+   return setting_apply_changed(setting, setting_change_count() != changes);
 }
 
 bool setting_name_is_secret(const char *name)
@@ -377,6 +395,7 @@ bool setting_name_is_secret(const char *name)
       const char *key;
    } renamed[] = {
       {"menu_disable_kiosk_mode_password", "kiosk_mode_password"},
+      {"streaming_url", "video_stream_url"},
    };
    if (!name)
       return false;

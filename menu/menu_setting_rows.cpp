@@ -147,6 +147,10 @@ bool setting_rows_append(const struct setting_rows *rows, const struct setting_r
          setting->get_string_representation = setting_print_password;
       if (row->start)
          setting->action_start = row->start;
+      if (row->ok)
+         setting->action_ok = row->ok;
+      if (row->select)
+         setting->action_select = row->select;
    }
    return true;
 }

@@ -61,8 +61,9 @@ struct setting_row
    setting_print_t print = NULL;
    setting_step_t left = NULL, right = NULL;
    setting_action_t start = NULL;
-   setting_change_handler_t change = NULL; // in place of the common one
-   bool no_handlers = false;               // neither change nor read handler
+   setting_step_t ok = NULL, select = NULL; // in place of the type's own
+   setting_change_handler_t change = NULL;  // in place of the common one
+   bool no_handlers = false;                // neither change nor read handler
    // A password or key: never printed, typed into a masked line input.
    bool secret = false;
 };

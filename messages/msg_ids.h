@@ -233,6 +233,14 @@ enum
    MSG_MOUSE_1 = 658,
    // "Wheel Up", "Wheel Down", "Wheel Left", "Wheel Right": 663-666.
    MSG_WHEEL_UP = 663,
+   // The rows of a user's bind group.
+   MSG_DEVICE_INDEX = 728,
+   MSG_DEVICE_TYPE = 729,
+   MSG_ANALOG_TO_DIGITAL_TYPE = 730,
+   MSG_BIND_ALL = 731,
+   MSG_BIND_DEFAULT_ALL = 732,
+   MSG_SAVE_AUTOCONFIG = 733,
+   MSG_MOUSE_INDEX = 734,
    MSG_RECORDING_THREADS = 924,
    MSG_PARENT_DIRECTORY = 981,
    MSG_PARENT_DIRECTORY_NAME = 983,

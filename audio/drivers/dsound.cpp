@@ -22,7 +22,6 @@
 #define DSOUND_PIECE_BYTES      256
 #define DSOUND_MIN_BUFFER_BYTES 1024
 #define DSOUND_FRAME_BYTES      4 // stereo 16-bit
-#define DSOUND_START_WAIT_MS    200
 // Positions as the hardware plays them, and sound also while the program
 // has no focus.
 #define DSOUND_BUFFER_FLAGS (DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS)
@@ -37,10 +36,24 @@ struct dsound_driver
    HANDLE event; // room was made, or the writer thread ended
    HANDLE thread;
    unsigned buffer_size;
+   unsigned bytes_per_second;
    unsigned write_timeout_ms;
    bool nonblock;
    bool is_paused;
+   bool played; // some sound went to the buffer since the driver opened
    std::atomic<bool> thread_alive;
+   // Set by stop and free: no more sound comes, the FIFO's rest goes into
+   // the buffer, which plays also when it is not yet full; the writer
+   // answers drained once the play cursor has passed the last sound.
+   std::atomic<bool> draining;
+   std::atomic<bool> drained;
+   std::atomic<unsigned> dry_runs; // times sound came again after it ran out
+   // The writer thread's: the buffer plays once it is full. The totals
+   // count bytes from where the buffer began to be filled: what the play
+   // cursor passed, where the next sound goes, and the end of the last.
+   bool playing;
+   DWORD last_play;
+   uint64_t written, consumed, sound_end;
 };
 
 struct dsound_device_search
@@ -115,101 +128,119 @@ static bool dsound_lock_piece(IDirectSoundBuffer *dsb, DWORD write_ptr, struct d
    return false;
 }
 
-// The write cursor once the buffer has begun to play. Wine moves both
-// cursors only from its first mix on, and may set them back a little
-// then: what was written before that against the first cursors lands
-// behind the play cursor, a lap early. A buffer that never plays is
-// taken as it is after a while.
-static DWORD dsound_write_cursor_once_playing(struct dsound_driver *ds)
+// Moves the play cursor's total on by what it played since the writer
+// last looked, and answers how far ahead of it the mixer has already
+// taken the buffer (the write cursor); the cursors move only while the
+// buffer plays.
+static DWORD dsound_advance(struct dsound_driver *ds)
 {
-   DWORD first_play = 0, first_write = 0, play = 0, write = 0;
-   IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &first_play, &first_write);
-   for (unsigned waited = 0; ds->thread_alive && waited < DSOUND_START_WAIT_MS; waited++)
+   if (!ds->playing)
+      return 0;
+   DWORD play = 0, write = 0;
+   IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &play, &write);
+   ds->consumed += (play + ds->buffer_size - ds->last_play) % ds->buffer_size;
+   ds->last_play = play;
+   return (write + ds->buffer_size - play) % ds->buffer_size;
+}
+
+// Copies fill bytes of the FIFO (a piece, or less when no more comes or
+// the sound is about to run out) into one piece of the buffer at a total,
+// silence after them.
+static bool dsound_put_piece(struct dsound_driver *ds, uint64_t at, uint32_t fill)
+{
+   struct dsound_region region;
+   if (!dsound_lock_piece(ds->dsb, (DWORD)(at % ds->buffer_size), &region))
+      return false;
+   EnterCriticalSection(&ds->lock);
+   uint32_t first = fill < region.first_size ? fill : region.first_size;
+   fifo_read(ds->fifo, region.first, first);
+   memset((uint8_t *)region.first + first, 0, region.first_size - first);
+   if (region.second)
    {
-      IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &play, &write);
-      if (play != first_play || write != first_write)
-         return write;
-      Sleep(1);
+      uint32_t second = fill - first < region.second_size ? fill - first : region.second_size;
+      fifo_read(ds->fifo, region.second, second);
+      memset((uint8_t *)region.second + second, 0, region.second_size - second);
    }
-   return first_write;
+   LeaveCriticalSection(&ds->lock);
+   IDirectSoundBuffer_Unlock(ds->dsb, region.first, region.first_size, region.second, region.second_size);
+   return true;
 }
 
 // Moves the FIFO into the looping buffer in pieces, up to the play
-// cursor's next lap, and keeps silence ahead when the FIFO runs dry, so
-// that the loop never plays old sound again.
+// cursor's next lap. When the FIFO runs dry, silence goes ahead of the
+// sound, as far as half the buffer beyond what the mixer took (at most a
+// lap), so that the loop never plays old sound again; it is a guard, not
+// a wait: sound that comes in time takes its place. The buffer plays only
+// once it is full: a program slow to make its second frame would
+// otherwise run a buffer started on the first frame's sound dry.
 static DWORD WINAPI dsound_writer(void *data)
 {
    struct dsound_driver *ds = (struct dsound_driver *)data;
    const DWORD size = ds->buffer_size;
-   DWORD write_ptr = (dsound_write_cursor_once_playing(ds) + size / 2) % size;
+   uint64_t guarded = 0; // silence lies from the sound's end to here
+   bool ran_out = false;
 
    while (ds->thread_alive)
    {
-      DWORD play_cursor = 0;
-      IDirectSoundBuffer_GetCurrentPosition(ds->dsb, &play_cursor, NULL);
-      const DWORD room = (play_cursor + size - write_ptr) % size;
+      const DWORD lead = dsound_advance(ds);
+      const bool draining = ds->draining;
+      // A writer held back longer than the buffer plays goes on at the
+      // play cursor, after a gap.
+      if (ds->written < ds->consumed)
+      {
+         ran_out = ran_out || (ds->sound_end && !draining);
+         ds->written = ds->consumed;
+      }
+      if (guarded < ds->written)
+         guarded = ds->written;
 
       EnterCriticalSection(&ds->lock);
       uint32_t fill = fifo_read_avail(ds->fifo);
       LeaveCriticalSection(&ds->lock);
 
-      const bool sound = fill >= DSOUND_PIECE_BYTES;
-      if (room < DSOUND_PIECE_BYTES || (!sound && room < size / 2))
+      // Less than a piece goes too when no more comes, or when the mixer
+      // is about to reach the end of the sound before it.
+      const DWORD room = size - (DWORD)(ds->written - ds->consumed);
+      const bool short_of_sound = ds->playing && ds->written - ds->consumed < lead + 2 * DSOUND_PIECE_BYTES;
+      const bool sound = fill >= DSOUND_PIECE_BYTES || (fill > 0 && (draining || short_of_sound));
+      if (draining && !sound && ds->consumed >= ds->sound_end && !ds->drained)
       {
-         Sleep(1);
+         ds->drained = true;
+         SetEvent(ds->event);
+      }
+      if (!ds->playing && (room < DSOUND_PIECE_BYTES || (draining && !sound && ds->sound_end)))
+      {
+         if (FAILED(IDirectSoundBuffer_Play(ds->dsb, 0, 0, DSBPLAY_LOOPING)))
+            break;
+         ds->playing = true;
          continue;
       }
 
-      struct dsound_region region;
-      if (!dsound_lock_piece(ds->dsb, write_ptr, &region))
-         break;
-
-      if (sound)
+      if (sound && room >= DSOUND_PIECE_BYTES)
       {
-         EnterCriticalSection(&ds->lock);
-         fifo_read(ds->fifo, region.first, region.first_size);
-         if (region.second)
-            fifo_read(ds->fifo, region.second, region.second_size);
-         LeaveCriticalSection(&ds->lock);
+         if (!dsound_put_piece(ds, ds->written, fill < DSOUND_PIECE_BYTES ? fill : DSOUND_PIECE_BYTES))
+            break;
+         ds->written += DSOUND_PIECE_BYTES;
+         ds->sound_end = ds->written;
+         if (ran_out)
+            ds->dry_runs++;
+         ran_out = false;
+         SetEvent(ds->event);
+      }
+      else if (!sound && ds->playing && guarded - ds->consumed < lead + size / 2 &&
+               guarded + DSOUND_PIECE_BYTES <= ds->consumed + size)
+      {
+         if (!dsound_put_piece(ds, guarded, 0))
+            break;
+         guarded += DSOUND_PIECE_BYTES;
       }
       else
-      {
-         memset(region.first, 0, region.first_size);
-         if (region.second)
-            memset(region.second, 0, region.second_size);
-      }
-      IDirectSoundBuffer_Unlock(ds->dsb, region.first, region.first_size, region.second, region.second_size);
-      write_ptr = (write_ptr + region.first_size + region.second_size) % size;
-      if (sound)
-         SetEvent(ds->event);
+         Sleep(1);
    }
 
    ds->thread_alive = false;
    SetEvent(ds->event); // a waiting write returns
    return 0;
-}
-
-static bool dsound_start_writer(struct dsound_driver *ds)
-{
-   ds->thread_alive = true;
-   ds->thread = CreateThread(NULL, 0, dsound_writer, ds, 0, NULL);
-   if (!ds->thread)
-   {
-      ds->thread_alive = false;
-      return false;
-   }
-   SetThreadPriority(ds->thread, THREAD_PRIORITY_TIME_CRITICAL);
-   return true;
-}
-
-static void dsound_stop_writer(struct dsound_driver *ds)
-{
-   if (!ds->thread)
-      return;
-   ds->thread_alive = false;
-   WaitForSingleObject(ds->thread, INFINITE);
-   CloseHandle(ds->thread);
-   ds->thread = NULL;
 }
 
 static bool dsound_clear_buffer(struct dsound_driver *ds)
@@ -221,6 +252,48 @@ static bool dsound_clear_buffer(struct dsound_driver *ds)
    memset(data, 0, size);
    IDirectSoundBuffer_Unlock(ds->dsb, data, size, NULL, 0);
    return true;
+}
+
+// A stopped buffer still holds its last lap: it is cleared, and filled
+// from its start before it plays again.
+static bool dsound_start_writer(struct dsound_driver *ds)
+{
+   if (!dsound_clear_buffer(ds) || FAILED(IDirectSoundBuffer_SetCurrentPosition(ds->dsb, 0)))
+      return false;
+   ds->playing = false;
+   ds->last_play = 0;
+   ds->written = ds->consumed = ds->sound_end = 0;
+   ds->draining = false;
+   ds->drained = false;
+   ds->thread_alive = true;
+   ds->thread = CreateThread(NULL, 0, dsound_writer, ds, 0, NULL);
+   if (!ds->thread)
+   {
+      ds->thread_alive = false;
+      return false;
+   }
+   SetThreadPriority(ds->thread, THREAD_PRIORITY_TIME_CRITICAL);
+   return true;
+}
+
+// What the FIFO and the buffer hold plays out before the writer ends, for
+// no longer than the two take to play and the write bound.
+static void dsound_stop_writer(struct dsound_driver *ds)
+{
+   if (!ds->thread)
+      return;
+   ds->draining = true;
+   const ULONGLONG deadline = GetTickCount64() +
+                              (uint64_t)(ds->buffer_size + DSOUND_FIFO_BYTES) * 1000 / ds->bytes_per_second +
+                              AUDIO_DRIVER_WRITE_TIMEOUT_MS;
+   for (ULONGLONG now = GetTickCount64(); !ds->drained && ds->thread_alive && now < deadline; now = GetTickCount64())
+      WaitForSingleObject(ds->event, (DWORD)(deadline - now));
+   ds->thread_alive = false;
+   WaitForSingleObject(ds->thread, INFINITE);
+   CloseHandle(ds->thread);
+   ds->thread = NULL;
+   if (ds->sound_end)
+      ds->played = true;
 }
 
 static void dsound_free(void *data)
@@ -235,6 +308,13 @@ static void dsound_free(void *data)
    {
       IDirectSoundBuffer_Stop(ds->dsb);
       IDirectSoundBuffer_Release(ds->dsb);
+   }
+   if (ds->played)
+   {
+      if (ds->dry_runs)
+         log_warn("[DirectSound]: The sound ran out %u times while it played.\n", (unsigned)ds->dry_runs);
+      // The mixer still plays what it took from the buffer.
+      Sleep(AUDIO_DRIVER_TAIL_MS);
    }
    if (ds->ds)
       IDirectSound_Release(ds->ds);
@@ -279,6 +359,7 @@ static void *dsound_init(const char *device, unsigned rate, unsigned latency, un
       log_info("[DirectSound]: Latency = %u ms\n", (unsigned)(bytes * 1000 / wfx.nAvgBytesPerSec));
       // A write waits at most for the buffer to play out and the time-out.
       ds->write_timeout_ms = audio_driver_write_timeout_ms(bytes, wfx.nAvgBytesPerSec);
+      ds->bytes_per_second = wfx.nAvgBytesPerSec;
 
       DSBUFFERDESC desc = {};
       desc.dwSize = sizeof(desc);
@@ -297,9 +378,7 @@ static void *dsound_init(const char *device, unsigned rate, unsigned latency, un
    }
 
    IDirectSoundBuffer_SetVolume(ds->dsb, DSBVOLUME_MAX);
-   IDirectSoundBuffer_SetCurrentPosition(ds->dsb, 0);
-   if (!dsound_clear_buffer(ds) || FAILED(IDirectSoundBuffer_Play(ds->dsb, 0, 0, DSBPLAY_LOOPING)) ||
-       !dsound_start_writer(ds))
+   if (!dsound_start_writer(ds))
       goto error;
    return ds;
 
@@ -336,6 +415,7 @@ static int64_t dsound_write(void *data, const void *buffer, size_t size)
    return (int64_t)written;
 }
 
+// What was written plays out first.
 static bool dsound_stop(void *data)
 {
    struct dsound_driver *ds = (struct dsound_driver *)data;
@@ -344,19 +424,14 @@ static bool dsound_stop(void *data)
    return ds->is_paused;
 }
 
-// A stopped buffer still holds its last lap: it is cleared before it plays
-// again. A running one keeps what its writer queued.
+// The writer plays the buffer once it has filled it.
 static bool dsound_start(void *data, bool)
 {
    struct dsound_driver *ds = (struct dsound_driver *)data;
-   if (!ds->thread)
-   {
-      dsound_clear_buffer(ds);
-      if (!dsound_start_writer(ds))
-         return false;
-   }
-   ds->is_paused = FAILED(IDirectSoundBuffer_Play(ds->dsb, 0, 0, DSBPLAY_LOOPING));
-   return !ds->is_paused;
+   if (!ds->thread && !dsound_start_writer(ds))
+      return false;
+   ds->is_paused = false;
+   return true;
 }
 
 static bool dsound_alive(void *data)

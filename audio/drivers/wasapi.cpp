@@ -52,10 +52,16 @@ struct wasapi_driver
    bool exclusive;
    bool sync;
    bool running;
+   bool playing;         // the client is started: it is once its endpoint is full
+   bool fed;             // sound went to the endpoint since the client last started
+   bool flowing;         // sound went to the endpoint since it last ran empty
+   bool draining;        // the endpoint is to run empty
    bool com_initialized; // this instance initialised COM on its thread
    unsigned frame_size;
    unsigned engine_buffer_size;
    unsigned write_timeout_ms;
+   unsigned bytes_per_second;
+   unsigned dry_runs; // times the endpoint ran out while it was fed
    HANDLE write_event;
    IMMDevice *device;
    IAudioClient *client;
@@ -498,34 +504,6 @@ static void wasapi_release(struct wasapi_driver *w)
    fifo_free(w->buffer);
 }
 
-// The engine may still hold the event a moment after its client is gone:
-// it is closed only once it has been signalled.
-static void wasapi_free(void *data)
-{
-   struct wasapi_driver *w = (struct wasapi_driver *)data;
-   if (!w)
-      return;
-   HANDLE event = w->write_event;
-   bool com_initialized = w->com_initialized;
-   wasapi_release(w);
-   free(w);
-
-   if (event)
-   {
-      DWORD result = WaitForSingleObject(event, WASAPI_FREE_EVENT_WAIT_MS);
-      if (result == WAIT_OBJECT_0)
-         CloseHandle(event);
-      else
-      {
-         if (result == WAIT_FAILED)
-            log_error("[WASAPI]: WaitForSingleObject failed with error %d.\n", (int)GetLastError());
-         log_error("[WASAPI]: %s.\n", "Memory leak in wasapi_free");
-      }
-   }
-   if (com_initialized)
-      CoUninitialize();
-}
-
 // The FIFO between the front and the endpoint: one endpoint buffer in
 // exclusive mode; in shared mode "audio_wasapi_sh_buffer_length" frames (a
 // negative length is one device period, 0 none). False when it cannot be
@@ -567,11 +545,11 @@ static bool wasapi_make_buffer(struct wasapi_driver *w, UINT32 frames, unsigned 
    return true;
 }
 
-// Hands the client its event and the endpoint a buffer of silence, and
-// starts it.
-static bool wasapi_start_client(struct wasapi_driver *w, UINT32 frames)
+// Hands the client its event. It starts once the writes have filled its
+// endpoint: a client started on the first frame's sound, or on silence,
+// runs dry while a program is slow to make its second frame.
+static bool wasapi_prepare_client(struct wasapi_driver *w)
 {
-   BYTE *data = NULL;
    HRESULT hr = IAudioClient_SetEventHandle(w->client, w->write_event);
    if (FAILED(hr))
    {
@@ -582,24 +560,6 @@ static bool wasapi_start_client(struct wasapi_driver *w, UINT32 frames)
    if (FAILED(hr))
    {
       wasapi_log_failure("IAudioClient::GetService", hr);
-      return false;
-   }
-   hr = IAudioRenderClient_GetBuffer(w->renderer, frames, &data);
-   if (FAILED(hr))
-   {
-      wasapi_log_failure("IAudioRenderClient::GetBuffer", hr);
-      return false;
-   }
-   hr = IAudioRenderClient_ReleaseBuffer(w->renderer, frames, WASAPI_BUFFER_FLAG_SILENT);
-   if (FAILED(hr))
-   {
-      wasapi_log_failure("IAudioRenderClient::ReleaseBuffer", hr);
-      return false;
-   }
-   hr = IAudioClient_Start(w->client);
-   if (FAILED(hr))
-   {
-      wasapi_log_failure("IAudioClient::Start", hr);
       return false;
    }
    return true;
@@ -651,11 +611,12 @@ static void *wasapi_init(const char *device, unsigned rate, unsigned latency, un
       wasapi_log_system_failure("CreateEventA");
       goto error;
    }
-   if (!wasapi_start_client(w, frames))
+   if (!wasapi_prepare_client(w))
       goto error;
    w->running = true;
    w->sync = settings->bools.audio_sync;
-   w->write_timeout_ms = audio_driver_write_timeout_ms(w->engine_buffer_size, (uint64_t)opened_rate * w->frame_size);
+   w->bytes_per_second = opened_rate * w->frame_size;
+   w->write_timeout_ms = audio_driver_write_timeout_ms(w->engine_buffer_size, w->bytes_per_second);
    // The front resamples to the rate that really plays.
    if (opened_rate != rate)
       *new_rate = opened_rate;
@@ -692,6 +653,22 @@ static bool wasapi_wait_for_endpoint(struct wasapi_driver *w)
    return false;
 }
 
+// Starts the client unless the front stopped it; false when it would not
+// start (logged).
+static bool wasapi_play(struct wasapi_driver *w)
+{
+   if (w->playing || !w->running)
+      return true;
+   HRESULT hr = IAudioClient_Start(w->client);
+   if (FAILED(hr) && hr != AUDCLNT_E_NOT_STOPPED)
+   {
+      wasapi_log_failure("IAudioClient::Start", hr);
+      return false;
+   }
+   w->playing = true;
+   return true;
+}
+
 // Bytes the endpoint buffer has room for; false when the padding could
 // not be read (logged).
 static bool wasapi_endpoint_room(struct wasapi_driver *w, uint32_t *room)
@@ -704,7 +681,34 @@ static bool wasapi_endpoint_room(struct wasapi_driver *w, uint32_t *room)
       return false;
    }
    *room = w->engine_buffer_size - w->frame_size * padding;
+   // An endpoint the client emptied while it was fed: what comes next
+   // follows a gap.
+   if (w->playing && w->flowing && !w->draining && padding == 0)
+   {
+      w->dry_runs++;
+      w->flowing = false;
+   }
    return true;
+}
+
+// The endpoint's room once the writer may go on: a playing client is
+// first waited for when the write blocks; before it plays, the endpoint
+// fills without waiting, and the client starts once it has less room than
+// wanted. false on a failure (logged).
+static bool wasapi_room_for(struct wasapi_driver *w, uint32_t wanted, uint32_t *room)
+{
+   if (!w->playing)
+   {
+      if (!wasapi_endpoint_room(w, room))
+         return false;
+      if (*room >= wanted)
+         return true;
+      if (!wasapi_play(w))
+         return false;
+   }
+   if (w->sync && !wasapi_wait_for_endpoint(w))
+      return false;
+   return wasapi_endpoint_room(w, room);
 }
 
 // Copies bytes (whole frames) into an endpoint buffer, from the FIFO when
@@ -729,6 +733,30 @@ static bool wasapi_put_endpoint(struct wasapi_driver *w, const void *data, uint3
       wasapi_log_failure("IAudioRenderClient::ReleaseBuffer", hr);
       return false;
    }
+   if (frames)
+      w->fed = w->flowing = true;
+   return true;
+}
+
+// Bytes (whole frames) of silence into an endpoint buffer.
+static bool wasapi_put_silence(struct wasapi_driver *w, uint32_t bytes)
+{
+   BYTE *out = NULL;
+   const UINT32 frames = bytes / w->frame_size;
+   if (frames == 0)
+      return true;
+   HRESULT hr = IAudioRenderClient_GetBuffer(w->renderer, frames, &out);
+   if (FAILED(hr))
+   {
+      wasapi_log_failure("IAudioRenderClient::GetBuffer", hr);
+      return false;
+   }
+   hr = IAudioRenderClient_ReleaseBuffer(w->renderer, frames, WASAPI_BUFFER_FLAG_SILENT);
+   if (FAILED(hr))
+   {
+      wasapi_log_failure("IAudioRenderClient::ReleaseBuffer", hr);
+      return false;
+   }
    return true;
 }
 
@@ -746,12 +774,9 @@ static int64_t wasapi_write_shared_buffered(struct wasapi_driver *w, const void 
 {
    if (fifo_write_avail(w->buffer) == 0)
    {
-      uint32_t room = 0;
-      if (w->sync && !wasapi_wait_for_endpoint(w))
+      uint32_t room = 0, fill = fifo_read_avail(w->buffer);
+      if (!wasapi_room_for(w, fill, &room))
          return -1;
-      if (!wasapi_endpoint_room(w, &room))
-         return -1;
-      uint32_t fill = fifo_read_avail(w->buffer);
       uint32_t n = fill < room ? fill : room;
       if (n && !wasapi_put_endpoint(w, NULL, n))
          return -1;
@@ -763,9 +788,7 @@ static int64_t wasapi_write_shared_buffered(struct wasapi_driver *w, const void 
 static int64_t wasapi_write_shared(struct wasapi_driver *w, const void *data, size_t size)
 {
    uint32_t room = 0;
-   if (w->sync && !wasapi_wait_for_endpoint(w))
-      return -1;
-   if (!wasapi_endpoint_room(w, &room))
+   if (!wasapi_room_for(w, w->frame_size, &room))
       return -1;
    uint32_t n = size < room ? (uint32_t)size : room;
    n = n / w->frame_size * w->frame_size;
@@ -775,18 +798,30 @@ static int64_t wasapi_write_shared(struct wasapi_driver *w, const void *data, si
 }
 
 // Exclusive mode: the FIFO is one endpoint buffer, handed over whole each
-// time the endpoint asks.
+// time the endpoint asks; before the client plays, the empty endpoint
+// takes the first at once.
 static int64_t wasapi_write_exclusive(struct wasapi_driver *w, const void *data, size_t size)
 {
    if (fifo_write_avail(w->buffer) == 0)
    {
-      if (w->sync)
+      uint32_t room = 0;
+      if (!w->playing)
       {
-         if (!wasapi_wait_for_endpoint(w))
+         if (!wasapi_endpoint_room(w, &room))
+            return -1;
+         if (room < w->engine_buffer_size && !wasapi_play(w))
             return -1;
       }
-      else if (WaitForSingleObject(w->write_event, 0) != WAIT_OBJECT_0)
-         return 0;
+      if (w->playing || room < w->engine_buffer_size)
+      {
+         if (w->sync)
+         {
+            if (!wasapi_wait_for_endpoint(w))
+               return -1;
+         }
+         else if (WaitForSingleObject(w->write_event, 0) != WAIT_OBJECT_0)
+            return 0;
+      }
       if (!wasapi_put_endpoint(w, NULL, w->engine_buffer_size))
          return -1;
    }
@@ -822,9 +857,61 @@ static int64_t wasapi_write(void *data, const void *buffer, size_t size)
    return (int64_t)written;
 }
 
+// Plays out what was written: the FIFO's rest goes to the endpoint, the
+// client starts if it had not, and runs until the endpoint is empty and
+// the sound server has played what it took, for no longer than the
+// endpoint and the FIFO take to play and the write bound.
+static void wasapi_drain(struct wasapi_driver *w)
+{
+   if (!w->running || !w->fed)
+      return;
+   uint32_t fill = w->buffer ? fifo_read_avail(w->buffer) / w->frame_size * w->frame_size : 0;
+   ULONGLONG now = GetTickCount64();
+   const ULONGLONG deadline =
+      now + (uint64_t)(w->engine_buffer_size + fill) * 1000 / w->bytes_per_second + AUDIO_DRIVER_WRITE_TIMEOUT_MS;
+   uint32_t room = 0;
+   w->draining = true;
+   for (; now < deadline; now = GetTickCount64())
+   {
+      if (!wasapi_endpoint_room(w, &room))
+         goto done;
+      uint32_t n = fill < room ? fill : room;
+      if (n && !wasapi_put_endpoint(w, NULL, n))
+         goto done;
+      fill -= n;
+      if (fill == 0)
+         break;
+      if (!wasapi_play(w) || !w->playing)
+         goto done;
+      WaitForSingleObject(w->write_event, (DWORD)(deadline - now));
+   }
+   // Silence keeps the stream to the sound server going while the endpoint
+   // and the server play the last sound.
+   if (!wasapi_endpoint_room(w, &room) || !wasapi_play(w) || !w->playing)
+      goto done;
+   {
+      const ULONGLONG end =
+         now + (uint64_t)(w->engine_buffer_size - room) * 1000 / w->bytes_per_second + AUDIO_DRIVER_TAIL_MS;
+      for (; now < end; now = GetTickCount64())
+      {
+         if (!wasapi_endpoint_room(w, &room) || !wasapi_put_silence(w, room))
+            break;
+         WaitForSingleObject(w->write_event, (DWORD)(end - now));
+      }
+   }
+done:
+   if (w->dry_runs)
+      log_warn("[WASAPI]: The sound ran out %u times while it played.\n", w->dry_runs);
+   w->dry_runs = 0;
+   w->draining = false;
+   w->fed = w->flowing = false;
+}
+
+// What was written plays out first.
 static bool wasapi_stop(void *data)
 {
    struct wasapi_driver *w = (struct wasapi_driver *)data;
+   wasapi_drain(w);
    HRESULT hr = IAudioClient_Stop(w->client);
    if (FAILED(hr))
    {
@@ -832,22 +919,45 @@ static bool wasapi_stop(void *data)
       return !w->running;
    }
    w->running = false;
+   w->playing = false;
    return true;
 }
 
+// The client starts once the writes have filled its endpoint again.
 static bool wasapi_start(void *data, bool)
 {
-   struct wasapi_driver *w = (struct wasapi_driver *)data;
-   HRESULT hr = IAudioClient_Start(w->client);
-   if (hr == AUDCLNT_E_NOT_STOPPED)
-      return true;
-   if (FAILED(hr))
-   {
-      wasapi_log_failure("IAudioClient::Start", hr);
-      return w->running;
-   }
-   w->running = true;
+   ((struct wasapi_driver *)data)->running = true;
    return true;
+}
+
+// What was written plays out first. The engine may still hold the event a
+// moment after its client is gone: it is closed only once it has been
+// signalled.
+static void wasapi_free(void *data)
+{
+   struct wasapi_driver *w = (struct wasapi_driver *)data;
+   if (!w)
+      return;
+   HANDLE event = w->write_event;
+   bool com_initialized = w->com_initialized;
+   wasapi_drain(w);
+   wasapi_release(w);
+   free(w);
+
+   if (event)
+   {
+      DWORD result = WaitForSingleObject(event, WASAPI_FREE_EVENT_WAIT_MS);
+      if (result == WAIT_OBJECT_0)
+         CloseHandle(event);
+      else
+      {
+         if (result == WAIT_FAILED)
+            log_error("[WASAPI]: WaitForSingleObject failed with error %d.\n", (int)GetLastError());
+         log_error("[WASAPI]: %s.\n", "Memory leak in wasapi_free");
+      }
+   }
+   if (com_initialized)
+      CoUninitialize();
 }
 
 static bool wasapi_alive(void *data)

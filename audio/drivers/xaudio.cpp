@@ -23,10 +23,6 @@
 // Windows 10 (NTDDI_WIN10_RS4): the version the engine is asked to behave as.
 #define XAUDIO2_NTDDI_VERSION 0x0A000005
 #define XAUDIO2_FRAME_BYTES   8 // stereo float
-// How long the engine runs on after the voice's last buffer before it
-// closes: the platform's mixer and the sound server still hold what the
-// voice gave them (under Wine up to 60 ms), and closing drops it.
-#define XAUDIO2_TAIL_MS 100
 
 typedef HRESULT(WINAPI *xaudio2_create_fn)(IXAudio2 **engine, UINT32 flags, XAUDIO2_PROCESSOR processor);
 typedef HRESULT(WINAPI *xaudio2_create_with_version_fn)(IXAudio2 **engine, UINT32 flags, XAUDIO2_PROCESSOR processor,
@@ -223,7 +219,7 @@ static void xaudio2_drain(struct xaudio2_voice_state *xa)
    if (xa->bufptr && xaudio2_wait_below(xa, XAUDIO2_BUFFER_COUNT - 2, deadline))
       xaudio2_publish(xa, xa->bufptr);
    if (xaudio2_start(xa) && xaudio2_wait_below(xa, 0, deadline))
-      Sleep(XAUDIO2_TAIL_MS);
+      Sleep(AUDIO_DRIVER_TAIL_MS);
    if (xa->dry_runs)
       log_warn("XAudio2: The sound ran out %u times while it played.\n", xa->dry_runs);
 }

@@ -120,6 +120,12 @@ TEST(audio_drivers_end_to_end, program_tone)
    EXPECT_EQ(log.find("Will continue without audio"), std::string::npos) << log;
    EXPECT_EQ(log.find("the device takes no sound"), std::string::npos) << log;
    EXPECT_EQ(log.find("[Audio]: Starting threaded audio driver ...") != std::string::npos, callback) << log;
+   // The driver's own count of its sound running out, for record_tone.sh.
+   for (size_t at = log.find("The sound ran out"); at != std::string::npos; at = log.find("The sound ran out", at + 1))
+   {
+      size_t begin = log.rfind('\n', at) + 1, end = log.find('\n', at);
+      printf("%s\n", log.substr(begin, end - begin).c_str());
+   }
 
    if (driver != "wasapi")
       return;

@@ -94,8 +94,11 @@ case "$source" in
   silence)
     seconds=${VANTORO_TONE_SECONDS:-2}
     play=("$build/tests/audio_tests.exe" --gtest_filter=audio_dsound.tone_then_silence) ;;
-  # The player starts vantoro.exe itself, on the driver asked for.
-  driver) seconds= play=("$build/tests/audio_tests.exe" --gtest_filter=audio_drivers_end_to_end.program_tone) ;;
+  # The player starts vantoro.exe itself, on the driver asked for, for its
+  # frames at sixty a second.
+  driver)
+    seconds=$(awk -v frames="${VANTORO_TONE_FRAMES:-180}" 'BEGIN { print frames / 60 }')
+    play=("$build/tests/audio_tests.exe" --gtest_filter=audio_drivers_end_to_end.program_tone) ;;
   *) echo "record_tone: no source $source" >&2; exit 2 ;;
 esac
 
@@ -138,7 +141,7 @@ for run in $(seq "$runs"); do
   wait_for_growth "$raw" "$(bytes "$raw")" $((second / 2))
   starts+=("$start") ends+=("$(bytes "$raw")")
   underflows+=("$(grep -c ':pulse:.*Underflow' "$log" || true)") loads+=("$(cut -d' ' -f1 /proc/loadavg)")
-  ran_out+=("$(sed -n 's/.*XAudio2: The sound ran out \([0-9]*\) times.*/\1/p' "$log" | tail -n 1)")
+  ran_out+=("$(sed -n 's/.*: The sound ran out \([0-9]*\) times.*/\1/p' "$log" | awk '{ n += $1 } END { print n + 0 }')")
 done
 kill "$recorder" && wait "$recorder" 2>/dev/null || true
 recorder=

@@ -64,24 +64,9 @@ TEST(audio_recording, tone_is_right)
    tone_span span = tone_loud_span(pcm.data(), frames, 0);
    ASSERT_TRUE(span.found && span.first < span.last) << "the recording is silent";
 
-   // Once the tone has started nothing of it is lost. The one exception is
-   // the program's own stop on its way out behind the "audio-thread"
-   // wrapper (VANTORO_TONE_CALLBACK=1): the front's stop first asks whether
-   // the driver is alive, which pauses and resumes it once, and a driver
-   // whose stop pauses its stream then plays what it still held after that
-   // pause. Sound that comes back for no longer than a driver holds, and
-   // then ends, is that.
-   const char *callback = getenv("VANTORO_TONE_CALLBACK");
+   // Once the tone has started nothing of it is lost, up to its end: the
+   // program plays out what its last frames made before it quits.
    std::vector<tone_gap> gaps = tone_gaps(pcm.data(), span, 0, (size_t)(0.003 * rate));
-   if (callback && strcmp(callback, "1") == 0 && !gaps.empty() &&
-       span.last - (gaps.back().start + gaps.back().length) < (size_t)(longest_tail_seconds * rate))
-   {
-      printf("the last %.1f ms came after a pause of %.1f ms: the program's stop\n",
-             (double)(span.last - gaps.back().start - gaps.back().length) * 1000.0 / rate,
-             (double)gaps.back().length * 1000.0 / rate);
-      span.last = gaps.back().start - 1;
-      gaps.pop_back();
-   }
    size_t quiet = 0;
    for (const tone_gap &gap : gaps)
    {

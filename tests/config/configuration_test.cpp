@@ -402,7 +402,7 @@ const key_case key_cases[] = {
    {"input_overlay", KEY_PATH, nullptr, 4096, 1, 0, false, false},
    {"video_record_config", KEY_PATH, nullptr, 4096, 1, 0, false, false},
    {"video_stream_config", KEY_PATH, nullptr, 4096, 1, 0, false, false},
-   {"video_stream_url", KEY_PATH, nullptr, 8192, 1, 0, false, false},
+   {"video_stream_url", KEY_PATH, nullptr, 8192, 1, 0, false, true},
    {"menu_wallpaper", KEY_PATH, nullptr, 4096, 1, 0, false, false},
    {"audio_dsp_plugin", KEY_PATH, nullptr, 4096, 1, 0, false, false},
    {"video_filter", KEY_PATH, nullptr, 4096, 1, 0, false, false},

@@ -95,6 +95,28 @@ static HRESULT blob_of(const void *data, size_t size, ID3DBlob **out)
    return result;
 }
 
+/* The caller's include handler opens the files a source includes
+ * (D3DX hands its own, which reads them beside the source file). */
+static int include_open(const char *filename, bool local, const char *parent_data, void *context,
+                        struct vkd3d_shader_code *out)
+{
+   ID3DInclude *include = (ID3DInclude *)context;
+   const void *data = NULL;
+   UINT size = 0;
+   if (FAILED(include->lpVtbl->Open(include, local ? D3D_INCLUDE_LOCAL : D3D_INCLUDE_SYSTEM, filename, parent_data,
+                                    &data, &size)))
+      return VKD3D_ERROR;
+   out->code = data;
+   out->size = size;
+   return VKD3D_OK;
+}
+
+static void include_close(const struct vkd3d_shader_code *code, void *context)
+{
+   ID3DInclude *include = (ID3DInclude *)context;
+   include->lpVtbl->Close(include, code->code);
+}
+
 __declspec(dllexport) HRESULT WINAPI
    D3DCompile2(const void *data, SIZE_T data_size, const char *filename, const D3D_SHADER_MACRO *defines,
                ID3DInclude *include, const char *entrypoint, const char *target, UINT flags, UINT effect_flags,
@@ -110,7 +132,7 @@ __declspec(dllexport) HRESULT WINAPI
       *shader = NULL;
    if (error_messages)
       *error_messages = NULL;
-   if (include || !target || !shader)
+   if (!target || !shader)
       return E_NOTIMPL;
 
    unsigned macro_count = 0;
@@ -121,6 +143,13 @@ __declspec(dllexport) HRESULT WINAPI
    preprocess.type = VKD3D_SHADER_STRUCTURE_TYPE_PREPROCESS_INFO;
    preprocess.macros = (const struct vkd3d_shader_macro *)defines;
    preprocess.macro_count = macro_count;
+   /* The standard handler (the value 1) is vkd3d's own file reading. */
+   if (include && include != D3D_COMPILE_STANDARD_FILE_INCLUDE)
+   {
+      preprocess.pfn_open_include = include_open;
+      preprocess.pfn_close_include = include_close;
+      preprocess.include_context = include;
+   }
    struct vkd3d_shader_hlsl_source_info hlsl = {0};
    hlsl.type = VKD3D_SHADER_STRUCTURE_TYPE_HLSL_SOURCE_INFO;
    hlsl.next = &preprocess;

@@ -271,7 +271,7 @@ TEST_F(video_front_test, options_list_names_every_driver)
 {
    char *list = video_driver_options_list();
    ASSERT_NE(list, nullptr);
-   EXPECT_STREQ(list, "d3d12|d3d11|d3d10|gdi|null");
+   EXPECT_STREQ(list, "d3d12|d3d11|d3d10|d3d9|gdi|null");
    free(list);
 }
 

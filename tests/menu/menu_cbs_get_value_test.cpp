@@ -454,7 +454,7 @@ TEST_F(menu_cbs_get_value_test, no_secret_is_ever_shown)
    const std::vector<std::string> expected = {"cheevos_password",          "cheevos_token",
                                               "youtube_stream_key",        "netplay_password",
                                               "netplay_spectate_password", "content_show_settings_password",
-                                              "kiosk_mode_password"};
+                                              "kiosk_mode_password",       "video_stream_url"};
    EXPECT_EQ(credentials, expected);
 
    const char *secrets[] = {"cheevos_password",
@@ -463,7 +463,8 @@ TEST_F(menu_cbs_get_value_test, no_secret_is_ever_shown)
                             "content_show_settings_password",
                             "menu_disable_kiosk_mode_password",
                             "youtube_stream_key",
-                            "twitch_stream_key"};
+                            "twitch_stream_key",
+                            "streaming_url"};
    for (const char *name : secrets)
       EXPECT_TRUE(setting_name_is_secret(name)) << name;
    for (const char *name : {"cheevos_username", "netplay_nickname", "kiosk_mode_password_hint", "", "null"})

@@ -368,15 +368,21 @@ TEST_F(menu_cbs_left_right_values_test, the_menu_shaders_passes_scales_and_filte
 
 TEST_F(menu_cbs_left_right_values_test, the_default_filter_row_and_the_watch_row)
 {
-   // The smooth setting is not in the settings list: the row refuses.
+   // The row steps the smoothing setting, whose change starts the video
+   // driver again (recorded here, not run).
    s->bools.video_smooth = false;
    struct menu_entry_callbacks cbs = {};
    cbs.enum_idx = MSG_VIDEO_SHADER_DEFAULT_FILTER;
    ASSERT_EQ(menu_bind_right(&cbs, "", 0, "settings", 0), 0);
    ASSERT_EQ(menu_bind_left(&cbs, "", 0, "settings", 0), 0);
-   EXPECT_EQ(cbs.action_right(0, "", false), -1);
-   EXPECT_EQ(cbs.action_left(0, "", false), -1);
-   EXPECT_FALSE(s->bools.video_smooth);
+   {
+      menu_test_events events;
+      EXPECT_EQ(cbs.action_right(0, "", false), 0);
+      EXPECT_TRUE(s->bools.video_smooth);
+      EXPECT_EQ(cbs.action_left(0, "", false), 0);
+      EXPECT_FALSE(s->bools.video_smooth);
+      EXPECT_EQ(events.codes(), (std::vector<unsigned>{EVENT_CMD_REINIT, EVENT_CMD_REINIT}));
+   }
 
    s->bools.video_shader_watch_files = false;
    EXPECT_EQ(press(true, 0, "video_shader_watch_files"), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cheat_manager.h"
+#include "command.h"
 #include "config/configuration.h"
 #include "content/content.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -19,6 +20,7 @@
 #include "run/paths.h"
 #include "runloop.h"
 #include "tests/menu/menu_cbs_test_support.h"
+#include "tests/menu/menu_test_events.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -69,10 +71,11 @@ TEST_F(menu_cbs_ok_load_set_test, path_choosers_store_the_file_and_go_back_to_th
    const struct
    {
       menu_ok_t callback;
-      const char *chooser; // the chooser's label: the setting it sets
-      const char *under;   // the list that opened it
-      const char *back_to; // nullptr: the main menu's level
-      const char *stored;  // the field written, nullptr: through the settings list
+      const char *chooser;            // the chooser's label: the setting it sets
+      const char *under;              // the list that opened it
+      const char *back_to;            // nullptr: the main menu's level
+      const char *stored;             // the field written, nullptr: through the settings list
+      std::vector<unsigned> commands; // what the setting's change sends
    } rows[] = {
       {action_ok_stream_configfile_load, "video_stream_config", "recording_settings", "recording_settings",
        s->paths.video_stream_config},
@@ -80,19 +83,40 @@ TEST_F(menu_cbs_ok_load_set_test, path_choosers_store_the_file_and_go_back_to_th
        s->paths.video_record_config},
       {action_ok_kgui_menu_theme_preset_load, "kgui_menu_theme_preset", "deferred_menu_settings_list",
        "deferred_menu_settings_list", s->paths.kgui_menu_theme_preset},
-      {action_ok_set_path_videofilter, "video_filter", "deferred_video_settings_list", "deferred_video_settings_list"},
-      {action_ok_set_path_audiofilter, "audio_dsp_plugin", "deferred_audio_settings_list",
-       "deferred_audio_settings_list"},
-      {action_ok_set_path_overlay, "input_overlay", "deferred_onscreen_overlay_settings_list",
-       "deferred_onscreen_overlay_settings_list"},
-      {action_ok_set_path, "kelora_info_path", "deferred_directory_settings_list", nullptr},
+      {action_ok_set_path_videofilter,
+       "video_filter",
+       "deferred_video_settings_list",
+       "deferred_video_settings_list",
+       nullptr,
+       {EVENT_CMD_REINIT}},
+      {action_ok_set_path_audiofilter,
+       "audio_dsp_plugin",
+       "deferred_audio_settings_list",
+       "deferred_audio_settings_list",
+       nullptr,
+       {EVENT_CMD_DSP_FILTER_INIT}},
+      {action_ok_set_path_overlay,
+       "input_overlay",
+       "deferred_onscreen_overlay_settings_list",
+       "deferred_onscreen_overlay_settings_list",
+       nullptr,
+       {EVENT_CMD_OVERLAY_INIT}},
+      {action_ok_set_path,
+       "kelora_info_path",
+       "deferred_directory_settings_list",
+       nullptr,
+       nullptr,
+       {EVENT_CMD_CORE_INFO_INIT}},
    };
    for (const auto &row : rows)
    {
       SCOPED_TRACE(row.chooser);
       std::string folder = dir.file(row.chooser);
       chooser(row.chooser, folder, row.under);
+      // Recorded, not run: no video driver or overlay to start here.
+      menu_test_events events;
       EXPECT_EQ(row.callback("pick.bin", row.chooser, 1, 0, 0), 0);
+      EXPECT_EQ(events.codes(), row.commands);
       if (row.stored)
          EXPECT_EQ(std::string(row.stored), folder + "\\pick.bin");
       if (row.back_to)

@@ -19,6 +19,7 @@
 #include "kelora-common/lists/file_list.h"
 #include "kelora-common/time/perf_counter.h"
 #include "menu/menu_entries.h"
+#include "network/net_ifinfo.h"
 #include "runloop.h"
 #include "tests/menu/menu_displaylist_test_support.h"
 #include "tests/support/test_support.h"
@@ -372,7 +373,6 @@ TEST_F(displaylist_info_test, the_reporting_lists_and_their_tails)
       rows expected;
    } cases[] = {
       {DL_PERFCOUNTERS_CORE, {{"No performance counters.", "no_performance_counters", 0}}},
-      {DL_NETWORK_INFO, {{"No settings found.", "menu_label_no_settings_found", 0}}},
       {DL_ACHIEVEMENTS, {{"No achievements to display.", "no_achievements_to_display", 0}}},
       {DL_CORE_INFO,
        {{"No core information available.", "no_core_information_available", 0}, {"Delete core", "core_delete", 140}}},
@@ -388,5 +388,28 @@ TEST_F(displaylist_info_test, the_reporting_lists_and_their_tails)
          continue;
       EXPECT_FALSE(info.refresh_indices);
    }
+
+   // One row per interface the system reports, or the empty list's row.
+   info = request();
+   ASSERT_TRUE(displaylist_fill(DL_NETWORK_INFO, &info));
+   struct net_ifinfo interfaces = {};
+   const bool listed = net_interfaces_get(&interfaces);
+   const rows shown = displaylist_rows(info.list);
+   if (!listed || interfaces.size == 0)
+      EXPECT_EQ(shown, (rows{{"No settings found.", "menu_label_no_settings_found", 0}}));
+   else
+   {
+      ASSERT_EQ(shown.size(), interfaces.size);
+      for (size_t i = 0; i < interfaces.size; i++)
+         EXPECT_EQ(shown[i].path.rfind(std::string("Interface (") + interfaces.entries[i].name + ") : ", 0), 0u)
+            << shown[i].path;
+   }
+   for (size_t i = 0; i < interfaces.size; i++)
+   {
+      free(interfaces.entries[i].name);
+      free(interfaces.entries[i].host);
+   }
+   free(interfaces.entries);
+   EXPECT_TRUE(info.push);
 }
 } // namespace

@@ -276,29 +276,12 @@ TEST_F(displaylist_settings_test, lists_of_missing_settings_end_as_their_rules_s
         {"User", "user_settings", 126},
         {"Directory", "directory_settings", 126}},
        false},
-      {DL_ACCOUNTS, true, {no_items}, true},
       {DL_DRIVER_SETTINGS, false, {}, true},
-      {DL_VIDEO_SETTINGS, true, {{"CRT SwitchRes", "crt_switchres_settings", 126}}, true},
       {DL_LOGGING_SETTINGS, true, {}, true},
-      {DL_INPUT_SETTINGS, false, {}, true},
-      {DL_LATENCY_SETTINGS, true, {no_settings}, true},
-      {DL_INPUT_HOTKEY_BINDS, false, {}, false},
-      {DL_MENU_SETTINGS, true, {no_entries}, true},
       {DL_POWER_MANAGEMENT_SETTINGS, true, {no_settings}, true},
-      {DL_MENU_SOUNDS, true, {no_settings}, true},
-      {DL_ACHIEVEMENTS_SETTINGS, false, {}, true},
-      {DL_UPDATER_SETTINGS, true, {no_settings}, true},
-      {DL_NETWORK_SETTINGS, true, {no_settings}, true},
       {DL_OSTREL_SERVICES, true, {no_settings}, true},
-      {DL_USER_SETTINGS, true, {{"Privacy", "privacy_settings", 126}}, true},
-      {DL_DIRECTORY_SETTINGS, true, {}, true},
       // A missing "location_allow" adds nothing of its own.
       {DL_PRIVACY_SETTINGS, true, {no_settings}, true},
-      {DL_RECORDING_SETTINGS, true, {no_settings}, false},
-      {DL_PLAYLIST_SETTINGS, false, {}, false},
-      {DL_ACCOUNTS_ACHIEVEMENTS, true, {no_items}, true},
-      {DL_ACCOUNTS_YOUTUBE, true, {no_items}, true},
-      {DL_ACCOUNTS_TWITCH, true, {no_items}, true},
    };
    for (const list_case &c : cases)
    {
@@ -307,6 +290,27 @@ TEST_F(displaylist_settings_test, lists_of_missing_settings_end_as_their_rules_s
       EXPECT_EQ(displaylist_rows(info.list), c.expected) << c.type << ": emptied first";
       EXPECT_TRUE(info.push) << c.type;
       EXPECT_EQ(info.refresh_indices, c.refresh) << c.type;
+   }
+
+   // The lists whose settings groups have landed show their settings (the
+   // groups' own tests check which): none ends as a list of missing ones.
+   for (enum displaylist_type type :
+        {DL_ACCOUNTS, DL_VIDEO_SETTINGS, DL_INPUT_SETTINGS, DL_LATENCY_SETTINGS, DL_INPUT_HOTKEY_BINDS,
+         DL_MENU_SETTINGS, DL_MENU_SOUNDS, DL_ACHIEVEMENTS_SETTINGS, DL_UPDATER_SETTINGS, DL_NETWORK_SETTINGS,
+         DL_USER_SETTINGS, DL_DIRECTORY_SETTINGS, DL_RECORDING_SETTINGS, DL_PLAYLIST_SETTINGS, DL_ACCOUNTS_ACHIEVEMENTS,
+         DL_ACCOUNTS_YOUTUBE, DL_ACCOUNTS_TWITCH})
+   {
+      menu_list_add_entry(menu_selection_list(), "stale", "row", 0, 1, 0, 0);
+      EXPECT_TRUE(fill(type)) << type;
+      const rows shown = displaylist_rows(info.list);
+      EXPECT_FALSE(shown.empty()) << type;
+      for (const displaylist_row &row : shown)
+      {
+         EXPECT_NE(row, no_settings) << type;
+         EXPECT_NE(row, no_items) << type;
+         EXPECT_NE(row, no_entries) << type;
+         EXPECT_NE(row.label, "row") << type << ": emptied first";
+      }
    }
 }
 
@@ -345,7 +349,13 @@ TEST_F(displaylist_settings_test, conditional_items_follow_their_conditions)
    pose("screen_resolution", SETTING_ACTION, "Output Resolution");
    ASSERT_STREQ(video_display_server_get_ident(), "null");
    EXPECT_TRUE(fill(DL_VIDEO_SETTINGS));
-   EXPECT_EQ(displaylist_rows(info.list), (rows{{"CRT SwitchRes", "crt_switchres_settings", 126}}));
+   {
+      const rows video = displaylist_rows(info.list);
+      ASSERT_FALSE(video.empty());
+      EXPECT_EQ(video[0], (displaylist_row{"CRT SwitchRes", "crt_switchres_settings", 126}));
+      for (const displaylist_row &row : video)
+         EXPECT_NE(row.label, "screen_resolution");
+   }
 
    pose("log_verbosity", SETTING_BOOL, "Logging Verbosity");
    pose("perfcnt_enable", SETTING_BOOL, "Performance Counters");
@@ -362,13 +372,23 @@ TEST_F(displaylist_settings_test, conditional_items_follow_their_conditions)
    pose("1_input_binds_list", SETTING_ACTION, "Port 1 Binds");
    pose("2_input_binds_list", SETTING_ACTION, "Port 2 Binds");
    pose("3_input_binds_list", SETTING_ACTION, "Port 3 Binds");
+   // The list ends with the hotkeys and one bind group per user served.
+   auto bind_groups = [&]() {
+      rows tail;
+      for (const displaylist_row &row : displaylist_rows(info.list))
+         if (row.label == "input_hotkey_binds" || row.label.find("_input_binds_list") != std::string::npos)
+            tail.push_back(row);
+      return tail;
+   };
    EXPECT_TRUE(fill(DL_INPUT_SETTINGS));
-   EXPECT_EQ(displaylist_rows(info.list), (rows{{"Hotkeys", "input_hotkey_binds", 126},
-                                                {"Port 1 Binds", "1_input_binds_list", 126},
-                                                {"Port 2 Binds", "2_input_binds_list", 126}}));
+   EXPECT_EQ(bind_groups(), (rows{{"Hotkeys", "input_hotkey_binds", 126},
+                                  {"Port 1 Binds", "1_input_binds_list", 126},
+                                  {"Port 2 Binds", "2_input_binds_list", 126}}));
+   EXPECT_EQ(displaylist_rows(info.list).back(), (displaylist_row{"Port 2 Binds", "2_input_binds_list", 126}));
    config_get_ptr()->input_max_users = 4;
-   EXPECT_FALSE(fill(DL_INPUT_SETTINGS)) << "the last add, user 4's, failed";
-   EXPECT_EQ(displaylist_rows(info.list).size(), 4u);
+   EXPECT_TRUE(fill(DL_INPUT_SETTINGS));
+   EXPECT_EQ(bind_groups().size(), 5u);
+   EXPECT_EQ(displaylist_rows(info.list).back().label, "4_input_binds_list");
 }
 
 TEST_F(displaylist_settings_test, the_cheat_lists_without_a_search_show_zero_matches_and_keep_their_ranges_at_zero)

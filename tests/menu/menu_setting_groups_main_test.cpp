@@ -67,15 +67,20 @@ protected:
    struct settings *settings = nullptr;
 };
 
-// The records of the first ten groups.
+// The records of the first ten groups; the users' bind groups inside the
+// main menu's have tests of their own.
 std::vector<std::string> dump_groups(const struct setting_record *list)
 {
    std::vector<std::string> lines;
    unsigned groups = 0;
+   int depth = 0;
    for (const struct setting_record *r = list; r->type != SETTING_NONE && groups < 10; r++)
    {
-      lines.push_back(menu_setting_test_dump_record(r));
-      groups += r->type == SETTING_END_GROUP;
+      depth += r->type == SETTING_GROUP;
+      if (depth == 1)
+         lines.push_back(menu_setting_test_dump_record(r));
+      if (r->type == SETTING_END_GROUP && --depth == 0)
+         groups++;
    }
    return lines;
 }

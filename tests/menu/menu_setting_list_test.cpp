@@ -114,6 +114,14 @@ std::vector<std::string> expected_shape(bool cheats)
          if (twice)
             subgroup.pop_back();
          shape.push_back("S:" + subgroup);
+         // The main menu holds each user's bind group.
+         for (unsigned user = 1; f.name == std::string("main_menu") && user <= 16; user++)
+         {
+            shape.push_back("G:" + std::to_string(user) + "_input_binds_list");
+            shape.push_back("S:User " + std::to_string(user));
+            shape.push_back("/S");
+            shape.push_back("/G");
+         }
          shape.push_back("/S");
          if (twice)
             shape.push_back("/S");
@@ -194,7 +202,7 @@ TEST_F(menu_setting_list_test, the_groups_come_in_order_with_their_frames_and_th
       ASSERT_NE(list, nullptr);
       std::vector<std::string> shape = shape_of(list);
       EXPECT_EQ(shape, expected_shape(cheats));
-      EXPECT_EQ(group_count(shape), cheats ? 37u : 35u);
+      EXPECT_EQ(group_count(shape), cheats ? 37u + 16 : 35u + 16);
       // Cut to size: the terminator is the last record of the array.
       size_t records = 1;
       while (list[records - 1].type != SETTING_NONE)
@@ -216,6 +224,14 @@ TEST_F(menu_setting_list_test, the_groups_come_in_order_with_their_frames_and_th
          EXPECT_EQ(r->flags, f.advanced ? (uint64_t)SETTING_FLAG_ADVANCED : 0u);
          for (r++; r->type != SETTING_END_GROUP; r++)
          {
+            // A user's bind group inside the main menu's.
+            if (r->type == SETTING_GROUP)
+            {
+               EXPECT_STREQ(r->parent_group, "main_menu");
+               while (r->type != SETTING_END_GROUP)
+                  r++;
+               continue;
+            }
             EXPECT_STREQ(r->parent_group, f.parent);
             EXPECT_STREQ(r->type == SETTING_SUBGROUP ? r->group : f.name, f.name);
          }
@@ -259,7 +275,7 @@ TEST_F(menu_setting_list_test, a_build_that_cannot_grow_answers_null_and_leaves_
    for (size_t k = 1;; k++)
    {
       SCOPED_TRACE(k);
-      ASSERT_LT(k, 1000u);
+      ASSERT_LT(k, 100000u);
       struct setting_record *list = nullptr;
       size_t failures, live, foreign;
       {
@@ -558,8 +574,13 @@ std::vector<std::string> expected_group_names(bool cheats)
 {
    std::vector<std::string> names;
    for (const frame &f : frames())
+   {
       if (cheats || !f.cheats)
          names.push_back(f.name);
+      // Each user's bind group is inside the main menu's.
+      for (unsigned user = 1; f.name == std::string("main_menu") && user <= 16; user++)
+         names.push_back(std::to_string(user) + "_input_binds_list");
+   }
    return names;
 }
 
@@ -588,7 +609,7 @@ TEST(menu_setting_walk, the_menu_start_builds_the_list_and_a_driver_restart_keep
       std::vector<std::vector<dumped>> lists = dumped_lists(program.dump_lines());
       ASSERT_EQ(lists.size(), 1u);
       std::vector<std::string> names = group_names(lists[0]);
-      EXPECT_EQ(names.size(), cheats ? 37u : 35u);
+      EXPECT_EQ(names.size(), cheats ? 37u + 16 : 35u + 16);
       EXPECT_EQ(names, expected_group_names(cheats));
       ASSERT_FALSE(lists[0].empty());
       EXPECT_EQ(lists[0].back().type, (uint32_t)SETTING_NONE);

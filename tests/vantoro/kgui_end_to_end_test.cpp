@@ -42,10 +42,24 @@ protected:
           !test_write_file(content, "content"))
          return false;
       run.dump = dir.file("menu.dump");
+      std::vector<std::pair<std::string, std::string>> env = {{"VANTORO_MENU_DUMP", run.dump}};
+      if (video_driver == "d3d9")
+      {
+         // Beside the tests' HLSL compiler, which D3DX compiles through:
+         // Wine's own refuses the stock program.
+         std::string program = dir.file("program");
+         if (!CreateDirectoryA(program.c_str(), nullptr) ||
+             !CopyFileA(VANTORO_TEST_BINARY_DIR "/vantoro.exe", (program + "\\vantoro.exe").c_str(), FALSE) ||
+             !CopyFileA(test_core_library_path("d3dcompiler_47.dll").c_str(),
+                        (program + "\\d3dcompiler_47.dll").c_str(), FALSE))
+            return false;
+         run.exe = program + "\\vantoro.exe";
+         env.push_back({"WINEDLLOVERRIDES", "d3dcompiler_47=n"});
+      }
       return program_keys_start(
          &run,
          {"-v", "-c", config_file, "-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content},
-         {{"VANTORO_MENU_DUMP", run.dump}}, dir.file("core.log"));
+         env, dir.file("core.log"));
    }
 
    static unsigned share_of(const std::vector<uint32_t> &pixels, screen_rgb want)
@@ -206,5 +220,50 @@ TEST_F(kgui_end_to_end, the_selected_row_carries_the_marker_and_follows_the_whee
    }
    EXPECT_NE(level_title, main_title) << "the title strip did not change";
    program_keys_finish(&run);
+}
+
+// Under d3d9 every show and hide of the menu resets the device (vsync
+// follows the menu): the menu's graphics are made again, its lists stay.
+TEST_F(kgui_end_to_end, on_d3d9_the_menu_hidden_and_shown_again_keeps_its_level_and_selection)
+{
+   video_driver = "d3d9";
+   ASSERT_TRUE(start("kgui_entry_normal_color = \"0xFFFFFFFF\"\n", "")) << run.error;
+   ASSERT_TRUE(menu_walk_toggle(&run, true)) << run.error;
+   // With content the menu opens on the quick menu; back leaves it for the
+   // main menu (a press no pass saw, on a loaded machine, is made again).
+   std::string line;
+   auto has_row = [](const char *label) {
+      return [label](const std::string &l) { return menu_walk_row_of(l, label) >= 0; };
+   };
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return l.find("\"label\":\"quick_menu\"") < 40; }, &line))
+      << run.error;
+   ASSERT_TRUE(menu_walk_press_until(&run, "BackSpace", has_row("settings"), &line)) << run.error;
+   ASSERT_TRUE(menu_walk_to(&run, "settings", &line)) << run.error;
+   ASSERT_TRUE(menu_walk_shows(&run, has_row("saving_settings"), &line)) << run.error;
+   ASSERT_TRUE(menu_walk_to(&run, "saving_settings", &line)) << run.error;
+   ASSERT_TRUE(menu_walk_shows(&run, has_row("block_sram_overwrite"), &line)) << run.error;
+   ASSERT_TRUE(menu_walk_to(&run, "block_sram_overwrite", &line, false)) << run.error;
+   const size_t depth = menu_walk_number_of(line, "depth"), selection = menu_walk_number_of(line, "selection");
+   const long row = menu_walk_row_of(line, "block_sram_overwrite");
+   ASSERT_EQ(selection, (size_t)row) << line;
+
+   ASSERT_TRUE(menu_walk_toggle(&run, false)) << run.error;
+   ASSERT_TRUE(menu_walk_toggle(&run, true)) << run.error;
+   // The level the menu shows once it is back.
+   Sleep(500);
+   std::string shown = menu_walk_last_level(&run);
+   EXPECT_EQ(menu_walk_number_of(shown, "depth"), depth) << shown;
+   EXPECT_EQ(menu_walk_number_of(shown, "selection"), selection) << shown;
+   EXPECT_EQ(menu_walk_row_of(shown, "block_sram_overwrite"), row) << shown;
+   const program_run_result &result = program_keys_finish(&run);
+   EXPECT_NE(result.err.find("[D3D9]: Init complete."), std::string::npos) << result.err;
+   // The chain is made at the start and again at each of the resets.
+   size_t chains = 0;
+   for (size_t at = result.err.find("[D3D9]: Renderchain driver:"); at != std::string::npos;
+        at = result.err.find("[D3D9]: Renderchain driver:", at + 1))
+      chains++;
+   EXPECT_GE(chains, 4u) << result.err;
+   EXPECT_EQ(result.err.find("Restore error"), std::string::npos) << result.err;
 }
 } // namespace

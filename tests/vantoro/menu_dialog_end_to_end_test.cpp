@@ -33,14 +33,15 @@ protected:
              program_keys_start_without_content(&run, {"-c", config_file, "-v"}, {}, dir.file("menu.jsonl"));
    }
 
-   // Waits for a level line of that label whose message holds text.
+   // Waits for a level line of that label (any, when empty) whose message
+   // holds text.
    bool wait_level(const std::string &label, const std::string &text, std::string *line, DWORD ms = 60000)
    {
       return program_keys_wait_dump(
          &run,
          [&](const std::string &l) {
             return l.rfind("{\"event\":\"level\",", 0) == 0 &&
-                   l.find("\"label\":\"" + label + "\"") != std::string::npos &&
+                   (label.empty() || l.find("\"label\":\"" + label + "\"") != std::string::npos) &&
                    l.find("\"message\":\"") != std::string::npos &&
                    l.find(text, l.find("\"message\":\"")) < l.find("\"line_input\"");
          },
@@ -135,9 +136,17 @@ TEST_F(menu_dialog_end_to_end, the_bundle_extraction_shows_its_text_until_the_ta
                      "bundle_assets_extract_last_version = \"1\"\n"))
       << report();
 
-   std::string help, main_menu;
-   ASSERT_TRUE(wait_level("help", "Extracting assets, please wait.", &help)) << report();
-   ASSERT_TRUE(wait_level("main_menu", "", &main_menu)) << report();
+   // The text is shown in the help level while the task runs. On a busy
+   // machine the task can end before the menu's first whole pass: then
+   // the text shows only in the pass that closes the box, which the dump
+   // writes with the main menu under it.
+   std::string shown;
+   ASSERT_TRUE(wait_level("", "Extracting assets, please wait.", &shown)) << report();
+   const bool in_help = shown.find("\"label\":\"help\"") != std::string::npos;
+   ASSERT_TRUE(in_help || shown.find("\"label\":\"main_menu\"") != std::string::npos) << shown;
+   std::string main_menu = shown;
+   if (in_help)
+      ASSERT_TRUE(wait_level("main_menu", "", &main_menu)) << report();
    // The completion ran before the pass that closed the dialog: the files
    // are out and the version is counted.
    EXPECT_EQ(test_read_file(bundle + "\\sub\\small.txt"), "small");
@@ -146,7 +155,7 @@ TEST_F(menu_dialog_end_to_end, the_bundle_extraction_shows_its_text_until_the_ta
    EXPECT_EQ(big.nFileSizeLow, 100000000u);
    std::string saved = test_read_file(config_file);
    EXPECT_NE(saved.find("bundle_assets_extract_last_version = \"2\""), std::string::npos) << saved;
-   EXPECT_GE(usec_of(main_menu), usec_of(help));
+   EXPECT_GE(usec_of(main_menu), usec_of(shown));
 
    std::string plain;
    ASSERT_TRUE(wait_plain_main_menu(&plain)) << report();

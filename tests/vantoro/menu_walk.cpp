@@ -166,7 +166,8 @@ bool menu_walk_back_to_main_menu(program_keys_run *run, std::string *line)
    return true;
 }
 
-bool menu_walk_to_saving_setting(program_keys_run *run, const std::string &label, std::string *line)
+bool menu_walk_to_settings_row(program_keys_run *run, const std::string &group, const std::string &label,
+                               std::string *line)
 {
    return menu_walk_wait_level(
              run,
@@ -176,10 +177,15 @@ bool menu_walk_to_saving_setting(program_keys_run *run, const std::string &label
              line) &&
           menu_walk_to(run, "settings", line) &&
           menu_walk_shows(
-             run, [](const std::string &l) { return menu_walk_row_of(l, "saving_settings") >= 0; }, line) &&
-          menu_walk_to(run, "saving_settings", line) &&
+             run, [&group](const std::string &l) { return menu_walk_row_of(l, group) >= 0; }, line) &&
+          menu_walk_to(run, group, line) &&
           menu_walk_shows(
              run, [&label](const std::string &l) { return menu_walk_row_of(l, label) >= 0; }, line);
+}
+
+bool menu_walk_to_saving_setting(program_keys_run *run, const std::string &label, std::string *line)
+{
+   return menu_walk_to_settings_row(run, "saving_settings", label, line);
 }
 
 bool menu_walk_pick_path(program_keys_run *run, const std::string &path, std::string *line)

@@ -58,8 +58,11 @@ bool menu_walk_to_row(program_keys_run *run, size_t row, std::string *line, bool
 // each waited for; line receives the first level.
 bool menu_walk_back_to_main_menu(program_keys_run *run, std::string *line);
 // From the start of a vertical menu: waits for the main menu, enters
-// Settings, then Saving, and selects the row labelled label without
-// entering it; line receives the level then shown.
+// Settings, then the row labelled group, until the row labelled label
+// shows; line receives the level then shown.
+bool menu_walk_to_settings_row(program_keys_run *run, const std::string &group, const std::string &label,
+                               std::string *line);
+// The same with Saving.
 bool menu_walk_to_saving_setting(program_keys_run *run, const std::string &label, std::string *line);
 // From the level in line, the row whose path (the text shown) is path
 // selected and picked with Return: a pick that loads opens no level.
