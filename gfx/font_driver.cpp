@@ -11,6 +11,7 @@ static const struct font_renderer *const font_renderers_none[] = {NULL};
 static const struct font_renderer *const font_renderers_d3d9[] = {&d3dx_font, NULL};
 static const struct font_renderer *const font_renderers_d3d10[] = {&d3d10_font, NULL};
 static const struct font_renderer *const font_renderers_d3d11[] = {&d3d11_font, NULL};
+static const struct font_renderer *const font_renderers_d3d12[] = {&d3d12_font, NULL};
 static const struct font_renderer *const font_renderers_gdi[] = {&gdi_font, NULL};
 
 // One renderer per render API; the others come with their video drivers.
@@ -24,6 +25,8 @@ static const struct font_renderer *const *font_renderers_for_api(enum render_api
          return font_renderers_d3d10;
       case RENDER_API_D3D11:
          return font_renderers_d3d11;
+      case RENDER_API_D3D12:
+         return font_renderers_d3d12;
       case RENDER_API_GDI:
          return font_renderers_gdi;
       default:

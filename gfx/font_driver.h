@@ -76,6 +76,7 @@ extern const struct font_glyph_driver bitmap_font_renderer;
 // The renderers of this build.
 extern const struct font_renderer d3d10_font;
 extern const struct font_renderer d3d11_font;
+extern const struct font_renderer d3d12_font;
 extern const struct font_renderer d3dx_font;
 extern const struct font_renderer gdi_font;
 

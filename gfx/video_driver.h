@@ -343,6 +343,7 @@ template <typename... args> bool video_stub_true(args...)
 }
 
 // The drivers of this build.
+extern const struct video_driver video_d3d12;
 extern const struct video_driver video_d3d11;
 extern const struct video_driver video_d3d10;
 extern const struct video_driver video_d3d9;

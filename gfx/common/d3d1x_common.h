@@ -7,6 +7,7 @@
 #include <dxgi.h>
 
 #include "gfx/common/d3d1x_layer.h"
+#include "gfx/common/d3d_common.h"
 #include "gfx/drivers_shader/slang_process.h"
 #include "gfx/video_driver.h"
 #include "kelora.h"
@@ -82,16 +83,6 @@ struct d3d1x_quad_vertex
    float position[2];
    float texcoord[2];
    float color[4];
-};
-
-// One sprite: window-relative rectangles with the origin top-left.
-struct d3d1x_sprite
-{
-   float pos[4];       // x, y, w, h
-   float coords[4];    // u, v, w, h
-   uint32_t colors[4]; // bytes R, G, B, A, one per corner
-   float scaling;
-   float rotation; // carried, not used
 };
 
 template <class api> struct d3d1x_video_state
@@ -254,7 +245,6 @@ template <class api> void d3d1x_gfx_poke_interface(void *data, const struct vide
 template <class api> void d3d1x_gfx_set_nonblock_state(void *data, bool nonblock);
 template <class api> bool d3d1x_gfx_alive(void *data);
 template <class api> void d3d1x_gfx_viewport_info(void *data, struct video_viewport *vp);
-bool d3d1x_gfx_focus(void *data);
 
 // The table of a driver named ident over API api.
 template <class api> constexpr struct video_driver d3d1x_video_driver(const char *ident)
@@ -264,7 +254,7 @@ template <class api> constexpr struct video_driver d3d1x_video_driver(const char
       .frame = d3d1x_gfx_frame<api>,
       .set_nonblock_state = d3d1x_gfx_set_nonblock_state<api>,
       .alive = d3d1x_gfx_alive<api>,
-      .focus = d3d1x_gfx_focus,
+      .focus = d3d_window_focus,
       .suppress_screensaver = video_stub_false,
       .has_windowed = video_stub_true,
       .set_shader = d3d1x_gfx_set_shader<api>,

@@ -1,5 +1,6 @@
 #include "gfx/common/d3d_common.h"
 
+#include "gfx/common/win32_common.h"
 #include "gfx/video_front.h"
 #include "frontend/ui_companion_driver.h"
 #include "input/input_driver.h"
@@ -309,4 +310,56 @@ void d3d_update_window_title(struct video_frame_info *)
    *pending = false;
    if (title[0] && window->set_title)
       window->set_title(video_driver_window_get(), title);
+}
+
+bool d3d_window_init(const struct video_info *video, unsigned *monitor_index, struct video_viewport *vp)
+{
+   struct win32_window_state *window = win32_window_state_ptr();
+   window->window_created = false;
+   window->quit_requested = false;
+   window->resized = false;
+   win32_monitor_init();
+   WNDCLASSEXW wc = {};
+   wc.lpfnWndProc = wnd_proc_common;
+   // Registered already when an earlier driver left the class behind.
+   frontend_win32_register_window_class(&wc);
+   MONITORINFOEXW monitor = {};
+   monitor.cbSize = sizeof(monitor);
+   HMONITOR monitor_handle = NULL;
+   win32_monitor_get_info(&monitor, &monitor_handle, monitor_index);
+
+   vp->full_width = video->width ? video->width : (uint32_t)(monitor.rcMonitor.right - monitor.rcMonitor.left);
+   vp->full_height = video->height ? video->height : (uint32_t)(monitor.rcMonitor.bottom - monitor.rcMonitor.top);
+   return win32_set_video_mode(NULL, vp->full_width, vp->full_height, video->fullscreen);
+}
+
+bool d3d_window_alive(bool *resized, struct video_viewport *vp)
+{
+   bool quit = false;
+   win32_check_window(&quit, resized, &vp->full_width, &vp->full_height);
+   if (*resized && vp->full_width && vp->full_height)
+      video_driver_set_size(vp->full_width, vp->full_height);
+   return !quit;
+}
+
+bool d3d_window_focus(void *)
+{
+   const struct ui_window_driver *window = ui_companion_driver_get_window_ptr();
+   HWND main_window = win32_window_state_ptr()->main_window;
+   return window && window->focused ? window->focused(main_window) : GetForegroundWindow() == main_window;
+}
+
+void d3d_viewport_to_bgr(const uint8_t *rgba, size_t pitch, const struct video_viewport *vp, uint8_t *bgr)
+{
+   for (unsigned y = 0; y < vp->height; y++)
+   {
+      const uint8_t *src = rgba + (size_t)(vp->y + vp->height - 1 - y) * pitch + (size_t)vp->x * 4;
+      uint8_t *dst = bgr + (size_t)y * vp->width * 3;
+      for (unsigned x = 0; x < vp->width; x++, src += 4, dst += 3)
+      {
+         dst[0] = src[2];
+         dst[1] = src[1];
+         dst[2] = src[0];
+      }
+   }
 }

@@ -15,6 +15,8 @@
 
 struct input_driver;
 struct video_frame_info;
+struct video_info;
+struct video_viewport;
 
 // Format codes are DXGI_FORMAT numbers plus this one of our own: the menu's
 // 16-bit pixels, alpha in bits 0-3, blue 4-7, green 8-11, red 12-15.
@@ -22,6 +24,34 @@ enum
 {
    DXGI_FORMAT_EX_A4R4G4B4_UNORM = 1000
 };
+
+// One sprite of the Direct3D 10, 11 and 12 sprite programs: rectangles
+// relative to the window, origin top-left.
+struct d3d_sprite
+{
+   float pos[4];       // x, y, w, h
+   float coords[4];    // u, v, w, h
+   uint32_t colors[4]; // bytes R, G, B, A, one per corner
+   float scaling;
+   float rotation; // carried, not used
+};
+
+// The main window of a Direct3D driver's init: the window state reset,
+// the class registered, the monitor chosen (its index into monitor_index)
+// and the window made at the video's size (0: the monitor's) into
+// vp->full_width and full_height. False when the window could not be set up.
+bool d3d_window_init(const struct video_info *video, unsigned *monitor_index, struct video_viewport *vp);
+
+// The window check of a driver's alive: quit and a new client size (into
+// *resized and vp's full size, told to the video front); false on quit.
+bool d3d_window_alive(bool *resized, struct video_viewport *vp);
+// Whether the main window has the focus (the UI companion's answer where
+// it gives one).
+bool d3d_window_focus(void *data);
+
+// The output rectangle vp of an R8G8B8A8 picture (rows pitch bytes apart,
+// top row first) as BGR rows, bottom row first, as screenshots take it.
+void d3d_viewport_to_bgr(const uint8_t *rgba, size_t pitch, const struct video_viewport *vp, uint8_t *bgr);
 
 // Starts the "raw" input driver when input_ident names it, storing its
 // instance and (when not NULL) its table; any other ident stores nothing.

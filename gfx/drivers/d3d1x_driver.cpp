@@ -11,7 +11,6 @@
 #include "run/run_state.h"
 
 #include "config/configuration.h"
-#include "frontend/ui_companion_driver.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/time/perf_counter.h"
@@ -121,20 +120,19 @@ template <class api> static bool d3d1x_states_create(d3d1x_video_state<api> *d3d
 template <class api> static bool d3d1x_sprite_shaders_create(d3d1x_video_state<api> *d3d)
 {
    D3D11_INPUT_ELEMENT_DESC layout[] = {
-      {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d1x_sprite, pos),
+      {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d_sprite, pos), D3D11_INPUT_PER_VERTEX_DATA,
+       0},
+      {"TEXCOORD", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d_sprite, coords),
        D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"TEXCOORD", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, offsetof(struct d3d1x_sprite, coords),
-       D3D11_INPUT_PER_VERTEX_DATA, 0},
-      {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d1x_sprite, colors[0]), D3D11_INPUT_PER_VERTEX_DATA,
+      {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d_sprite, colors[0]), D3D11_INPUT_PER_VERTEX_DATA,
        0},
-      {"COLOR", 1, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d1x_sprite, colors[1]), D3D11_INPUT_PER_VERTEX_DATA,
+      {"COLOR", 1, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d_sprite, colors[1]), D3D11_INPUT_PER_VERTEX_DATA,
        0},
-      {"COLOR", 2, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d1x_sprite, colors[2]), D3D11_INPUT_PER_VERTEX_DATA,
+      {"COLOR", 2, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d_sprite, colors[2]), D3D11_INPUT_PER_VERTEX_DATA,
        0},
-      {"COLOR", 3, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d1x_sprite, colors[3]), D3D11_INPUT_PER_VERTEX_DATA,
+      {"COLOR", 3, DXGI_FORMAT_R8G8B8A8_UNORM, 0, offsetof(struct d3d_sprite, colors[3]), D3D11_INPUT_PER_VERTEX_DATA,
        0},
-      {"PARAMS", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d1x_sprite, scaling), D3D11_INPUT_PER_VERTEX_DATA,
-       0},
+      {"PARAMS", 0, DXGI_FORMAT_R32G32_FLOAT, 0, offsetof(struct d3d_sprite, scaling), D3D11_INPUT_PER_VERTEX_DATA, 0},
    };
    const unsigned count = sizeof(layout) / sizeof(layout[0]);
    if (d3d->feature_level >= D3D_FEATURE_LEVEL_10_0 &&
@@ -214,23 +212,7 @@ void *d3d1x_gfx_init(const struct video_info *video, const struct input_driver *
       return NULL;
    const struct settings *settings = config_get_ptr();
 
-   struct win32_window_state *window = win32_window_state_ptr();
-   window->window_created = false;
-   window->quit_requested = false;
-   window->resized = false;
-   win32_monitor_init();
-   WNDCLASSEXW wc = {};
-   wc.lpfnWndProc = wnd_proc_common;
-   // Registered already when an earlier driver left the class behind.
-   frontend_win32_register_window_class(&wc);
-   MONITORINFOEXW monitor = {};
-   monitor.cbSize = sizeof(monitor);
-   HMONITOR monitor_handle = NULL;
-   win32_monitor_get_info(&monitor, &monitor_handle, &d3d->monitor_index);
-
-   d3d->vp.full_width = video->width ? video->width : (uint32_t)(monitor.rcMonitor.right - monitor.rcMonitor.left);
-   d3d->vp.full_height = video->height ? video->height : (uint32_t)(monitor.rcMonitor.bottom - monitor.rcMonitor.top);
-   if (!win32_set_video_mode(NULL, d3d->vp.full_width, d3d->vp.full_height, video->fullscreen))
+   if (!d3d_window_init(video, &d3d->monitor_index, &d3d->vp))
    {
       log_error("%s: win32_set_video_mode failed.\n", api::tag);
       d3d1x_gfx_free<api>(d3d);
@@ -274,7 +256,7 @@ void *d3d1x_gfx_init(const struct video_info *video, const struct input_driver *
                                  d3d1x_unit_quad, &d3d->frame.vbo) &&
              d3d1x_buffer_create(d3d->device, sizeof(d3d1x_unit_quad), D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
                                  d3d1x_unit_quad, &d3d->menu.vbo) &&
-             d3d1x_buffer_create(d3d->device, d3d->sprites.capacity * sizeof(struct d3d1x_sprite), D3D11_USAGE_DYNAMIC,
+             d3d1x_buffer_create(d3d->device, d3d->sprites.capacity * sizeof(struct d3d_sprite), D3D11_USAGE_DYNAMIC,
                                  D3D11_BIND_VERTEX_BUFFER, NULL, &d3d->sprites.vbo);
    }
    if (!made)
@@ -425,7 +407,7 @@ bool d3d1x_gfx_frame(void *data, const void *pixels, unsigned width, unsigned he
    context->VSSetConstantBuffers(0, 1, &d3d->uniform_buffer);
    context->PSSetConstantBuffers(0, 1, &d3d->uniform_buffer);
    d3d->sprites.enabled = true;
-   UINT sprite_stride = sizeof(struct d3d1x_sprite);
+   UINT sprite_stride = sizeof(struct d3d_sprite);
 
    if (d3d->menu.enabled)
    {
@@ -485,18 +467,7 @@ template <class api> void d3d1x_gfx_set_nonblock_state(void *data, bool nonblock
 template <class api> bool d3d1x_gfx_alive(void *data)
 {
    d3d1x_video_state<api> *d3d = (d3d1x_video_state<api> *)data;
-   bool quit = false;
-   win32_check_window(&quit, &d3d->window_resized, &d3d->vp.full_width, &d3d->vp.full_height);
-   if (d3d->window_resized && d3d->vp.full_width && d3d->vp.full_height)
-      video_driver_set_size(d3d->vp.full_width, d3d->vp.full_height);
-   return !quit;
-}
-
-bool d3d1x_gfx_focus(void *)
-{
-   const struct ui_window_driver *window = ui_companion_driver_get_window_ptr();
-   HWND main_window = win32_window_state_ptr()->main_window;
-   return window && window->focused ? window->focused(main_window) : GetForegroundWindow() == main_window;
+   return d3d_window_alive(&d3d->window_resized, &d3d->vp);
 }
 
 template <class api> void d3d1x_gfx_free(void *data)
@@ -595,17 +566,7 @@ template <class api> bool d3d1x_gfx_read_viewport(void *data, uint8_t *buffer, b
       read = mapped != NULL;
       if (read)
       {
-         for (unsigned y = 0; y < vp->height; y++)
-         {
-            const uint8_t *src = mapped + (size_t)(vp->y + vp->height - 1 - y) * row_pitch + (size_t)vp->x * 4;
-            uint8_t *dst = buffer + (size_t)y * vp->width * 3;
-            for (unsigned x = 0; x < vp->width; x++, src += 4, dst += 3)
-            {
-               dst[0] = src[2];
-               dst[1] = src[1];
-               dst[2] = src[0];
-            }
-         }
+         d3d_viewport_to_bgr(mapped, row_pitch, vp, buffer);
          d3d1x_unmap(d3d->context, staging);
       }
       staging->Release();

@@ -170,15 +170,15 @@ template <class api> static bool d3d1x_overlay_load(void *data, const struct tex
       return true;
    d3d->overlays.textures = (d3d1x_texture<api> *)calloc(count, sizeof(d3d1x_texture<api>));
    if (!d3d->overlays.textures ||
-       !d3d1x_buffer_create(d3d->device, count * sizeof(struct d3d1x_sprite), D3D11_USAGE_DYNAMIC,
+       !d3d1x_buffer_create(d3d->device, count * sizeof(struct d3d_sprite), D3D11_USAGE_DYNAMIC,
                             D3D11_BIND_VERTEX_BUFFER, NULL, &d3d->overlays.vbo))
    {
       d3d1x_overlays_free(d3d);
       return false;
    }
    d3d->overlays.count = count;
-   struct d3d1x_sprite *sprites =
-      (struct d3d1x_sprite *)d3d1x_map(d3d->context, d3d->overlays.vbo, D3D11_MAP_WRITE_DISCARD);
+   struct d3d_sprite *sprites =
+      (struct d3d_sprite *)d3d1x_map(d3d->context, d3d->overlays.vbo, D3D11_MAP_WRITE_DISCARD);
    if (!sprites)
    {
       d3d1x_overlays_free(d3d);
@@ -195,11 +195,11 @@ template <class api> static bool d3d1x_overlay_load(void *data, const struct tex
       if (images[i].width && images[i].height && d3d1x_texture_init(d3d->device, texture))
          d3d1x_texture_upload(d3d->context, images[i].width, images[i].height, 0, DXGI_FORMAT_B8G8R8A8_UNORM,
                               images[i].pixels, texture);
-      struct d3d1x_sprite sprite = {{0.0f, 0.0f, 1.0f, 1.0f},
-                                    {0.0f, 0.0f, 1.0f, 1.0f},
-                                    {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-                                    1.0f,
-                                    0.0f};
+      struct d3d_sprite sprite = {{0.0f, 0.0f, 1.0f, 1.0f},
+                                  {0.0f, 0.0f, 1.0f, 1.0f},
+                                  {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+                                  1.0f,
+                                  0.0f};
       sprites[i] = sprite;
    }
    d3d1x_unmap(d3d->context, d3d->overlays.vbo);
@@ -207,12 +207,12 @@ template <class api> static bool d3d1x_overlay_load(void *data, const struct tex
 }
 
 // Partial rewrites of one overlay sprite; an index past the overlays is ignored.
-template <class api> static struct d3d1x_sprite *d3d1x_overlay_map(d3d1x_video_state<api> *d3d, unsigned index)
+template <class api> static struct d3d_sprite *d3d1x_overlay_map(d3d1x_video_state<api> *d3d, unsigned index)
 {
    if (index >= d3d->overlays.count)
       return NULL;
-   struct d3d1x_sprite *sprites =
-      (struct d3d1x_sprite *)d3d1x_map(d3d->context, d3d->overlays.vbo, D3D11_MAP_WRITE_NO_OVERWRITE);
+   struct d3d_sprite *sprites =
+      (struct d3d_sprite *)d3d1x_map(d3d->context, d3d->overlays.vbo, D3D11_MAP_WRITE_NO_OVERWRITE);
    return sprites ? sprites + index : NULL;
 }
 
@@ -220,7 +220,7 @@ template <class api>
 static void d3d1x_overlay_rect(void *data, unsigned index, bool texture_rect, float x, float y, float w, float h)
 {
    d3d1x_video_state<api> *d3d = (d3d1x_video_state<api> *)data;
-   struct d3d1x_sprite *sprite = d3d1x_overlay_map(d3d, index);
+   struct d3d_sprite *sprite = d3d1x_overlay_map(d3d, index);
    if (!sprite)
       return;
    float *rect = texture_rect ? sprite->coords : sprite->pos;
@@ -250,7 +250,7 @@ template <class api> static void d3d1x_overlay_full_screen(void *data, bool enab
 template <class api> static void d3d1x_overlay_set_alpha(void *data, unsigned index, float alpha)
 {
    d3d1x_video_state<api> *d3d = (d3d1x_video_state<api> *)data;
-   struct d3d1x_sprite *sprite = d3d1x_overlay_map(d3d, index);
+   struct d3d_sprite *sprite = d3d1x_overlay_map(d3d, index);
    if (!sprite)
       return;
    uint32_t color = (uint32_t)(unsigned)(alpha * 255.0f) << 24 | 0x00FFFFFF;

@@ -3,16 +3,12 @@
 #include "gfx/common/d3d10_common.h"
 #include "gfx/common/d3d11_common.h"
 #include "gfx/common/d3d_common.h"
+#include "gfx/drivers_shader/slang_host.h"
 #include "gfx/drivers_shader/slang_process.h"
 #include "gfx/video_shader_parse.h"
 
-#include "kelora-common/compat/compat_strl.h"
-#include "kelora-common/compat/posix_string.h"
-#include "kelora-common/file/config_file.h"
-#include "kelora-common/file/file_path.h"
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
-#include "kelora-common/streams/file_stream.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -86,17 +82,9 @@ static void d3d1x_semantics_map(d3d1x_video_state<api> *d3d, unsigned i, struct 
    map->uniforms[SLANG_SEMANTIC_FRAME_COUNT] = &d3d->passes[i].frame_count;
 }
 
-// The generated texts beside the pass's source, for inspection.
-static void d3d1x_dump_hlsl(const char *source, const char *suffix, const char *text)
+template <class api> static bool d3d1x_pass_init(void *driver, unsigned i)
 {
-   char path[VIDEO_SHADER_PATH_SIZE];
-   strlcpy(path, source, sizeof(path));
-   strlcat(path, suffix, sizeof(path));
-   file_stream_write_file(path, text, (int64_t)strlen(text));
-}
-
-template <class api> static bool d3d1x_pass_init(d3d1x_video_state<api> *d3d, unsigned i)
-{
+   d3d1x_video_state<api> *d3d = (d3d1x_video_state<api> *)driver;
    struct video_shader *preset = d3d->shader_preset;
    struct video_shader_pass *source = &preset->pass[i];
    d3d1x_pass<api> *pass = &d3d->passes[i];
@@ -106,18 +94,16 @@ template <class api> static bool d3d1x_pass_init(d3d1x_video_state<api> *d3d, un
       return false;
 
    char vs_name[VIDEO_SHADER_PATH_SIZE], ps_name[VIDEO_SHADER_PATH_SIZE];
-   strlcpy(vs_name, source->source, sizeof(vs_name));
-   strlcat(vs_name, ".vs.hlsl", sizeof(vs_name));
-   strlcpy(ps_name, source->source, sizeof(ps_name));
-   strlcat(ps_name, ".ps.hlsl", sizeof(ps_name));
+   slang_host_hlsl_path(source->source, ".vs.hlsl", vs_name, sizeof(vs_name));
+   slang_host_hlsl_path(source->source, ".ps.hlsl", ps_name, sizeof(ps_name));
    bool vs_made = d3d1x_shader_compile(d3d->device, source->vertex_hlsl, 0, vs_name, "main", NULL, NULL,
                                        d3d1x_pass_layout, 2, &pass->shader);
    bool ps_made =
       d3d1x_shader_compile(d3d->device, source->pixel_hlsl, 0, ps_name, NULL, "main", NULL, NULL, 0, &pass->shader);
    if (!vs_made || !ps_made)
    {
-      d3d1x_dump_hlsl(source->source, ".vs.hlsl", source->vertex_hlsl);
-      d3d1x_dump_hlsl(source->source, ".ps.hlsl", source->pixel_hlsl);
+      slang_host_dump_hlsl(source->source, ".vs.hlsl", source->vertex_hlsl);
+      slang_host_dump_hlsl(source->source, ".ps.hlsl", source->pixel_hlsl);
    }
    free(source->vertex_hlsl);
    free(source->pixel_hlsl);
@@ -136,8 +122,9 @@ template <class api> static bool d3d1x_pass_init(d3d1x_video_state<api> *d3d, un
    return true;
 }
 
-template <class api> static bool d3d1x_lut_init(d3d1x_video_state<api> *d3d, unsigned k)
+template <class api> static bool d3d1x_lut_init(void *driver, unsigned k)
 {
+   d3d1x_video_state<api> *d3d = (d3d1x_video_state<api> *)driver;
    const struct video_shader_lut *lut = &d3d->shader_preset->lut[k];
    struct texture_image image = {};
    image.supports_rgba = true;
@@ -157,29 +144,6 @@ template <class api> static bool d3d1x_lut_init(d3d1x_video_state<api> *d3d, uns
    return made;
 }
 
-// A lone ".slang" file is a preset of one pass with every default.
-static bool d3d1x_preset_read(struct video_shader *preset, const char *path, struct config_file **conf)
-{
-   bool is_preset = false;
-   video_shader_parse_type(path, &is_preset);
-   if (!is_preset && !strcasecmp(path_get_extension(path), "slang"))
-   {
-      preset->kind = VIDEO_SHADER_SLANG;
-      preset->passes = 1;
-      preset->feedback_pass = -1;
-      strlcpy(preset->path, path, sizeof(preset->path));
-      strlcpy(preset->pass[0].source, path, sizeof(preset->pass[0].source));
-      return true;
-   }
-   *conf = config_file_load(path, 0, NULL);
-   if (!*conf)
-      return false;
-   if (!video_shader_read_preset(*conf, preset))
-      return false;
-   video_shader_resolve_relative(preset, path);
-   return true;
-}
-
 template <class api> bool d3d1x_gfx_set_shader(void *data, enum video_shader_kind kind, const char *path)
 {
    d3d1x_video_state<api> *d3d = (d3d1x_video_state<api> *)data;
@@ -189,23 +153,7 @@ template <class api> bool d3d1x_gfx_set_shader(void *data, enum video_shader_kin
    d3d1x_preset_free(d3d);
    if (!path)
       return true;
-   if (kind != VIDEO_SHADER_SLANG)
-   {
-      log_warn("Only .slang or .slangp shaders are supported. Falling back to stock.\n");
-      return false;
-   }
-
-   d3d->shader_preset = (struct video_shader *)calloc(1, sizeof(*d3d->shader_preset));
-   struct config_file *conf = NULL;
-   bool ok = d3d->shader_preset && d3d1x_preset_read(d3d->shader_preset, path, &conf);
-   for (unsigned i = 0; ok && i < d3d->shader_preset->passes; i++)
-      ok = d3d1x_pass_init(d3d, i);
-   for (unsigned k = 0; ok && k < d3d->shader_preset->luts; k++)
-      ok = d3d1x_lut_init(d3d, k);
-   if (ok && conf)
-      video_shader_resolve_current_parameters(conf, d3d->shader_preset);
-   config_file_free(conf);
-   if (!ok)
+   if (!slang_host_load(kind, path, &d3d->shader_preset, d3d1x_pass_init<api>, d3d1x_lut_init<api>, d3d))
    {
       d3d1x_preset_free(d3d);
       return false;
@@ -276,50 +224,19 @@ static void d3d1x_target_make(d3d1x_video_state<api> *d3d, d3d1x_texture<api> *t
    }
 }
 
-static unsigned d3d1x_scaled(enum video_shader_scale_type type, float scale, unsigned absolute, unsigned size,
-                             unsigned viewport)
-{
-   switch (type)
-   {
-      case VIDEO_SCALE_SOURCE:
-         size = (unsigned)((float)size * scale);
-         break;
-      case VIDEO_SCALE_ABSOLUTE:
-         size = absolute;
-         break;
-      case VIDEO_SCALE_VIEWPORT:
-         size = (unsigned)((float)viewport * scale);
-         break;
-   }
-   return size ? size : viewport;
-}
-
 template <class api> void d3d1x_pass_targets_init(d3d1x_video_state<api> *d3d, unsigned width, unsigned height)
 {
    const struct video_shader *preset = d3d->shader_preset;
    const unsigned vp_w = d3d->vp.width, vp_h = d3d->vp.height;
-   unsigned w = width, h = height;
+   struct slang_host_target targets[VIDEO_SHADER_MAX_PASSES];
+   slang_host_targets(preset, width, height, vp_w, vp_h, targets);
    for (unsigned i = 0; i < preset->passes; i++)
    {
       const struct video_shader_pass *source = &preset->pass[i];
       d3d1x_pass<api> *pass = &d3d->passes[i];
-      bool last = i + 1 == preset->passes;
-      if (source->fbo.valid)
-      {
-         w = d3d1x_scaled(source->fbo.type_x, source->fbo.scale_x, source->fbo.abs_x, w, vp_w);
-         h = d3d1x_scaled(source->fbo.type_y, source->fbo.scale_y, source->fbo.abs_y, h, vp_h);
-      }
-      else if (last)
-      {
-         w = vp_w;
-         h = vp_h;
-      }
+      const unsigned w = targets[i].width, h = targets[i].height;
       log_info("%s: Updating framebuffer size %u x %u.\n", api::tag, w, h);
-
-      // A last pass of the output's size draws straight into the back
-      // buffer, unless some pass reads its previous output, which then
-      // has to be kept in a texture of its own.
-      if (last && w == vp_w && h == vp_h && !source->feedback)
+      if (targets[i].back_buffer)
       {
          pass->target.size[0] = (float)w;
          pass->target.size[1] = (float)h;

@@ -154,3 +154,16 @@ const char d3d_shader_snowflake[] = POSITION_TEXCOORD_VS
    "float4 PSMain(PSInput input) : SV_TARGET { float2 uv = input.position.xy / global.OutputSize; "
    "uv = uv * 2.0 - 1.0; float2 p = uv; p.x *= global.OutputSize.x / global.OutputSize.y; p.y = -p.y; "
    "float c = col(p); return float4(c, c, c, c); };";
+
+// One thread a texel of the level written: a 4x4 weighted sum of the
+// source level's alpha-premultiplied samples, divided back by its alpha. A
+// block without any alpha gives transparent black, not 0 / 0.
+const char d3d_shader_mipmap[] =
+   "Texture2D<float4> t0; RWTexture2D<float4> u0; sampler s0; "
+   "cbuffer CBr { uint src_level; float2 texel_size; } "
+   "static float w[4] = {0.090845, 0.409155, 0.409155, 0.090845}; "
+   "[numthreads(8, 8, 1)] void CSMain(uint3 DTid : SV_DispatchThreadID) { int i; int j; float4 c = 0.0f; "
+   "for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) { "
+   "float4 c0 = t0.SampleLevel(s0, texel_size * (DTid.xy + 0.5f * float2(i - 0.5f, j - 0.5f)), src_level); "
+   "c0.rgb *= c0.a; c += w[i] * w[j] * c0; } "
+   "if (c.a > 0.0f) c.rgb /= c.a; else c = 0.0f; u0[DTid.xy] = c; return; }";

@@ -21,5 +21,8 @@ extern const char d3d_shader_snow_simple[];
 extern const char d3d_shader_snow[];
 extern const char d3d_shader_bokeh[];
 extern const char d3d_shader_snowflake[];
+// Direct3D 12's mipmap generator, compute entry "CSMain": level
+// src_level + 1 from level src_level of t0 into u0.
+extern const char d3d_shader_mipmap[];
 
 #endif

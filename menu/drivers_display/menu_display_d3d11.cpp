@@ -43,7 +43,7 @@ static uint32_t menu_display_d3d11_rgba(const float *rgba)
 }
 
 static void menu_display_d3d11_sprite(const d3d11_video_state *d3d, const struct menu_display_draw_call *draw,
-                                      struct d3d1x_sprite *sprite)
+                                      struct d3d_sprite *sprite)
 {
    float width = d3d->window_viewport.Width;
    float height = d3d->window_viewport.Height;
@@ -68,7 +68,7 @@ static void menu_display_d3d11_sprite(const d3d11_video_state *d3d, const struct
 
 // One vertex a sprite slot: position, texture coordinate and colour at the
 // stock program's offsets.
-static void menu_display_d3d11_vertices(const struct video_coords *coords, unsigned count, struct d3d1x_sprite *slots)
+static void menu_display_d3d11_vertices(const struct video_coords *coords, unsigned count, struct d3d_sprite *slots)
 {
    for (unsigned i = 0; i < count; i++)
    {
@@ -82,7 +82,7 @@ static void menu_display_d3d11_vertices(const struct video_coords *coords, unsig
 // The sprite stage as the frame set it up.
 static void menu_display_d3d11_sprite_state(d3d11_video_state *d3d)
 {
-   UINT stride = sizeof(struct d3d1x_sprite);
+   UINT stride = sizeof(struct d3d_sprite);
    UINT offset = 0;
    d3d1x_sprites_bind(d3d, &d3d->sprites.shader);
    d3d->context->IASetVertexBuffers(0, 1, &d3d->sprites.vbo, &stride, &offset);
@@ -123,7 +123,7 @@ static void menu_display_d3d11_draw(struct menu_display_draw_call *draw, struct 
    D3D11_MAPPED_SUBRESOURCE mapped;
    if (FAILED(context->Map(d3d->sprites.vbo, 0, map, 0, &mapped)) || !mapped.pData)
       return;
-   struct d3d1x_sprite *slots = (struct d3d1x_sprite *)mapped.pData + d3d->sprites.offset;
+   struct d3d_sprite *slots = (struct d3d_sprite *)mapped.pData + d3d->sprites.offset;
    if (count == 1)
       menu_display_d3d11_sprite(d3d, draw, slots);
    else

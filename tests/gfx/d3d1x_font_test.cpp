@@ -199,9 +199,8 @@ TYPED_TEST(d3d1x_font_test, the_osd_font_is_the_drivers_renderer_over_the_bitmap
    EXPECT_EQ(font_driver_get_message_width(NULL, "\u20AC\u20AC", 6), 12);
    EXPECT_EQ(font_driver_get_message_width(NULL, "Hello", 2), 12);
 
-   // Other render APIs without a renderer of their own give no font.
-   for (enum render_api api : {RENDER_API_D3D9, RENDER_API_D3D12})
-      EXPECT_EQ(font_driver_init_first(this->d3d, NULL, false, false, 10.0f, api), nullptr) << api;
+   // A render API without a renderer in this build gives no font.
+   EXPECT_EQ(font_driver_init_first(this->d3d, NULL, false, false, 10.0f, RENDER_API_OPENGL), nullptr);
    struct font_handle *own = font_driver_init_first(this->d3d, "", false, false, 20.0f, TypeParam::font_api);
    ASSERT_NE(own, nullptr);
    EXPECT_EQ(own->renderer->ident, renderer);

@@ -90,8 +90,7 @@ TEST(font_renderer_create_default, size_zero_refuses_truetype_and_gives_bitmap_s
 
 TEST(font_driver, apis_without_a_renderer_give_no_font)
 {
-   for (enum render_api api :
-        {RENDER_API_NONE, RENDER_API_OPENGL, RENDER_API_D3D9, RENDER_API_D3D12, RENDER_API_VULKAN})
+   for (enum render_api api : {RENDER_API_NONE, RENDER_API_OPENGL, RENDER_API_VULKAN})
       EXPECT_EQ(font_driver_init_first(nullptr, "", false, false, 16.0f, api), nullptr) << api;
 }
 

@@ -65,7 +65,7 @@ TEST_F(video_front_test, an_unknown_driver_name_logs_the_choices_and_takes_the_f
    EXPECT_NE(log.find("Available video drivers are:\n"), std::string::npos);
    EXPECT_NE(log.find("\tnull\n"), std::string::npos);
    EXPECT_NE(log.find("[WARN] Going to default to first video driver...\n"), std::string::npos);
-   EXPECT_STREQ(video_driver_get_ident(), video_drivers[0]->ident);
+   EXPECT_STREQ(video_driver_get_ident(), "d3d12");
 }
 
 TEST_F(video_front_test, a_known_name_matches_ignoring_case_without_a_warning)
@@ -271,7 +271,7 @@ TEST_F(video_front_test, options_list_names_every_driver)
 {
    char *list = video_driver_options_list();
    ASSERT_NE(list, nullptr);
-   EXPECT_STREQ(list, "d3d11|d3d10|d3d9|gdi|null");
+   EXPECT_STREQ(list, "d3d12|d3d11|d3d10|d3d9|gdi|null");
    free(list);
 }
 

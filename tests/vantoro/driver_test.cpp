@@ -47,7 +47,7 @@ TEST_F(driver_glue, lookup_by_index_and_ident)
 {
    char ident[64] = "untouched";
    EXPECT_NE(driver_find_handle("video_driver", 0, ident, sizeof(ident)), nullptr);
-   EXPECT_STREQ(ident, "d3d11");
+   EXPECT_STREQ(ident, "d3d12");
    strcpy(ident, "untouched");
    EXPECT_EQ(driver_find_handle("video_driver", 99, ident, sizeof(ident)), nullptr);
    EXPECT_STREQ(ident, "untouched");

@@ -56,15 +56,16 @@ TEST(string_list_special, video_drivers_in_their_order_with_null_last)
    struct string_list_special_info info = {99, 99};
    struct string_list *list = string_list_new_special(SPECIAL_LIST_VIDEO_DRIVERS, NULL, &info);
    ASSERT_NE(list, nullptr);
-   ASSERT_EQ(list->size, 5u);
-   EXPECT_STREQ(list->elems[0].data, "d3d11");
-   EXPECT_STREQ(list->elems[1].data, "d3d10");
-   EXPECT_STREQ(list->elems[2].data, "d3d9");
-   EXPECT_STREQ(list->elems[3].data, "gdi");
-   EXPECT_STREQ(list->elems[4].data, "null");
+   ASSERT_EQ(list->size, 6u);
+   EXPECT_STREQ(list->elems[0].data, "d3d12");
+   EXPECT_STREQ(list->elems[1].data, "d3d11");
+   EXPECT_STREQ(list->elems[2].data, "d3d10");
+   EXPECT_STREQ(list->elems[3].data, "d3d9");
+   EXPECT_STREQ(list->elems[4].data, "gdi");
+   EXPECT_STREQ(list->elems[5].data, "null");
    string_list_free(list);
    char *joined = string_list_special_joined(SPECIAL_LIST_VIDEO_DRIVERS);
-   EXPECT_STREQ(joined, "d3d11|d3d10|d3d9|gdi|null");
+   EXPECT_STREQ(joined, "d3d12|d3d11|d3d10|d3d9|gdi|null");
    free(joined);
 }
 
