@@ -88,25 +88,10 @@ static void d3d9_poke_set_video_mode(void *, unsigned, unsigned, bool fullscreen
    win32_show_cursor(!fullscreen);
 }
 
-static void d3d9_poke_set_aspect_ratio(void *data, unsigned index)
+// The video front has already worked out the ratio for the index.
+static void d3d9_poke_set_aspect_ratio(void *data, unsigned)
 {
    struct d3d9_video_state *d3d = (struct d3d9_video_state *)data;
-   switch (index)
-   {
-      case ASPECT_RATIO_CONFIG:
-         video_driver_set_viewport_config();
-         break;
-      case ASPECT_RATIO_SQUARE:
-         video_driver_set_viewport_square_pixel();
-         break;
-      case ASPECT_RATIO_CORE:
-         video_driver_set_viewport_core();
-         break;
-      default:
-         break;
-   }
-   if (index < ASPECT_RATIO_END)
-      video_driver_set_aspect_ratio_value(video_aspect_ratio_table()[index].value);
    d3d->keep_aspect = true;
    d3d->resize_pending = true;
 }

@@ -338,7 +338,10 @@ TEST_F(d3d9_test, a_float_last_pass_makes_the_resized_targets_float)
    EXPECT_EQ(desc.Height, 256u);
 
    // A square viewport (480 x 480) sizes the last pass's input again.
+   // What the video front does for the configured ratio, then the driver.
    config_get_ptr()->floats.video_aspect_ratio = 1.0f;
+   video_driver_set_viewport_config();
+   video_driver_set_aspect_ratio_value(video_aspect_ratio_table()[ASPECT_RATIO_CONFIG].value);
    poke->set_aspect_ratio(d3d, ASPECT_RATIO_CONFIG);
    ASSERT_TRUE(draw(picture.data()));
    EXPECT_EQ(viewport().width, 480u);
