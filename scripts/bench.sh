@@ -10,7 +10,10 @@
 # output is kept in build/bench/results/NAME.txt; its lines
 #   bench-row|work|ours|anchor|anchor's figure|unit|goal
 # (bench/bench_row.h) make the table. A goal is "ratio>=X", "ratio<=X",
-# "ours>=X", "ours<=X" or empty.
+# "ours>=X", "ours<=X" or empty. A benchmark that fails, prints no row, or
+# prints a row without a number or with a rate of 0 makes the run fail
+# after the table, naming what was not measured. The display and the sound
+# server are started for the run, as scripts/test.sh starts them.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${VANTORO_BUILD:-$top/build}"
@@ -35,7 +38,22 @@ fi
 
 rows=$(mktemp)
 scratch=$(mktemp -d)
-trap 'rm -rf "$rows" "$scratch"' EXIT
+# The display and the sound server the rows need, as the tests have them
+# (scripts/wine-run.sh hands them on), up for the whole run. Not beside a
+# test run in the same build folder, which has its own.
+services="$build/services"
+stop() {
+  for service in display sound; do
+    "$top/scripts/service.sh" stop "$service" "$services" || true
+  done
+  rm -rf "$rows" "$scratch"
+}
+trap stop EXIT
+for service in display sound; do
+  "$top/scripts/service.sh" start "$service" "$services"
+done
+# What could not be measured, with the reason: the run ends in failure.
+unmeasured=()
 for name in "${runs[@]}"; do
   echo "== $name" >&2
   out="$results/$name.txt"
@@ -50,9 +68,21 @@ for name in "${runs[@]}"; do
     exit 2
   fi
   grep -v '^bench-row|' "$out" >&2 || true
-  [ "$status" -eq 0 ] || echo "bench: $name ended with status $status" >&2
+  [ "$status" -eq 0 ] || unmeasured+=("$name ended with status $status (its output: $out)")
   # Windows programs end their lines with CR LF.
-  tr -d '\r' <"$out" | grep '^bench-row|' | sed "s/^bench-row|/$name|/" >>"$rows" || true
+  own=$(tr -d '\r' <"$out" | grep '^bench-row|' | sed "s/^bench-row|/$name|/" || true)
+  [ -n "$own" ] || unmeasured+=("$name printed no row (its output: $out)")
+  # A row without a number, or with a rate of 0 (nothing ran), was not
+  # measured; a count of 0 (gaps, allocations) is a figure.
+  while IFS='|' read -r _ work ours anchor figure unit _; do
+    [ -n "$work" ] || continue
+    if ! awk -v o="$ours" -v a="$anchor" -v f="$figure" -v u="$unit" 'function number(v) { return v ~ /^-?[0-9.]+(e[-+]?[0-9]+)?$/ }
+      function measured(v) { return number(v) && !(u ~ /\/s$/ && v + 0 == 0) }
+      BEGIN { exit !(measured(o) && (a == "-" || measured(f))) }'; then
+      unmeasured+=("$name: \"$work\" was not measured (\"$ours\" against \"$figure\" $unit; its output: $out)")
+    fi
+  done <<<"$own"
+  [ -z "$own" ] || echo "$own" >>"$rows"
 done
 
 echo
@@ -79,3 +109,8 @@ awk -F'|' '
     printf "| %s | %s %s | %s | %s | %s |\n", work, shown(ours), unit, against,
            ratio == "" ? "-" : sprintf("%.2f", ratio), verdict
   }' "$rows"
+if [ ${#unmeasured[@]} -gt 0 ]; then
+  echo
+  printf 'bench: %s\n' "${unmeasured[@]}" >&2
+  exit 1
+fi
