@@ -8,7 +8,8 @@
    SOFTFILTER_TEST_OLD_API  "old": another api_version;
    SOFTFILTER_TEST_NONE     a library that is no filter.
    Options: "log" (a file the plug-in writes what it did to at destroy),
-   "mark" (written there too), "lie" (non-zero: reports an output larger
+   "mark" (written there too), "threads" (the 2x filter's worker count in
+   place of the one it is given), "lie" (non-zero: reports an output larger
    than its maximum for every size but the maximum). */
 
 #include <windows.h>
@@ -125,7 +126,10 @@ static void *test_create(const struct config_userdata_interface *config, unsigne
    filter->in_bits = in_bits;
    filter->max_width = max_width;
    filter->max_height = max_height;
+   int32_t value = 0;
 #if defined(SOFTFILTER_TEST_SCALE2X)
+   config->get_int(userdata, "threads", &value, (int32_t)threads);
+   threads = value > 0 ? (unsigned)value : threads;
    filter->threads = threads > TEST_MAX_THREADS ? TEST_MAX_THREADS : threads;
 #elif defined(SOFTFILTER_TEST_ZERO)
    (void)threads;
@@ -134,7 +138,6 @@ static void *test_create(const struct config_userdata_interface *config, unsigne
    (void)threads;
    filter->threads = 1;
 #endif
-   int32_t value = 0;
    config->get_int(userdata, "mark", &value, -1);
    filter->mark = (int)value;
    config->get_int(userdata, "lie", &value, 0);
