@@ -8,7 +8,7 @@ scale) with "video_filter" naming an option file beside the test 2x
 plug-in: the screenshot, decoded by PIL, must equal the core's last frame
 scaled 2x by ImageMagick's point filter, the log must name one worker per
 processor and the plug-in's own report its rows done on that many
-threads. Then a run with "crt_switch_resolution" on, under the "win32"
+threads; the same behind the threaded wrapper. Then a run with "crt_switch_resolution" on, under the "win32"
 display server: the rate is set once and the core runs to its end.
 """
 import os
@@ -63,19 +63,19 @@ def core_picture(path):
     im.save(path)
 
 
-def filtered():
-    plugins = os.path.join(out, 'filters')
+def filtered(name, keys):
+    plugins = os.path.join(out, name + '-filters')
     os.makedirs(plugins)
     for name in os.listdir(os.path.join(build, 'tests', 'softfilters')):
         shutil.copy(os.path.join(build, 'tests', 'softfilters', name), plugins)
-    report = os.path.join(out, 'plugin-report.txt')
+    report = os.path.join(out, name + '-plugin-report.txt')
     options = os.path.join(plugins, 'scale2x.filt')
     with open(options, 'w') as f:
         f.write('filter = "scale2x"\nfilter_log = "%s"\n' % z(report).replace('\\', '\\\\'))
 
-    shot = os.path.join(out, 'filtered.png')
-    log = os.path.join(out, 'filtered.log')
-    code = run_program(config('filtered', {'video_filter': z(options)}), shot, log)
+    shot = os.path.join(out, name + '.png')
+    log = os.path.join(out, name + '.log')
+    code = run_program(config(name, dict(keys, video_filter=z(options))), shot, log)
     text = open(log, errors='replace').read()
     assert code == 0, 'exit code %d (%s)' % (code, log)
 
@@ -120,7 +120,11 @@ def crt():
 
 def main():
     failures = []
-    for name, case in (('a 2x filter', filtered), ('CRT switching', crt)):
+    cases = (('a 2x filter', lambda: filtered('filtered', {})),
+             # The filter's output handed over to the video thread.
+             ('a 2x filter behind the threaded wrapper', lambda: filtered('threaded', {'video_threaded': 'true'})),
+             ('CRT switching', crt))
+    for name, case in cases:
         try:
             case()
             print('ok: %s' % name)
