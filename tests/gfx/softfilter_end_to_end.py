@@ -66,8 +66,8 @@ def core_picture(path):
 def filtered(name, keys):
     plugins = os.path.join(out, name + '-filters')
     os.makedirs(plugins)
-    for name in os.listdir(os.path.join(build, 'tests', 'softfilters')):
-        shutil.copy(os.path.join(build, 'tests', 'softfilters', name), plugins)
+    for library in os.listdir(os.path.join(build, 'tests', 'softfilters')):
+        shutil.copy(os.path.join(build, 'tests', 'softfilters', library), plugins)
     report = os.path.join(out, name + '-plugin-report.txt')
     options = os.path.join(plugins, 'scale2x.filt')
     with open(options, 'w') as f:
