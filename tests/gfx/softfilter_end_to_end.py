@@ -8,7 +8,8 @@ scale) with "video_filter" naming an option file beside the test 2x
 plug-in: the screenshot, decoded by PIL, must equal the core's last frame
 scaled 2x by ImageMagick's point filter, the log must name one worker per
 processor and the plug-in's own report its rows done on that many
-threads; the same behind the threaded wrapper. Then a run with "crt_switch_resolution" on, under the "win32"
+threads; behind the threaded wrapper, with the plug-in's scanlines, the
+picture that only the filter draws. Then a run with "crt_switch_resolution" on, under the "win32"
 display server: the rate is set once and the core runs to its end.
 """
 import os
@@ -63,7 +64,7 @@ def core_picture(path):
     im.save(path)
 
 
-def filtered(name, keys):
+def filtered(name, keys, extra=''):
     plugins = os.path.join(out, name + '-filters')
     os.makedirs(plugins)
     for library in os.listdir(os.path.join(build, 'tests', 'softfilters')):
@@ -71,7 +72,7 @@ def filtered(name, keys):
     report = os.path.join(out, name + '-plugin-report.txt')
     options = os.path.join(plugins, 'scale2x.filt')
     with open(options, 'w') as f:
-        f.write('filter = "scale2x"\nfilter_log = "%s"\n' % z(report).replace('\\', '\\\\'))
+        f.write('filter = "scale2x"\nfilter_log = "%s"\n' % z(report).replace('\\', '\\\\') + extra)
 
     shot = os.path.join(out, name + '.png')
     log = os.path.join(out, name + '.log')
@@ -84,6 +85,12 @@ def filtered(name, keys):
     core_picture(source)
     subprocess.run([CONVERT, source, '-filter', 'point', '-resize', '200%', want_path], check=True)
     want = Image.open(want_path).convert('RGB')
+    if 'scanlines' in extra:
+        # A picture only the filter draws: every second row at half brightness.
+        wp = want.load()
+        for y in range(1, want.size[1], 2):
+            for x in range(want.size[0]):
+                wp[x, y] = tuple(v >> 1 for v in wp[x, y])
     got = Image.open(shot).convert('RGB')
     # Shown at the integer scale that fits the window.
     scale = got.size[0] // want.size[0]
@@ -122,7 +129,8 @@ def main():
     failures = []
     cases = (('a 2x filter', lambda: filtered('filtered', {})),
              # The filter's output handed over to the video thread.
-             ('a 2x filter behind the threaded wrapper', lambda: filtered('threaded', {'video_threaded': 'true'})),
+             ('a 2x filter behind the threaded wrapper',
+              lambda: filtered('threaded', {'video_threaded': 'true'}, 'scale2x_scanlines = 1\n')),
              ('CRT switching', crt))
     for name, case in cases:
         try:

@@ -10,7 +10,8 @@
    Options: "log" (a file the plug-in writes what it did to at destroy),
    "mark" (written there too), "threads" (the 2x filter's worker count in
    place of the one it is given), "lie" (non-zero: reports an output larger
-   than its maximum for every size but the maximum). */
+   than its maximum for every size but the maximum), "scanlines" (non-zero:
+   the 2x filter's second row of each pair at half brightness). */
 
 #include <windows.h>
 
@@ -73,6 +74,7 @@ struct test_filter
    unsigned threads;
    int mark;
    int lie;
+   int scanlines;
    char *log;
    unsigned frames;
    struct test_thread work[TEST_MAX_THREADS];
@@ -142,6 +144,8 @@ static void *test_create(const struct config_userdata_interface *config, unsigne
    filter->mark = (int)value;
    config->get_int(userdata, "lie", &value, 0);
    filter->lie = (int)value;
+   config->get_int(userdata, "scanlines", &value, 0);
+   filter->scanlines = (int)value;
    char *log = NULL;
    config->get_string(userdata, "log", &log, "");
    if (log && log[0])
@@ -199,11 +203,14 @@ static void test_work(void *data, void *packet)
       for (unsigned dy = 0; dy < TEST_SCALE; dy++)
       {
          uint8_t *out_row = (uint8_t *)share->output + (y * TEST_SCALE + dy) * share->output_stride;
+         const int dim = filter->scanlines && dy == 1;
          for (unsigned x = 0; x < share->width; x++)
          {
             if (filter->in_bits == SOFTFILTER_FMT_XRGB8888)
             {
                uint32_t pixel = ((const uint32_t *)in_row)[x];
+               if (dim)
+                  pixel = (pixel >> 1) & 0x7F7F7F;
                for (unsigned dx = 0; dx < TEST_SCALE; dx++)
                   ((uint32_t *)out_row)[x * TEST_SCALE + dx] = pixel;
             }
@@ -214,6 +221,8 @@ static void test_work(void *data, void *packet)
                uint32_t r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
                ((uint32_t *)out_row)[x] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
 #else
+               if (dim)
+                  pixel = (uint16_t)((pixel >> 1) & 0x7BEF);
                for (unsigned dx = 0; dx < TEST_SCALE; dx++)
                   ((uint16_t *)out_row)[x * TEST_SCALE + dx] = pixel;
 #endif
