@@ -920,15 +920,14 @@ bool init_video(bool *is_threaded)
    if (!str_is_empty(settings->paths.video_filter))
       video_driver_filter_init(settings->paths.video_filter, hw_context, geom);
 
-   unsigned scale = video_state.filter_scale;
-   if (!video_state.filter)
-   {
-      unsigned max_dim = geom->max_w > geom->max_h ? geom->max_w : geom->max_h;
-      scale = next_pow2(max_dim) / 256;
-   }
-   if (scale < 1)
-      scale = 1;
-   video_state.frame_capacity = 256 * scale;
+   unsigned max_dim = geom->max_w > geom->max_h ? geom->max_w : geom->max_h;
+   unsigned core_scale = next_pow2(max_dim) / 256;
+   if (core_scale < 1)
+      core_scale = 1;
+   // The core's frames (and the converter) keep their own capacity; the
+   // driver's textures take what it is handed, the filter's output.
+   video_state.frame_capacity = 256 * core_scale;
+   const unsigned scale = video_state.filter ? video_state.filter_scale : core_scale;
    video_state.oversize_logged = false;
    video_state.empty_logged = false;
 

@@ -347,7 +347,7 @@ TEST_F(video_front_filter_test, frames_reach_the_driver_scaled_by_the_filter)
    const struct video_front_state *video = video_front_state_ptr();
    ASSERT_NE(video->filter, nullptr);
    // 640x480 out: next power of two 1024, four times 256.
-   EXPECT_EQ(video_driver_frame_capacity(), 1024u);
+   EXPECT_EQ(video->filter_scale, 4u);
    EXPECT_FALSE(video->filter_is_32bit);
    std::vector<uint16_t> in(320 * 240);
    for (unsigned i = 0; i < in.size(); i++)
@@ -390,13 +390,13 @@ TEST_F(video_front_filter_test, a_small_filter_output_still_gives_an_input_scale
    start("filter = \"scale2x\"\n", 64, 48);
    ASSERT_NE(video_front_state_ptr()->filter, nullptr);
    EXPECT_EQ(video_front_state_ptr()->filter_scale, 1u);
-   EXPECT_EQ(video_driver_frame_capacity(), 256u);
 }
 
 TEST_F(video_front_filter_test, a_frame_above_the_filters_maximum_is_cut_to_it_first)
 {
    start("filter = \"scale2x\"\n");
-   // Within the driver's 1024 but above the 320x240 the filter was made for.
+   // Within the 512 the core's frames may take but above the 320x240 the
+   // filter was made for.
    std::vector<uint16_t> big(400 * 300, 0x1234);
    logged log(folder.dir);
    video_driver_frame(big.data(), 400, 300, 800);
