@@ -443,3 +443,48 @@ TEST_F(video_front_filter_test, a_filter_that_does_not_load_leaves_the_frames_as
    ASSERT_EQ(filtered_calls.size(), 1u);
    EXPECT_EQ(filtered_calls[0].width, 320u);
 }
+
+TEST_F(video_front_filter_test, a_0rgb1555_core_is_filtered_after_the_conversion_to_rgb565)
+{
+   video_driver_set_pixel_format(KELO_PIXEL_FORMAT_0RGB1555);
+   start("filter = \"to_xrgb\"\n");
+   ASSERT_NE(video_front_state_ptr()->filter, nullptr);
+   // Red, full green, blue, white in 0RGB1555; the top bit is noise.
+   std::vector<uint16_t> in(320 * 240, 0x7C00);
+   in[1] = 0x03E0;
+   in[2] = 0x801F;
+   in[3] = 0xFFFF;
+   video_driver_frame(in.data(), 320, 240, 640);
+   ASSERT_EQ(filtered_calls.size(), 1u);
+   uint32_t out[4] = {};
+   memcpy(out, filtered_calls[0].pixels.data(), sizeof(out));
+   EXPECT_EQ(out[0], 0x00FF0000u);
+   EXPECT_EQ(out[1], 0x0000FF00u);
+   EXPECT_EQ(out[2], 0x000000FFu);
+   EXPECT_EQ(out[3], 0x00FFFFFFu);
+}
+
+TEST_F(video_front_filter_test, a_filter_that_shrinks_still_takes_the_cores_whole_frame)
+{
+   // 640x480 in, 320x240 out: the driver's textures take 512 on a side,
+   // the core's frames still their 1024.
+   start("filter = \"scale2x\"\nfilter_shrink = 1\n", 640, 480);
+   ASSERT_NE(video_front_state_ptr()->filter, nullptr);
+   EXPECT_EQ(video_front_state_ptr()->filter_scale, 2u);
+   EXPECT_EQ(video_driver_frame_capacity(), 1024u);
+   std::vector<uint16_t> in(640 * 480);
+   for (unsigned i = 0; i < in.size(); i++)
+      in[i] = (uint16_t)(i * 2654435761u >> 16);
+   logged log(folder.dir);
+   video_driver_frame(in.data(), 640, 480, 1280);
+   std::string text = log.finish();
+   EXPECT_EQ(text.find("cut to"), std::string::npos) << text;
+   ASSERT_EQ(filtered_calls.size(), 1u);
+   ASSERT_EQ(filtered_calls[0].width, 320u);
+   ASSERT_EQ(filtered_calls[0].height, 240u);
+   unsigned wrong = 0;
+   for (unsigned y = 0; y < 240; y++)
+      for (unsigned x = 0; x < 320; x++)
+         wrong += memcmp(&filtered_calls[0].pixels[(y * 320 + x) * 2], &in[(2 * y) * 640 + 2 * x], 2) != 0;
+   EXPECT_EQ(wrong, 0u);
+}

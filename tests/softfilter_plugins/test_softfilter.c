@@ -11,7 +11,8 @@
    "mark" (written there too), "threads" (the 2x filter's worker count in
    place of the one it is given), "lie" (non-zero: reports an output larger
    than its maximum for every size but the maximum), "scanlines" (non-zero:
-   the 2x filter's second row of each pair at half brightness). */
+   the 2x filter's second row of each pair at half brightness), "shrink"
+   (non-zero: the 2x filter halves the picture instead). */
 
 #include <windows.h>
 
@@ -75,6 +76,7 @@ struct test_filter
    int mark;
    int lie;
    int scanlines;
+   int shrink;
    char *log;
    unsigned frames;
    struct test_thread work[TEST_MAX_THREADS];
@@ -146,6 +148,8 @@ static void *test_create(const struct config_userdata_interface *config, unsigne
    filter->lie = (int)value;
    config->get_int(userdata, "scanlines", &value, 0);
    filter->scanlines = (int)value;
+   config->get_int(userdata, "shrink", &value, 0);
+   filter->shrink = (int)value;
    char *log = NULL;
    config->get_string(userdata, "log", &log, "");
    if (log && log[0])
@@ -187,8 +191,27 @@ static void test_output_size(void *data, unsigned *out_width, unsigned *out_heig
       width = filter->max_width + 8;
       height = filter->max_height + 8;
    }
+   if (filter->shrink)
+   {
+      *out_width = width / 2;
+      *out_height = height / 2;
+      return;
+   }
    *out_width = width * TEST_SCALE;
    *out_height = height * TEST_SCALE;
+}
+
+/* Every second pixel of every second row; rows are the output's. */
+static void test_work_shrink(struct test_filter *filter, struct test_thread *share)
+{
+   const unsigned bytes = filter->in_bits == SOFTFILTER_FMT_XRGB8888 ? 4 : 2;
+   for (unsigned y = share->first_row; y < share->first_row + share->rows; y++)
+   {
+      const uint8_t *in_row = (const uint8_t *)share->input + 2 * y * share->input_stride;
+      uint8_t *out_row = (uint8_t *)share->output + y * share->output_stride;
+      for (unsigned x = 0; x < share->width / 2; x++)
+         memcpy(out_row + x * bytes, in_row + 2 * x * bytes, bytes);
+   }
 }
 
 static void test_work(void *data, void *packet)
@@ -197,6 +220,11 @@ static void test_work(void *data, void *packet)
    struct test_thread *share = (struct test_thread *)packet;
    share->thread_id = GetCurrentThreadId();
    last_workers[share - filter->work] = share->thread_id;
+   if (filter->shrink)
+   {
+      test_work_shrink(filter, share);
+      return;
+   }
    for (unsigned y = share->first_row; y < share->first_row + share->rows; y++)
    {
       const uint8_t *in_row = (const uint8_t *)share->input + y * share->input_stride;
@@ -239,6 +267,8 @@ static void test_packets(void *data, struct softfilter_work_packet *packets, voi
    filter->frames++;
    last_worker_count = filter->threads;
    /* The rows in even shares, the remainder to the first ones. */
+   if (filter->shrink)
+      height /= 2;
    unsigned row = 0;
    for (unsigned i = 0; i < filter->threads; i++)
    {
