@@ -380,16 +380,15 @@ static const char *menu_download_store(struct task_record *task, const struct ht
    return NULL;
 }
 
-void menu_download_done_cb(struct task_record *task, void *task_data, void *user_data, const char *)
+void menu_download_done_cb(struct task_record *task, void *task_data, void *user_data, const char *error)
 {
    struct http_transfer_data *data = (struct http_transfer_data *)task_data;
    struct menu_file_transfer *transfer = (struct menu_file_transfer *)user_data;
-   if (data && data->data && transfer)
-   {
-      const char *error = menu_download_store(task, data, transfer);
-      if (error)
-         log_error("[updater] Download of '%s' failed: %s\n", transfer->path, error);
-   }
+   const char *failure = error;
+   if (!error && data && data->data && transfer)
+      failure = menu_download_store(task, data, transfer);
+   if (failure)
+      log_error("[updater] Download of '%s' failed: %s\n", transfer ? transfer->path : "unknown", failure);
    if (data)
       free(data->data);
    free(data);

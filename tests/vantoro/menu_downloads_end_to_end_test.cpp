@@ -101,8 +101,9 @@ protected:
       run.log = dir.file("core.log");
       std::string config = program_keys_menu_config("kgui") + "kgui_show_start_screen = \"false\"\n" +
                            "video_smooth = \"false\"\nkelora_directory = \"" + cores + "\"\nkelora_info_path = \"" +
-                           infos + "\"\nkgui_browser_directory = \"" + content + "\"\ncore_updater_buildbot_url = \"" +
-                           cores_url + "\"\ncore_updater_buildbot_assets_url = \"" + assets_url + "\"\n";
+                           infos + "\"\nkgui_browser_directory = \"" + content + "\"\ncheat_database_path = \"" +
+                           dir.file("cheats") + "\"\ncore_updater_buildbot_url = \"" + cores_url +
+                           "\"\ncore_updater_buildbot_assets_url = \"" + assets_url + "\"\n";
       std::string file = dir.file("menu.cfg");
       return CreateDirectoryA(content.c_str(), NULL) &&
              test_write_file(content + "\\game.bin", "the game's own bytes") && test_write_file(file, config) &&
@@ -134,7 +135,8 @@ protected:
 };
 
 // Update Core Info Files lands the archive's files in the information
-// folder and deletes the archive; the Core Updater lists the index, a name
+// folder and deletes the archive; a cheats archive with a member leading
+// out of its folder writes nothing there; the Core Updater lists the index, a name
 // leading out of the cores folder is refused, and test_core.dll.zip,
 // checked against the index, is installed; Load Core then loads it.
 TEST_F(menu_downloads_end_to_end, over_https_info_files_and_a_core_are_installed_and_the_core_loads)
@@ -142,6 +144,8 @@ TEST_F(menu_downloads_end_to_end, over_https_info_files_and_a_core_are_installed
    std::string error;
    ASSERT_TRUE(trust_test_ca(&error)) << error;
    ASSERT_TRUE(test_write_file(www + "\\info.zip", info_zip));
+   ASSERT_TRUE(
+      test_write_file(www + "\\cheats.zip", test_stored_zip({{"fine.cht", "cheat"}, {"../evil_cheat.cht", "gotcha"}})));
    test_http_server server;
    ASSERT_TRUE(server.start_table(dir, "localhost", www)) << server.error;
    ASSERT_TRUE(start(server.url("file/cores/"), server.url("file/assets/"))) << report();
@@ -154,6 +158,11 @@ TEST_F(menu_downloads_end_to_end, over_https_info_files_and_a_core_are_installed
              file_is(infos + "\\more\\extra_kelora.info", "display_name = \"Extra\"\n") &&
              missing(infos + "\\info.zip");
    })) << server.log();
+
+   // A hostile archive: its members stop at the one leading out.
+   ASSERT_TRUE(menu_walk_to(&run, "update_cheats", &level, false)) << report();
+   ASSERT_TRUE(menu_walk_press(&run, "Return")) << report();
+   EXPECT_TRUE(wait_for([&] { return file_is(dir.file("cheats\\fine.cht"), "cheat"); })) << server.log();
 
    ASSERT_TRUE(enter_core_updater()) << report();
    ASSERT_TRUE(menu_walk_pick_path(&run, "../evil_kelora.dll.zip", &level)) << report();
@@ -168,6 +177,7 @@ TEST_F(menu_downloads_end_to_end, over_https_info_files_and_a_core_are_installed
    ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &level)) << report();
    EXPECT_TRUE(menu_walk_core_runs(&run, "game.bin")) << report();
    program_keys_finish(&run);
+   EXPECT_TRUE(missing(dir.file("evil_cheat.cht")));
 }
 
 // A core server in clear is refused with the cores folder untouched, and
