@@ -379,8 +379,14 @@ TEST_F(menu_cbs_ok_download_test, a_failed_or_refused_download_keeps_the_old_fil
    };
    const std::string path = dir.file("info\\info.zip");
    ASSERT_TRUE(task_push_decompress(path.c_str(), dir.file("info").c_str(), NULL, NULL, NULL, done, &extracted, NULL));
+   *log_verbosity_flag() = true;
+   test_stderr_capture capture(dir.file("log.txt"));
    menu_download_done_cb(NULL, body(test_stored_zip({{"a.info", "new"}})),
                          transfer("cb_update_core_info_files", "info.zip"), NULL);
+   std::string logged = capture.finish();
+   *log_verbosity_flag() = false;
+   EXPECT_NE(logged.find("Download of 'info.zip' failed: Decompression already in progress."), std::string::npos)
+      << logged;
    EXPECT_EQ(read("info\\info.zip"), old_zip);
    ASSERT_TRUE(drain());
    EXPECT_EQ(extracted, 1);
