@@ -202,6 +202,11 @@ MENU_OK_DECLARE(action_ok_close_content, 0, false)
 MENU_OK_EDITS(MENU_OK_DECLARE)
 #undef MENU_OK_DECLARE
 
+// A history the menu shows is a copy read from its file: edits go to the
+// history the run keeps (or its next write would undo them). The history
+// whose file shown is, else shown.
+struct playlist *menu_playlist_kept(struct playlist *shown);
+
 // Whether a typed password is the configured one, byte for byte; an empty
 // configured password matches nothing.
 bool menu_password_matches(const char *typed, const char *configured);

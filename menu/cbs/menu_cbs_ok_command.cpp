@@ -122,27 +122,28 @@ int action_ok_add_to_favorites_playlist(const char *, const char *, unsigned, si
    return command_event(EVENT_CMD_ADD_TO_FAVORITES, playlist->entries[menu->rpl_entry_selection_ptr].path) ? 0 : -1;
 }
 
-// A history shown in the menu is a copy read from its file: the entry goes
-// from the history the run keeps (which writes it), so that its next write
-// cannot bring the entry back, and from the copy shown.
-int action_ok_delete_entry(const char *, const char *, unsigned, size_t, size_t)
+struct playlist *menu_playlist_kept(struct playlist *shown)
 {
-   struct menu_handle *menu = ok_command_menu();
-   if (!menu)
-      return -1;
-   struct playlist *shown = playlist_get_cached();
-   struct playlist *playlist = shown;
    static const enum content_history_kind histories[] = {CONTENT_HISTORY, CONTENT_HISTORY_MUSIC,
                                                          CONTENT_HISTORY_IMAGES};
    for (enum content_history_kind kind : histories)
    {
       struct playlist *history = content_history_get(kind);
       if (shown && history && str_equal(shown->path, history->path))
-      {
-         playlist = history;
-         break;
-      }
+         return history;
    }
+   return shown;
+}
+
+// The entry goes from the history the run keeps (which writes it) and from
+// the copy shown.
+int action_ok_delete_entry(const char *, const char *, unsigned, size_t, size_t)
+{
+   struct menu_handle *menu = ok_command_menu();
+   if (!menu)
+      return -1;
+   struct playlist *shown = playlist_get_cached();
+   struct playlist *playlist = menu_playlist_kept(shown);
    size_t index = menu->rpl_entry_selection_ptr;
    if (playlist && index < playlist->size)
    {

@@ -68,10 +68,15 @@ static void line_input_done_cheat_file(void *, const char *text)
 
 static void line_input_done_rename(void *, const char *text)
 {
-   struct playlist *playlist = playlist_get_cached();
+   struct playlist *shown = playlist_get_cached();
+   struct playlist *kept = menu_playlist_kept(shown);
    unsigned index = menu_line_input_get_ptr()->index;
-   if (!str_is_empty(text) && playlist && index < playlist->size)
-      playlist_update_entry_write(playlist, index, text, NULL, NULL);
+   if (!str_is_empty(text) && shown && index < shown->size)
+   {
+      playlist_update_entry_write(shown, index, text, NULL, NULL);
+      if (kept != shown && index < kept->size)
+         playlist_update_entry_write(kept, index, text, NULL, NULL);
+   }
    menu_line_input_close();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "content/content_history.h"
 #include "content/playlist.h"
 #include "input/input_keyboard.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -38,6 +39,7 @@ protected:
       if (menu_line_input_is_open())
          menu_line_input_close();
       input_keyboard_ctl(KEYBOARD_CTL_LINE_FREE, nullptr);
+      content_history_deinit();
       playlist_free(playlist_get_cached());
       playlist_set_cached(nullptr);
       runloop_system_info_ptr()->info.core_name = nullptr;
@@ -156,6 +158,32 @@ TEST_F(menu_cbs_ok_line_input_test, renaming_changes_only_an_entry_of_the_playli
    ASSERT_EQ(read->size, 2u);
    EXPECT_STREQ(read->entries[1].label, "New Name");
    EXPECT_STREQ(read->entries[0].label, "A");
+   playlist_free(read);
+}
+
+// The history the run keeps takes the new name too: its next write keeps it.
+TEST_F(menu_cbs_ok_line_input_test, renaming_a_history_entry_renames_it_in_the_history_the_run_keeps)
+{
+   std::string file = dir.file("history.lpl");
+   s->bools.history_list_enable = true;
+   strlcpy(s->paths.content_history_path, file.c_str(), sizeof(s->paths.content_history_path));
+   struct playlist *playlist = playlist_init(file.c_str(), 10);
+   playlist_push(playlist, "C:\\g\\a.bin", "A", "C:\\cores\\a.dll", "A", nullptr, nullptr);
+   ASSERT_TRUE(playlist_write_file(playlist));
+   playlist_free(playlist);
+   ASSERT_TRUE(content_history_init());
+   playlist_set_cached(playlist_init(file.c_str(), 10));
+
+   ASSERT_EQ(action_ok_rename_entry("", "rename_entry", 0, 0, 0), 0);
+   type("Renamed");
+   struct playlist *kept = content_history_get(CONTENT_HISTORY);
+   EXPECT_STREQ(kept->entries[0].label, "Renamed");
+   playlist_push(kept, "C:\\g\\b.bin", "B", "C:\\cores\\a.dll", "A", nullptr, nullptr);
+   ASSERT_TRUE(playlist_write_file(kept));
+   content_history_deinit();
+   struct playlist *read = playlist_init(file.c_str(), 10);
+   ASSERT_EQ(read->size, 2u);
+   EXPECT_STREQ(read->entries[1].label, "Renamed");
    playlist_free(read);
 }
 

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "content/playlist.h"
+
 // These run under an X server of their own
 // (vantoro.menu_edits_under_a_display): vantoro.exe with the test core and
 // content, the kgui menu walked with the keyboard as a user walks it, and
@@ -57,6 +59,19 @@ protected:
          &run,
          {"-v", "-c", config_file, "-L", test_core_library_path("test_core.dll"), "--max-frames", "1000000", content},
          {{"VANTORO_MENU_DUMP", run.dump}}, dir.file("core.log"));
+   }
+
+   // Without content, on the main menu, with the menu saving its settings
+   // at exit.
+   bool start_without_content(const std::string &extra, std::string *line, const std::string &driver = "kgui")
+   {
+      std::string config_file = dir.file("menu.cfg");
+      return test_write_file(config_file,
+                             program_keys_menu_config(driver, true) + "kgui_show_start_screen = \"false\"\n" + extra) &&
+             program_keys_start_without_content(&run, {"-v", "-c", config_file}, {{"TEST_CORE_LOG", run.log}},
+                                                dir.file("menu.dump")) &&
+             menu_walk_wait_level(
+                &run, [](const std::string &l) { return l.find("\"depth\":1,") != std::string::npos; }, line);
    }
 
    // With content the menu opens on the quick menu.
@@ -160,5 +175,100 @@ TEST_F(menu_edits_end_to_end, remaps_cheats_and_presets_are_saved_from_the_quick
    ASSERT_TRUE(menu_walk_into(&run, "quit_vantoro", &line, false) && menu_walk_press(&run, "Return")) << report();
    ASSERT_TRUE(program_keys_wait_exit(&run)) << report();
    EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
+// The history's entry renamed with a typed name, then deleted: the file as
+// Python's JSON reader and the program's own read it.
+TEST_F(menu_edits_end_to_end, a_history_entry_is_renamed_and_deleted)
+{
+   std::string setup = menu_walk_load_setup(&run, dir);
+   ASSERT_FALSE(setup.empty());
+   std::string history = dir.file("history.lpl");
+   std::string line;
+   ASSERT_TRUE(start_without_content(
+      setup + "history_list_enable = \"true\"\ncontent_history_path = \"" + history + "\"\n", &line))
+      << report();
+   ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &line)) << report();
+   ASSERT_TRUE(menu_walk_core_runs(&run, "game.bin")) << report();
+   ASSERT_TRUE(menu_walk_toggle(&run, true)) << report();
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run, [](const std::string &l) { return menu_walk_row_of(l, "core_options") >= 0; }, &line))
+      << report();
+   // The entry of the content running opens the quick menu: closed first.
+   ASSERT_TRUE(menu_walk_to(&run, "unload_core", &line, false) && menu_walk_press(&run, "Return")) << report();
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run,
+      [](const std::string &l) {
+         return l.find("\"depth\":1,") != std::string::npos && menu_walk_row_of(l, "quick_menu") < 0;
+      },
+      &line))
+      << report();
+   ASSERT_TRUE(menu_walk_into(&run, "load_recent", &line)) << report();
+   ASSERT_TRUE(menu_walk_to_row(&run, 0, &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "rename_entry", &line, false) && menu_walk_press(&run, "Return")) << report();
+   ASSERT_TRUE(type_line("Renamed")) << report();
+
+   auto labels = [&]() {
+      std::string json = dir.file("history.json");
+      std::string out = "python:";
+      if (test_shell_script(dir, "json",
+                            "/usr/bin/python3 -c \"import json, sys; [print(i.get('label', '')) for i in "
+                            "json.load(open(sys.argv[1]))['items']]\" '" +
+                               test_unix_path(history) + "' > '" + test_unix_path(json) + "'") != 0)
+         return std::string("unreadable");
+      out += test_read_file(json);
+      struct playlist *playlist = playlist_init(history.c_str(), 100);
+      out += "own:";
+      for (unsigned i = 0; playlist && i < playlist->size; i++)
+         out += std::string(playlist->entries[i].label ? playlist->entries[i].label : "") + "\n";
+      playlist_free(playlist);
+      return out;
+   };
+   std::string seen;
+   for (int i = 0; i < 100 && (seen = labels()) != "python:Renamed\nown:Renamed\n"; i++)
+      Sleep(100);
+   EXPECT_EQ(seen, "python:Renamed\nown:Renamed\n") << report();
+
+   ASSERT_TRUE(menu_walk_into(&run, "delete_entry", &line, false) && menu_walk_press(&run, "Return")) << report();
+   for (int i = 0; i < 100 && (seen = labels()) != "python:own:"; i++)
+      Sleep(100);
+   EXPECT_EQ(seen, "python:own:") << report();
+   EXPECT_FALSE(file_there(history + ".tmp"));
+}
+
+// Kiosk mode with a password: the line shows stars, a wrong password says
+// so and changes nothing, the right one ends kiosk mode.
+TEST_F(menu_edits_end_to_end, the_kiosk_password_shows_as_stars_and_only_the_right_one_unlocks)
+{
+   std::string line;
+   // The unlocking rows are the horizontal menu's.
+   ASSERT_TRUE(start_without_content("kiosk_mode_enable = \"true\"\nkiosk_mode_password = \"Secret9\"\n", &line, "xmb"))
+      << report();
+   auto enter_password = [&](const std::string &text) {
+      ASSERT_TRUE(menu_walk_into(&run, "menu_disable_kiosk_mode", &line, false) && menu_walk_press(&run, "Return"))
+         << report();
+      ASSERT_TRUE(program_keys_wait_dump(&run, [](const std::string &l) {
+         return menu_walk_is_level(l) && l.find("\"line_input\":{") != std::string::npos;
+      })) << report();
+      ASSERT_TRUE(program_keys_send(&run, "type --delay 120 " + text)) << report();
+      std::string stars(text.size(), '*');
+      ASSERT_TRUE(program_keys_wait_dump(
+         &run, [&](const std::string &l) { return l.find("\"" + stars + "\"") != std::string::npos; }, 20000, &line))
+         << report();
+      EXPECT_EQ(line.find(text), std::string::npos) << line;
+      ASSERT_TRUE(menu_walk_press(&run, "Return")) << report();
+   };
+   ASSERT_NO_FATAL_FAILURE(enter_password("secret9"));
+   Sleep(1000);
+   ASSERT_NO_FATAL_FAILURE(enter_password("Secret9"));
+   ASSERT_TRUE(menu_walk_wait_level(
+      &run, [](const std::string &l) { return menu_walk_row_of(l, "menu_disable_kiosk_mode") < 0; }, &line, 20000))
+      << report();
+   ASSERT_TRUE(program_keys_send(&run, "keydown Escape") && program_keys_wait_exit(&run)) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+   std::string saved = test_read_file(dir.file("menu.cfg"));
+   EXPECT_NE(saved.find("kiosk_mode_enable = \"false\""), std::string::npos) << saved;
+   EXPECT_EQ(saved.find("Secret9"), std::string::npos) << "sealed: " << saved;
+   EXPECT_EQ(test_read_file(run.dump).find("Secret9"), std::string::npos);
 }
 } // namespace
