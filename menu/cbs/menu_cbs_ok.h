@@ -207,10 +207,6 @@ MENU_OK_EDITS(MENU_OK_DECLARE)
 // whose file shown is, else shown.
 struct playlist *menu_playlist_kept(struct playlist *shown);
 
-// Whether a typed password is the configured one, byte for byte; an empty
-// configured password matches nothing.
-bool menu_password_matches(const char *typed, const char *configured);
-
 // Writes the menu's shader as the preset of scope (a config_scope_index):
 // "video_shader_dir"\presets\<core>\<core, folder or content name>, and
 // says how it went. False without a core, or without the content's name

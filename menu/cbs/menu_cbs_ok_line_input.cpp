@@ -82,7 +82,7 @@ static void line_input_done_rename(void *, const char *text)
 
 // Byte for byte, without stopping at the first difference; an empty
 // configured password matches nothing.
-bool menu_password_matches(const char *typed, const char *configured)
+static bool menu_password_matches(const char *typed, const char *configured)
 {
    if (str_is_empty(typed) || str_is_empty(configured))
       return false;
