@@ -3,11 +3,13 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "input/input_keyboard.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
 #include "kelora-common/streams/file_stream.h"
 #include "menu/cbs/menu_cbs_ok.h"
+#include "menu/menu_dialog.h"
 #include "menu/menu_shader.h"
 #include "run/paths.h"
 #include "run/runloop_msg.h"
@@ -109,6 +111,31 @@ TEST_F(menu_cbs_ok_remap_preset_test, presets_and_remaps_are_saved_per_core_fold
       EXPECT_EQ(k.remove("", "", 0, 0, 0), 0);
       EXPECT_EQ(menu_test_last_message(), "Error removing remap file.") << "nothing left to remove";
    }
+}
+
+// A typed name: the preset goes into the shader folder under it; without
+// the name of the row that asked, nothing is written.
+TEST_F(menu_cbs_ok_remap_preset_test, a_preset_saved_under_a_typed_name)
+{
+   auto type = [](const std::string &text) {
+      struct input_keyboard_line *line = menu_line_input_get_ptr()->line;
+      ASSERT_NE(line, nullptr);
+      for (char c : text + "\n")
+         input_keyboard_line_append(line, (unsigned char)c);
+   };
+   path_mkdir(shaders.c_str());
+   ASSERT_EQ(action_ok_shader_preset_save_as("", "video_shader_preset_save_as", 0, 0, 0), 0);
+   EXPECT_STREQ(menu_line_input_get_ptr()->title, "Input Preset Filename");
+   type("mine");
+   EXPECT_EQ(menu_test_last_message(), "Shader preset saved successfully.");
+   EXPECT_NE(test_read_file(shaders + "\\mine.slangp").find("crt.slang"), std::string::npos);
+   EXPECT_FALSE(menu_line_input_is_open());
+
+   ASSERT_EQ(action_ok_shader_preset_save_as("", "", 0, 0, 0), 0);
+   type("other");
+   EXPECT_EQ(menu_test_last_message(), "Error saving shader preset.");
+   EXPECT_FALSE(file_stream_exists((shaders + "\\other.slangp").c_str()));
+   input_keyboard_ctl(KEYBOARD_CTL_LINE_FREE, nullptr);
 }
 
 // Removing a remap file that is not the one in force keeps the remaps in
