@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
+#include "gfx/recording.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
@@ -336,6 +337,11 @@ void video_driver_frame(const void *data, unsigned width, unsigned height, size_
    info.frame_count = video->frame_count;
    info.frame_time = video->frame_time * 0.001f;
    info.fps = video->last_fps;
+
+   // The recording gets the frame as the core gave it, after the 16-bit
+   // conversion; NULL goes on as a repeat of the one before.
+   if (recording_is_active())
+      recording_dump_frame(data, width, height, pitch, info.runloop_is_idle);
 
    video->osd_msg[0] = '\0';
    if (info.font_enable)

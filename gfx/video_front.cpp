@@ -739,7 +739,7 @@ bool find_video_driver(void)
 
 // Start-up.
 
-static unsigned next_pow2(unsigned v)
+unsigned video_next_pow2(unsigned v)
 {
    unsigned p = 1;
    while (p < v && p < 0x80000000u)
@@ -860,7 +860,7 @@ bool init_video(bool *is_threaded)
    }
 
    unsigned max_dim = geom->max_w > geom->max_h ? geom->max_w : geom->max_h;
-   unsigned scale = next_pow2(max_dim) / 256;
+   unsigned scale = video_next_pow2(max_dim) / 256;
    if (scale < 1)
       scale = 1;
    video_state.frame_capacity = 256 * scale;
@@ -1078,7 +1078,7 @@ bool video_coord_array_append(struct video_coord_array *array, const struct vide
    unsigned needed = dst->vertices + n;
    if (needed >= array->allocated)
    {
-      unsigned capacity = next_pow2(needed);
+      unsigned capacity = video_next_pow2(needed);
       if (!coord_grow(&dst->vertex, 2, capacity) || !coord_grow(&dst->color, 4, capacity) ||
           !coord_grow(&dst->tex_coord, 2, capacity) || !coord_grow(&dst->lut_tex_coord, 2, capacity))
          return false;
