@@ -470,3 +470,49 @@ TEST_F(recording_test, a_stream_key_stays_out_of_the_log_and_the_saved_file)
 }
 
 } // namespace
+
+namespace
+{
+// Direct3D 11 recording what it shows: the frames handed on are the
+// screen as read back, top row first.
+TEST_F(recording_test, gpu_recording_on_direct3d11_hands_on_the_screen)
+{
+   video_front_state_ptr()->driver = &video_null;
+   video_driver_deinit();
+   ASSERT_TRUE(video_test_start_d3d11());
+   settings->bools.video_gpu_record = true;
+   // The viewport is laid out by the first frame.
+   std::vector<uint32_t> picture = video_test_core_picture(9);
+   video_driver_frame(picture.data(), 320, 240, 320 * 4);
+   struct video_viewport vp = {};
+   ASSERT_TRUE(video_driver_get_viewport_info(&vp));
+   ASSERT_TRUE(vp.width && vp.height);
+   std::string log;
+   ASSERT_TRUE(start(&log));
+   EXPECT_NE(log.find("[recording] Detected viewport of " + std::to_string(vp.width) + " x " +
+                      std::to_string(vp.height) + "\n"),
+             std::string::npos)
+      << log;
+
+   // The same picture each frame: each frame hands on the screen the one
+   // before left.
+   for (int i = 0; i < 3; i++)
+      video_driver_frame(picture.data(), 320, 240, 320 * 4);
+   ASSERT_EQ(record_seen.frames.size(), 3u);
+   const recorded_frame &last = record_seen.frames.back();
+   ASSERT_EQ(last.width, vp.width);
+   ASSERT_EQ(last.height, vp.height);
+   EXPECT_EQ(last.pitch, -(int)vp.width * 3);
+
+   std::vector<uint8_t> screen((size_t)vp.width * vp.height * 3);
+   ASSERT_TRUE(video_driver_read_viewport(screen.data(), false));
+   const size_t row = (size_t)vp.width * 3;
+   for (unsigned y = 0; y < vp.height; y++)
+      ASSERT_EQ(memcmp(last.rows.data() + y * row, screen.data() + (vp.height - 1 - y) * row, row), 0) << "row " << y;
+   // Green counts the core's rows from the top.
+   EXPECT_LE(last.rows[1], 2u);
+   EXPECT_GE(last.rows[(vp.height - 1) * row + 1], 200u);
+   command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+   video_driver_deinit();
+}
+} // namespace
