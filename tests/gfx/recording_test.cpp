@@ -481,9 +481,7 @@ TEST_F(recording_test, gpu_recording_on_direct3d11_hands_on_the_screen)
    video_driver_deinit();
    ASSERT_TRUE(video_test_start_d3d11());
    settings->bools.video_gpu_record = true;
-   // The viewport is laid out by the first frame.
-   std::vector<uint32_t> picture = video_test_core_picture(9);
-   video_driver_frame(picture.data(), 320, 240, 320 * 4);
+   // Laid out from the start, before any frame.
    struct video_viewport vp = {};
    ASSERT_TRUE(video_driver_get_viewport_info(&vp));
    ASSERT_TRUE(vp.width && vp.height);
@@ -496,6 +494,7 @@ TEST_F(recording_test, gpu_recording_on_direct3d11_hands_on_the_screen)
 
    // The same picture each frame: each frame hands on the screen the one
    // before left.
+   std::vector<uint32_t> picture = video_test_core_picture(9);
    for (int i = 0; i < 3; i++)
       video_driver_frame(picture.data(), 320, 240, 320 * 4);
    ASSERT_EQ(record_seen.frames.size(), 3u);
