@@ -515,3 +515,18 @@ TEST_F(recording_test, gpu_recording_on_direct3d11_hands_on_the_screen)
    video_driver_deinit();
 }
 } // namespace
+
+namespace
+{
+// While a recording runs the core cannot move its sound to a thread of
+// its own, where the recording would not get it frame by frame.
+TEST_F(recording_test, a_core_cannot_take_an_audio_callback_while_recording)
+{
+   struct kelo_audio_pump pump = {};
+   ASSERT_TRUE(start());
+   EXPECT_FALSE(kelo_environment_cb(KELO_ENVIRONMENT_SET_AUDIO_CALLBACK, &pump));
+   command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+   EXPECT_TRUE(kelo_environment_cb(KELO_ENVIRONMENT_SET_AUDIO_CALLBACK, &pump));
+   memset(core_environment_audio_callback_ptr(), 0, sizeof(struct kelo_audio_pump));
+}
+} // namespace
