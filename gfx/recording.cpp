@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <mutex>
+
 #include "config/configuration.h"
 #include "gfx/record_driver.h"
 #include "gfx/video_driver.h"
@@ -46,6 +48,11 @@ static struct
    char stream_url[RECORDING_URL_MAX];
    char stream_url_shown[RECORDING_URL_MAX];
 } recording_st = {record_drivers};
+
+// The "audio-thread" wrapper flushes the core's sound on its own thread:
+// the driver's instance is handed frames and sound, and closed, one at a
+// time.
+static std::mutex recording_driver_lock;
 
 void recording_set_enabled(bool enabled)
 {
@@ -139,6 +146,7 @@ bool recording_deinit(void)
 {
    recording_st.enabled = false;
    recording_st.streaming = false;
+   std::lock_guard<std::mutex> hold(recording_driver_lock);
    if (!recording_st.driver || !recording_st.data)
       return false;
    if (recording_st.driver->finalize)
@@ -301,6 +309,7 @@ bool recording_init(void)
       recording_buffer_free();
       return false;
    }
+   std::lock_guard<std::mutex> hold(recording_driver_lock);
    recording_st.driver = driver;
    recording_st.data = data;
    return true;
@@ -347,11 +356,13 @@ void recording_dump_frame(const void *data, unsigned width, unsigned height, siz
    }
    if (!recording_st.gpu_buffer)
       frame.is_dupe = data == NULL;
+   std::lock_guard<std::mutex> hold(recording_driver_lock);
    recording_st.driver->push_video(recording_st.data, &frame);
 }
 
 void recording_push_audio(const int16_t *samples, size_t frames)
 {
+   std::lock_guard<std::mutex> hold(recording_driver_lock);
    if (!recording_st.data || !recording_st.driver->push_audio)
       return;
    struct record_audio_data audio = {samples, frames};
