@@ -74,6 +74,11 @@ bool recording_is_active(void)
    return recording_st.data != NULL;
 }
 
+bool recording_reads_viewport(void)
+{
+   return recording_st.gpu_buffer != NULL;
+}
+
 const struct record_driver *const **recording_driver_list(void)
 {
    return &recording_st.drivers;
@@ -296,6 +301,15 @@ bool recording_init(void)
          params.out_height = command_line->record_height;
       }
       params.aspect_ratio = recording_aspect(settings, params.out_width, params.out_height);
+      unsigned filter_width = 0, filter_height = 0;
+      bool filter_32bit = false;
+      if (settings->bools.video_post_filter_record &&
+          video_driver_get_filter_output(&filter_width, &filter_height, &filter_32bit))
+      {
+         params.pix_fmt = filter_32bit ? RECORD_PIXEL_FORMAT_XRGB8888 : RECORD_PIXEL_FORMAT_RGB565;
+         unsigned largest = filter_width > filter_height ? filter_width : filter_height;
+         params.fb_width = params.fb_height = video_next_pow2(largest);
+      }
    }
 
    log_info("[recording] %s %s @ %ux%u. (FB size: %ux%u pix_fmt: %u)\n", msg_text_get(MSG_RECORDING_TO), shown,

@@ -18,6 +18,9 @@ bool recording_is_enabled(void);
 bool *recording_streaming_flag(void);
 // A record driver instance is open.
 bool recording_is_active(void);
+// The open recording reads the screen back (GPU recording), whatever the
+// frame handed over.
+bool recording_reads_viewport(void);
 
 // Checks what is asked, chooses the output and opens the record driver;
 // false when no recording runs afterwards (the GPU buffer is then freed).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string.h>
 
 #include <string>
@@ -528,5 +530,64 @@ TEST_F(recording_test, a_core_cannot_take_an_audio_callback_while_recording)
    command_event(EVENT_CMD_RECORD_DEINIT, NULL);
    EXPECT_TRUE(kelo_environment_cb(KELO_ENVIRONMENT_SET_AUDIO_CALLBACK, &pump));
    memset(core_environment_audio_callback_ptr(), 0, sizeof(struct kelo_audio_pump));
+}
+} // namespace
+
+namespace
+{
+// With a software filter, "video_post_filter_record" records the filter's
+// output (sized and typed by it), else the core's frame; a repeat goes on
+// as a repeat either way.
+TEST_F(recording_test, a_filtered_recording_takes_the_filters_output)
+{
+   ASSERT_TRUE(CopyFileA(test_core_library_path("softfilters/softfilter_scale2x.dll").c_str(),
+                         dir.file("softfilter_scale2x.dll").c_str(), FALSE));
+   std::string options = dir.file("scale.filt");
+   ASSERT_TRUE(test_write_file(options, "filter = \"scale2x\"\n"));
+   strlcpy(settings->paths.video_filter, options.c_str(), sizeof(settings->paths.video_filter));
+   video_front_state_ptr()->driver = &video_null;
+   video_driver_deinit();
+   bool threaded = false;
+   ASSERT_TRUE(init_video(&threaded));
+   struct video_front_state *video = video_front_state_ptr();
+   ASSERT_NE(video->filter, nullptr);
+   video->driver->free(video->instance);
+   video->driver = &driver;
+   video->instance = &driver;
+   video->active = true;
+
+   std::vector<uint16_t> picture(320 * 240);
+   for (size_t i = 0; i < picture.size(); i++)
+      picture[i] = (uint16_t)(i * 2654435761u >> 16);
+   for (bool post_filter : {true, false})
+   {
+      SCOPED_TRACE(post_filter);
+      settings->bools.video_post_filter_record = post_filter;
+      record_seen = record_double();
+      std::string log;
+      ASSERT_TRUE(start(&log));
+      video_driver_frame(picture.data(), 320, 240, 640);
+      video_driver_frame(NULL, 320, 240, 640);
+      ASSERT_EQ(record_seen.frames.size(), 2u);
+      const recorded_frame &frame = record_seen.frames[0];
+      EXPECT_EQ(record_seen.params.pix_fmt, RECORD_PIXEL_FORMAT_RGB565);
+      if (post_filter)
+      {
+         EXPECT_NE(log.find("(FB size: 1024x1024 pix_fmt: 0)"), std::string::npos) << log;
+         ASSERT_EQ(frame.width, 640u);
+         ASSERT_EQ(frame.height, 480u);
+         EXPECT_EQ(frame.pitch, 1280);
+         EXPECT_EQ(memcmp(frame.rows.data(), video->filter_output, 640 * 480 * 2), 0);
+      }
+      else
+      {
+         EXPECT_NE(log.find("(FB size: 320x240 pix_fmt: 0)"), std::string::npos) << log;
+         ASSERT_EQ(frame.width, 320u);
+         EXPECT_EQ(memcmp(frame.rows.data(), picture.data(), picture.size() * 2), 0);
+      }
+      EXPECT_TRUE(record_seen.frames[1].is_dupe);
+      command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+   }
+   settings->paths.video_filter[0] = '\0';
 }
 } // namespace
