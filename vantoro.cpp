@@ -16,6 +16,7 @@
 #include "driver.h"
 #include "frontend/frontend_defaults.h"
 #include "frontend/frontend_driver.h"
+#include "gfx/recording.h"
 #include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
@@ -240,11 +241,12 @@ static void runloop_menu_context_restart(bool video_is_threaded)
 // What the lower floors hand up to the program: the window's menu and
 // dropped files, a core's new timing, the cheats saved with the save RAM,
 // the menu's frame, its drivers' flags and its graphics around a device
-// reset for video, the achievements' award screenshots and the menu
-// driver's sounds folder.
+// reset for video, the achievements' award screenshots, the menu
+// driver's sounds folder and the sound the recording takes.
 static void runloop_install_handlers(void)
 {
    audio_mixer_set_menu_sounds_dir(runloop_menu_sounds_dir);
+   audio_driver_set_record_hook(recording_push_audio);
    cheevos_set_screenshot_handler(runloop_award_screenshot);
    window_menu_install();
    core_environment_set_av_info_handler(driver_set_system_av_info);
