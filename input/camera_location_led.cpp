@@ -171,6 +171,11 @@ bool location_driver_ctl(enum location_driver_ctl_state state, void *)
    return true;
 }
 
+const struct location_driver **location_driver_current_ptr(void)
+{
+   return &location_driver_current;
+}
+
 bool find_location_driver(void)
 {
    const struct settings *settings = config_get_ptr();

@@ -9,6 +9,7 @@
 
 struct input_bits;
 struct settings;
+struct location_driver;
 struct string_list;
 
 // The input front: the core's input queries, the pressed binds of the
@@ -139,6 +140,8 @@ enum location_driver_ctl_state
 };
 bool location_driver_ctl(enum location_driver_ctl_state state, void *data);
 bool find_location_driver(void);
+// The driver in use: find_location_driver's choice, or one put there.
+const struct location_driver **location_driver_current_ptr(void);
 // Starts the found driver; false (no instance) when its init fails.
 bool location_driver_init(void);
 bool location_driver_has_instance(void);
