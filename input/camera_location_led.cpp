@@ -122,7 +122,7 @@ void camera_driver_stop(void)
 
 bool camera_driver_poll(void)
 {
-   if (!camera_driver_current || !camera_instance || !camera_driver_current->poll)
+   if (!camera_cb.caps || !camera_driver_current || !camera_instance || !camera_driver_current->poll)
       return false;
    return camera_driver_current->poll(camera_instance, camera_cb.frame_raw_framebuffer, camera_cb.frame_opengl_texture);
 }

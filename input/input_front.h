@@ -122,7 +122,8 @@ enum camera_driver_ctl_state
 bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data);
 // Start answers the driver's start while "camera_allow" is set; otherwise
 // it says so on screen and answers true, so that a core runs on without
-// frames. Poll hands the driver's frames to the core's callbacks.
+// frames. Poll hands the driver's frames to the core's callbacks, once a
+// core frame while the core asked for capabilities.
 bool camera_driver_start(void);
 void camera_driver_stop(void);
 bool camera_driver_poll(void);

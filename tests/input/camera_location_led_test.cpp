@@ -83,6 +83,8 @@ protected:
    }
    void TearDown() override
    {
+      struct kelo_camera_ops none = {};
+      camera_driver_ctl(CAMERA_CTL_SET_CB, &none);
       camera_driver_ctl(CAMERA_CTL_DEINIT, NULL);
       location_driver_ctl(LOCATION_CTL_DEINIT, NULL);
       location_driver_ctl(LOCATION_CTL_NONE, NULL);
@@ -101,6 +103,9 @@ protected:
 TEST_F(camera_location_test, a_refused_camera_says_so_and_lets_the_core_run_on)
 {
    strcpy(s->arrays.camera_driver, "null");
+   struct kelo_camera_ops wanted = {};
+   wanted.caps = 1;
+   camera_driver_ctl(CAMERA_CTL_SET_CB, &wanted);
    ASSERT_TRUE(camera_driver_ctl(CAMERA_CTL_INIT, NULL));
    s->bools.camera_allow = false;
    EXPECT_TRUE(camera_driver_start());
@@ -112,6 +117,11 @@ TEST_F(camera_location_test, a_refused_camera_says_so_and_lets_the_core_run_on)
    EXPECT_EQ(message(), "");
    EXPECT_TRUE(camera_driver_poll());
    camera_driver_stop();
+
+   // A core that asked for no capabilities gets no frames.
+   wanted.caps = 0;
+   camera_driver_ctl(CAMERA_CTL_SET_CB, &wanted);
+   EXPECT_FALSE(camera_driver_poll());
 
    // Without an instance nothing starts.
    camera_driver_ctl(CAMERA_CTL_DEINIT, NULL);
