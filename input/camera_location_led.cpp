@@ -36,6 +36,7 @@ bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data)
    switch (state)
    {
       case CAMERA_CTL_NONE:
+      case CAMERA_CTL_RESET:
          camera_driver_current = NULL;
          camera_instance = NULL;
          camera_wanted = false;

@@ -106,6 +106,7 @@ extern bool input_driver_nonblock_state;
 enum camera_driver_ctl_state
 {
    CAMERA_CTL_NONE = 0, // reset: no driver, no instance, nothing wanted
+   CAMERA_CTL_RESET = 1,
    CAMERA_CTL_DEINIT = 2,
    CAMERA_CTL_SET_OWN_DRIVER = 3,
    CAMERA_CTL_UNSET_OWN_DRIVER = 4,

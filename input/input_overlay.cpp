@@ -805,7 +805,8 @@ bool input_overlay_init(const struct settings *settings, bool rgba, input_overla
    char *path_copy = task ? strdup(path) : NULL;
    if (!path_copy)
    {
-      if (!size || size > INPUT_OVERLAY_MAX_OVERLAYS)
+      // A file of no overlays has nothing to show.
+      if (size)
          log_error("[Overlay]: Failed to allocate overlays.\n");
       free(task);
       free(overlays);
