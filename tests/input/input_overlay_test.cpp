@@ -15,6 +15,7 @@
 #include "kelora-common/formats/image.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
+#include "run/run_state.h"
 #include "tests/input/input_test_driver.h"
 #include "tests/support/test_support.h"
 
@@ -168,6 +169,13 @@ protected:
    bool verbose = false;
 };
 
+std::vector<std::pair<bool, unsigned>> core_keys;
+
+void KELO_CALLCONV core_key(bool down, unsigned code, uint32_t, uint16_t)
+{
+   core_keys.push_back({down, code});
+}
+
 // Two normalized overlays without pictures: buttons, a stick, a key and a
 // switch to the other.
 const char *const two_overlays = "overlays = 2\n"
@@ -231,7 +239,11 @@ TEST_F(input_overlay_test, presses_reach_the_core_and_release_with_the_finger)
 TEST_F(input_overlay_test, a_key_area_goes_down_and_up_as_a_key)
 {
    ASSERT_TRUE(load(two_overlays));
+   kelo_keyboard_event_t saved = *runloop_key_event_ptr();
+   *runloop_key_event_ptr() = core_key;
+   core_keys.clear();
    press(0, at(0.2f), at(0.8f));
+   frame();
    frame();
    EXPECT_TRUE(input_overlay_key_pressed('a'));
    EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 'a'), 1);
@@ -239,6 +251,10 @@ TEST_F(input_overlay_test, a_key_area_goes_down_and_up_as_a_key)
    frame();
    EXPECT_FALSE(input_overlay_key_pressed('a'));
    EXPECT_EQ(input_state(0, INPUT_DEVICE_KEYBOARD, 0, 'a'), 0);
+   // One event down while held, one up at the release.
+   std::vector<std::pair<bool, unsigned>> want = {{true, 'a'}, {false, 'a'}};
+   EXPECT_EQ(core_keys, want);
+   *runloop_key_event_ptr() = saved;
 }
 
 TEST_F(input_overlay_test, sticks_follow_the_finger_and_clamp_at_their_saturation)
