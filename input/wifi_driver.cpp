@@ -69,7 +69,6 @@ static const struct wifi_driver *wifi_driver_current;
 static void *wifi_instance;
 static bool wifi_own_driver;
 static bool wifi_active;
-static const bool wifi_allowed = false;
 
 bool wifi_driver_ssid_is_online(unsigned index)
 {
@@ -161,9 +160,9 @@ bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *)
          wifi_active = false;
          return true;
       case WIFI_CTL_START:
-         // Nothing in the configuration allows wifi: no driver starts.
-         return wifi_allowed && wifi_driver_current && wifi_instance && wifi_driver_current->start &&
-                wifi_driver_current->start(wifi_instance);
+         // A driver starts only where the settings allow wifi, and none
+         // of them does.
+         return false;
       case WIFI_CTL_INIT:
          if (wifi_instance)
             return true;
