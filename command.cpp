@@ -26,6 +26,7 @@
 #include "gfx/video_shader_dir.h"
 #include "input/input_driver.h"
 #include "input/input_front.h"
+#include "input/input_overlay.h"
 #include "input/input_remapping.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/file/file_path.h"
@@ -1013,11 +1014,19 @@ bool command_event(enum event_command cmd, void *data)
          settings->bools.fps_show = !settings->bools.fps_show;
          return true;
       case EVENT_CMD_OVERLAY_INIT:
+         input_overlay_init(settings, video_driver_supports_rgba(), video_driver_overlay_interface);
+         return true;
       case EVENT_CMD_OVERLAY_DEINIT:
+         input_overlay_deinit();
+         return true;
       case EVENT_CMD_OVERLAY_SET_SCALE:
+         input_overlay_set_scale_factor(settings->floats.input_overlay_scale);
+         return true;
       case EVENT_CMD_OVERLAY_SET_ALPHA:
+         input_overlay_set_alpha_mod(settings->floats.input_overlay_opacity);
+         return true;
       case EVENT_CMD_OVERLAY_NEXT:
-         // No overlay set is ever loaded yet: each of these finds none.
+         input_overlay_next(settings->floats.input_overlay_opacity);
          return true;
       case EVENT_CMD_DSP_FILTER_INIT:
          audio_driver_dsp_filter_init(settings->paths.audio_dsp_plugin);

@@ -425,6 +425,9 @@ void drivers_init(int flags)
       init_video(&video_is_threaded);
       if (hw_render->context_reset)
          hw_render->context_reset();
+      // The overlay's pictures go to the new driver.
+      command_event(EVENT_CMD_OVERLAY_DEINIT, NULL);
+      command_event(EVENT_CMD_OVERLAY_INIT, NULL);
       runloop_frame_time_last = 0;
    }
 
@@ -484,6 +487,8 @@ void driver_uninit(void)
 
    led_driver_free();
 
+   // The overlay holds the video driver's overlay table.
+   command_event(EVENT_CMD_OVERLAY_DEINIT, NULL);
    video_driver_deinit();
    audio_driver_deinit();
 

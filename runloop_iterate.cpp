@@ -242,6 +242,7 @@ int runloop_iterate(unsigned *sleep_ms)
    if (autosave)
       autosave_lock_all();
    movie_ring_store_position();
+   camera_driver_poll();
    runloop_analog_dpad_push(s);
    if (frame_delay && !nonblock)
       runloop_clock_in_use->sleep_ms(frame_delay);

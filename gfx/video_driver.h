@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "input/video_overlay_interface.h"
+
 // The contracts between the video front and everything that draws: video
 // drivers with their poke and overlay tables, graphics contexts and display
 // servers. Every table is a plain record of function pointers with its
@@ -191,15 +193,6 @@ struct video_frame_info
 // An unused slot: always NULL.
 typedef void (*video_reserved_slot)(void);
 
-struct video_overlay_interface
-{
-   void (*enable)(void *data, bool state);
-   bool (*load)(void *data, const struct texture_image *images, unsigned count);
-   void (*tex_geom)(void *data, unsigned index, float x, float y, float w, float h);
-   void (*vertex_geom)(void *data, unsigned index, float x, float y, float w, float h);
-   void (*full_screen)(void *data, bool enable);
-   void (*set_alpha)(void *data, unsigned index, float alpha);
-};
 
 typedef void (*video_proc_address)(void);
 

@@ -209,6 +209,16 @@ bool video_driver_supports_rgba(void)
    return false;
 }
 
+bool video_driver_overlay_interface(const struct video_overlay_interface **iface, void **data)
+{
+   *iface = NULL;
+   *data = video_state.instance;
+   if (!video_state.driver || !video_state.instance || !video_state.driver->overlay_interface)
+      return false;
+   video_state.driver->overlay_interface(video_state.instance, iface);
+   return *iface != NULL;
+}
+
 void video_driver_get_size(unsigned *width, unsigned *height)
 {
    bool threaded = video_driver_is_threaded();

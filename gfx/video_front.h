@@ -80,6 +80,9 @@ void video_driver_get_status(uint64_t *frame_count, bool *is_alive, bool *is_foc
 enum render_api video_driver_get_api(void);
 bool video_driver_has_windowed(void);
 bool video_driver_supports_rgba(void);
+// The running driver's overlay table and the instance it takes (the
+// threaded wrapper's while it wraps); false when it offers none.
+bool video_driver_overlay_interface(const struct video_overlay_interface **iface, void **data);
 void video_driver_get_size(unsigned *width, unsigned *height);
 void video_driver_set_size(unsigned width, unsigned height);
 // The driver is active and its frame operation is not the null driver's.

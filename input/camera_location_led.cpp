@@ -8,9 +8,10 @@
 #include "kelora-common/log/log.h"
 #include "run/driver_list.h"
 #include "run/run_state.h"
+#include "run/runloop_msg.h"
 
-// The camera and location fronts find, start and free their drivers; the
-// frames and positions they would deliver are not wired to cores yet.
+// The camera and location fronts: the driver a core asked for, found,
+// started and freed; its frames and positions go straight to the core.
 static struct kelo_camera_ops camera_cb;
 static bool camera_wanted;
 static bool camera_own_driver;
@@ -35,6 +36,7 @@ bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data)
    switch (state)
    {
       case CAMERA_CTL_NONE:
+      case CAMERA_CTL_RESET:
          camera_driver_current = NULL;
          camera_instance = NULL;
          camera_wanted = false;
@@ -49,9 +51,17 @@ bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data)
          }
          camera_instance = NULL;
          return true;
+      case CAMERA_CTL_SET_OWN_DRIVER:
+         camera_own_driver = true;
+         return true;
       case CAMERA_CTL_UNSET_OWN_DRIVER:
          camera_own_driver = false;
          return true;
+      case CAMERA_CTL_STOP:
+         camera_driver_stop();
+         return true;
+      case CAMERA_CTL_START:
+         return camera_driver_start();
       case CAMERA_CTL_OWNS_DRIVER:
          return camera_own_driver;
       case CAMERA_CTL_IS_ACTIVE:
@@ -90,16 +100,32 @@ bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data)
          memcpy(&camera_cb, data, sizeof(camera_cb));
          return true;
    }
-   return false;
+   return true;
 }
 
 bool camera_driver_start(void)
 {
-   return false;
+   if (!camera_driver_current || !camera_instance || !camera_driver_current->start)
+      return false;
+   const struct settings *settings = config_get_ptr();
+   if (settings && settings->bools.camera_allow)
+      return camera_driver_current->start(camera_instance);
+   // The core runs on without frames.
+   runloop_msg_queue_push("Camera is explicitly disabled.\n", 1, 180, false);
+   return true;
 }
 
 void camera_driver_stop(void)
 {
+   if (camera_driver_current && camera_instance && camera_driver_current->stop)
+      camera_driver_current->stop(camera_instance);
+}
+
+bool camera_driver_poll(void)
+{
+   if (!camera_cb.caps || !camera_driver_current || !camera_instance || !camera_driver_current->poll)
+      return false;
+   return camera_driver_current->poll(camera_instance, camera_cb.frame_raw_framebuffer, camera_cb.frame_opengl_texture);
 }
 
 bool location_driver_ctl(enum location_driver_ctl_state state, void *)
@@ -122,18 +148,33 @@ bool location_driver_ctl(enum location_driver_ctl_state state, void *)
          location_instance = NULL;
          return true;
       }
-      case LOCATION_CTL_UNSET_OWN_DRIVER:
-         location_own_driver = false;
+      case LOCATION_CTL_SET_ACTIVE:
+         location_wanted = true;
          return true;
-      case LOCATION_CTL_OWNS_DRIVER:
-         return location_own_driver;
       case LOCATION_CTL_UNSET_ACTIVE:
          location_wanted = false;
          return true;
       case LOCATION_CTL_IS_ACTIVE:
          return location_wanted;
+      case LOCATION_CTL_SET_OWN_DRIVER:
+         location_own_driver = true;
+         return true;
+      case LOCATION_CTL_UNSET_OWN_DRIVER:
+         location_own_driver = false;
+         return true;
+      case LOCATION_CTL_OWNS_DRIVER:
+         return location_own_driver;
    }
-   return false;
+   // Any other request resets.
+   location_driver_current = NULL;
+   location_wanted = false;
+   location_own_driver = false;
+   return true;
+}
+
+const struct location_driver **location_driver_current_ptr(void)
+{
+   return &location_driver_current;
 }
 
 bool find_location_driver(void)
@@ -160,16 +201,27 @@ bool location_driver_has_instance(void)
 
 bool location_driver_start(void)
 {
+   if (!location_driver_current || !location_instance || !location_driver_current->start)
+      return false;
+   const struct settings *settings = config_get_ptr();
+   if (settings && settings->bools.location_allow)
+      return location_driver_current->start(location_instance);
+   runloop_msg_queue_push("Location is explicitly disabled.\n", 1, 180, false);
    return false;
 }
 
 void location_driver_stop(void)
 {
+   if (location_driver_current && location_instance && location_driver_current->stop)
+      location_driver_current->stop(location_instance);
 }
 
 bool location_driver_get_position(double *latitude, double *longitude, double *horizontal_accuracy,
                                   double *vertical_accuracy)
 {
+   if (location_driver_current && location_instance && location_driver_current->get_position)
+      return location_driver_current->get_position(location_instance, latitude, longitude, horizontal_accuracy,
+                                                   vertical_accuracy);
    *latitude = 0.0;
    *longitude = 0.0;
    *horizontal_accuracy = 0.0;
@@ -177,10 +229,8 @@ bool location_driver_get_position(double *latitude, double *longitude, double *h
    return false;
 }
 
-void location_driver_set_interval(unsigned, unsigned)
+void location_driver_set_interval(unsigned interval_ms, unsigned interval_distance)
 {
-}
-
-void led_driver_set_led(int, int)
-{
+   if (location_driver_current && location_instance && location_driver_current->set_interval)
+      location_driver_current->set_interval(location_instance, interval_ms, interval_distance);
 }

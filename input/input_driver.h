@@ -47,6 +47,16 @@ enum
    INPUT_MOUSE_BUTTON_5 = 10
 };
 
+// Pointer ids: a press and its place, -32767 to 32767 over the viewport
+// (or the window, for the screen pointer).
+enum
+{
+   INPUT_POINTER_X = 0,
+   INPUT_POINTER_Y = 1,
+   INPUT_POINTER_PRESSED = 2,
+   INPUT_POINTER_COUNT = 3
+};
+
 // Light-gun ids.
 enum
 {

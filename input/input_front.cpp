@@ -9,6 +9,7 @@
 #include "input/input_joypad_driver.h"
 #include "input/input_keyboard.h"
 #include "input/input_mapper.h"
+#include "input/input_overlay.h"
 
 
 bool input_driver_flushing_input;
@@ -149,6 +150,9 @@ void input_driver_poll(void)
       if (input_config_binds[user][BIND_TURBO].valid)
          input_front.turbo_pressed[user] =
             input_front_driver_state(drv, data, settings, user, INPUT_DEVICE_JOYPAD, 0, BIND_TURBO) != 0;
+   if (input_overlay_is_alive())
+      input_overlay_poll(settings, settings ? settings->uints.input_analog_dpad_mode[0] : 0,
+                         settings ? settings->floats.input_overlay_opacity : 0.0f, input_driver_axis_threshold());
    // Under the menu the core keeps seeing what the remaps made last.
    if (settings && settings->bools.input_remap_binds_enable && input_front.mapper && !input_driver_menu_visible)
       input_remapper_poll(input_front.mapper, settings);
@@ -211,6 +215,21 @@ static int16_t input_front_user_state(const struct input_driver *drv, void *data
    return drv->input_state(data, &view.info, view.user_binds, port, device, index, id);
 }
 
+// What the overlay's areas hold for user 1's query.
+static int16_t input_front_overlay_state(unsigned device, unsigned index, unsigned id)
+{
+   switch (device)
+   {
+      case INPUT_DEVICE_JOYPAD:
+         return input_overlay_button_pressed(id) ? 1 : 0;
+      case INPUT_DEVICE_KEYBOARD:
+         return input_overlay_key_pressed(id) ? 1 : 0;
+      case INPUT_DEVICE_ANALOG:
+         return input_overlay_analog(index, id);
+   }
+   return 0;
+}
+
 static int16_t input_state_live(unsigned port, unsigned device, unsigned index, unsigned id)
 {
    const struct settings *settings = config_get_ptr();
@@ -227,6 +246,8 @@ static int16_t input_state_live(unsigned port, unsigned device, unsigned index, 
    int16_t answer = remaps && input_front_remapped_away(settings, port, device, index, id)
                        ? 0
                        : input_front_user_state(drv, data, settings, port, device, index, id);
+   if (port == 0 && input_overlay_is_alive())
+      answer = (int16_t)(answer | input_front_overlay_state(device, index, id));
    const struct input_mapper *mapper = remaps ? input_front.mapper : NULL;
    if (mapper && device == INPUT_DEVICE_JOYPAD && input_mapper_button_pressed(mapper, port, id))
       answer = 1;
@@ -333,9 +354,8 @@ void input_keys_pressed(const struct settings *settings, struct input_bits *out)
 
 bool input_keys_pressed_other_sources(unsigned id)
 {
-   // The overlay and the command interface add their held binds here.
-   (void)id;
-   return false;
+   // The command interface adds its held binds here once it exists.
+   return input_overlay_button_pressed(id);
 }
 
 // The pad profile's axis of bind id, with the D-pad on the left stick

@@ -9,6 +9,7 @@
 
 struct input_bits;
 struct settings;
+struct location_driver;
 struct string_list;
 
 // The input front: the core's input queries, the pressed binds of the
@@ -105,7 +106,9 @@ extern bool input_driver_nonblock_state;
 enum camera_driver_ctl_state
 {
    CAMERA_CTL_NONE = 0, // reset: no driver, no instance, nothing wanted
+   CAMERA_CTL_RESET = 1,
    CAMERA_CTL_DEINIT = 2,
+   CAMERA_CTL_SET_OWN_DRIVER = 3,
    CAMERA_CTL_UNSET_OWN_DRIVER = 4,
    CAMERA_CTL_OWNS_DRIVER = 5,
    CAMERA_CTL_SET_ACTIVE = 6, // the core gave capability bits
@@ -113,26 +116,39 @@ enum camera_driver_ctl_state
    CAMERA_CTL_IS_ACTIVE = 8,
    CAMERA_CTL_FIND_DRIVER = 9,
    CAMERA_CTL_SET_CB = 10, // data: the core's struct kelo_camera_ops, copied
-   CAMERA_CTL_INIT = 13    // starts the driver with the core's request
+   CAMERA_CTL_STOP = 11,
+   CAMERA_CTL_START = 12,
+   CAMERA_CTL_INIT = 13 // starts the driver with the core's request
 };
 bool camera_driver_ctl(enum camera_driver_ctl_state state, void *data);
+// Start answers the driver's start while "camera_allow" is set; otherwise
+// it says so on screen and answers true, so that a core runs on without
+// frames. Poll hands the driver's frames to the core's callbacks, once a
+// core frame while the core asked for capabilities.
 bool camera_driver_start(void);
 void camera_driver_stop(void);
+bool camera_driver_poll(void);
 
 enum location_driver_ctl_state
 {
-   LOCATION_CTL_NONE = 0,   // reset
+   LOCATION_CTL_NONE = 0,   // reset (any request not below)
    LOCATION_CTL_DEINIT = 1, // the core's deinitialised callback, then the driver's free
-   LOCATION_CTL_UNSET_OWN_DRIVER = 3,
-   LOCATION_CTL_OWNS_DRIVER = 4,
-   LOCATION_CTL_UNSET_ACTIVE = 6,
-   LOCATION_CTL_IS_ACTIVE = 7
+   LOCATION_CTL_SET_ACTIVE = 2,
+   LOCATION_CTL_UNSET_ACTIVE = 3,
+   LOCATION_CTL_IS_ACTIVE = 4,
+   LOCATION_CTL_SET_OWN_DRIVER = 5,
+   LOCATION_CTL_UNSET_OWN_DRIVER = 6,
+   LOCATION_CTL_OWNS_DRIVER = 7
 };
 bool location_driver_ctl(enum location_driver_ctl_state state, void *data);
 bool find_location_driver(void);
+// The driver in use: find_location_driver's choice, or one put there.
+const struct location_driver **location_driver_current_ptr(void);
 // Starts the found driver; false (no instance) when its init fails.
 bool location_driver_init(void);
 bool location_driver_has_instance(void);
+// Start answers the driver's start while "location_allow" is set;
+// otherwise it says so on screen and answers false.
 bool location_driver_start(void);
 void location_driver_stop(void);
 bool location_driver_get_position(double *latitude, double *longitude, double *horizontal_accuracy,
@@ -142,10 +158,18 @@ void location_driver_set_interval(unsigned interval_ms, unsigned interval_distan
 enum wifi_driver_ctl_state
 {
    WIFI_CTL_NONE = 0, // reset
+   WIFI_CTL_RESET = 1,
    WIFI_CTL_DEINIT = 2,
+   WIFI_CTL_SET_OWN_DRIVER = 3,
    WIFI_CTL_UNSET_OWN_DRIVER = 4,
    WIFI_CTL_OWNS_DRIVER = 5,
-   WIFI_CTL_FIND_DRIVER = 9
+   WIFI_CTL_SET_ACTIVE = 6,
+   WIFI_CTL_UNSET_ACTIVE = 7,
+   WIFI_CTL_IS_ACTIVE = 8,
+   WIFI_CTL_FIND_DRIVER = 9,
+   WIFI_CTL_STOP = 11,
+   WIFI_CTL_START = 12, // the driver's start, only while wifi is allowed
+   WIFI_CTL_INIT = 13
 };
 bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *data);
 // Whether the driver found the network of scan row index online; false

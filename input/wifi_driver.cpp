@@ -7,6 +7,7 @@
 #include "config/configuration.h"
 #include "input/input_front.h"
 #include "kelora-common/lists/string_list.h"
+#include "kelora-common/log/log.h"
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "run/driver_list.h"
@@ -67,6 +68,7 @@ const struct wifi_driver *const wifi_drivers[] = {
 static const struct wifi_driver *wifi_driver_current;
 static void *wifi_instance;
 static bool wifi_own_driver;
+static bool wifi_active;
 
 bool wifi_driver_ssid_is_online(unsigned index)
 {
@@ -115,33 +117,71 @@ bool task_push_wifi_scan(task_callback_t callback)
    return task_queue_push(task);
 }
 
+static void wifi_driver_find(void)
+{
+   const struct settings *settings = config_get_ptr();
+   const char *name = settings ? settings->arrays.wifi_driver : "null";
+   wifi_driver_current =
+      wifi_drivers[driver_list_find_or_first(driver_list_ident<struct wifi_driver>, wifi_drivers, "wifi", name)];
+}
+
 bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *)
 {
    switch (state)
    {
       case WIFI_CTL_NONE:
+      case WIFI_CTL_RESET:
          wifi_driver_current = NULL;
          wifi_instance = NULL;
          wifi_own_driver = false;
+         wifi_active = false;
          return true;
       case WIFI_CTL_DEINIT:
          if (wifi_instance && wifi_driver_current)
             wifi_driver_current->free(wifi_instance);
          wifi_instance = NULL;
          return true;
+      case WIFI_CTL_SET_OWN_DRIVER:
+         wifi_own_driver = true;
+         return true;
       case WIFI_CTL_UNSET_OWN_DRIVER:
          wifi_own_driver = false;
          return true;
       case WIFI_CTL_OWNS_DRIVER:
          return wifi_own_driver;
-      case WIFI_CTL_FIND_DRIVER:
-      {
-         const struct settings *settings = config_get_ptr();
-         const char *name = settings ? settings->arrays.wifi_driver : "null";
-         wifi_driver_current =
-            wifi_drivers[driver_list_find_or_first(driver_list_ident<struct wifi_driver>, wifi_drivers, "wifi", name)];
+      case WIFI_CTL_SET_ACTIVE:
+         wifi_active = true;
          return true;
-      }
+      case WIFI_CTL_UNSET_ACTIVE:
+         wifi_active = false;
+         return true;
+      case WIFI_CTL_IS_ACTIVE:
+         return wifi_active;
+      case WIFI_CTL_FIND_DRIVER:
+         wifi_driver_find();
+         return true;
+      case WIFI_CTL_STOP:
+         if (wifi_driver_current && wifi_instance && wifi_driver_current->stop)
+            wifi_driver_current->stop(wifi_instance);
+         wifi_active = false;
+         return true;
+      case WIFI_CTL_START:
+         // A driver starts only where the settings allow wifi, and none
+         // of them does.
+         return false;
+      case WIFI_CTL_INIT:
+         if (wifi_instance)
+            return true;
+         if (!wifi_driver_current)
+            wifi_driver_find();
+         wifi_instance = wifi_driver_current->init();
+         if (!wifi_instance)
+         {
+            log_error("Failed to initialize wifi driver. Will continue without wifi.\n");
+            wifi_active = false;
+            return false;
+         }
+         return true;
    }
-   return false;
+   return true;
 }

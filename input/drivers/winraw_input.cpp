@@ -516,6 +516,31 @@ static int16_t winraw_lightgun_screen(const struct winraw_mouse *mouse, unsigned
    }
 }
 
+// The mouse as the pointer: pressed while its left button is held over
+// the viewport (or, for the screen pointer, the window).
+static int16_t winraw_pointer_state(const struct winraw_input *wr, unsigned port, bool screen, unsigned index,
+                                    unsigned id)
+{
+   const struct winraw_mouse *mouse = winraw_port_mouse(wr, port);
+   struct input_viewport vp = {};
+   if (index != 0 || !mouse || !winraw_viewport(&vp))
+      return 0;
+   int x = screen ? winraw_lightgun_axis(mouse->x, 0, vp.full_width) : winraw_lightgun_axis(mouse->x, vp.x, vp.width);
+   int y = screen ? winraw_lightgun_axis(mouse->y, 0, vp.full_height) : winraw_lightgun_axis(mouse->y, vp.y, vp.height);
+   bool inside = x != -32768 && y != -32768;
+   switch (id)
+   {
+      case INPUT_POINTER_X:
+         return (int16_t)(inside ? x : 0);
+      case INPUT_POINTER_Y:
+         return (int16_t)(inside ? y : 0);
+      case INPUT_POINTER_PRESSED:
+      case INPUT_POINTER_COUNT:
+         return inside && winraw_mouse_button(mouse, INPUT_MOUSE_LEFT);
+   }
+   return 0;
+}
+
 static int16_t winraw_lightgun_state(const struct winraw_input *wr, const struct joypad_info *joypad,
                                      const struct input_bind *binds, unsigned port, unsigned id)
 {
@@ -562,6 +587,9 @@ static int16_t winraw_input_state(void *data, const struct joypad_info *joypad, 
          return winraw_mouse_state(wr, port, device == INPUT_DEVICE_MOUSE_SCREEN, id);
       case INPUT_DEVICE_KEYBOARD:
          return winraw_key_down(wr, id);
+      case INPUT_DEVICE_POINTER:
+      case INPUT_DEVICE_POINTER_SCREEN:
+         return winraw_pointer_state(wr, port, device == INPUT_DEVICE_POINTER_SCREEN, index, id);
       case INPUT_DEVICE_LIGHTGUN:
          return user_binds ? winraw_lightgun_state(wr, joypad, user_binds, port, id) : 0;
       case INPUT_DEVICE_ANALOG:
@@ -583,7 +611,7 @@ static void winraw_free(void *data)
 static uint64_t winraw_get_capabilities(void *)
 {
    return (1u << INPUT_DEVICE_JOYPAD) | (1u << INPUT_DEVICE_MOUSE) | (1u << INPUT_DEVICE_KEYBOARD) |
-          (1u << INPUT_DEVICE_LIGHTGUN) | (1u << INPUT_DEVICE_ANALOG);
+          (1u << INPUT_DEVICE_LIGHTGUN) | (1u << INPUT_DEVICE_ANALOG) | (1u << INPUT_DEVICE_POINTER);
 }
 
 static void winraw_grab_mouse(void *data, bool grab)

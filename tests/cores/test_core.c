@@ -59,6 +59,10 @@
  *                             (F0 7D 01 F7), flushes, and logs "midi
  *                             <frame> in <0|1> out <0|1> write <one 0|1 a
  *                             byte> flush <0|1>"
+ *   TEST_CORE_LED=n           asks for the LED interface when loading content
+ *                             ("led interface <0|1>"), then switches LED 0 on
+ *                             and off every n frames, logging "led <frame>
+ *                             <0|1>" at each switch
  * What it hands the front end, each logged when the front end calls it:
  *   TEST_CORE_AUDIO_CALLBACK=1 an audio callback (the tone is made there, on
  *                             the audio thread, not in kelo_run)
@@ -148,6 +152,8 @@ static uint32_t input_sum;
 static uint64_t tone_phase;
 static unsigned right_tone_hz = 440;
 static bool midi_wanted;
+static unsigned led_period;
+static struct kelo_led_ops led;
 static struct kelo_midi_ops midi;
 static bool state_enabled = true;
 static size_t state_padding;
@@ -401,6 +407,7 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
    if (right_tone_hz == 0 || right_tone_hz > AUDIO_RATE / 2)
       right_tone_hz = 440;
    midi_wanted = env_number("TEST_CORE_MIDI", 0) != 0;
+   led_period = env_number("TEST_CORE_LED", 0);
    hand_over_callbacks();
 }
 
@@ -617,6 +624,12 @@ KELO_API void kelo_run(void)
       play_tone();
    if (midi.write)
       send_midi();
+   if (led.set_led_state && frame_count % led_period == 0)
+   {
+      int state = (int)(frame_count / led_period % 2 == 0);
+      led.set_led_state(0, state);
+      call_log("led %u %d", frame_count, state);
+   }
    frame_count++;
    if (change_at && frame_count == change_at)
       input_sum ^= 0x5A5A5A5Au;
@@ -753,6 +766,13 @@ KELO_API bool kelo_load_game(const struct kelo_game_info *game)
       if (!given)
          memset(&midi, 0, sizeof(midi));
       call_log("midi interface %d", given ? 1 : 0);
+   }
+   if (led_period)
+   {
+      bool given = send(KELO_ENVIRONMENT_QUERY_LED_INTERFACE, &led) && led.set_led_state;
+      if (!given)
+         memset(&led, 0, sizeof(led));
+      call_log("led interface %d", given ? 1 : 0);
    }
    if (env_number("TEST_CORE_LOG_DIRS", 0))
    {

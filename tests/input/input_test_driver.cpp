@@ -94,6 +94,13 @@ static int16_t test_state(void *, const struct joypad_info *joypad, const struct
          return port == 0 && id <= INPUT_MOUSE_Y ? input_test.mouse_screen[id] : 0;
       case INPUT_DEVICE_ANALOG:
          return input_joypad_analog_value(&input_test_joypad, joypad, port, index, id, user);
+      case INPUT_DEVICE_POINTER:
+      case INPUT_DEVICE_POINTER_SCREEN:
+         if (port != 0 || index >= 4 || !input_test.pointers[index].pressed)
+            return 0;
+         return id == INPUT_POINTER_X   ? input_test.pointers[index].x
+                : id == INPUT_POINTER_Y ? input_test.pointers[index].y
+                                        : id == INPUT_POINTER_PRESSED;
    }
    return 0;
 }

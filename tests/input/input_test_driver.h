@@ -15,6 +15,11 @@ struct input_test_state
    int16_t axes[16][8];     // signed axis values by pad and axis
    bool mouse[11];          // user 1's mouse by id (left 2, wheel down 5 ...)
    int16_t mouse_screen[2]; // the screen mouse's x and y, in window pixels
+   struct
+   {
+      bool pressed;
+      int16_t x, y; // -32767 to 32767
+   } pointers[4];   // fingers by index, pressed ones first
    bool mapping_blocked;
    unsigned polls;
    unsigned queries;

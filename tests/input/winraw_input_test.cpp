@@ -190,7 +190,8 @@ TEST_F(winraw_input, ports_without_a_mouse_and_the_driver_slots)
 
    uint64_t caps = 0;
    EXPECT_TRUE(input_driver_get_capabilities(&caps));
-   EXPECT_EQ(caps, 62u);
+   // Joypad, mouse, keyboard, light gun, analog and pointer.
+   EXPECT_EQ(caps, 126u);
    EXPECT_TRUE(input_driver_grab_mouse(true));
    EXPECT_TRUE(input_driver_grab_mouse(false));
    // No pad under Wine: the pad driver answers nothing, rumble is refused.
@@ -220,6 +221,40 @@ TEST_F(winraw_input, mouse_motion_and_buttons_reach_the_port_mouse)
    EXPECT_EQ(input_state(0, INPUT_DEVICE_LIGHTGUN, 0, INPUT_LIGHTGUN_TRIGGER), 1);
    ASSERT_TRUE(test_xdotool("mouseup 1"));
    EXPECT_TRUE(pump_until([] { return input_state(0, INPUT_DEVICE_MOUSE, 0, INPUT_MOUSE_LEFT) == 0; }, 10000));
+}
+
+namespace
+{
+// A viewport of 200 pixels square at the screen's corner, inside the
+// focused window (no main window: the mouse reads in screen pixels).
+bool square_viewport(struct input_viewport *vp)
+{
+   *vp = {0, 0, 200, 200, 200, 200};
+   return true;
+}
+} // namespace
+
+// The pointer is the mouse: pressed with the left button, its place over
+// the viewport in -32767..32767.
+TEST_F(winraw_input, the_mouse_is_the_pointer_while_its_left_button_is_held)
+{
+   struct input_video_window saved = *input_video_window_ptr();
+   input_video_window_ptr()->viewport = square_viewport;
+   ASSERT_TRUE(test_xdotool("mousemove --sync 40 160"));
+   ASSERT_TRUE(test_xdotool("mousemove_relative --sync 10 -10"));
+   auto pointer = [](unsigned id) { return input_state(0, INPUT_DEVICE_POINTER, 0, id); };
+   // 50 of 200 pixels is a quarter of the way from -32767.
+   EXPECT_TRUE(pump_until([&] { return abs(pointer(INPUT_POINTER_X) + 16384) < 400; }, 10000))
+      << pointer(INPUT_POINTER_X);
+   EXPECT_NEAR(pointer(INPUT_POINTER_Y), 16383, 400);
+   EXPECT_EQ(pointer(INPUT_POINTER_PRESSED), 0);
+   ASSERT_TRUE(test_xdotool("mousedown 1"));
+   EXPECT_TRUE(pump_until([&] { return pointer(INPUT_POINTER_PRESSED) == 1; }, 10000));
+   // One pointer only.
+   EXPECT_EQ(input_state(0, INPUT_DEVICE_POINTER, 1, INPUT_POINTER_PRESSED), 0);
+   ASSERT_TRUE(test_xdotool("mouseup 1"));
+   EXPECT_TRUE(pump_until([&] { return pointer(INPUT_POINTER_PRESSED) == 0; }, 10000));
+   *input_video_window_ptr() = saved;
 }
 
 // A remap file moves x (user 1's a) onto b and drops z (b); on a
