@@ -10,6 +10,7 @@
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
+#include "network/cheevos/cheevos.h"
 
 // The ok kind: what an entry is (its label enum, label hash and setting)
 // first, then its entry type within the level shown.
@@ -26,6 +27,16 @@ static int action_ok_nothing(const char *, const char *, unsigned, size_t, size_
 static int action_ok_cheat_add_matches(const char *, const char *, unsigned, size_t, size_t)
 {
    cheat_manager_add_matches();
+   return 0;
+}
+
+// Pausing hardcore lets rewind start again; resuming it resets the game.
+static int action_ok_cheevos_toggle_hardcore_mode(const char *, const char *, unsigned, size_t, size_t)
+{
+   struct cheevos_locals *cheevos = cheevos_get_state();
+   cheevos->hardcore_paused = !cheevos->hardcore_paused;
+   command_event(EVENT_CMD_HARDCORE_TOGGLE, NULL);
+   command_event(EVENT_CMD_RESUME, NULL);
    return 0;
 }
 
@@ -84,8 +95,8 @@ static const ok_bind_row ok_enum_rows[] = {
    {"load_recent", 0, false, OK(action_ok_push_generic_list)},
    {"database_manager_list", 0, false, OK(action_ok_push_generic_list)},
    {"cursor_manager_list", 0, false, OK(action_ok_push_generic_list)},
-   {NULL, MSG_ACHIEVEMENT_PAUSE, false, LATER(action_ok_cheevos_toggle_hardcore_mode)},
-   {NULL, MSG_ACHIEVEMENT_RESUME, false, LATER(action_ok_cheevos_toggle_hardcore_mode)},
+   {NULL, MSG_ACHIEVEMENT_PAUSE, false, OK(action_ok_cheevos_toggle_hardcore_mode)},
+   {NULL, MSG_ACHIEVEMENT_RESUME, false, OK(action_ok_cheevos_toggle_hardcore_mode)},
    {"file_browser_core_select_from_collection", 0, false, OK(action_ok_core_deferred_set)},
    {"file_browser_core_select_from_collection_current_core", 0, false, OK(action_ok_core_deferred_set)},
    {"video_shader_parameters", 0, false, OK(action_ok_shader_parameters)},

@@ -394,6 +394,8 @@ const key_case key_cases[] = {
    {"netplay_ip_address", KEY_PATH, nullptr, 255, 1, 0, false, false},
    {"core_updater_buildbot_url", KEY_PATH, nullptr, 255, 1, 0, false, false},
    {"core_updater_buildbot_assets_url", KEY_PATH, nullptr, 255, 1, 0, false, false},
+   {"cheevos_service_url", KEY_PATH, nullptr, 255, 1, 0, false, false},
+   {"cheevos_badge_url", KEY_PATH, nullptr, 255, 1, 0, false, false},
    {"xmb_font", KEY_PATH, nullptr, 4096, 1, 0, false, false},
    {"content_show_settings_password", KEY_PATH, nullptr, 4096, 1, 0, false, true},
    {"kiosk_mode_password", KEY_PATH, nullptr, 4096, 1, 0, false, true},
