@@ -556,7 +556,7 @@ enum
    SETTINGS_UINT_KEYS = 78,
    SETTINGS_SIZE_KEYS = 1,
    SETTINGS_STRING_KEYS = 29,
-   SETTINGS_PATH_KEYS = 53
+   SETTINGS_PATH_KEYS = 55
 };
 
 // Puts the record and the key-bound globals into their built-in state

@@ -828,6 +828,8 @@ bool cheevos_load_start(const struct settings *settings, const void *data, size_
       return false;
    if (!settings->bools.cheevos_enable)
       return false;
+   // A load of the content before may still run: one task at a time.
+   cheevos_unload();
    struct cheevos_load_state *st = (struct cheevos_load_state *)calloc(1, sizeof(*st));
    struct task_record *task = st ? task_init() : NULL;
    if (!task)
