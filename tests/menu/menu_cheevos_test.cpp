@@ -126,6 +126,26 @@ TEST_F(cheevos_menu_test, hardcore_adds_its_pause_or_resume_entry_first)
    EXPECT_EQ(shown[1], (displaylist_row{"C1", "c one", 0x40000}));
 }
 
+TEST_F(cheevos_menu_test, the_pause_entry_pauses_hardcore_and_the_resume_entry_resumes_it)
+{
+   load();
+   config_get_ptr()->bools.cheevos_hardcore_mode_enable = true;
+   fill();
+   const struct menu_entry_callbacks *cbs = (const struct menu_entry_callbacks *)info.list->entries[0].action_data;
+   ASSERT_NE(cbs, nullptr);
+   ASSERT_NE(cbs->action_ok, nullptr);
+   EXPECT_STREQ(cbs->action_ok_ident, "action_ok_cheevos_toggle_hardcore_mode");
+   cbs->action_ok(info.list->entries[0].path, info.list->entries[0].label, CHEEVOS_MENU_PAUSE_TYPE, 0, 0);
+   EXPECT_TRUE(cheevos_get_state()->hardcore_paused);
+   EXPECT_FALSE(cheevos_get_state()->hardcore_active);
+   EXPECT_EQ(fill()[0].path, "Resume Achievements Hardcore Mode");
+   cbs = (const struct menu_entry_callbacks *)info.list->entries[0].action_data;
+   cbs->action_ok(info.list->entries[0].path, info.list->entries[0].label, CHEEVOS_MENU_RESUME_TYPE, 0, 0);
+   EXPECT_FALSE(cheevos_get_state()->hardcore_paused);
+   EXPECT_TRUE(cheevos_get_state()->hardcore_active);
+   cheevos_get_state()->hardcore_active = false;
+}
+
 TEST_F(cheevos_menu_test, without_loaded_achievements_the_list_says_so)
 {
    EXPECT_EQ(fill(), (rows{{"No achievements to display.", "no_achievements_to_display", 0}}));
