@@ -353,24 +353,31 @@ TEST_F(cheevos_load, badges_are_fetched_for_xmb_only_and_only_under_plain_names)
    EXPECT_EQ(GetFileAttributesA(thumbs.file("cheevos\\x_lock.png").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(cheevos_load, an_unload_ends_a_load_waiting_for_the_service)
+TEST_F(cheevos_load, an_unload_ends_a_load_waiting_for_the_service_with_either_queue)
 {
    std::string bytes = text_of(3000, 2);
    ASSERT_TRUE(test_write_file(scratch.file("game"), bytes));
    known_game(md5sum("cat game"));
-   ASSERT_TRUE(test_write_file(service_dir.file("hold"), ""));
-   start({{"TEST_CORE_ACHIEVEMENTS", "1"}, {"TEST_CORE_EXTENSIONS", "rom"}}, "game.bin", bytes);
-   const ULONGLONG give_up = GetTickCount64() + 60000;
-   while (seen().empty() && GetTickCount64() < give_up)
+   for (bool threaded : {false, true})
    {
-      task_queue_check();
-      Sleep(1);
+      SCOPED_TRACE(threaded ? "threaded queue" : "main-thread queue");
+      task_queue_init(threaded, task_message);
+      test_write_file(service_dir.file("requests.log"), "");
+      ASSERT_TRUE(test_write_file(service_dir.file("hold"), ""));
+      start({{"TEST_CORE_ACHIEVEMENTS", "1"}, {"TEST_CORE_EXTENSIONS", "rom"}}, "game.bin", bytes);
+      const ULONGLONG give_up = GetTickCount64() + 60000;
+      while (seen().empty() && GetTickCount64() < give_up)
+      {
+         task_queue_check();
+         Sleep(1);
+      }
+      ASSERT_FALSE(seen().empty()) << "the service saw no request";
+      ASSERT_TRUE(load_task_running());
+      EXPECT_TRUE(cheevos_unload());
+      EXPECT_FALSE(load_task_running());
+      EXPECT_FALSE(cheevos_get_state()->loaded);
+      DeleteFileA(service_dir.file("hold").c_str());
+      stop();
    }
-   ASSERT_FALSE(seen().empty()) << "the service saw no request";
-   ASSERT_TRUE(load_task_running());
-   EXPECT_TRUE(cheevos_unload());
-   EXPECT_FALSE(load_task_running());
-   EXPECT_FALSE(cheevos_get_state()->loaded);
-   DeleteFileA(service_dir.file("hold").c_str());
 }
 } // namespace
