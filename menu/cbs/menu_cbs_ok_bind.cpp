@@ -10,7 +10,6 @@
 #include "menu/menu_file_browser.h"
 #include "menu/menu_setting.h"
 #include "messages/msg_ids.h"
-#include "network/cheevos/cheevos.h"
 
 // The ok kind: what an entry is (its label enum, label hash and setting)
 // first, then its entry type within the level shown.
@@ -27,16 +26,6 @@ static int action_ok_nothing(const char *, const char *, unsigned, size_t, size_
 static int action_ok_cheat_add_matches(const char *, const char *, unsigned, size_t, size_t)
 {
    cheat_manager_add_matches();
-   return 0;
-}
-
-// Pausing hardcore lets rewind start again; resuming it resets the game.
-static int action_ok_cheevos_toggle_hardcore_mode(const char *, const char *, unsigned, size_t, size_t)
-{
-   struct cheevos_locals *cheevos = cheevos_get_state();
-   cheevos->hardcore_paused = !cheevos->hardcore_paused;
-   command_event(EVENT_CMD_HARDCORE_TOGGLE, NULL);
-   command_event(EVENT_CMD_RESUME, NULL);
    return 0;
 }
 
