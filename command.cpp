@@ -163,6 +163,27 @@ static void command_event_find_state_slot(struct settings *settings)
    log_info("%s: #%d\n", msg_text_get(MSG_FOUND_LAST_STATE_SLOT), slot);
 }
 
+// Entering hardcore resets the game and stops rewinding (before hardcore is
+// marked active: rewind's stop refuses from then on); leaving it lets
+// rewind start again.
+static bool command_event_hardcore_toggle(const struct settings *settings)
+{
+   if (!settings)
+      return false;
+   if (settings->bools.cheevos_hardcore_mode_enable && !cheevos_get_state()->hardcore_paused)
+   {
+      command_event_reset();
+      if (settings->bools.rewind_enable)
+         command_event(EVENT_CMD_REWIND_DEINIT, NULL);
+      runloop_msg_queue_push(msg_text_get(MSG_HARDCORE_MODE_ENABLE), 0, 180, true);
+      return cheevos_toggle_hardcore_mode();
+   }
+   cheevos_toggle_hardcore_mode();
+   if (settings->bools.rewind_enable)
+      command_event(EVENT_CMD_REWIND_INIT, NULL);
+   return true;
+}
+
 // The automatic state of the content, loaded as a task at its start.
 static void command_event_autoload_state(const struct settings *settings)
 {
@@ -979,7 +1000,7 @@ bool command_event(enum event_command cmd, void *data)
       case EVENT_CMD_REINIT:
          return command_event_reinit();
       case EVENT_CMD_HARDCORE_TOGGLE:
-         return cheevos_toggle_hardcore_mode();
+         return command_event_hardcore_toggle(settings);
       case EVENT_CMD_REWIND_DEINIT:
          if (cheevos->hardcore_active)
             return false;

@@ -28,12 +28,14 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "network/cheevos/cheevos.h"
+#include "network/cheevos/cheevos_load.h"
 #include "path_asset_dirs.h"
 #include "run/driver_list.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "runloop_iterate.h"
 #include "tasks/task_audio_mixer.h"
+#include "tasks/task_cheevos.h"
 #include "tasks/task_screenshot.h"
 #include "window_menu.h"
 
@@ -319,6 +321,10 @@ int frontend_main(int argc, char *argv[])
       menu_driver_lock();
       task_queue_check();
       menu_driver_unlock();
+      // What the achievements client has for the service, and what its
+      // login decided for the account settings.
+      task_cheevos_send();
+      cheevos_apply_account(config_get_ptr());
       if (rc == -1)
          break;
    }

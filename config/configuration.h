@@ -417,7 +417,9 @@ struct settings
       char netplay_ip_address[255];
       char core_updater_buildbot_url[255];
       char core_updater_buildbot_assets_url[255];
-      char browse_url[4096]; // edited in the menu, never loaded or saved
+      char cheevos_service_url[255]; // the achievements service's base URL
+      char cheevos_badge_url[255];   // where its badge pictures are
+      char browse_url[4096];         // edited in the menu, never loaded or saved
       char xmb_font[4096];
       char content_show_settings_password[4096];
       char kiosk_mode_password[4096];
@@ -554,7 +556,7 @@ enum
    SETTINGS_UINT_KEYS = 78,
    SETTINGS_SIZE_KEYS = 1,
    SETTINGS_STRING_KEYS = 29,
-   SETTINGS_PATH_KEYS = 53
+   SETTINGS_PATH_KEYS = 55
 };
 
 // Puts the record and the key-bound globals into their built-in state

@@ -10,6 +10,7 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/string/stdstring.h"
+#include "messages/msg_service_names.h"
 #include "run/paths.h"
 #include "run/run_state.h"
 #include "run/runloop_override.h"
@@ -227,6 +228,8 @@ void config_set_defaults(struct frontend_defaults *defaults)
            sizeof(s->paths.core_updater_buildbot_url));
    strlcpy(s->paths.core_updater_buildbot_assets_url, config_get_default_assets_url(),
            sizeof(s->paths.core_updater_buildbot_assets_url));
+   strlcpy(s->paths.cheevos_service_url, MSG_ACHIEVEMENTS_SERVICE_ADDRESS, sizeof(s->paths.cheevos_service_url));
+   strlcpy(s->paths.cheevos_badge_url, MSG_ACHIEVEMENTS_SERVICE_ADDRESS, sizeof(s->paths.cheevos_badge_url));
 
    s->bools.network_remote_enable = false;
    for (bool &user : s->bools.network_remote_user_enable)

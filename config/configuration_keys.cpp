@@ -529,6 +529,10 @@ struct settings_key_row *config_build_path_table(struct settings *s, unsigned *c
                    sizeof(s->paths.core_updater_buildbot_url), false, 1, false);
    config_row_path(&t, "core_updater_buildbot_assets_url", s->paths.core_updater_buildbot_assets_url,
                    sizeof(s->paths.core_updater_buildbot_assets_url), false, 1, false);
+   config_row_path(&t, "cheevos_service_url", s->paths.cheevos_service_url, sizeof(s->paths.cheevos_service_url), false,
+                   1, false);
+   config_row_path(&t, "cheevos_badge_url", s->paths.cheevos_badge_url, sizeof(s->paths.cheevos_badge_url), false, 1,
+                   false);
    config_row_path(&t, "xmb_font", s->paths.xmb_font, sizeof(s->paths.xmb_font), false, 1, false);
    config_row_path(&t, "content_show_settings_password", s->paths.content_show_settings_password,
                    sizeof(s->paths.content_show_settings_password), false, 1, true);

@@ -20,6 +20,7 @@
 #include "kelora-common/streams/file_stream.h"
 #include "kelora-common/string/stdstring.h"
 #include "network/cheevos/cheevos.h"
+#include "network/cheevos/cheevos_load.h"
 #include "run/paths.h"
 #include "run/run_state.h"
 #include "run/runloop_msg.h"
@@ -341,7 +342,10 @@ static bool content_load_files(struct kelo_game_info *info, const struct string_
    {
       const char *first = content->size ? content->elems[0].data : NULL;
       if (!str_is_empty(first) && !content_is_media(first))
+      {
          cheevos_reset_game_flags();
+         cheevos_load_start(config_get_ptr(), info[0].buffer, info[0].buffer ? info[0].buffer_size : 0, first);
+      }
    }
    return true;
 }

@@ -27,6 +27,9 @@ enum menu_help_kind
 // afresh.
 void menu_help_set_pending(enum menu_help_kind kind);
 bool menu_help_is_pending(void);
+// The achievement entry (0 the first) whose description the achievement
+// description page shows.
+void menu_help_set_cheevo(unsigned index);
 enum menu_help_kind menu_help_kind_get(void);
 // Clears the pending flag (the kind stays for the dialog's text) and
 // returns x.

@@ -16,6 +16,7 @@
 #include "kelora-common/lists/string_list.h"
 #include "kelora-common/string/stdstring.h"
 #include "kelora-common/time/perf_counter.h"
+#include "menu/menu_cheevos.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
 #include "messages/msg_ids.h"
@@ -383,12 +384,6 @@ void displaylist_perf_counters(struct displaylist_request *info, struct perf_cou
          menu_list_add_entry(info->list, counters[i]->ident, "", (msg_enum)(base + i), base + i, 0, 0);
 }
 
-// The achievements service has no records to list yet.
-static void info_achievements(struct displaylist_request *info)
-{
-   displaylist_add_row(info, MSG_NO_ACHIEVEMENTS_TO_DISPLAY, MSG_NO_ACHIEVEMENTS_TO_DISPLAY_NAME, 0);
-}
-
 bool displaylist_info_fill(enum displaylist_type type, struct displaylist_request *info, bool *push_only)
 {
    *push_only = false;
@@ -421,7 +416,7 @@ bool displaylist_info_fill(enum displaylist_type type, struct displaylist_reques
       }
       case DL_ACHIEVEMENTS:
          menu_entries_control(ENTRIES_REQ_CLEAR_LIST, info->list);
-         info_achievements(info);
+         cheevos_populate_menu(info);
          return true;
       default:
          return false;

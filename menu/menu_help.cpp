@@ -9,6 +9,7 @@
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "network/cheevos/cheevos.h"
 #include "messages/msg_hash.h"
 
 enum
@@ -20,6 +21,7 @@ static struct
 {
    bool pending;
    enum menu_help_kind kind;
+   unsigned cheevo; // the achievement entry whose description is asked for
    struct
    {
       int64_t now;
@@ -35,6 +37,11 @@ void menu_help_set_pending(enum menu_help_kind kind)
    menu_help.pending = true;
    menu_help.kind = kind;
    menu_help.welcome = {};
+}
+
+void menu_help_set_cheevo(unsigned index)
+{
+   menu_help.cheevo = index;
 }
 
 bool menu_help_is_pending(void)
@@ -131,6 +138,12 @@ bool menu_help_text(char *s, size_t len)
       case MENU_HELP_CONTROLS:
          menu_help_controls(s, len);
          return false;
+      case MENU_HELP_CHEEVOS:
+      {
+         struct cheevos_description_request request = {menu_help.cheevo, s, len};
+         cheevos_get_description(&request);
+         return false;
+      }
       default:
          break;
    }

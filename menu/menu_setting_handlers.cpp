@@ -417,7 +417,7 @@ void setting_change_achievements(struct setting_record *setting)
    const struct settings *settings = config_get_ptr();
    if (!setting || !settings || !settings->bools.cheevos_enable || !settings->bools.cheevos_hardcore_mode_enable)
       return;
-   cheevos_toggle_hardcore_mode();
+   command_event(EVENT_CMD_HARDCORE_TOGGLE, NULL);
    command_event(EVENT_CMD_RESET, NULL);
 }
 

@@ -35,10 +35,10 @@ static int action_info_default(unsigned, const char *, struct menu_entry_callbac
    return ret;
 }
 
-// An achievement's description, from the achievements client (which
-// keeps no chosen achievement yet, so the entry's number goes unused).
-static int action_info_cheevos(unsigned, const char *, struct menu_entry_callbacks *)
+// An achievement's description, from the achievements client.
+static int action_info_cheevos(unsigned type, const char *, struct menu_entry_callbacks *)
 {
+   menu_help_set_cheevo(type - INFO_TYPE_ACHIEVEMENT_FIRST);
    return menu_ok_push_list(NULL, NULL, msg_text_get(msg_label_enum("cheevos_description")), MENU_HELP_CHEEVOS, 0, 0,
                             INFO_OK_PUSH_HELP);
 }

@@ -167,21 +167,10 @@ static int action_bind_sublabel_audio_mixer_stream(struct file_list *, unsigned 
 static int action_bind_sublabel_cheevos_entry(struct file_list *, unsigned type, unsigned, const char *, const char *,
                                               char *s, size_t len)
 {
-   const struct cheevos_locals *cheevos = cheevos_get_state();
-   if (!cheevos->loaded || type < SUBLABEL_CHEEVOS_FIRST)
+   if (!cheevos_get_state()->loaded || type < SUBLABEL_CHEEVOS_FIRST)
       return 0;
-   unsigned index = type - SUBLABEL_CHEEVOS_FIRST;
-   const struct cheevos_set *set = &cheevos->core;
-   if (index >= set->count)
-   {
-      index -= set->count;
-      set = &cheevos->unofficial;
-   }
-   if (!set->records || index >= set->count)
-      return 0;
-   const char *description = set->records[index].description;
-   if (description && *description)
-      strlcpy(s, description, len);
+   struct cheevos_description_request request = {type - SUBLABEL_CHEEVOS_FIRST, s, len};
+   cheevos_get_description(&request);
    return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "config/configuration.h"
+#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
 #include "kelora-common/queues/task_queue.h"
 #include "kelora-common/threads/threads.h"
@@ -35,7 +36,7 @@ static void patch_addresses(void)
 void cheevos_test(void)
 {
    const struct settings *s = config_get_ptr();
-   if (!s || !cheevos_locals.loaded)
+   if (!s || !__atomic_load_n(&cheevos_locals.loaded, __ATOMIC_ACQUIRE))
       return;
    // Mapping rewrites the addresses in place: once per load.
    if (!cheevos_locals.patched)
@@ -89,6 +90,8 @@ void cheevos_release_sets(void)
    cheevos_locals.lboard_count = 0;
    cheevos_locals.loaded = false;
    cheevos_locals.hardcore_paused = false;
+   // Its names point into the records just released.
+   cheevos_clear_menu_badges();
 }
 
 static struct task_record *running_load_task(void)
@@ -117,6 +120,9 @@ bool cheevos_unload(void)
       task_queue_wait(load_task_runs, NULL);
    }
    cheevos_release_sets();
+   // Awards and submissions of this game that wait to be sent go with it.
+   cheevos_locals.request_first = cheevos_locals.request_count = 0;
+   cheevos_locals.generation++;
    return true;
 }
 
@@ -148,10 +154,51 @@ bool cheevos_take_request(struct cheevos_request *request)
    return true;
 }
 
-// No badge is downloaded yet, so no achievement has a picture.
-uintptr_t cheevos_get_badge_texture(unsigned)
+static struct cheevos_menu_badge cheevos_badges[CHEEVOS_MENU_BADGES];
+
+struct cheevos_menu_badge *cheevos_menu_badges(void)
 {
-   return 0;
+   return cheevos_badges;
+}
+
+void cheevos_clear_menu_badges(void)
+{
+   for (struct cheevos_menu_badge &badge : cheevos_badges)
+      badge = {};
+}
+
+uintptr_t cheevos_get_badge_texture(unsigned index)
+{
+   const struct settings *settings = config_get_ptr();
+   if (!settings || !settings->bools.cheevos_badges_enable || index >= CHEEVOS_MENU_BADGES)
+      return 0;
+   return cheevos_badges[index].texture;
+}
+
+bool cheevos_get_description(struct cheevos_description_request *request)
+{
+   if (!request->out || request->size == 0)
+      return true;
+   if (!__atomic_load_n(&cheevos_locals.loaded, __ATOMIC_ACQUIRE))
+   {
+      request->out[0] = '\0';
+      return true;
+   }
+   if (!cheevos_locals.core.records)
+      return false;
+   const struct cheevos_set *set = &cheevos_locals.core;
+   if (request->index >= set->count)
+   {
+      request->index -= set->count;
+      set = &cheevos_locals.unofficial;
+   }
+   if (set->records && request->index < set->count)
+   {
+      const char *description = set->records[request->index].description;
+      if (description && *description)
+         strlcpy(request->out, description, request->size);
+   }
+   return true;
 }
 
 bool cheevos_toggle_hardcore_mode(void)

@@ -2,6 +2,7 @@
 #define NETWORK_CHEEVOS_CHEEVOS_H
 
 #include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "network/cheevos/cheevos_condition.h"
@@ -87,6 +88,8 @@ struct cheevos_locals
    unsigned request_first;
    unsigned request_count;
    bool requests_dropped; // the queue was full; said so once
+   // Counts the unloads: what was pending for a game is dropped with it.
+   unsigned generation;
 };
 
 struct cheevos_locals *cheevos_get_state(void);
@@ -121,9 +124,39 @@ bool cheevos_take_request(struct cheevos_request *request);
 // screenshots (given the complete name without ".png"); none until set.
 void cheevos_set_screenshot_handler(bool (*take)(const char *name));
 
+// The menu's badge pictures, one per achievement entry (the official set
+// first, then the unofficial one); later entries have none. name points
+// into the achievement's record.
+enum
+{
+   CHEEVOS_MENU_BADGES = 256
+};
+struct cheevos_menu_badge
+{
+   bool locked;
+   const char *name;
+   uintptr_t texture; // 0 when none
+};
+struct cheevos_menu_badge *cheevos_menu_badges(void);
+// Forgets every entry of the table.
+void cheevos_clear_menu_badges(void);
+
 // The texture of achievement index's badge for the menu; 0 when it has
 // none, and for every index beyond the badge table's 256.
 uintptr_t cheevos_get_badge_texture(unsigned index);
+
+// The description of achievement entry *index of the menu (counted
+// through the official set, then the unofficial one) into out; *index
+// becomes the index inside its set. Not loaded: out empty. An empty
+// description leaves out alone. False when the official set has no
+// records although loaded.
+struct cheevos_description_request
+{
+   unsigned index;
+   char *out;
+   size_t size;
+};
+bool cheevos_get_description(struct cheevos_description_request *request);
 
 // Applies "cheevos_hardcore_mode_enable" (while the user has not paused
 // it); false without a settings record.

@@ -394,6 +394,8 @@ const key_case key_cases[] = {
    {"netplay_ip_address", KEY_PATH, nullptr, 255, 1, 0, false, false},
    {"core_updater_buildbot_url", KEY_PATH, nullptr, 255, 1, 0, false, false},
    {"core_updater_buildbot_assets_url", KEY_PATH, nullptr, 255, 1, 0, false, false},
+   {"cheevos_service_url", KEY_PATH, nullptr, 255, 1, 0, false, false},
+   {"cheevos_badge_url", KEY_PATH, nullptr, 255, 1, 0, false, false},
    {"xmb_font", KEY_PATH, nullptr, 4096, 1, 0, false, false},
    {"content_show_settings_password", KEY_PATH, nullptr, 4096, 1, 0, false, true},
    {"kiosk_mode_password", KEY_PATH, nullptr, 4096, 1, 0, false, true},
@@ -454,7 +456,7 @@ const table_case tables[] = {
    {KEY_BOOL, config_build_bool_table, 203}, {KEY_FLOAT, config_build_float_table, 22},
    {KEY_INT, config_build_int_table, 4},     {KEY_UINT, config_build_uint_table, 78},
    {KEY_SIZE, config_build_size_table, 1},   {KEY_STRING, config_build_array_table, 29},
-   {KEY_PATH, config_build_path_table, 53},
+   {KEY_PATH, config_build_path_table, 55},
 };
 
 std::vector<const key_case *> cases_of(key_type type)
@@ -596,7 +598,7 @@ TEST(configuration, every_key_is_bound_once_with_its_type_default_and_capacity)
       total += count;
       free(rows);
    }
-   EXPECT_EQ(total, 390u);
+   EXPECT_EQ(total, 392u);
    free(s);
 }
 
@@ -638,8 +640,8 @@ TEST(configuration, a_short_capacity_is_raised_to_the_row_count)
    unsigned count = 1;
    struct settings_key_row *rows = config_build_path_table(s, &count);
    ASSERT_NE(rows, nullptr);
-   EXPECT_EQ(count, 53u);
-   EXPECT_EQ(rows[53].key, nullptr);
+   EXPECT_EQ(count, 55u);
+   EXPECT_EQ(rows[55].key, nullptr);
    free(rows);
    count = 400;
    rows = config_build_bool_table(s, &count);

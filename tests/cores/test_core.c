@@ -5,6 +5,8 @@
  *
  * Configuration, read when the front end calls kelo_set_environment:
  *   TEST_CORE_NO_GAME=1       declares SET_SUPPORT_NO_GAME
+ *   TEST_CORE_ACHIEVEMENTS=1  declares SET_SUPPORT_ACHIEVEMENTS
+ *   TEST_CORE_EXTENSIONS=list its content extensions (default "bin|rom")
  *   TEST_CORE_FULLPATH=1      asks for content paths instead of data
  *   TEST_CORE_SUBSYSTEMS=n    declares n subsystems (at most 32) ...
  *   TEST_CORE_SUBSYSTEM_ROMS=m ... of m content slots each (at most 16)
@@ -368,6 +370,11 @@ KELO_API void kelo_set_environment(kelo_environment_t cb)
       bool yes = true;
       send(KELO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &yes);
    }
+   if (env_number("TEST_CORE_ACHIEVEMENTS", 0))
+   {
+      bool yes = true;
+      send(KELO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS, &yes);
+   }
    if (env_number("TEST_CORE_OPTIONS", 0))
    {
       static const struct kelo_variable options[] = {
@@ -475,7 +482,11 @@ KELO_API void kelo_get_system_info(struct kelo_system_info *info)
    memset(info, 0, sizeof(*info));
    info->core_name = "test core";
    info->core_version = "1.0";
-   info->extension_list = "bin|rom";
+   /* Kept for the caller: the front end may read the text later. */
+   static char extensions[256];
+   if (!env_text("TEST_CORE_EXTENSIONS", extensions, sizeof(extensions)))
+      strcpy(extensions, "bin|rom");
+   info->extension_list = extensions;
    info->need_fullpath = env_number("TEST_CORE_FULLPATH", 0) != 0;
 }
 

@@ -473,7 +473,9 @@ TEST_F(menu_setting_handlers_test, the_overlay_and_achievement_handlers_send_the
    EXPECT_TRUE(events.codes().empty());
    settings->bools.cheevos_hardcore_mode_enable = true;
    setting_change_achievements(&r);
-   EXPECT_EQ(events.codes(), std::vector<unsigned>{EVENT_CMD_RESET});
+   // The hardcore toggle (which itself resets the game when hardcore
+   // begins), then the reset.
+   EXPECT_EQ(events.codes(), (std::vector<unsigned>{EVENT_CMD_HARDCORE_TOGGLE, EVENT_CMD_RESET}));
 }
 
 TEST_F(menu_setting_handlers_test, the_local_stream_address_follows_the_port)

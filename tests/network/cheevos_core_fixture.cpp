@@ -74,13 +74,14 @@ void cheevos_core::TearDown()
    runloop_ctl(RUNLOOP_CTL_DESTROY, nullptr);
 }
 
-void cheevos_core::start(const std::vector<std::pair<std::string, std::string>> &options, const std::string &name)
+void cheevos_core::start(const std::vector<std::pair<std::string, std::string>> &options, const std::string &name,
+                         const std::string &bytes)
 {
    clear_core_options();
    for (const auto &[option, value] : options)
       SetEnvironmentVariableA(option.c_str(), value.c_str());
    std::string content = scratch.file(name);
-   ASSERT_TRUE(test_write_file(content, "content"));
+   ASSERT_TRUE(test_write_file(content, bytes));
    frontend_path_set(FRONTEND_PATH_CORE, test_core_library_path("test_core.dll").c_str());
    frontend_path_set(FRONTEND_PATH_CONTENT_NAME, content.c_str());
    runloop_set_current_core_type(CORE_TYPE_PLAIN, false);

@@ -22,9 +22,10 @@ protected:
    void SetUp() override;
    void TearDown() override;
 
-   // Starts the core (with its TEST_CORE_ options) on content named name.
+   // Starts the core (with its TEST_CORE_ options) on content named name
+   // that holds bytes.
    void start(const std::vector<std::pair<std::string, std::string>> &options = {},
-              const std::string &name = "game.bin");
+              const std::string &name = "game.bin", const std::string &bytes = "content");
    // Stops the core, as loading other content does first.
    void stop(void);
    uint8_t *ram(void);

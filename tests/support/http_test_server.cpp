@@ -59,6 +59,18 @@ bool test_http_server::start_table(const test_scratch_dir &folder, const std::st
    return test_http_server_run(this, folder, command);
 }
 
+bool test_http_server::start_tls_script(const test_scratch_dir &folder, const std::string &script,
+                                        const std::string &certificate, const std::string &args)
+{
+   secure = !certificate.empty();
+   std::string command = "'" + test_unix_path(test_fixture_path(script)) + "' ";
+   if (secure)
+      command += "--cert '" + test_unix_path(test_tls_fixture(certificate + ".pem")) + "' --key '" +
+                 test_unix_path(test_tls_fixture(certificate + ".key")) + "' ";
+   command += args;
+   return test_http_server_run(this, folder, command);
+}
+
 test_http_server::~test_http_server()
 {
    // A folder of its own: the server's may already be gone, and the server

@@ -25,6 +25,12 @@ struct test_http_server
    // "unknown-ca", "self-signed"); files, when given, is served under
    // /file/.
    bool start_table(const test_scratch_dir &folder, const std::string &certificate = "", const std::string &files = "");
+   // Runs the python script of the tests' sources at script (a path from
+   // the tests' fixture folder) with the certificate of the "tls_ca"
+   // fixture named passed as "--cert PEM --key KEY" (nothing for ""),
+   // then args.
+   bool start_tls_script(const test_scratch_dir &folder, const std::string &script, const std::string &certificate,
+                         const std::string &args);
    // "http://127.0.0.1:PORT/" + path, or over TLS "https://localhost:PORT/"
    // + path (Wine's SSL policy matches no IP address entry).
    std::string url(const std::string &path) const;

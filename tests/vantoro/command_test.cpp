@@ -7,6 +7,9 @@
 #include "gfx/video_front.h"
 #include "kelora-common/log/log.h"
 #include "menu/menu_driver.h"
+#include "network/cheevos/cheevos.h"
+#include "rewind.h"
+#include "run/runloop_msg.h"
 #include "run/paths.h"
 #include "runloop.h"
 #include "vantoro.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -173,6 +177,50 @@ TEST_F(command_events, reset_resets_the_core_and_still_answers_false)
    ASSERT_FALSE(lines.empty());
    EXPECT_EQ(lines.back(), "kelo_reset");
    EXPECT_STREQ(runloop_msg_queue_pull(), "Reset");
+}
+
+// Entering hardcore resets the game and stops rewinding, with its message;
+// pausing it lets rewind start again.
+TEST_F(command_events, hardcore_resets_the_game_and_takes_rewind_away_until_paused)
+{
+   start_test_core();
+   struct settings *s = config_get_ptr();
+   s->bools.rewind_enable = true;
+   s->bools.cheevos_enable = true;
+   s->bools.cheevos_hardcore_mode_enable = true;
+   struct cheevos_locals *cheevos = cheevos_get_state();
+   cheevos->hardcore_paused = false;
+   cheevos->hardcore_active = false;
+   ASSERT_TRUE(command_event(EVENT_CMD_REWIND_INIT, nullptr));
+   ASSERT_TRUE(rewind_is_inited());
+   while (runloop_msg_queue_pull())
+      ;
+
+   EXPECT_TRUE(command_event(EVENT_CMD_HARDCORE_TOGGLE, nullptr));
+   EXPECT_FALSE(rewind_is_inited());
+   EXPECT_TRUE(cheevos->hardcore_active);
+   std::vector<std::string> lines = calls();
+   ASSERT_FALSE(lines.empty());
+   EXPECT_EQ(lines.back(), "kelo_reset");
+   std::vector<std::string> shown;
+   for (const char *text; (text = runloop_msg_queue_pull()) != NULL;)
+      if (shown.empty() || shown.back() != text)
+         shown.push_back(text);
+   EXPECT_NE(
+      std::find(shown.begin(), shown.end(), "Achievements Hardcore Mode Enabled, savestate & rewind were disabled."),
+      shown.end());
+   // Rewind cannot start while hardcore is on.
+   EXPECT_FALSE(command_event(EVENT_CMD_REWIND_INIT, nullptr));
+
+   cheevos->hardcore_paused = true;
+   EXPECT_TRUE(command_event(EVENT_CMD_HARDCORE_TOGGLE, nullptr));
+   EXPECT_FALSE(cheevos->hardcore_active);
+   EXPECT_TRUE(rewind_is_inited());
+   cheevos->hardcore_paused = false;
+   cheevos->hardcore_active = false;
+   s->bools.cheevos_enable = false;
+   s->bools.cheevos_hardcore_mode_enable = false;
+   command_event(EVENT_CMD_REWIND_DEINIT, nullptr);
 }
 
 TEST_F(command_events, controllers_go_to_the_ports_the_core_declared)
