@@ -73,6 +73,21 @@ TEST_F(menu_display_gdi_test, a_texture_drawn_at_a_new_size_comes_out_at_that_si
    expect_near(pixel(140, 120), {0, 0, 255}, 0, "the texel");
 }
 
+TEST_F(menu_display_gdi_test, the_menu_draws_over_the_last_picture_and_leaves_no_trail)
+{
+   texture_id = solid_texture(4, 4, 0xFF0000FFu);
+   // The core's picture while the menu is away.
+   menu_state_get_ptr()->alive = false;
+   std::vector<uint32_t> picture(screen_w * screen_h, 0x00406080u);
+   video_driver_frame(picture.data(), screen_w, screen_h, screen_w * 4);
+   menu_state_get_ptr()->alive = true;
+   frame([](struct video_frame_info *info) { draw_texture(info, 0, 0, 20, 20); });
+   frame([](struct video_frame_info *info) { draw_texture(info, 100, 100, 20, 20); });
+   expect_near(pixel(10, 10), {0x40, 0x60, 0x80}, 0, "where the frame before drew");
+   expect_near(pixel(110, 110), {0, 0, 255}, 0, "this frame's");
+   expect_near(pixel(250, 50), {0x40, 0x60, 0x80}, 0, "the picture");
+}
+
 TEST_F(menu_display_gdi_test, rectangles_and_textures_too_small_or_off_the_output_draw_nothing)
 {
    texture_id = solid_texture(4, 4, 0xFFFFFFFFu);
