@@ -21,7 +21,11 @@
 #include "path_asset_dirs.h"
 
 const struct menu_display_driver *const menu_display_drivers[] = {
+   &menu_display_ctx_d3d9,
+   &menu_display_ctx_d3d10,
    &menu_display_ctx_d3d11,
+   &menu_display_ctx_d3d12,
+   &menu_display_ctx_gdi,
    &menu_display_ctx_null,
    NULL,
 };

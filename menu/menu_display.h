@@ -82,7 +82,11 @@ struct menu_display_driver
    void (*scissor_end)(struct video_frame_info *video_info);
 };
 
+extern const struct menu_display_driver menu_display_ctx_d3d9;
+extern const struct menu_display_driver menu_display_ctx_d3d10;
 extern const struct menu_display_driver menu_display_ctx_d3d11;
+extern const struct menu_display_driver menu_display_ctx_d3d12;
+extern const struct menu_display_driver menu_display_ctx_gdi;
 extern const struct menu_display_driver menu_display_ctx_null;
 
 // The backends in the order they are tried, ended by NULL; "null"

@@ -164,6 +164,9 @@ struct d3d12_video_state
       D3D12_VERTEX_BUFFER_VIEW vbo_view;
       unsigned offset;
       unsigned capacity;
+      // Where this frame's sprites start: the list has not run them yet,
+      // so the ring must not come round onto them.
+      unsigned frame_first;
       bool enabled;
       // No geometry stage could be made: each sprite is an instance of a
       // four-vertex strip (d3d12_sprites_draw).

@@ -171,6 +171,19 @@ inline void d3d1x_describe(ID3D10Texture2D *texture, D3D11_TEXTURE2D_DESC *desc)
    texture->GetDesc((D3D10_TEXTURE2D_DESC *)desc);
 }
 
+inline UINT d3d1x_buffer_size(ID3D11Buffer *buffer)
+{
+   D3D11_BUFFER_DESC desc;
+   buffer->GetDesc(&desc);
+   return desc.ByteWidth;
+}
+inline UINT d3d1x_buffer_size(ID3D10Buffer *buffer)
+{
+   D3D10_BUFFER_DESC desc;
+   buffer->GetDesc(&desc);
+   return desc.ByteWidth;
+}
+
 // Mapping: the memory and, for textures, its row pitch; NULL on failure.
 
 inline void *d3d1x_map(ID3D11DeviceContext *context, ID3D11Resource *resource, D3D11_MAP type, UINT *row_pitch = NULL)

@@ -23,12 +23,35 @@ struct gdi_picture
    unsigned bits;  // 16 or 32
 };
 
+// What load_texture answers as a texture's id. The menu's drawing backend
+// blends it through a bitmap it keeps here, made at the size last drawn.
+struct gdi_texture
+{
+   unsigned width;
+   unsigned height;
+   unsigned active_width;
+   unsigned active_height;
+   unsigned filter_type;
+   uint32_t *pixels; // 0xAARRGGBB, not premultiplied
+   HBITMAP bitmap;   // premultiplied, bitmap_width x bitmap_height
+   unsigned bitmap_width;
+   unsigned bitmap_height;
+   HGDIOBJ previous; // what the texture context held before the bitmap
+};
+
 struct gdi_video
 {
    HDC window_dc;
    HDC memory_dc;
    HBITMAP bitmap;
    HGDIOBJ previous; // what the memory context held before the bitmap
+   HDC texture_dc;   // the menu's textures are blended from it
+   // The last picture before the menu came, which the menu's display
+   // backend draws over; NULL while there is none.
+   HBITMAP backdrop;
+   unsigned backdrop_width;
+   unsigned backdrop_height;
+   bool menu_drawn; // the bitmap holds the display backend's drawing
    unsigned bitmap_width;
    unsigned bitmap_height;
    unsigned screen_width;

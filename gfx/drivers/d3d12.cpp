@@ -517,6 +517,7 @@ static bool d3d12_gfx_frame(void *data, const void *pixels, unsigned width, unsi
    // The sprite stage: the menu's drawing and the on-screen text.
    d3d12_sprites_bind(d3d, d3d->sprites.pipeline_opaque);
    list->SetGraphicsRootConstantBufferView(2, d3d->uniform_view.BufferLocation);
+   d3d->sprites.frame_first = d3d->sprites.offset;
    d3d->sprites.enabled = true;
    if (d3d->menu.enabled)
    {

@@ -85,15 +85,16 @@ struct d3d9_hlsl_chain
 };
 
 // The built-in program: the menu and overlay quads, and every pass
-// without a source of its own.
+// without a source of its own. The vertex colour tints and fades the
+// menu's quads; the passes' vertices are white.
 static const char d3d9_stock_program[] =
    "void main_vertex ( float4 position : POSITION, float4 color : COLOR, uniform float4x4 modelViewProj, float4 "
    "texCoord : TEXCOORD0, out float4 oPosition : POSITION, out float4 oColor : COLOR, out float2 otexCoord : "
    "TEXCOORD ) { oPosition = mul(modelViewProj, position); oColor = color; otexCoord = texCoord; } struct output { "
    "float4 color: COLOR; }; struct input { float2 video_size; float2 texture_size; float2 output_size; float "
    "frame_count; float frame_direction; float frame_rotation; }; output main_fragment(float2 texCoord : TEXCOORD0, "
-   "uniform sampler2D decal : TEXUNIT0, uniform input IN) { output OUT; OUT.color = tex2D(decal, texCoord); return "
-   "OUT; }";
+   "float4 color : COLOR, uniform sampler2D decal : TEXUNIT0, uniform input IN) { output OUT; OUT.color = "
+   "tex2D(decal, texCoord) * color; return OUT; }";
 
 // Position, texture coordinate, LUT coordinate and colour where the
 // 44-byte vertex holds them.

@@ -20,18 +20,6 @@ enum
    GDI_TEXTURE_MAX_SIDE = 2048
 };
 
-// What load_texture answers as the texture's id.
-struct gdi_texture
-{
-   unsigned width;
-   unsigned height;
-   unsigned active_width;
-   unsigned active_height;
-   unsigned filter_type;
-   uint32_t *pixels;
-   HBITMAP bitmap;
-};
-
 static void gdi_gfx_free(void *data);
 
 static bool gdi_gfx_context_start(struct gdi_video *gdi)
@@ -159,6 +147,45 @@ static void gdi_gfx_blit(struct gdi_video *gdi, const void *pixels, const struct
                  (int)picture->height, pixels, (const BITMAPINFO *)&info, DIB_RGB_COLORS, SRCCOPY);
 }
 
+// A menu without a frame of its own draws through the display backend
+// onto the window-sized bitmap: over the last picture, put back at every
+// frame so that what moves leaves no trail, or over black.
+static void gdi_gfx_menu_base(struct gdi_video *gdi, unsigned width, unsigned height)
+{
+   bool had_picture = gdi->bitmap && !gdi->menu_drawn;
+   // The contexts, and the bitmap as it is.
+   if (!gdi_gfx_bitmap(gdi, had_picture ? gdi->bitmap_width : width, had_picture ? gdi->bitmap_height : height))
+      return;
+   if (!gdi->texture_dc && !(gdi->texture_dc = CreateCompatibleDC(gdi->window_dc)))
+      return;
+   if (!gdi->backdrop && had_picture &&
+       (gdi->backdrop = CreateCompatibleBitmap(gdi->window_dc, (int)gdi->bitmap_width, (int)gdi->bitmap_height)))
+   {
+      gdi->backdrop_width = gdi->bitmap_width;
+      gdi->backdrop_height = gdi->bitmap_height;
+      HGDIOBJ kept = SelectObject(gdi->texture_dc, gdi->backdrop);
+      gdi->previous = SelectObject(gdi->memory_dc, gdi->bitmap);
+      BitBlt(gdi->texture_dc, 0, 0, (int)gdi->bitmap_width, (int)gdi->bitmap_height, gdi->memory_dc, 0, 0, SRCCOPY);
+      SelectObject(gdi->memory_dc, gdi->previous);
+      SelectObject(gdi->texture_dc, kept);
+   }
+   if (!gdi_gfx_bitmap(gdi, width, height))
+      return;
+   gdi->previous = SelectObject(gdi->memory_dc, gdi->bitmap);
+   if (gdi->backdrop)
+   {
+      HGDIOBJ kept = SelectObject(gdi->texture_dc, gdi->backdrop);
+      SetStretchBltMode(gdi->memory_dc, COLORONCOLOR);
+      StretchBlt(gdi->memory_dc, 0, 0, (int)width, (int)height, gdi->texture_dc, 0, 0, (int)gdi->backdrop_width,
+                 (int)gdi->backdrop_height, SRCCOPY);
+      SelectObject(gdi->texture_dc, kept);
+   }
+   else
+      PatBlt(gdi->memory_dc, 0, 0, (int)width, (int)height, BLACKNESS);
+   SelectObject(gdi->memory_dc, gdi->previous);
+   gdi->menu_drawn = true;
+}
+
 static void gdi_gfx_publish_paint(const struct gdi_video *gdi)
 {
    struct win32_gdi_paint paint = {gdi->memory_dc,     gdi->bitmap,       gdi->bitmap_width,
@@ -178,6 +205,8 @@ static bool gdi_gfx_frame(void *data, const void *frame, unsigned width, unsigne
    if (!width || !height)
       return true;
 
+   if (info->menu_is_alive && !gdi->menu.pixels)
+      gdi_gfx_menu_base(gdi, info->width, info->height);
    video_driver_menu_frame(info);
 
    if (frame && width > 4 && height > 4 &&
@@ -204,8 +233,14 @@ static bool gdi_gfx_frame(void *data, const void *frame, unsigned width, unsigne
             info->menu_is_alive)
       draw = false;
 
+   if (draw && !menu && gdi->backdrop)
+   {
+      DeleteObject(gdi->backdrop);
+      gdi->backdrop = NULL;
+   }
    if (draw && gdi_gfx_bitmap(gdi, source->width, source->height))
    {
+      gdi->menu_drawn = false;
       gdi->previous = SelectObject(gdi->memory_dc, gdi->bitmap);
       gdi_gfx_blit(gdi, pixels, source, menu);
       SelectObject(gdi->memory_dc, gdi->previous);
@@ -247,6 +282,10 @@ static void gdi_gfx_free(void *data)
       DeleteObject(gdi->bitmap);
    if (gdi->memory_dc)
       DeleteDC(gdi->memory_dc);
+   if (gdi->texture_dc)
+      DeleteDC(gdi->texture_dc);
+   if (gdi->backdrop)
+      DeleteObject(gdi->backdrop);
    if (gdi->window_dc)
       ReleaseDC(win32_window_state_ptr()->main_window, gdi->window_dc);
    font_driver_free_osd();

@@ -41,19 +41,27 @@ void video_test_d3d11_settings(void)
    s->uints.video_swap_interval = 1;
 }
 
-bool video_test_start_d3d11(void)
+bool video_test_start(const char *ident, bool threaded_setting)
 {
    struct settings *s = config_get_ptr();
    video_test_d3d11_settings();
-   strlcpy(s->arrays.video_driver, "d3d11", sizeof(s->arrays.video_driver));
+   strlcpy(s->arrays.video_driver, ident, sizeof(s->arrays.video_driver));
    s->floats.video_scale = 1.0f;
    memset(core_environment_hw_render_ptr(), 0, sizeof(struct kelo_hw_render_callback));
    video_driver_set_pixel_format(KELO_PIXEL_FORMAT_XRGB8888);
+   *video_driver_threaded_setting_ptr() = threaded_setting;
    bool threaded = false;
-   if (!init_video(&threaded) || strcmp(video_driver_get_ident(), "d3d11") != 0)
+   bool started = init_video(&threaded);
+   *video_driver_threaded_setting_ptr() = false;
+   if (!started || threaded != threaded_setting || strcmp(video_driver_get_ident(), ident) != 0)
       return false;
    video_driver_set_active(true);
    return true;
+}
+
+bool video_test_start_d3d11(void)
+{
+   return video_test_start("d3d11", *video_driver_threaded_setting_ptr());
 }
 
 void video_test_teardown(void)

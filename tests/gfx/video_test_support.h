@@ -19,9 +19,12 @@ void video_test_d3d11_settings(void);
 
 // The d3d11 driver started through the video front at the core's size
 // (scale 1, 32-bit frames, no hardware context), active; false when it
-// did not start. Settings read at start (the menu driver among them) are
-// set before.
+// did not start. Settings read at start (the menu driver and the threaded
+// setting among them) are set before.
 bool video_test_start_d3d11(void);
+// The same for the driver of that ident, behind the video thread when
+// threaded_setting is set.
+bool video_test_start(const char *ident, bool threaded_setting);
 
 // The test core's 320x240 picture of a frame: (x, y) = 0x00RRGGBB with
 // RR = x, GG = y, BB = frame (each & 0xFF).

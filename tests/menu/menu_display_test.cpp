@@ -127,7 +127,8 @@ TEST_F(menu_display_test, the_backend_fits_the_video_driver)
    {
       const char *video;
       const char *backend;
-   } cases[] = {{"d3d11", "d3d11"}, {"null", "null"}};
+   } cases[] = {{"d3d9", "d3d9"},   {"d3d10", "d3d10"}, {"d3d11", "d3d11"},
+                {"d3d12", "d3d12"}, {"gdi", "gdi"},     {"null", "null"}};
    for (const auto &c : cases)
    {
       SCOPED_TRACE(c.video);
@@ -154,9 +155,13 @@ TEST_F(menu_display_test, the_backend_fits_the_video_driver)
    EXPECT_FALSE(menu_display_driver_matches((enum menu_display_driver_type)18, false));
    EXPECT_EQ(menu_display_ctx_d3d11.type, MENU_VIDEO_DRIVER_DIRECT3D11);
    EXPECT_TRUE(menu_display_ctx_d3d11.handles_transform);
-   EXPECT_EQ(menu_display_drivers[0], &menu_display_ctx_d3d11);
-   EXPECT_EQ(menu_display_drivers[1], &menu_display_ctx_null);
-   EXPECT_EQ(menu_display_drivers[2], nullptr);
+   // In the order of their types, null last.
+   const struct menu_display_driver *const listed[] = {&menu_display_ctx_d3d9,  &menu_display_ctx_d3d10,
+                                                       &menu_display_ctx_d3d11, &menu_display_ctx_d3d12,
+                                                       &menu_display_ctx_gdi,   &menu_display_ctx_null};
+   for (size_t i = 0; i < sizeof(listed) / sizeof(listed[0]); i++)
+      EXPECT_EQ(menu_display_drivers[i], listed[i]) << i;
+   EXPECT_EQ(menu_display_drivers[sizeof(listed) / sizeof(listed[0])], nullptr);
    video_driver_reset_state();
 }
 

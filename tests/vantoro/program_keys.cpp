@@ -164,9 +164,10 @@ const char *program_keys_unavailable(void)
    return NULL;
 }
 
-std::string program_keys_config(void)
+std::string program_keys_config(const std::string &video_driver)
 {
-   return "video_driver = \"d3d11\"\n"
+   return "video_driver = \"" + video_driver +
+          "\"\n"
           "audio_driver = \"null\"\n"
           "input_driver = \"raw\"\n"
           "menu_driver = \"null\"\n"
@@ -179,9 +180,9 @@ static void replace_line(std::string *config, const std::string &line, const std
    config->replace(config->find(line), line.size(), by);
 }
 
-std::string program_keys_menu_config(const std::string &driver, bool save_on_exit)
+std::string program_keys_menu_config(const std::string &driver, bool save_on_exit, const std::string &video_driver)
 {
-   std::string config = program_keys_config();
+   std::string config = program_keys_config(video_driver);
    replace_line(&config, "menu_driver = \"null\"", "menu_driver = \"" + driver + "\"");
    if (save_on_exit)
       replace_line(&config, "config_save_on_exit = \"false\"", "config_save_on_exit = \"true\"");

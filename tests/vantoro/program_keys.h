@@ -43,12 +43,13 @@ struct program_keys_run
 // Why key runs cannot happen here (no display, or not one of their own),
 // NULL when they can.
 const char *program_keys_unavailable(void);
-// The configuration file text of a key run: Direct3D 11, Raw Input, no
-// sound, no menu, nothing saved at exit.
-std::string program_keys_config(void);
+// The configuration file text of a key run: the video driver (Direct3D
+// 11 unless named), Raw Input, no sound, no menu, nothing saved at exit.
+std::string program_keys_config(const std::string &video_driver = "d3d11");
 // The same with the menu driver named driver, and (with save_on_exit) the
 // configuration saved at exit.
-std::string program_keys_menu_config(const std::string &driver, bool save_on_exit = false);
+std::string program_keys_menu_config(const std::string &driver, bool save_on_exit = false,
+                                     const std::string &video_driver = "d3d11");
 
 // Starts vantoro.exe with the arguments and the extra environment, with
 // TEST_CORE_LOG naming log; waits for the main window with its menu and

@@ -27,11 +27,13 @@ protected:
    {
    }
 
+   std::string video_driver = "d3d11";
+
    // The configuration of a run with xmb over the copied theme, and
    // extra lines.
    std::string config_file(const std::string &extra = "")
    {
-      std::string config = program_keys_menu_config("xmb");
+      std::string config = program_keys_menu_config("xmb", false, video_driver);
       config += "assets_directory = \"" + dir.path + "\"\n" + extra;
       std::string file = dir.file("xmb.cfg");
       return test_write_file(file, config) ? file : "";
@@ -286,10 +288,16 @@ INSTANTIATE_TEST_SUITE_P(
    [](const ::testing::TestParamInfo<main_menu_case> &info) { return std::string(info.param.name); });
 
 // The screen as users see it: the window at 640 x 480, so the large
-// layout at the factor 100 (s = 640 / 1920), with the ordinary background.
-class xmb_screen_end_to_end : public xmb_keys_end_to_end
+// layout at the factor 100 (s = 640 / 1920), with the ordinary background,
+// on each video driver whose window reads back.
+class xmb_screen_end_to_end : public xmb_keys_end_to_end, public ::testing::WithParamInterface<const char *>
 {
 protected:
+   xmb_screen_end_to_end()
+   {
+      video_driver = GetParam();
+   }
+
    // The layout's values at 640 x 480.
    static constexpr float s = 640 * 100 * 5.208333333333333e-06;
    static constexpr int icon = (int)(128 * s);
@@ -353,7 +361,7 @@ protected:
 // The selected entry stands in the active place, its icon at the column's
 // left and its label in the label box right of it; Down brings the next
 // entry there and moves the first up above it, at half size.
-TEST_F(xmb_screen_end_to_end, the_selected_entry_stands_in_the_active_place_and_down_moves_the_next_there)
+TEST_P(xmb_screen_end_to_end, the_selected_entry_stands_in_the_active_place_and_down_moves_the_next_there)
 {
    ASSERT_TRUE(start_menu()) << report();
    ASSERT_EQ(menu_walk_row_of(level, "load_core"), 0) << level;
@@ -396,7 +404,7 @@ TEST_F(xmb_screen_end_to_end, the_selected_entry_stands_in_the_active_place_and_
 
 // Entering a level: the arrow comes in left of its entries, where the
 // column was, and the categories beside the current one fade away.
-TEST_F(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_the_other_categories)
+TEST_P(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_the_other_categories)
 {
    ASSERT_TRUE(start_menu()) << report();
    const screen_rgb main = icon_color("vantoro.png"), settings = icon_color("settings.png"),
@@ -412,9 +420,11 @@ TEST_F(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_th
        << report();
 
    ASSERT_TRUE(menu_walk_to(&run, "load_content", &level)) << report();
+   // GDI draws its icons without their alpha: the others do not fade.
+   const bool fades = video_driver != "gdi";
    ASSERT_TRUE(screen_until([&](const std::vector<uint32_t> &p, unsigned w, unsigned h) {
       return shows(p, w, h, arrow_x, arrow_y, arrow) && shows(p, w, h, category_x(0, 2), screen_top, main) &&
-             !shows(p, w, h, category_x(1, 2), screen_top, settings);
+             (!fades || !shows(p, w, h, category_x(1, 2), screen_top, settings));
    })) << "the arrow and the current category alone\n"
        << report();
 
@@ -427,7 +437,7 @@ TEST_F(xmb_screen_end_to_end, entering_load_content_shows_the_arrow_and_fades_th
 // folder holding game.bin: Load Core loads test_core.dll, then Load
 // Content runs game.bin with it, and the menu leaves the screen to the
 // core's picture.
-TEST_F(xmb_screen_end_to_end, load_core_then_load_content_runs_the_test_core_and_shows_its_picture)
+TEST_P(xmb_screen_end_to_end, load_core_then_load_content_runs_the_test_core_and_shows_its_picture)
 {
    std::string setup = menu_walk_load_setup(&run, dir);
    ASSERT_FALSE(setup.empty());
@@ -435,4 +445,11 @@ TEST_F(xmb_screen_end_to_end, load_core_then_load_content_runs_the_test_core_and
    ASSERT_TRUE(menu_walk_load_core_and_content(&run, "test_core.dll", "game.bin", "test core", &level)) << report();
    EXPECT_TRUE(menu_walk_content_runs(&run, dir, "game.bin")) << report();
 }
+
+INSTANTIATE_TEST_SUITE_P(d3d11, xmb_screen_end_to_end, ::testing::Values("d3d11"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+// Direct3D 12 is left out: this Wine draws nothing of its menu; Direct3D
+// 9's stock program needs a compiler this Wine does not have.
+INSTANTIATE_TEST_SUITE_P(drivers, xmb_screen_end_to_end, ::testing::Values("d3d10", "gdi"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 } // namespace
