@@ -196,9 +196,8 @@ TEST_F(menu_setting_groups_main_test, driver_choices_are_the_registries_idents)
    };
    for (const auto &c : classes)
    {
-      // The registry's idents, one by one, joined here; the recording
-      // front has only its null driver, which is no table.
-      std::string idents = c.kind == SPECIAL_LIST_RECORD_DRIVERS ? "null" : "";
+      // The registry's idents, one by one, joined here.
+      std::string idents;
       char ident[64];
       for (int i = 0; driver_find_handle(c.name, i, ident, sizeof(ident)); i++)
          idents += (i ? "|" : "") + std::string(ident);

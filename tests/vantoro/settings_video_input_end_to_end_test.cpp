@@ -191,10 +191,12 @@ TEST_F(settings_video_input_end_to_end, the_stream_key_never_shows_in_the_dump_t
    ASSERT_TRUE(menu_walk_wait_level(
       run, [&](const std::string &l) { return menu_walk_printed_of(l, "streaming_mode") != before; }, &line, 10000))
       << report();
-   EXPECT_EQ(menu_walk_printed_of(line, "streaming_url"), "********") << line;
+   // The address with the key in it is made only when a stream starts,
+   // and only in memory: the row has no address to show.
+   EXPECT_EQ(menu_walk_printed_of(line, "streaming_url"), "") << line;
    std::string saved = end_and_read_saved();
    EXPECT_NE(saved.find("streaming_mode = \"1\""), std::string::npos) << saved;
-   EXPECT_NE(saved.find("video_stream_url = \"dpapi:"), std::string::npos) << saved;
+   EXPECT_NE(saved.find("youtube_stream_key = \"dpapi:"), std::string::npos) << saved;
    EXPECT_EQ(saved.find(key), std::string::npos) << saved;
    EXPECT_EQ(test_read_file(run->dump).find(key), std::string::npos);
    EXPECT_EQ(run->result.out.find(key), std::string::npos);
