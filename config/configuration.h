@@ -208,6 +208,8 @@ struct settings
       bool savestate_thumbnail_enable;
       bool network_cmd_enable;
       bool stdin_cmd_enable;
+      // The command port answers other machines too, not loopback alone.
+      bool network_cmd_remote_enable;
       bool load_dummy_on_core_shutdown;
       bool check_firmware_before_loading;
       bool game_specific_options;

@@ -228,6 +228,7 @@ const key_case key_cases[] = {
    {"savestate_thumbnail_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"network_cmd_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"stdin_cmd_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
+   {"network_cmd_remote_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"load_dummy_on_core_shutdown", KEY_BOOL, "true", 0, 0, 0, false, false},
    {"check_firmware_before_loading", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"game_specific_options", KEY_BOOL, "true", 0, 0, 0, false, false},
