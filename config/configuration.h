@@ -550,7 +550,7 @@ bool config_key_is_credential(const char *key);
 // Row counts of the seven tables.
 enum
 {
-   SETTINGS_BOOL_KEYS = 203,
+   SETTINGS_BOOL_KEYS = 204,
    SETTINGS_FLOAT_KEYS = 22,
    SETTINGS_INT_KEYS = 4,
    SETTINGS_UINT_KEYS = 78,

@@ -168,7 +168,8 @@ static bool command_shader_path_allowed(const char *path)
        folded.find(':', 2) != std::string::npos || command_path_has_parent_part(folded))
       return false;
    const struct settings *s = config_get_ptr();
-   std::string config_folder = frontend_path_get(FRONTEND_PATH_CONFIG);
+   const char *config_path = frontend_path_get(FRONTEND_PATH_CONFIG);
+   std::string config_folder = config_path ? config_path : "";
    size_t slash = config_folder.find_last_of("\\/");
    config_folder = slash == std::string::npos ? "" : config_folder.substr(0, slash);
    return (s && (command_path_under(folded, s->paths.video_shader_dir) ||
@@ -555,7 +556,7 @@ bool network_cmd_send(const char *cmd)
       return false;
    const char *command = fields[0].c_str();
    const char *host = fields.size() > 1 ? fields[1].c_str() : "127.0.0.1";
-   uint16_t port = fields.size() > 2 ? (uint16_t)strtoul(fields[2].c_str(), NULL, 0) : COMMAND_DEFAULT_PORT;
+   uint16_t port = fields.size() > 2 ? (uint16_t)strtoul(fields[2].c_str(), NULL, 0) : (uint16_t)COMMAND_DEFAULT_PORT;
    log_info("%s: \"%s\" to %s:%hu\n", msg_text_get(MSG_SENDING_COMMAND), command, host, port);
    if (!command_is_recognised(command))
    {

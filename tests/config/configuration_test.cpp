@@ -452,7 +452,7 @@ struct table_case
 };
 
 const table_case tables[] = {
-   {KEY_BOOL, config_build_bool_table, 203}, {KEY_FLOAT, config_build_float_table, 22},
+   {KEY_BOOL, config_build_bool_table, 204}, {KEY_FLOAT, config_build_float_table, 22},
    {KEY_INT, config_build_int_table, 4},     {KEY_UINT, config_build_uint_table, 78},
    {KEY_SIZE, config_build_size_table, 1},   {KEY_STRING, config_build_array_table, 29},
    {KEY_PATH, config_build_path_table, 53},
@@ -597,7 +597,7 @@ TEST(configuration, every_key_is_bound_once_with_its_type_default_and_capacity)
       total += count;
       free(rows);
    }
-   EXPECT_EQ(total, 390u);
+   EXPECT_EQ(total, 391u);
    free(s);
 }
 
@@ -644,7 +644,7 @@ TEST(configuration, a_short_capacity_is_raised_to_the_row_count)
    free(rows);
    count = 400;
    rows = config_build_bool_table(s, &count);
-   EXPECT_EQ(count, 203u);
+   EXPECT_EQ(count, 204u);
    EXPECT_EQ(rows[399].key, nullptr);
    free(rows);
    free(s);

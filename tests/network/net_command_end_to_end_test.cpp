@@ -179,3 +179,35 @@ TEST_F(net_command_end_to_end, a_second_instance_sends_quit_with_the_command_opt
       EXPECT_NE(wrong.err.find(line), std::string::npos) << line << wrong.err;
    EXPECT_NE(wrong.err.find("network_cmd_send()"), std::string::npos) << wrong.err;
 }
+
+// Commands piped into the program's standard input: a line waits for its
+// line feed across polls, and the answers come out on standard output.
+TEST_F(net_command_end_to_end, piped_standard_input_is_answered_on_standard_output)
+{
+   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
+   HANDLE read_end = NULL, write_end = NULL;
+   ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 65536));
+   SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
+   auto write = [&](const std::string &text) {
+      DWORD written = 0;
+      return WriteFile(write_end, text.data(), (DWORD)text.size(), &written, NULL) && written == text.size();
+   };
+   // The program takes the test's standard input as its own.
+   HANDLE saved = GetStdHandle(STD_INPUT_HANDLE);
+   SetStdHandle(STD_INPUT_HANDLE, read_end);
+   start("stdin_cmd_enable = \"true\"\n");
+   bool up = wait_up();
+   SetStdHandle(STD_INPUT_HANDLE, saved);
+   CloseHandle(read_end);
+   ASSERT_TRUE(up) << program.end().err;
+
+   ASSERT_TRUE(write("VERS"));
+   // The poll that answers this has read the pipe as well.
+   ask("VERSION");
+   ASSERT_TRUE(write("ION\nWRITE_CORE_RAM 10 0A 0B \nREAD_CORE_RAM 10 3\nQUIT\n"));
+   const program_run_result &result = program.end(60000);
+   CloseHandle(write_end);
+   EXPECT_EQ(result.exit_code, 0u) << result.err;
+   EXPECT_EQ(result.out, "1.7.6\nREAD_CORE_RAM 10 0A 0B 00\n") << result.err;
+   EXPECT_EQ(result.err.find("Unrecognized command"), std::string::npos) << result.err;
+}

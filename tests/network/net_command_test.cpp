@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "config/configuration.h"
+#include "input/input_front.h"
 #include "network/net_socket.h"
+#include "runloop_iterate.h"
 #include "tests/network/cheevos_core_fixture.h"
 
 // The command interface on a real UDP socket on loopback, with a client
@@ -360,4 +363,198 @@ TEST(net_command, set_shader_from_loopback_applies_any_path)
    link.send("SET_SHADER \\\\host\\share\\x.slangp");
    command_set_shader_handler(nullptr);
    EXPECT_EQ(applied_shaders, (std::vector<std::string>{"C:\\shaders\\crt.slangp", "\\\\host\\share\\x.slangp"}));
+}
+
+// The interface as the input front runs it: started from the settings,
+// polled by every input poll of the core's frames, its binds read by the
+// next frame's checks.
+class net_command_input : public cheevos_core
+{
+protected:
+   void TearDown() override
+   {
+      input_driver_deinit_command_interface();
+      input_nonblock_state = false;
+      cheevos_core::TearDown();
+   }
+   // Frames until the fast-forward state is on, at most 30 s of them.
+   bool frames_until_fast_forward(void)
+   {
+      ULONGLONG deadline = GetTickCount64() + 30000;
+      while (!input_nonblock_state && GetTickCount64() < deadline)
+         frame();
+      return input_nonblock_state;
+   }
+};
+
+TEST_F(net_command_input, a_bind_name_presses_its_bind_for_exactly_one_poll)
+{
+   start();
+   frame();
+   struct settings *s = config_get_ptr();
+   s->bools.network_cmd_enable = true;
+   s->bools.stdin_cmd_enable = false;
+   // A port past the range is taken as the last port.
+   for (uint32_t setting : {(uint32_t)free_udp_port(), 70000u})
+   {
+      SCOPED_TRACE(setting);
+      s->uints.network_cmd_port = setting;
+      ASSERT_TRUE(input_driver_init_command_interface());
+      std::string target = "127.0.0.1;" + std::to_string(setting > 65535 ? 65535 : setting);
+
+      // Held for one poll: on for one frame's checks, off at the next.
+      ASSERT_TRUE(network_cmd_send(("FAST_FORWARD_HOLD;" + target).c_str()));
+      ASSERT_TRUE(frames_until_fast_forward());
+      frame();
+      EXPECT_FALSE(input_nonblock_state) << "the hold outlived its poll";
+
+      // The toggle flips it once, not at every frame after.
+      ASSERT_TRUE(network_cmd_send(("FAST_FORWARD;" + target).c_str()));
+      ASSERT_TRUE(frames_until_fast_forward());
+      for (int i = 0; i < 5; i++)
+         frame();
+      EXPECT_TRUE(input_nonblock_state);
+      ASSERT_TRUE(network_cmd_send(("FAST_FORWARD;" + target).c_str()));
+      ULONGLONG deadline = GetTickCount64() + 30000;
+      while (input_nonblock_state && GetTickCount64() < deadline)
+         frame();
+      EXPECT_FALSE(input_nonblock_state);
+      input_driver_deinit_command_interface();
+   }
+}
+
+// Senders other than this machine, from a second address on the loopback
+// of a network namespace of the test's own (tests/network/
+// net_command_remote.sh); skipped elsewhere.
+class net_command_remote : public cheevos_core
+{
+protected:
+   void SetUp() override
+   {
+      const char *address = getenv("VANTORO_COMMAND_REMOTE_ADDRESS");
+      if (!address)
+         GTEST_SKIP() << "needs the network namespace of net_command_remote.sh";
+      remote = address;
+      cheevos_core::SetUp();
+      start({{"TEST_CORE_MEMORY_MAP", "2"}, {"TEST_CORE_SYSTEM_RAM_SIZE", "512"}});
+      frame();
+      net_init();
+      client = socket(AF_INET, SOCK_DGRAM, 0);
+      struct sockaddr_in from = {};
+      from.sin_family = AF_INET;
+      inet_pton(AF_INET, address, &from.sin_addr);
+      ASSERT_EQ(bind(client, (struct sockaddr *)&from, sizeof(from)), 0) << "the second address is missing";
+      applied_shaders.clear();
+      command_set_shader_handler(record_shader);
+   }
+   void TearDown() override
+   {
+      command_set_shader_handler(nullptr);
+      command_free(state);
+      if (client != INVALID_SOCKET)
+         closesocket(client);
+      if (!remote.empty())
+         cheevos_core::TearDown();
+   }
+   // Sends text to address and the interface's port; true when the
+   // interface received it (and polled).
+   bool send(const char *address, const std::string &text, unsigned ms = 10000)
+   {
+      struct sockaddr_in to = {};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(port);
+      inet_pton(AF_INET, address, &to.sin_addr);
+      sendto(client, text.data(), (int)text.size(), 0, (struct sockaddr *)&to, sizeof(to));
+      if (net_socket_wait(state->net_fd, false, ms) != 1)
+         return false;
+      command_poll(state);
+      return true;
+   }
+   std::string reply(unsigned ms = 10000)
+   {
+      if (net_socket_wait((int)client, false, ms) != 1)
+         return "(none)";
+      char text[1024];
+      int got = recv(client, text, sizeof(text), 0);
+      return got < 0 ? "(error)" : std::string(text, (size_t)got);
+   }
+
+   std::string remote;
+   uint16_t port = 0;
+   struct command_state *state = nullptr;
+   SOCKET client = INVALID_SOCKET;
+};
+
+TEST_F(net_command_remote, by_default_nothing_from_another_address_is_taken)
+{
+   port = free_udp_port();
+   state = command_new(false, true, port, false);
+   ASSERT_NE(state, nullptr);
+   EXPECT_FALSE(send(remote.c_str(), "VERSION", 1000)) << "the port answers at the other address";
+   // Sent to loopback from the other address, it arrives and is dropped.
+   // (Wine sends from the address of the route, so python3 sends it.)
+   test_scratch_dir dir;
+   test_shell_run run;
+   ASSERT_TRUE(test_shell_start(dir, "sender",
+                                "python3 -c \"import socket\n"
+                                "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                                "s.bind(('" +
+                                   remote +
+                                   "', 0))\n"
+                                   "s.sendto(b'WRITE_CORE_RAM 10 01\\nVERSION\\nQUIT', ('127.0.0.1', " +
+                                   std::to_string(port) +
+                                   "))\n"
+                                   "s.settimeout(2)\n"
+                                   "try:\n    s.recv(100)\n    raise SystemExit(1)\n"
+                                   "except socket.timeout:\n    pass\n\"\n",
+                                &run))
+      << run.error;
+   ASSERT_EQ(net_socket_wait(state->net_fd, false, 30000), 1);
+   command_poll(state);
+   EXPECT_EQ(test_shell_wait(run), 0) << "the sender got an answer";
+   EXPECT_EQ(ram()[0x10], 0);
+   EXPECT_FALSE(command_get(state, 43));
+}
+
+TEST_F(net_command_remote, opened_to_others_the_commands_work_but_shaders_stay_in_their_folders)
+{
+   struct settings *s = config_get_ptr();
+   snprintf(s->paths.video_shader_dir, sizeof(s->paths.video_shader_dir), "C:\\shaders\\");
+   snprintf(s->paths.kgui_config_directory, sizeof(s->paths.kgui_config_directory), "D:/kgui");
+   port = free_udp_port();
+   state = command_new(false, true, port, true);
+   ASSERT_NE(state, nullptr);
+   ASSERT_TRUE(send(remote.c_str(), "VERSION"));
+   EXPECT_EQ(reply(), "1.7.6\n");
+   ASSERT_TRUE(send(remote.c_str(), "WRITE_CORE_RAM 10 01 02\nQUIT"));
+   EXPECT_EQ(ram()[0x10], 1);
+   EXPECT_EQ(ram()[0x11], 2);
+   EXPECT_TRUE(command_get(state, 43));
+
+   const struct
+   {
+      const char *path;
+      bool applied;
+   } cases[] = {
+      {"C:\\shaders\\crt\\crt.slangp", true},
+      {"c:/Shaders/crt.slangp", true},
+      {"D:\\kgui\\theme.slangp", true},
+      {"C:\\shaders\\..\\secret.slangp", false},
+      {"C:\\shaders\\crt\\..\\..\\x.slangp", false},
+      {"C:\\shadersx\\crt.slangp", false},
+      {"C:\\shaders", false},
+      {"\\\\host\\share\\crt.slangp", false},
+      {"//host/share/C:/shaders/crt.slangp", false},
+      {"\\\\?\\C:\\shaders\\crt.slangp", false},
+      {"\\\\.\\C:\\shaders\\crt.slangp", false},
+      {"C:\\shaders\\crt.slangp:stream", false},
+      {"shaders\\crt.slangp", false},
+      {"E:\\elsewhere\\crt.slangp", false},
+   };
+   for (const auto &c : cases)
+   {
+      applied_shaders.clear();
+      ASSERT_TRUE(send(remote.c_str(), std::string("SET_SHADER ") + c.path));
+      EXPECT_EQ(applied_shaders, c.applied ? std::vector<std::string>{c.path} : std::vector<std::string>{}) << c.path;
+   }
 }
