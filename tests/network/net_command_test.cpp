@@ -10,6 +10,7 @@
 
 #include "config/configuration.h"
 #include "input/input_front.h"
+#include "kelora-common/log/log.h"
 #include "network/net_socket.h"
 #include "runloop_iterate.h"
 #include "tests/network/cheevos_core_fixture.h"
@@ -551,10 +552,25 @@ TEST_F(net_command_remote, opened_to_others_the_commands_work_but_shaders_stay_i
       {"shaders\\crt.slangp", false},
       {"E:\\elsewhere\\crt.slangp", false},
    };
+   // Each refusal is logged with the sender.
+   test_scratch_dir dir;
+   bool verbose = *log_verbosity_flag();
+   *log_verbosity_flag() = true;
+   ASSERT_TRUE(log_file_open(dir.file("log.txt").c_str()));
+   size_t refused = 0;
    for (const auto &c : cases)
    {
       applied_shaders.clear();
       ASSERT_TRUE(send(remote.c_str(), std::string("SET_SHADER ") + c.path));
       EXPECT_EQ(applied_shaders, c.applied ? std::vector<std::string>{c.path} : std::vector<std::string>{}) << c.path;
+      refused += c.applied ? 0 : 1;
    }
+   log_file_close();
+   *log_verbosity_flag() = verbose;
+   std::string log = test_read_file(dir.file("log.txt"));
+   std::string line = "[WARN] Command \"SET_SHADER\" refused from " + remote + ".\n";
+   size_t found = 0;
+   for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+      found++;
+   EXPECT_EQ(found, refused) << log;
 }
