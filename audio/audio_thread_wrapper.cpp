@@ -188,21 +188,14 @@ static bool audio_thread_start(void *data, bool is_shutdown)
    return true;
 }
 
+// Only the front's stop and start, on the caller's thread, change
+// is_paused: the answer needs no hold of the loop. A hold would stop and
+// restart the real driver, and a restart empties its buffer (DirectSound
+// clears it), an audible gap for a question.
 static bool audio_thread_alive(void *data)
 {
    struct audio_thread_state *thr = (struct audio_thread_state *)data;
-   if (!thr)
-      return false;
-   // A wrapper already held stays held: releasing it here would restart a
-   // stopped driver behind the front's back.
-   mutex_lock(thr->lock);
-   bool was_stopped = thr->stopped;
-   mutex_unlock(thr->lock);
-   audio_thread_block(thr);
-   bool paused = thr->is_paused;
-   if (!was_stopped)
-      audio_thread_release(thr);
-   return !paused;
+   return thr && !thr->is_paused;
 }
 
 static void audio_thread_set_nonblock_state(void *, bool)

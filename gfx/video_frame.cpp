@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "config/configuration.h"
+#include "gfx/video_crt_switch.h"
+#include "gfx/video_filter.h"
 #include "gfx/video_front_state.h"
 #include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/log/log.h"
@@ -238,6 +240,14 @@ static const void *video_driver_bound_frame(struct video_front_state *video, con
    if (pitch / bytes < cap_w)
       cap_w = (unsigned)(pitch / bytes);
    unsigned cap_h = video->frame_capacity;
+   // A filter's plug-in writes the output of at most the frame it was made
+   // for.
+   if (video->filter)
+   {
+      const struct kelo_game_geometry *geom = &runloop_av_info_ptr()->geometry;
+      cap_w = cap_w < geom->max_w ? cap_w : geom->max_w;
+      cap_h = cap_h < geom->max_h ? cap_h : geom->max_h;
+   }
    if (*width <= cap_w && *height <= cap_h)
       return data;
    unsigned new_w = *width < cap_w ? *width : cap_w;
@@ -252,6 +262,32 @@ static const void *video_driver_bound_frame(struct video_front_state *video, con
    if (new_w == 0)
       return NULL;
    return data;
+}
+
+// The filter's picture of the frame, in its output buffer. An output the
+// buffer cannot hold is not asked for: the previous picture stays.
+static void video_driver_filter_frame(struct video_front_state *video, const void **data, unsigned *width,
+                                      unsigned *height, size_t *pitch)
+{
+   unsigned out_width = 0;
+   unsigned out_height = 0;
+   softfilter_get_output_size(video->filter, &out_width, &out_height, *width, *height);
+   if (out_width > video->filter_output_width || out_height > video->filter_output_height)
+   {
+      if (!video->filter_refused_logged)
+         log_warn("[Video]: The filter's output of %ux%u is larger than its buffer of %ux%u; the previous "
+                  "picture stays.\n",
+                  out_width, out_height, video->filter_output_width, video->filter_output_height);
+      video->filter_refused_logged = true;
+      *data = NULL;
+      return;
+   }
+   size_t out_pitch = (size_t)out_width * video->filter_bytes_per_pixel;
+   softfilter_process(video->filter, video->filter_output, out_pitch, *data, *width, *height, *pitch);
+   *data = video->filter_output;
+   *width = out_width;
+   *height = out_height;
+   *pitch = out_pitch;
 }
 
 void video_driver_frame(const void *data, unsigned width, unsigned height, size_t pitch)
@@ -337,6 +373,9 @@ void video_driver_frame(const void *data, unsigned width, unsigned height, size_
    info.frame_time = video->frame_time * 0.001f;
    info.fps = video->last_fps;
 
+   if (data && data != VIDEO_HW_FRAME_MARKER && video->filter)
+      video_driver_filter_frame(video, &data, &width, &height, &pitch);
+
    video->osd_msg[0] = '\0';
    if (info.font_enable)
    {
@@ -370,4 +409,6 @@ void video_driver_frame(const void *data, unsigned width, unsigned height, size_
 
    if (info.fps_show || info.framecount_show)
       runloop_msg_queue_push(info.fps_text, 2, 1, true);
+
+   crt_switch_frame(width, height, &info);
 }

@@ -6,6 +6,7 @@
 
 #include "config/configuration.h"
 #include "frontend/frontend_driver.h"
+#include "gfx/video_filter.h"
 #include "gfx/video_front_state.h"
 #include "gfx/video_shader_dir.h"
 #include "gfx/video_thread_wrapper.h"
@@ -841,6 +842,72 @@ bool video_driver_fullscreen_requested(const struct settings *settings)
    return settings->bools.video_fullscreen || command_line_state_ptr()->force_fullscreen;
 }
 
+void video_driver_filter_free(void)
+{
+   softfilter_free(video_state.filter);
+   video_state.filter = NULL;
+   free(video_state.filter_output);
+   video_state.filter_output = NULL;
+   video_state.filter_output_width = 0;
+   video_state.filter_output_height = 0;
+   video_state.filter_bytes_per_pixel = 0;
+   video_state.filter_is_32bit = false;
+   video_state.filter_scale = 0;
+   video_state.filter_refused_logged = false;
+}
+
+static void video_driver_filter_init(const char *path, bool hw_context, const struct kelo_game_geometry *geom)
+{
+   video_driver_filter_free();
+   if (hw_context)
+   {
+      log_warn("Cannot use CPU filters when hardware rendering is used.\n");
+      return;
+   }
+   // The converter hands 0RGB1555 frames on as RGB565.
+   enum kelo_pixel_format format =
+      video_state.pixel_format == KELO_PIXEL_FORMAT_XRGB8888 ? KELO_PIXEL_FORMAT_XRGB8888 : KELO_PIXEL_FORMAT_RGB565;
+   video_state.filter = softfilter_new(path, 0, format, geom->max_w, geom->max_h);
+   if (!video_state.filter)
+   {
+      log_error("[Video]: Failed to load filter.\n");
+      return;
+   }
+   unsigned width = 0;
+   unsigned height = 0;
+   softfilter_get_max_output_size(video_state.filter, &width, &height);
+   unsigned pow2_w = next_pow2(width);
+   unsigned pow2_h = next_pow2(height);
+   video_state.filter_scale = (pow2_w > pow2_h ? pow2_w : pow2_h) / 256;
+   // Outputs under 256 pixels would size the driver's textures at 0.
+   if (video_state.filter_scale < 1)
+      video_state.filter_scale = 1;
+   video_state.filter_is_32bit = softfilter_get_output_format(video_state.filter) == KELO_PIXEL_FORMAT_XRGB8888;
+   video_state.filter_bytes_per_pixel = video_state.filter_is_32bit ? 4 : 2;
+   video_state.filter_output = calloc((size_t)width * height, video_state.filter_bytes_per_pixel);
+   if (!video_state.filter_output)
+   {
+      log_error("[Video]: Softfilter initialization failed.\n");
+      video_driver_filter_free();
+      return;
+   }
+   video_state.filter_output_width = width;
+   video_state.filter_output_height = height;
+}
+
+bool video_driver_get_filter_output(unsigned *max_width, unsigned *max_height, bool *is_32bit)
+{
+   if (!video_state.filter)
+      return false;
+   if (max_width)
+      *max_width = video_state.filter_output_width;
+   if (max_height)
+      *max_height = video_state.filter_output_height;
+   if (is_32bit)
+      *is_32bit = video_state.filter_is_32bit;
+   return true;
+}
+
 // The 4x4 frame shown before any content gives one.
 static const uint16_t dummy_pixels[4 * 4] = {0};
 
@@ -850,20 +917,17 @@ bool init_video(bool *is_threaded)
    const struct kelo_game_geometry *geom = &runloop_av_info_ptr()->geometry;
    const bool hw_context = video_driver_is_hw_context();
 
-   // Software filters have no plug-in host in this build.
    if (!str_is_empty(settings->paths.video_filter))
-   {
-      if (hw_context)
-         log_warn("Cannot use CPU filters when hardware rendering is used.\n");
-      else
-         log_error("[Video]: Failed to load filter.\n");
-   }
+      video_driver_filter_init(settings->paths.video_filter, hw_context, geom);
 
    unsigned max_dim = geom->max_w > geom->max_h ? geom->max_w : geom->max_h;
-   unsigned scale = next_pow2(max_dim) / 256;
-   if (scale < 1)
-      scale = 1;
-   video_state.frame_capacity = 256 * scale;
+   unsigned core_scale = next_pow2(max_dim) / 256;
+   if (core_scale < 1)
+      core_scale = 1;
+   // The core's frames (and the converter) keep their own capacity; the
+   // driver's textures take what it is handed, the filter's output.
+   video_state.frame_capacity = 256 * core_scale;
+   const unsigned scale = video_state.filter ? video_state.filter_scale : core_scale;
    video_state.oversize_logged = false;
    video_state.empty_logged = false;
 
@@ -898,6 +962,7 @@ bool init_video(bool *is_threaded)
       if (!video_driver_pixel_converter_init(video_state.frame_capacity))
       {
          video_driver_pixel_converter_free();
+         video_driver_filter_free();
          log_error("[Video]: Failed to initialize pixel converter.\n");
          runloop_fatal_error("init_video()");
       }
@@ -912,7 +977,8 @@ bool init_video(bool *is_threaded)
    video.height = height;
    video.swap_interval = settings->uints.video_swap_interval;
    video.smooth = settings->bools.video_smooth;
-   video.rgb32 = video_state.pixel_format == KELO_PIXEL_FORMAT_XRGB8888;
+   video.rgb32 =
+      video_state.filter ? video_state.filter_is_32bit : video_state.pixel_format == KELO_PIXEL_FORMAT_XRGB8888;
    video.input_scale = scale;
    video.parent = NULL;
 
@@ -1033,6 +1099,7 @@ void video_driver_deinit(void)
    video_state.driver = chosen;
    video_state.threaded = false;
    video_driver_pixel_converter_free();
+   video_driver_filter_free();
 
    video_shader_dir_deinit();
 

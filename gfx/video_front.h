@@ -264,4 +264,11 @@ void video_driver_set_clock(uint64_t (*clock_usec)(void));
 // above it are cut to it.
 unsigned video_driver_frame_capacity(void);
 
+// While a software filter runs: the largest picture it gives (at the
+// core's maximum size) and whether it is XRGB8888 (else RGB565); false
+// without a filter. What a recording of the filtered frames is sized by.
+bool video_driver_get_filter_output(unsigned *max_width, unsigned *max_height, bool *is_32bit);
+// Frees the filter and its output buffer; nothing when none runs.
+void video_driver_filter_free(void);
+
 #endif

@@ -13,6 +13,7 @@
 // into it.
 
 struct mutex;
+struct softfilter;
 
 struct video_pixel_converter
 {
@@ -40,6 +41,15 @@ struct video_front_state
    unsigned height;
    bool (*focus_callback)(void);
    bool keep_hw_context;
+   struct softfilter *filter;
+   void *filter_output;
+   // The output buffer's size: the filter's output at the core's maximum.
+   unsigned filter_output_width;
+   unsigned filter_output_height;
+   unsigned filter_bytes_per_pixel;
+   bool filter_is_32bit;
+   unsigned filter_scale;
+   bool filter_refused_logged;
    struct video_pixel_converter *pixel_converter;
    enum kelo_pixel_format pixel_format;
    // Side length of the largest frame the driver and the converter take.

@@ -1,7 +1,8 @@
 // Doubles of what netplay asks of the rest of the program in the native
 // build (the core's system information is program_state.cpp's): the
 // content's CRC, the autosave locks, the menu's password dialog (there is
-// no menu: it cannot open), the save file's backup and the frame runner.
+// no menu: it cannot open), the save file's backup, the frame runner and
+// the port mapping (no task queue runs: it is refused).
 // The platform's sockets are a stand-in that the netplay target replaces;
 // on its own it connects to nothing.
 #include "content/autosave.h"
@@ -10,6 +11,8 @@
 #include "core/core.h"
 #include "menu/menu_dialog.h"
 #include "network/netplay/netplay_platform.h"
+#include "network/netplay/netplay_port_mapping.h"
+#include "network/netplay/netplay_session.h"
 #include "runloop.h"
 #include "runloop_check_state.h"
 #include "runloop_iterate.h"
@@ -60,6 +63,12 @@ void core_set_controller_port_device(unsigned port, unsigned device)
 bool core_run(void)
 {
    return true;
+}
+
+bool netplay_port_mapping_start(struct netplay_session *session)
+{
+   session->nat_task_pending = false;
+   return false;
 }
 
 static int fuzz_no_socket(uint16_t)

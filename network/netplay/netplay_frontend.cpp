@@ -10,6 +10,7 @@
 #include "network/netplay/netplay_frame.h"
 #include "network/netplay/netplay_handshake.h"
 #include "network/netplay/netplay_peers.h"
+#include "network/netplay/netplay_port_mapping.h"
 #include "network/netplay/netplay_protocol.h"
 #include "network/netplay/netplay_state.h"
 #include "run/run_state.h"
@@ -185,6 +186,11 @@ static bool netplay_ctl_with_session(struct netplay_session *session, enum netpl
       case NETPLAY_CTL_DISCONNECT:
          return netplay_disconnect_all(session);
       case NETPLAY_CTL_PORT_MAPPING_DONE:
+         // data: what the task found, on a record of its own.
+         if (data)
+            session->nat_state = *(const struct net_port_mapping *)data;
+         session->nat_task_pending = false;
+         netplay_show_port_mapping(&session->nat_state, session->tcp_port);
          return true;
       case NETPLAY_CTL_DESYNC_BEGIN:
          session->desync_count++;

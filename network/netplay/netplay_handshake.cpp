@@ -17,6 +17,7 @@
 #include "network/netplay/netplay_buffer.h"
 #include "network/netplay/netplay_peers.h"
 #include "network/netplay/netplay_platform.h"
+#include "network/netplay/netplay_port_mapping.h"
 #include "network/netplay/netplay_protocol.h"
 #include "network/netplay/netplay_state.h"
 #include "run/run_state.h"
@@ -203,6 +204,8 @@ struct netplay_session *netplay_new(const char *server, uint16_t port, bool stat
       netplay_free(session);
       return NULL;
    }
+   if (session->nat_traversal)
+      netplay_port_mapping_start(session);
    return session;
 }
 

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "kelora-common/streams/trans_stream.h"
+#include "network/net_port_mapping.h"
 #include "kelora.h"
 
 // The records of one netplay run: the session, one connection per peer,
@@ -195,6 +196,9 @@ struct netplay_session
 
    uint16_t tcp_port;
    bool nat_traversal;
+   // The port-mapping task has not reported yet; what it found.
+   bool nat_task_pending;
+   struct net_port_mapping nat_state;
 
    struct netplay_delta_frame *frames;
    uint32_t frame_count;

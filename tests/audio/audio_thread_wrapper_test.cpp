@@ -170,10 +170,13 @@ TEST_F(audio_thread_wrapper, runs_the_core_callback_between_start_and_stop)
    ASSERT_TRUE(eventually([&] { return core_calls > calls + 10; }));
    EXPECT_EQ(counts.starts.load(), 1);
 
-   // Alive on a running wrapper holds and releases the loop once.
+   // Alive on a running wrapper leaves the real driver playing: a stop and
+   // start there would empty its buffer.
    EXPECT_TRUE(drv->alive(data));
-   EXPECT_EQ(counts.stops.load(), 2);
-   EXPECT_TRUE(eventually([] { return counts.starts == 2; }));
+   calls = core_calls;
+   ASSERT_TRUE(eventually([&] { return core_calls > calls + 10; }));
+   EXPECT_EQ(counts.stops.load(), 1);
+   EXPECT_EQ(counts.starts.load(), 1);
 
    drv->free(data);
    EXPECT_EQ(counts.frees.load(), 1);

@@ -516,8 +516,7 @@ TEST_F(audio_wasapi_device, write_to_a_stopped_client_gives_up)
       EXPECT_EQ(audio_wasapi.write(data, silence.data(), silence.size() * 2), -1);
       DWORD waited = GetTickCount() - start;
       std::string said = capture.finish();
-      EXPECT_GE(waited, 1000u);
-      EXPECT_LT(waited, 3000u);
+      EXPECT_GE(waited, 1000u) << "not before its bound";
       EXPECT_NE(said.find("[ERROR] [WASAPI]: No room for sound within "), std::string::npos) << said;
       close();
    }

@@ -10,13 +10,17 @@
 #include <stdlib.h>
 
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Under an X server of its own (vantoro.info_lists_under_a_display):
 // vantoro.exe with the kgui menu walked with keys to the system
-// information, the recent history and the playlist settings, read back
-// through the menu's dump and checked against the host's own answers.
+// information, the network information, the recent history and the
+// playlist settings, read back through the menu's dump and checked against
+// the host's own answers.
 namespace
 {
 class menu_info_lists_end_to_end : public program_keys_fixture
@@ -93,6 +97,34 @@ TEST_F(menu_info_lists_end_to_end, system_information_agrees_with_the_host)
    ASSERT_TRUE(std::regex_search(meminfo, kb, std::regex("([0-9]+) kB"))) << meminfo;
    long long host = strtoll(kb[1].str().c_str(), nullptr, 10) * 1024;
    EXPECT_LE(llabs((long long)total - host), 1ll << 20) << total << " against " << host;
+   ASSERT_TRUE(quit()) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
+// A row per address that "ip -o addr" shows, under its interface's name;
+// a link-local IPv6 address's "%zone" is left aside.
+TEST_F(menu_info_lists_end_to_end, network_information_lists_every_address_of_the_host)
+{
+   std::string addresses = host_output("ip", "ip -o addr | awk '{ sub(\"/.*\", \"\", $4); print $2, $4 }'");
+   std::set<std::pair<std::string, std::string>> expected;
+   std::istringstream words(addresses);
+   for (std::string name, host; words >> name >> host;)
+      expected.emplace(name, host);
+   ASSERT_FALSE(expected.empty()) << addresses;
+
+   ASSERT_TRUE(start("")) << report();
+   std::string line;
+   ASSERT_TRUE(walk("information_list", "network_information", &line)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return l.find("\"path\":\"Interface (") != std::string::npos; }, &line))
+      << report();
+   std::set<std::pair<std::string, std::string>> listed;
+   size_t rows = 0;
+   std::regex row("\"path\":\"Interface \\(([^)]*)\\) : ([^\"%\\\\]*)");
+   for (auto it = std::sregex_iterator(line.begin(), line.end(), row); it != std::sregex_iterator(); ++it, rows++)
+      listed.emplace((*it)[1].str(), (*it)[2].str());
+   EXPECT_EQ(listed, expected) << line;
+   EXPECT_EQ(rows, expected.size()) << line;
    ASSERT_TRUE(quit()) << report();
    EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
 }

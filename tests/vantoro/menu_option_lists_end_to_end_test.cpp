@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <regex>
+#include <set>
+#include <stdio.h>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,41 @@ TEST_F(menu_option_lists_end_to_end, the_log_level_drop_down_ticks_the_configure
    ASSERT_TRUE(quit()) << report();
    EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
 }
+// The display server's modes, as (width, height, rate), are the X server's
+// as xrandr tells them, the one in force ticked.
+TEST_F(menu_option_lists_end_to_end, the_display_modes_are_the_x_servers_with_the_current_one_ticked)
+{
+   std::set<test_display_mode> theirs;
+   test_display_mode current{};
+   ASSERT_TRUE(test_xrandr_modes(dir, &theirs, &current)) << test_read_file(dir.file("xrandr.log"));
+   ASSERT_TRUE(start("")) << report();
+   std::string line;
+   ASSERT_TRUE(main_menu(&line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "video_settings", &line)) << report();
+   ASSERT_TRUE(menu_walk_into(&run, "screen_resolution", &line)) << report();
+   ASSERT_TRUE(menu_walk_shows(
+      &run, [](const std::string &l) { return l.find(" Hz)\"") != std::string::npos; }, &line))
+      << report();
+   std::vector<std::string> paths, ticked;
+   rows_of(line, &paths, &ticked);
+   auto mode_of = [](const std::string &path) {
+      test_display_mode mode{};
+      unsigned rate = 0;
+      EXPECT_EQ(sscanf(path.c_str(), "%ux%u (%u Hz)", &mode.width, &mode.height, &rate), 3) << path;
+      mode.rate = rate;
+      return mode;
+   };
+   std::set<test_display_mode> ours;
+   for (const std::string &path : paths)
+      ours.insert(mode_of(path));
+   EXPECT_EQ(ours, theirs) << line;
+   ASSERT_EQ(ticked.size(), 1u) << line;
+   EXPECT_EQ(mode_of(ticked[0]), current) << line;
+   ASSERT_TRUE(quit()) << report();
+   EXPECT_EQ(program_keys_finish(&run).exit_code, 0u) << report();
+}
+
 TEST_F(menu_option_lists_end_to_end, the_core_options_and_the_values_of_one)
 {
    std::string setup = menu_walk_load_setup(&run, dir);

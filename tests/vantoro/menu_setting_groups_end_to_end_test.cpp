@@ -34,10 +34,7 @@ protected:
    // Starts the next run, logging all it does.
    bool start(const std::string &config)
    {
-      run = run ? run + 1 : &runs[0];
-      return test_write_file(config_file, config) &&
-             program_keys_start_without_content(run, {"-v", "-c", config_file}, {},
-                                                dir.file("menu" + std::to_string(run - runs) + ".jsonl"));
+      return start_next(config, {"-v"});
    }
 
    bool main_menu(std::string *line)

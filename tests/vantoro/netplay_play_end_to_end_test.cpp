@@ -287,6 +287,23 @@ TEST_F(netplay_play_end_to_end, a_direction_held_too_long_ends_the_game)
    EXPECT_NE(client.err.find("[INFO] [netplay] Netplay disconnected\n"), std::string::npos) << client.err;
    EXPECT_EQ(client.err.find("Failed to"), std::string::npos) << client.err;
 }
+// The client paused by its hotkey (p): the host is told, by name, and
+// both play on once the client resumes.
+TEST_F(netplay_play_end_to_end, a_pause_on_the_client_is_shown_on_the_host)
+{
+   ASSERT_TRUE(start_game({}, {})) << error;
+   ASSERT_TRUE(frames_pass(&run, 30)) << report();
+   ASSERT_TRUE(program_keys_focus(&run)) << report();
+   ASSERT_TRUE(program_keys_send(&run, "key p")) << report();
+   // The host stalls on the paused peer; the pause holds a while.
+   Sleep(2000);
+   ASSERT_TRUE(program_keys_send(&run, "key p")) << report();
+   ASSERT_TRUE(frames_pass(&run, 60)) << "plays on: " << report();
+   ASSERT_TRUE(frames_pass(&host, 60)) << program_keys_report(&host);
+   program_keys_finish(&run);
+   const program_run_result &server = program_keys_finish(&host);
+   EXPECT_NE(server.err.find("[INFO] [netplay] Netplay peer \"B\" paused\n"), std::string::npos) << server.err;
+}
 // A state saved and then loaded on the host by its hotkeys (F2, F4) goes to
 // the client, which takes it up: both go back to the saved frame and end
 // every frame after it alike.

@@ -30,10 +30,11 @@ void program_keys_runs_fixture::TearDown()
          program_keys_finish(&each);
 }
 
-bool program_keys_runs_fixture::start_next(const std::string &config)
+bool program_keys_runs_fixture::start_next(const std::string &config, const std::vector<std::string> &flags)
 {
-   run = run ? run + 1 : &runs[0];
-   return test_write_file(config_file, config) &&
-          program_keys_start_without_content(run, {"-c", config_file}, {},
-                                             dir.file("menu" + std::to_string(run - runs) + ".jsonl"));
+   std::string dump = dir.file("menu" + std::to_string(runs.size()) + ".jsonl");
+   run = &runs.emplace_back();
+   std::vector<std::string> args = flags;
+   args.insert(args.end(), {"-c", config_file});
+   return test_write_file(config_file, config) && program_keys_start_without_content(run, args, {}, dump);
 }

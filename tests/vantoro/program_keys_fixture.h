@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <vector>
 
 // A test of one key run: skipped where key runs cannot happen, with a
 // scratch folder that holds (when assets names one) a copy of the build's
@@ -29,15 +31,16 @@ protected:
    program_keys_run run;
 };
 
-// A test of two key runs in a row without content over one configuration
+// A test of key runs in a row without content over one configuration
 // file, each with a dump of its own: run is the one started last.
 class program_keys_runs_fixture : public ::testing::Test
 {
 protected:
    void SetUp() override;
    void TearDown() override;
-   // Writes config to config_file and starts the next run over it.
-   bool start_next(const std::string &config);
+   // Writes config to config_file and starts the next run over it, with
+   // the options before "-c" that flags gives.
+   bool start_next(const std::string &config, const std::vector<std::string> &flags = {});
    std::string report(void)
    {
       return program_keys_report(run);
@@ -45,7 +48,8 @@ protected:
 
    test_scratch_dir dir;
    std::string config_file = dir.file("menu.cfg");
-   program_keys_run runs[2];
+   // A deque: a run started keeps the place its threads know.
+   std::deque<program_keys_run> runs;
    program_keys_run *run = nullptr;
 };
 

@@ -7,7 +7,9 @@
 
 #include <stdlib.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 // These run under an X server of their own
 // (vantoro.settings_video_input_under_a_display): vantoro.exe without
@@ -41,6 +43,26 @@ protected:
    }
 };
 
+// The lines of after that are not where before has them: one saved
+// configuration beside another.
+std::vector<std::string> lines_changed(const std::string &before, const std::string &after)
+{
+   auto split = [](const std::string &text) {
+      std::vector<std::string> lines;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);)
+         lines.push_back(line);
+      return lines;
+   };
+   std::vector<std::string> old_lines = split(before), new_lines = split(after), changed;
+   for (size_t i = 0; i < new_lines.size(); i++)
+      if (i >= old_lines.size() || old_lines[i] != new_lines[i])
+         changed.push_back(new_lines[i]);
+   if (old_lines.size() > new_lines.size())
+      changed.push_back("(" + std::to_string(old_lines.size() - new_lines.size()) + " lines fewer)");
+   return changed;
+}
+
 TEST_F(settings_video_input_end_to_end, the_window_opacity_from_an_old_file_steps_into_its_range)
 {
    // Past the end of the range, right comes round to the first value with
@@ -52,15 +74,23 @@ TEST_F(settings_video_input_end_to_end, the_window_opacity_from_an_old_file_step
    for (const auto &c : cases)
    {
       SCOPED_TRACE(std::string("wrap-around ") + c.wraparound);
-      ASSERT_TRUE(start_next(config(std::string("video_window_opacity = \"250\"\n") +
-                                    "menu_navigation_wraparound_enable = \"" + c.wraparound + "\"\n")))
-         << report();
+      const std::string settings = config(std::string("video_window_opacity = \"250\"\n") +
+                                          "menu_navigation_wraparound_enable = \"" + c.wraparound + "\"\n");
+      // The same walk without the press, for the file an unchanged run saves.
       std::string line;
+      ASSERT_TRUE(start_next(settings)) << report();
+      ASSERT_TRUE(menu_walk_to_settings_row(run, "video_settings", "video_window_opacity", &line)) << report();
+      ASSERT_TRUE(menu_walk_to(run, "video_window_opacity", &line, false)) << report();
+      const std::string unchanged = end_and_read_saved();
+
+      ASSERT_TRUE(start_next(settings)) << report();
       ASSERT_TRUE(menu_walk_to_settings_row(run, "video_settings", "video_window_opacity", &line)) << report();
       ASSERT_TRUE(menu_walk_to(run, "video_window_opacity", &line, false)) << report();
       ASSERT_NO_FATAL_FAILURE(step("video_window_opacity", "Right", c.after, &line));
-      std::string saved = end_and_read_saved();
-      EXPECT_NE(saved.find(std::string("video_window_opacity = \"") + c.after + "\""), std::string::npos) << saved;
+      const std::string saved = end_and_read_saved();
+      EXPECT_EQ(lines_changed(unchanged, saved),
+                (std::vector<std::string>{std::string("video_window_opacity = \"") + c.after + "\""}))
+         << saved;
       if (testing::Test::HasFailure())
          return;
    }
@@ -77,37 +107,36 @@ SIZE client_size(program_keys_run *run)
    return {client.right, client.bottom};
 }
 
-// large is what a scale of 3 gives where small was what 2 gave: the width
-// half as large again; the height too, as far as the display's 720 rows
-// let the window grow.
-bool scaled_by_half_again(SIZE small, SIZE large)
+// large is what a scale of 4 gives where small was what 3 gave: a third
+// larger each way (the display, 1920x1080, holds both windows whole).
+bool scaled_by_a_third(SIZE small, SIZE large)
 {
-   return small.cx > 0 && small.cy > 0 && labs(2 * large.cx - 3 * small.cx) <= 2 && large.cy > small.cy &&
-          2 * large.cy <= 3 * small.cy + 2;
+   return small.cx > 0 && small.cy > 0 && labs(3 * large.cx - 4 * small.cx) <= 3 &&
+          labs(3 * large.cy - 4 * small.cy) <= 3;
 }
 
 TEST_F(settings_video_input_end_to_end, a_new_window_scale_resizes_the_window_and_the_next_run_starts_with_it)
 {
-   // From 2 to 3: the larger window still fits the display.
-   ASSERT_TRUE(start_next(config("video_scale = \"2.000000\"\nvideo_window_save_positions = \"false\"\n"))) << report();
+   // From the default scale, 3, to 4.
+   ASSERT_TRUE(start_next(config("video_window_save_positions = \"false\"\n"))) << report();
    std::string line;
    ASSERT_TRUE(menu_walk_to_settings_row(run, "video_settings", "video_scale", &line)) << report();
-   EXPECT_EQ(menu_walk_printed_of(line, "video_scale"), "2.0x") << line;
+   EXPECT_EQ(menu_walk_printed_of(line, "video_scale"), "3.0x") << line;
    SIZE before = client_size(run);
    ASSERT_TRUE(menu_walk_to(run, "video_scale", &line, false)) << report();
-   ASSERT_NO_FATAL_FAILURE(step("video_scale", "Right", "3.0x", &line));
+   ASSERT_NO_FATAL_FAILURE(step("video_scale", "Right", "4.0x", &line));
    // The drivers start again with the window the new scale gives.
    SIZE after = {};
-   for (int i = 0; i < 600 && !scaled_by_half_again(before, after); i++)
+   for (int i = 0; i < 600 && !scaled_by_a_third(before, after); i++)
    {
       Sleep(100);
       after = client_size(run);
    }
-   EXPECT_TRUE(scaled_by_half_again(before, after))
+   EXPECT_TRUE(scaled_by_a_third(before, after))
       << before.cx << "x" << before.cy << " then " << after.cx << "x" << after.cy;
    ASSERT_TRUE(program_keys_focus(run)) << report();
    std::string saved = end_and_read_saved();
-   ASSERT_NE(saved.find("video_scale = \"3.0"), std::string::npos) << saved;
+   ASSERT_NE(saved.find("video_scale = \"4.0"), std::string::npos) << saved;
 
    ASSERT_TRUE(start_next(saved)) << report();
    SIZE second = client_size(run);
