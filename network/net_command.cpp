@@ -216,11 +216,12 @@ static bool command_read_ram(const char *arg)
    size_t room = 0;
    const uint8_t *data = command_memory(arg, &digits_end, &room);
    char reply[COMMAND_READ_REPLY_MAX];
-   // The address text as it came, cut where the reply would not hold the
-   // line feed.
-   int len = snprintf(reply, sizeof(reply) - 5, "READ_CORE_RAM %.*s", (int)(digits_end - arg), arg);
-   if (len > (int)sizeof(reply) - 5)
-      len = (int)sizeof(reply) - 5;
+   // The address text as it came, cut where the reply would not hold
+   // " -1" and the line feed.
+   const int prefix_room = (int)sizeof(reply) - 4;
+   int len = snprintf(reply, (size_t)prefix_room, "READ_CORE_RAM %.*s", (int)(digits_end - arg), arg);
+   if (len >= prefix_room)
+      len = prefix_room - 1;
    if (!data)
       len += snprintf(reply + len, sizeof(reply) - len, " -1\n");
    else

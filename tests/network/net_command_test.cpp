@@ -312,10 +312,19 @@ TEST_F(net_command_memory, a_read_reply_never_passes_its_256_bytes)
    EXPECT_GT(reply.size(), 240u) << "as many bytes as fit";
 
    // A long address text is cut as well; the reply still ends its line.
-   link.send("READ_CORE_RAM " + std::string(300, '0') + " 4");
+   for (const char *count : {" 4", " 0"})
+   {
+      link.send("READ_CORE_RAM " + std::string(300, '0') + count);
+      reply = link.reply();
+      EXPECT_LE(reply.size(), 255u) << count;
+      EXPECT_EQ(reply.back(), '\n') << count;
+      EXPECT_EQ(reply.find('\0'), std::string::npos) << count;
+   }
+   link.send("READ_CORE_RAM " + std::string(300, '5') + " 4");
    reply = link.reply();
-   EXPECT_LE(reply.size(), 255u);
-   EXPECT_EQ(reply.back(), '\n');
+   EXPECT_EQ(reply.size(), 255u);
+   EXPECT_EQ(reply.substr(reply.size() - 4), " -1\n") << "an address past every bank";
+   EXPECT_EQ(reply.find('\0'), std::string::npos);
 }
 
 TEST_F(net_command_memory, writes_store_each_byte_and_stop_at_the_banks_end)
