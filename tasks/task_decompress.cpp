@@ -24,28 +24,6 @@ struct decompress_state
    int64_t first_offset;
 };
 
-// An entry name is used as a relative path below the target only when it
-// cannot leave it: no absolute path, drive letter, UNC name or stream
-// name (any ":"), and no "." or ".." element.
-static bool task_decompress_name_is_safe(const char *name)
-{
-   if (!name || !*name || *name == '/' || *name == '\\' || strchr(name, ':'))
-      return false;
-   const char *element = name;
-   for (const char *p = name;; p++)
-   {
-      if (*p == '/' || *p == '\\' || *p == '\0')
-      {
-         size_t len = (size_t)(p - element);
-         if ((len == 1 && element[0] == '.') || (len == 2 && element[0] == '.' && element[1] == '.'))
-            return false;
-         if (*p == '\0')
-            return true;
-         element = p + 1;
-      }
-   }
-}
-
 // Folder entries: a zip name ending in a separator; the 7z walk hands
 // folders over with an empty name.
 static bool task_decompress_is_folder(const char *name)
@@ -71,7 +49,7 @@ static int task_decompress_write(struct decompress_state *dec, const char *relat
    char path[PATH_MAX_LENGTH];
    char folder[PATH_MAX_LENGTH];
    path_join(path, dec->target_dir, relative, sizeof(path));
-   if (!task_decompress_name_is_safe(relative) || strlen(path) >= sizeof(path) - 1)
+   if (!path_is_plain_relative(relative) || strlen(path) >= sizeof(path) - 1)
       return task_decompress_fail(dec, path);
    path_copy_basedir(folder, path, sizeof(folder));
    if (strlen(folder) >= 2 && !path_mkdir(folder))

@@ -313,7 +313,7 @@ bool archive_extract_entry_to_file(const char *path, const char *valid_exts, con
    {
       if (!cdata || csize < size)
          return false;
-      return archive_crc_matches(name, cdata, size, crc32) && file_stream_write_file(path, cdata, size);
+      return archive_crc_matches(name, cdata, size, crc32) && file_stream_replace_file(path, cdata, size);
    }
    if (cmode != 8)
       return false;
@@ -340,7 +340,7 @@ bool archive_extract_entry_to_file(const char *path, const char *valid_exts, con
    if (ok && handle.backend == &zlib_backend)
       ok = archive_crc_matches(name, handle.data, size, crc32);
    if (ok)
-      ok = file_stream_write_file(path, handle.data, size);
+      ok = file_stream_replace_file(path, handle.data, size);
    if (handle.backend == &zlib_backend)
    {
       handle.backend->stream_free(handle.stream);

@@ -142,7 +142,9 @@ struct string_list *archive_list_files(const char *path, const char *valid_exts)
 bool archive_extract_first_match(const char *archive_path, const char *valid_exts, const char *extraction_dir,
                                  char *out_path, size_t out_size);
 
-// Writes an entry visited by a walk to a file, checking its CRC-32.
+// Writes an entry visited by a walk to a file, checking its CRC-32 first;
+// the file is replaced only once the entry is whole (a failed write keeps
+// the old one).
 bool archive_extract_entry_to_file(const char *path, const char *valid_exts, const uint8_t *cdata, unsigned cmode,
                                    uint32_t csize, uint32_t size, uint32_t crc32, archive_walk_userdata *userdata);
 

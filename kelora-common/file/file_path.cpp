@@ -123,6 +123,25 @@ bool path_is_directory(const char *path)
    return (vfs_stat(path, NULL) & KELO_VFS_STAT_DIRECTORY) != 0;
 }
 
+bool path_is_plain_relative(const char *path)
+{
+   if (!path || !*path || strchr(path, ':'))
+      return false;
+   const char *element = path;
+   for (const char *p = path;; p++)
+   {
+      if (*p == '/' || *p == '\\' || *p == '\0')
+      {
+         size_t len = (size_t)(p - element);
+         if (len == 0 || (len == 1 && element[0] == '.') || (len == 2 && element[0] == '.' && element[1] == '.'))
+            return false;
+         if (*p == '\0')
+            return true;
+         element = p + 1;
+      }
+   }
+}
+
 void path_concat(char *out, const char *a, const char *b, size_t size)
 {
    if (out != a)

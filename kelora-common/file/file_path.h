@@ -32,6 +32,10 @@ bool path_is_compressed_file(const char *path);
 // True for "/x", "\\server\x" and any path holding ":/" or ":\".
 bool path_is_absolute(const char *path);
 bool path_is_directory(const char *path);
+// True when path, joined below a folder, cannot leave it: not empty, no
+// leading separator, drive letter, UNC name or stream name (no ":"
+// anywhere), and no empty, "." or ".." element.
+bool path_is_plain_relative(const char *path);
 
 // Builders into the caller's buffer of size bytes (PATH_MAX_LENGTH where no
 // size is taken); every copy is bounded and silently cut at the end.

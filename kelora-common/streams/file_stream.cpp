@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "kelora-common/compat/compat_strl.h"
 #include "kelora-common/string/stdstring.h"
 
 // Formatted writes up to this size need no allocation.
@@ -239,4 +240,16 @@ bool file_stream_write_file(const char *path, const void *data, int64_t length)
    // much a failed write as a short count.
    int closed = file_stream_close(stream);
    return put == length && closed == 0;
+}
+
+bool file_stream_replace_file(const char *path, const void *data, int64_t length)
+{
+   char temporary[4096 + 8];
+   if (!path || !*path || strlcpy(temporary, path, sizeof(temporary)) >= sizeof(temporary) ||
+       strlcat(temporary, ".tmp", sizeof(temporary)) >= sizeof(temporary))
+      return false;
+   if (file_stream_write_file(temporary, data, length) && vfs_rename(temporary, path) == 0)
+      return true;
+   file_stream_delete(temporary);
+   return false;
 }

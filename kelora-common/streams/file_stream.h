@@ -53,5 +53,9 @@ bool file_stream_read_file(const char *path, void **buffer, int64_t *length);
 // Creates or truncates the file and writes the data; true only when every
 // byte reached the file (the close included).
 bool file_stream_write_file(const char *path, const void *data, int64_t length);
+// The same through path + ".tmp", which replaces path only once every byte
+// reached it: on any failure path is left as it was and the temporary
+// file removed.
+bool file_stream_replace_file(const char *path, const void *data, int64_t length);
 
 #endif

@@ -201,6 +201,53 @@ int menu_ok_detect_core(bool collection, const char *content_path, const char *l
 MENU_OK_LOADS(MENU_OK_DECLARE)
 #undef MENU_OK_DECLARE
 
+struct task_record;
+
+// Fetches the listing of kind (a transfer label enum) for the menu to keep
+// and opens the list that shows it; -1, with nothing asked, when its
+// server setting is empty.
+int menu_ok_network_list(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx,
+                         msg_enum kind);
+// Downloads path (for "cb_download_url", label joined with path) from the
+// server of kind into kind's folder; base names the server of core
+// content. A name that would leave the folder, and a core from any server
+// but an https one, are refused before any request. 0.
+int menu_ok_download(const char *path, const char *label, const char *base, unsigned type, size_t idx, size_t entry_idx,
+                     msg_enum kind);
+// The completions of those transfers and of the extractions they start;
+// each frees the data and the record it gets.
+void menu_download_done_cb(struct task_record *task, void *task_data, void *user_data, const char *error);
+void menu_download_url_done_cb(struct task_record *task, void *task_data, void *user_data, const char *error);
+void menu_decompress_done_cb(struct task_record *task, void *task_data, void *user_data, const char *error);
+
+// The ok callbacks of the online updater.
+#define MENU_OK_DOWNLOADS(X)                \
+   X(action_ok_core_content_dirs_list)      \
+   X(action_ok_core_content_list)           \
+   X(action_ok_core_updater_list)           \
+   X(action_ok_thumbnails_updater_list)     \
+   X(action_ok_ostrel_list)                 \
+   X(action_ok_core_content_download)       \
+   X(action_ok_core_content_thumbnails)     \
+   X(action_ok_thumbnails_updater_download) \
+   X(action_ok_download_url)                \
+   X(action_ok_core_updater_download)       \
+   X(action_ok_ostrel_download)             \
+   X(action_ok_update_assets)               \
+   X(action_ok_update_core_info_files)      \
+   X(action_ok_update_overlays)             \
+   X(action_ok_update_shaders_cg)           \
+   X(action_ok_update_shaders_glsl)         \
+   X(action_ok_update_shaders_slang)        \
+   X(action_ok_update_databases)            \
+   X(action_ok_update_cheats)               \
+   X(action_ok_update_autoconfig_profiles)
+
+#define MENU_OK_DECLARE(name) \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
+MENU_OK_DOWNLOADS(MENU_OK_DECLARE)
+#undef MENU_OK_DECLARE
+
 // The ok callbacks of a mixer stream's actions and of music files added to
 // the mixer, and those that apply a drop-down's choice (each closes the
 // drop-down; -1, with the drop-down kept, without its option or setting).

@@ -83,6 +83,32 @@ TEST(file_path, is_absolute_table)
    EXPECT_FALSE(path_is_absolute(nullptr));
 }
 
+TEST(file_path, plain_relative_names_stay_below_their_folder)
+{
+   const std::pair<const char *, bool> cases[] = {
+      {"a.zip", true},
+      {R"(sub\dir/a b#c.png)", true},
+      {"..a/b..", true},
+      {"..", false},
+      {"../x", false},
+      {R"(a\..\..\x)", false},
+      {"./x", false},
+      {"a/./x", false},
+      {"a//x", false},
+      {"a/", false},
+      {"/x", false},
+      {R"(\x)", false},
+      {R"(\\srv\share\x)", false},
+      {"C:x", false},
+      {R"(C:\x)", false},
+      {"x:stream", false},
+      {"", false},
+   };
+   for (const auto &[path, plain] : cases)
+      EXPECT_EQ(path_is_plain_relative(path), plain) << path;
+   EXPECT_FALSE(path_is_plain_relative(nullptr));
+}
+
 // One builder applied to an input and optional extra arguments.
 struct build_case
 {

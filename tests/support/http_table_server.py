@@ -12,6 +12,9 @@ Prints "port N" once it listens. Paths:
   /head-only                reads the request head, then neither reads
                             nor answers for a minute
   /file/NAME                a file of --files, with its Content-Length
+  /cut/NAME                 the same cut short: the whole Content-Length,
+                            half the bytes, then the sending side shut;
+                            "client closed" once the client gave up
 Each connection logs one line to standard error: its first request line
 (or the first bytes, in hex, when they are not one), the server name the
 client asked for over TLS, and how the client left a held connection.
@@ -156,6 +159,15 @@ class Handler(socketserver.BaseRequestHandler):
                     if not piece:
                         break
                     conn.sendall(piece)
+            return
+        if path.startswith('/cut/') and self.server.files:
+            name = os.path.join(self.server.files, os.path.basename(path[5:]))
+            with open(name, 'rb') as f:
+                data = f.read()
+            conn.sendall(OK + b'Content-Length: %d\r\n\r\n' % len(data) + data[:len(data) // 2])
+            conn.shutdown(socket.SHUT_WR)
+            wait_for_close(conn)
+            log('client closed')
             return
         mode, _, name = path[1:].partition('/')
         if name not in TABLE or mode not in ('whole', 'bytes'):

@@ -250,6 +250,61 @@ uint32_t test_crc32(const std::string &data)
    return ~crc;
 }
 
+static void test_zip_le(std::string &s, uint32_t v, int bytes)
+{
+   for (int i = 0; i < bytes; i++)
+      s += (char)(v >> (8 * i));
+}
+
+std::string test_stored_zip(const std::vector<std::pair<std::string, std::string>> &entries)
+{
+   std::string local, central;
+   for (const auto &e : entries)
+   {
+      uint32_t crc = test_crc32(e.second);
+      uint32_t offset = (uint32_t)local.size();
+      test_zip_le(local, 0x04034b50, 4);
+      test_zip_le(local, 20, 2);
+      test_zip_le(local, 0, 2);
+      test_zip_le(local, 0, 2);
+      test_zip_le(local, 0, 4);
+      test_zip_le(local, crc, 4);
+      test_zip_le(local, (uint32_t)e.second.size(), 4);
+      test_zip_le(local, (uint32_t)e.second.size(), 4);
+      test_zip_le(local, (uint32_t)e.first.size(), 2);
+      test_zip_le(local, 0, 2);
+      local += e.first + e.second;
+
+      test_zip_le(central, 0x02014b50, 4);
+      test_zip_le(central, 20, 2);
+      test_zip_le(central, 20, 2);
+      test_zip_le(central, 0, 2);
+      test_zip_le(central, 0, 2);
+      test_zip_le(central, 0, 4);
+      test_zip_le(central, crc, 4);
+      test_zip_le(central, (uint32_t)e.second.size(), 4);
+      test_zip_le(central, (uint32_t)e.second.size(), 4);
+      test_zip_le(central, (uint32_t)e.first.size(), 2);
+      test_zip_le(central, 0, 2);
+      test_zip_le(central, 0, 2);
+      test_zip_le(central, 0, 2);
+      test_zip_le(central, 0, 2);
+      test_zip_le(central, 0, 4);
+      test_zip_le(central, offset, 4);
+      central += e.first;
+   }
+   std::string zip = local + central;
+   test_zip_le(zip, 0x06054b50, 4);
+   test_zip_le(zip, 0, 2);
+   test_zip_le(zip, 0, 2);
+   test_zip_le(zip, (uint32_t)entries.size(), 2);
+   test_zip_le(zip, (uint32_t)entries.size(), 2);
+   test_zip_le(zip, (uint32_t)central.size(), 4);
+   test_zip_le(zip, (uint32_t)local.size(), 4);
+   test_zip_le(zip, 0, 2);
+   return zip;
+}
+
 std::vector<int> test_png_blue(const test_scratch_dir &folder, const std::string &picture, int x, int y)
 {
    std::string out = folder.file("blue.txt");

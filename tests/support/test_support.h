@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelora.h"
@@ -99,6 +100,10 @@ bool test_xrandr_modes(const test_scratch_dir &folder, std::set<test_display_mod
 // An independent bitwise CRC-32 (the zip polynomial), so the front end's
 // zlib routine is checked against something it does not share.
 uint32_t test_crc32(const std::string &data);
+
+// A zip of stored entries (name, content), written by hand so that any
+// name, hostile ones too, can be put in it.
+std::string test_stored_zip(const std::vector<std::pair<std::string, std::string>> &entries);
 
 // The blue values of a picture as PIL decodes it (tests/support/png_blue.py):
 // the one at x, y, or (x < 0) every value it holds, each once in ascending

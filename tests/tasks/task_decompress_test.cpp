@@ -7,70 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "kelora-common/encodings/crc32.h"
 #include "tasks/task_decompress.h"
 #include "tests/support/test_support.h"
 #include "tests/tasks/task_test_support.h"
 
 namespace
 {
-
-void le(std::string &s, uint32_t v, int bytes)
-{
-   for (int i = 0; i < bytes; i++)
-      s += (char)(v >> (8 * i));
-}
-
-// A zip of stored entries (name, content), written by hand so that any
-// name, hostile ones too, can be put in it.
-std::string make_zip(const std::vector<std::pair<std::string, std::string>> &entries)
-{
-   std::string local, central;
-   for (const auto &e : entries)
-   {
-      uint32_t crc = crc32_update(0, e.second.data(), e.second.size());
-      uint32_t offset = (uint32_t)local.size();
-      le(local, 0x04034b50, 4);
-      le(local, 20, 2);
-      le(local, 0, 2);
-      le(local, 0, 2);
-      le(local, 0, 4);
-      le(local, crc, 4);
-      le(local, (uint32_t)e.second.size(), 4);
-      le(local, (uint32_t)e.second.size(), 4);
-      le(local, (uint32_t)e.first.size(), 2);
-      le(local, 0, 2);
-      local += e.first + e.second;
-
-      le(central, 0x02014b50, 4);
-      le(central, 20, 2);
-      le(central, 20, 2);
-      le(central, 0, 2);
-      le(central, 0, 2);
-      le(central, 0, 4);
-      le(central, crc, 4);
-      le(central, (uint32_t)e.second.size(), 4);
-      le(central, (uint32_t)e.second.size(), 4);
-      le(central, (uint32_t)e.first.size(), 2);
-      le(central, 0, 2);
-      le(central, 0, 2);
-      le(central, 0, 2);
-      le(central, 0, 2);
-      le(central, 0, 4);
-      le(central, offset, 4);
-      central += e.first;
-   }
-   std::string zip = local + central;
-   le(zip, 0x06054b50, 4);
-   le(zip, 0, 2);
-   le(zip, 0, 2);
-   le(zip, (uint32_t)entries.size(), 2);
-   le(zip, (uint32_t)entries.size(), 2);
-   le(zip, (uint32_t)central.size(), 4);
-   le(zip, (uint32_t)local.size(), 4);
-   le(zip, 0, 2);
-   return zip;
-}
 
 struct result
 {
@@ -111,7 +53,7 @@ TEST(task_decompress, whole_archive_and_one_folder)
 {
    test_scratch_dir dir;
    std::string zip = dir.file("pack.zip");
-   ASSERT_TRUE(test_write_file(zip, make_zip(tree)));
+   ASSERT_TRUE(test_write_file(zip, test_stored_zip(tree)));
    for (bool threaded : {false, true})
    {
       task_queue_init(threaded, no_messages);
@@ -139,7 +81,7 @@ TEST(task_decompress, refusals_and_the_same_archive_twice)
 {
    test_scratch_dir dir;
    std::string zip = dir.file("pack.ZIP");
-   ASSERT_TRUE(test_write_file(zip, make_zip(tree)));
+   ASSERT_TRUE(test_write_file(zip, test_stored_zip(tree)));
    ASSERT_TRUE(test_write_file(dir.file("pack.rar"), "x"));
    task_queue_init(false, no_messages);
    result r;
@@ -177,7 +119,7 @@ TEST(task_decompress, names_that_leave_the_target_fail_the_extraction)
    {
       SCOPED_TRACE(name);
       std::string zip = dir.file("bad.zip");
-      ASSERT_TRUE(test_write_file(zip, make_zip({{"fine.txt", "ok"}, {name, "gotcha"}})));
+      ASSERT_TRUE(test_write_file(zip, test_stored_zip({{"fine.txt", "ok"}, {name, "gotcha"}})));
       std::string out = dir.file("target\\inner");
       task_queue_init(false, no_messages);
       result r;
@@ -191,6 +133,35 @@ TEST(task_decompress, names_that_leave_the_target_fail_the_extraction)
    }
 }
 
+// A member is written beside its file and takes its place only whole: a
+// write that fails (here the temporary name is taken by a folder) keeps
+// the old file, and a good one leaves no temporary behind.
+TEST(task_decompress, a_member_that_cannot_be_written_keeps_the_old_file)
+{
+   test_scratch_dir dir;
+   std::string out = dir.file("out");
+   CreateDirectoryA(out.c_str(), NULL);
+   ASSERT_TRUE(test_write_file(dir.file("out\\a.info"), "old"));
+   ASSERT_TRUE(CreateDirectoryA(dir.file("out\\a.info.tmp").c_str(), NULL));
+   std::string zip = dir.file("pack.zip");
+   ASSERT_TRUE(test_write_file(zip, test_stored_zip({{"a.info", "new"}})));
+   task_queue_init(false, no_messages);
+   result r;
+   ASSERT_TRUE(task_push_decompress(zip.c_str(), out.c_str(), NULL, NULL, NULL, done, &r, NULL));
+   ASSERT_TRUE(run_queue_until([&] { return r.called; }));
+   EXPECT_EQ(r.error.rfind("Failed to deflate ", 0), 0u) << r.error;
+   EXPECT_EQ(test_read_file(dir.file("out\\a.info")), "old");
+
+   RemoveDirectoryA(dir.file("out\\a.info.tmp").c_str());
+   result again;
+   ASSERT_TRUE(task_push_decompress(zip.c_str(), out.c_str(), NULL, NULL, NULL, done, &again, NULL));
+   ASSERT_TRUE(run_queue_until([&] { return again.called; }));
+   task_queue_deinit();
+   EXPECT_EQ(again.error, "");
+   EXPECT_EQ(test_read_file(dir.file("out\\a.info")), "new");
+   EXPECT_EQ(GetFileAttributesA(dir.file("out\\a.info.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(task_decompress, cancelled_extraction_reports_it)
 {
    test_scratch_dir dir;
@@ -198,7 +169,7 @@ TEST(task_decompress, cancelled_extraction_reports_it)
    for (int i = 0; i < 50; i++)
       many.push_back({"f" + std::to_string(i) + ".txt", std::string(100, 'x')});
    std::string zip = dir.file("many.zip");
-   ASSERT_TRUE(test_write_file(zip, make_zip(many)));
+   ASSERT_TRUE(test_write_file(zip, test_stored_zip(many)));
    task_queue_init(false, no_messages);
    result r;
    ASSERT_TRUE(task_push_decompress(zip.c_str(), dir.file("out").c_str(), NULL, NULL, NULL, done, &r, NULL));
