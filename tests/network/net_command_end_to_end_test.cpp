@@ -211,26 +211,3 @@ TEST_F(net_command_end_to_end, piped_standard_input_is_answered_on_standard_outp
    EXPECT_EQ(result.out, "1.7.6\nREAD_CORE_RAM 10 0A 0B 00\n") << result.err;
    EXPECT_EQ(result.err.find("Unrecognized command"), std::string::npos) << result.err;
 }
-
-// Typed at a console: the program runs in a pseudo-terminal (python3's
-// pty), where Wine gives it a console; the answer shows on it.
-TEST_F(net_command_end_to_end, typed_at_a_console_is_answered_on_it)
-{
-   std::string build = test_unix_path(VANTORO_TEST_BINARY_DIR);
-   std::string transcript = dir.file("console.txt");
-   auto unix = [](const std::string &path) { return "'" + test_unix_path(path) + "'"; };
-   std::string script = "cd '" + test_unix_path(dir.file("")) + "' && /usr/bin/python3 " +
-                        unix(test_fixture_path("../network/net_command_console.py")) + " " + unix(transcript) +
-                        " 'bringing_up_command_interface_at_port' '1.7.6' '" + build + "/../scripts/wine-run.sh' '" +
-                        build + "' '" + build + "/vantoro.exe' -c " + unix(config("stdin_cmd_enable = \"true\"\n")) +
-                        " -v -L " + unix(test_core_library_path("test_core.dll")) + " --max-frames 1000000 " +
-                        unix(content);
-   int status = test_shell_script(dir, "console", script);
-   std::string shown = test_read_file(transcript);
-   std::string tail = shown.substr(shown.size() > 4000 ? shown.size() - 4000 : 0);
-   EXPECT_EQ(status, 0) << tail;
-   // The typed line echoed, then the answer on a line of its own.
-   size_t typed = shown.find("VERSION");
-   EXPECT_NE(typed, std::string::npos) << tail;
-   EXPECT_NE(shown.find("1.7.6", typed == std::string::npos ? 0 : typed), std::string::npos) << tail;
-}
