@@ -410,6 +410,18 @@ void cheat_manager_apply_cheats(void)
    cheats_used = cheats_used || cheats_active;
 }
 
+void cheat_manager_working_copy_take(unsigned index)
+{
+   if (!cheat_state.cheats || index >= cheat_state.count)
+      return;
+   const struct cheat_record *cheat = &cheat_state.cheats[index];
+   cheat_state.working_cheat = *cheat;
+   strlcpy(cheat_state.working_desc, cheat->desc ? cheat->desc : "", sizeof(cheat_state.working_desc));
+   strlcpy(cheat_state.working_code, cheat->code ? cheat->code : "", sizeof(cheat_state.working_code));
+   cheat_state.working_cheat.desc = cheat_state.working_desc;
+   cheat_state.working_cheat.code = cheat_state.working_code;
+}
+
 void cheat_manager_toggle_msg(const struct cheat_state *state, unsigned index)
 {
    if (!state->cheats || !state->count || index >= state->count)

@@ -115,6 +115,9 @@ bool cheat_manager_path(char *out);
 void cheat_manager_save_current(void);
 // Hands the enabled core cheats to the core, numbered in list order.
 void cheat_manager_apply_cheats(void);
+// Cheat index (below the count) becomes the working copy the menu edits,
+// with its texts copied into the copy's own buffers.
+void cheat_manager_working_copy_take(unsigned index);
 // Shows and logs cheat index's state.
 void cheat_manager_toggle_msg(const struct cheat_state *state, unsigned index);
 

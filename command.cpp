@@ -21,6 +21,7 @@
 #include "core/core_environment.h"
 #include "core/core_info.h"
 #include "driver.h"
+#include "gfx/recording.h"
 #include "gfx/video_front.h"
 #include "gfx/video_shader_dir.h"
 #include "input/input_driver.h"
@@ -60,8 +61,6 @@ static struct
 {
    bool grab_mouse;
    bool game_focus;
-   bool recording_enabled;
-   bool streaming; // the recording goes to a stream
 } command_state;
 
 static void command_msg(const char *text, unsigned priority, unsigned duration)
@@ -912,12 +911,12 @@ static bool command_event_netplay_deferred(const char *text)
 
 bool command_recording_is_enabled(void)
 {
-   return command_state.recording_enabled;
+   return recording_is_enabled();
 }
 
 bool *command_streaming_flag(void)
 {
-   return &command_state.streaming;
+   return recording_streaming_flag();
 }
 
 // --- The switch -----------------------------------------------------------
@@ -1027,16 +1026,16 @@ bool command_event(enum event_command cmd, void *data)
          audio_driver_dsp_filter_free();
          return true;
       case EVENT_CMD_RECORD_BUFFER_FREE:
+         recording_buffer_free();
          return true;
       case EVENT_CMD_RECORD_INIT:
-         // No record driver exists yet, so no recording can start.
-         command_state.recording_enabled = true;
+         recording_set_enabled(true);
+         if (recording_init())
+            return true;
          command_event(EVENT_CMD_RECORD_DEINIT, NULL);
          return false;
       case EVENT_CMD_RECORD_DEINIT:
-         command_state.recording_enabled = false;
-         command_state.streaming = false;
-         return false;
+         return recording_deinit();
       case EVENT_CMD_HISTORY_DEINIT:
          content_history_deinit();
          return true;

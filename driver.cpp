@@ -12,6 +12,8 @@
 #include "core/core.h"
 #include "core/core_environment.h"
 #include "core/core_info.h"
+#include "gfx/record_driver.h"
+#include "gfx/recording.h"
 #include "gfx/video_front.h"
 #include "input/camera_driver.h"
 #include "input/input_driver.h"
@@ -29,6 +31,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "run/driver_list.h"
+#include "run/runloop_msg.h"
 #include "runloop.h"
 #include "string_list_special.h"
 
@@ -118,7 +121,7 @@ static const void *driver_list_entry(enum driver_list_kind kind, int index, cons
          DRIVER_LIST_AT(audio_drivers);
          break;
       case DRIVER_LIST_RECORD:
-         // No recording driver is built yet: the class is empty.
+         DRIVER_LIST_AT(record_drivers);
          break;
       case DRIVER_LIST_MIDI:
          if (index == 0)
@@ -230,6 +233,16 @@ bool driver_set_system_av_info(const struct kelo_system_av_info *info)
       return false;
    memcpy(runloop_av_info_ptr(), info, sizeof(*info));
    command_event(EVENT_CMD_REINIT, NULL);
+   if (recording_is_active())
+   {
+      runloop_msg_queue_push(msg_text_get(MSG_RESTARTING_RECORDING_DUE_TO_DRIVER_REINIT), 2, 180, false);
+      // The new recording goes where the old one went: the stop clears
+      // the stream choice.
+      bool streaming = *recording_streaming_flag();
+      command_event(EVENT_CMD_RECORD_DEINIT, NULL);
+      *recording_streaming_flag() = streaming;
+      command_event(EVENT_CMD_RECORD_INIT, NULL);
+   }
    const struct settings *settings = config_get_ptr();
    if (settings && settings->bools.video_fullscreen)
       video_driver_hide_mouse();

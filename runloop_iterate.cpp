@@ -8,6 +8,7 @@
 #include "config/configuration.h"
 #include "content/autosave.h"
 #include "core/core.h"
+#include "gfx/recording.h"
 #include "gfx/video_front.h"
 #include "input/input_binds.h"
 #include "input/input_front.h"
@@ -51,7 +52,7 @@ static void runloop_frame_time_tick(bool paused, bool nonblock, float slowmotion
    if (!runloop_frame_time.callback)
       return;
    int64_t now = runloop_now();
-   bool locked = paused || nonblock;
+   bool locked = paused || nonblock || recording_is_active();
    int64_t delta = runloop_frame_time.reference;
    if (runloop_frame_time_last != 0 && !locked)
       delta = now - runloop_frame_time_last;

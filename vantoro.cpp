@@ -16,6 +16,7 @@
 #include "driver.h"
 #include "frontend/frontend_defaults.h"
 #include "frontend/frontend_driver.h"
+#include "gfx/recording.h"
 #include "gfx/video_front.h"
 #include "input/input_autoconfigure.h"
 #include "input/input_binds.h"
@@ -243,10 +244,12 @@ static void runloop_menu_context_restart(bool video_is_threaded)
 // dropped files, a core's new timing, the cheats saved with the save RAM,
 // the menu's frame, its drivers' flags and its graphics around a device
 // reset for video, the achievements' award screenshots, the command
-// interface's shader step and the menu driver's sounds folder.
+// interface's shader step, the menu driver's sounds folder and the sound
+// the recording takes.
 static void runloop_install_handlers(void)
 {
    audio_mixer_set_menu_sounds_dir(runloop_menu_sounds_dir);
+   audio_driver_set_record_hook(recording_push_audio);
    cheevos_set_screenshot_handler(runloop_award_screenshot);
    command_set_shader_handler(runloop_apply_shader);
    window_menu_install();

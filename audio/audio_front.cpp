@@ -35,6 +35,7 @@
 static struct audio_driver_state audio_driver_st;
 
 bool audio_driver_active;
+static audio_driver_record_hook_t audio_driver_record_hook;
 
 struct audio_driver_state *audio_driver_state_get_ptr(void)
 {
@@ -368,12 +369,19 @@ static void audio_driver_readjust_input_rate(void)
       st->source_ratio_current = st->source_ratio_original * factor;
 }
 
+void audio_driver_set_record_hook(audio_driver_record_hook_t hook)
+{
+   audio_driver_record_hook = hook;
+}
+
 void audio_driver_flush(const int16_t *samples, size_t count)
 {
    struct settings *settings = config_get_ptr();
    struct audio_driver_state *st = &audio_driver_st;
    const float gain = settings && settings->bools.audio_mute_enable ? 0.0f : audio_volume_gain;
 
+   if (audio_driver_record_hook)
+      audio_driver_record_hook(samples, count / 2);
    if (runloop_get_paused() || !audio_driver_active || !st->input_data || !st->output_samples_buf || !st->resampler)
       return;
 

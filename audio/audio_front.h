@@ -100,8 +100,14 @@ size_t audio_driver_sample_batch(const int16_t *data, size_t frames);
 void audio_driver_sample_rewind(int16_t left, int16_t right);
 size_t audio_driver_sample_batch_rewind(const int16_t *data, size_t frames);
 
-// Gain, resampling and the driver write for count interleaved samples.
+// The recording's tap, and then gain, resampling and the driver write for
+// count interleaved samples.
 void audio_driver_flush(const int16_t *samples, size_t count);
+// The recording's tap, named by the start-up: every flush hands it its
+// samples (frames of two) first, while paused or without output too, so
+// that the menu's silence reaches it. NULL for none.
+typedef void (*audio_driver_record_hook_t)(const int16_t *samples, size_t frames);
+void audio_driver_set_record_hook(audio_driver_record_hook_t hook);
 // One video frame of silence, so that mixer sounds go on while the core
 // does not run.
 void audio_driver_sample_silence(void);

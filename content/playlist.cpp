@@ -236,6 +236,18 @@ void playlist_update_entry_write(struct playlist *playlist, unsigned index, cons
    playlist_write_file(playlist);
 }
 
+void playlist_delete_index(struct playlist *playlist, unsigned index)
+{
+   if (!playlist || index >= playlist->size)
+      return;
+   playlist_free_entry(&playlist->entries[index]);
+   std::move(playlist->entries + index + 1, playlist->entries + playlist->size, playlist->entries + index);
+   playlist->size--;
+   // The old last slot holds the moved entry's texts: it must not free them.
+   playlist->entries[playlist->size] = {};
+   playlist->modified = true;
+}
+
 void playlist_qsort(struct playlist *playlist)
 {
    if (!playlist || playlist->size < 2)

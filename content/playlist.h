@@ -74,6 +74,10 @@ bool playlist_write_file(struct playlist *playlist);
 // Always JSON, with the run-time counters.
 bool playlist_write_runtime_file(struct playlist *playlist);
 
+// Removes entry index (below size), moving the later ones up; the
+// playlist is then modified.
+void playlist_delete_index(struct playlist *playlist, unsigned index);
+
 // Sorts the entries by label ignoring case; an entry without a label
 // compares equal to any other.
 void playlist_qsort(struct playlist *playlist);

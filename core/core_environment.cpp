@@ -9,6 +9,7 @@
 #include "core/core.h"
 #include "core/core_option_manager.h"
 #include "core/core_options.h"
+#include "gfx/recording.h"
 #include "gfx/video_front.h"
 #include "input/input_front.h"
 #include "kelora-common/compat/compat_strl.h"
@@ -468,7 +469,7 @@ bool kelo_environment_cb(unsigned cmd, void *data)
          return true;
       case KELO_ENVIRONMENT_SET_AUDIO_CALLBACK:
          log_info("Environ SET_AUDIO_CALLBACK.\n");
-         if (netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL))
+         if (netplay_driver_ctl(NETPLAY_CTL_IS_ENABLED, NULL) || recording_is_active())
             return false;
          if (data)
             *core_environment_audio_callback_ptr() = *(const struct kelo_audio_pump *)data;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "config/configuration.h"
+#include "gfx/recording.h"
 #include "gfx/video_crt_switch.h"
 #include "gfx/video_filter.h"
 #include "gfx/video_front_state.h"
@@ -373,8 +374,20 @@ void video_driver_frame(const void *data, unsigned width, unsigned height, size_
    info.frame_time = video->frame_time * 0.001f;
    info.fps = video->last_fps;
 
+   // The recording gets the frame as the core gave it, after the 16-bit
+   // conversion (NULL goes on as a repeat of the one before), or with
+   // "video_post_filter_record" the filter's output; a GPU recording reads
+   // the screen whatever the frame.
+   const bool record_filtered = video->filter && info.post_filter_record && data && !recording_reads_viewport();
+   if (recording_is_active() && !record_filtered)
+      recording_dump_frame(data, width, height, pitch, info.runloop_is_idle);
+
    if (data && data != VIDEO_HW_FRAME_MARKER && video->filter)
+   {
       video_driver_filter_frame(video, &data, &width, &height, &pitch);
+      if (record_filtered && recording_is_active())
+         recording_dump_frame(data, width, height, pitch, info.runloop_is_idle);
+   }
 
    video->osd_msg[0] = '\0';
    if (info.font_enable)

@@ -740,7 +740,7 @@ bool find_video_driver(void)
 
 // Start-up.
 
-static unsigned next_pow2(unsigned v)
+unsigned video_next_pow2(unsigned v)
 {
    unsigned p = 1;
    while (p < v && p < 0x80000000u)
@@ -876,8 +876,8 @@ static void video_driver_filter_init(const char *path, bool hw_context, const st
    unsigned width = 0;
    unsigned height = 0;
    softfilter_get_max_output_size(video_state.filter, &width, &height);
-   unsigned pow2_w = next_pow2(width);
-   unsigned pow2_h = next_pow2(height);
+   unsigned pow2_w = video_next_pow2(width);
+   unsigned pow2_h = video_next_pow2(height);
    video_state.filter_scale = (pow2_w > pow2_h ? pow2_w : pow2_h) / 256;
    // Outputs under 256 pixels would size the driver's textures at 0.
    if (video_state.filter_scale < 1)
@@ -921,7 +921,7 @@ bool init_video(bool *is_threaded)
       video_driver_filter_init(settings->paths.video_filter, hw_context, geom);
 
    unsigned max_dim = geom->max_w > geom->max_h ? geom->max_w : geom->max_h;
-   unsigned core_scale = next_pow2(max_dim) / 256;
+   unsigned core_scale = video_next_pow2(max_dim) / 256;
    if (core_scale < 1)
       core_scale = 1;
    // The core's frames (and the converter) keep their own capacity; the
@@ -1145,7 +1145,7 @@ bool video_coord_array_append(struct video_coord_array *array, const struct vide
    unsigned needed = dst->vertices + n;
    if (needed >= array->allocated)
    {
-      unsigned capacity = next_pow2(needed);
+      unsigned capacity = video_next_pow2(needed);
       if (!coord_grow(&dst->vertex, 2, capacity) || !coord_grow(&dst->color, 4, capacity) ||
           !coord_grow(&dst->tex_coord, 2, capacity) || !coord_grow(&dst->lut_tex_coord, 2, capacity))
          return false;

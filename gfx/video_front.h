@@ -145,6 +145,8 @@ void *video_driver_read_frame_raw(unsigned *width, unsigned *height, size_t *pit
 bool video_driver_set_rotation(unsigned rotation);
 bool video_driver_get_viewport_info(struct video_viewport *vp);
 bool video_driver_read_viewport(uint8_t *buffer, bool is_idle);
+// The smallest power of two at or above v (1 for 0).
+unsigned video_next_pow2(unsigned v);
 
 // Graphics contexts: the front keeps a copy of the current table.
 int video_context_driver_find_index(const char *ident);

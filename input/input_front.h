@@ -158,6 +158,9 @@ bool wifi_driver_ctl(enum wifi_driver_ctl_state state, void *data);
 // Whether the driver found the network of scan row index online; false
 // without a driver.
 bool wifi_driver_ssid_is_online(unsigned index);
+// Joins the network of scan row index with passphrase; false without a
+// driver or when the driver fails.
+bool wifi_driver_connect_ssid(unsigned index, const char *passphrase);
 // Appends the names of the networks the driver last found; none without a
 // driver.
 void wifi_driver_get_ssids(struct string_list *names);

@@ -73,6 +73,12 @@ bool wifi_driver_ssid_is_online(unsigned index)
    return wifi_driver_current && wifi_driver_current->ssid_is_online && wifi_driver_current->ssid_is_online(index);
 }
 
+bool wifi_driver_connect_ssid(unsigned index, const char *passphrase)
+{
+   return wifi_driver_current && wifi_driver_current->connect_ssid &&
+          wifi_driver_current->connect_ssid(index, passphrase);
+}
+
 void wifi_driver_get_ssids(struct string_list *names)
 {
    if (names && wifi_driver_current && wifi_driver_current->get_ssids)

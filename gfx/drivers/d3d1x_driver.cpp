@@ -285,6 +285,10 @@ void *d3d1x_gfx_init(const struct video_info *video, const struct input_driver *
    if (settings->bools.video_shader_enable && preset && !strncmp(path_get_extension(preset), "slang", 5))
       d3d1x_gfx_set_shader<api>(d3d, VIDEO_SHADER_SLANG, preset);
 
+   // The image's area from the start, as the first frame lays it out: a
+   // recording of the output may start before any frame.
+   video_viewport_compute(&d3d->vp, d3d->keep_aspect);
+
    api::started(d3d);
 
    // Last, so that a failed init has no input driver to stop.

@@ -128,15 +128,8 @@ static void ok_cheat_details_prepare(unsigned type)
 {
    struct cheat_state *cheats = cheat_manager_get_state();
    unsigned index = type - OK_TYPE_CHEAT_FIRST;
-   if (cheats->cheats && type >= OK_TYPE_CHEAT_FIRST && index < cheats->count)
-   {
-      const struct cheat_record *cheat = &cheats->cheats[index];
-      cheats->working_cheat = *cheat;
-      strlcpy(cheats->working_desc, cheat->desc ? cheat->desc : "", sizeof(cheats->working_desc));
-      strlcpy(cheats->working_code, cheat->code ? cheat->code : "", sizeof(cheats->working_code));
-      cheats->working_cheat.desc = cheats->working_desc;
-      cheats->working_cheat.code = cheats->working_code;
-   }
+   if (type >= OK_TYPE_CHEAT_FIRST)
+      cheat_manager_working_copy_take(index);
    unsigned s = cheats->working_cheat.memory_search_size;
    ok_setting_set_max("cheat_idx", cheats->count ? (double)cheats->count - 1 : 0);
    ok_setting_set_max("cheat_value", (double)cheat_manager_size_max(s));

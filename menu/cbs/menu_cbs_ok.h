@@ -157,6 +157,68 @@ MENU_OK_COMMANDS(MENU_OK_DECLARE)
 MENU_OK_DECLARE(action_ok_close_content, 0, false)
 #undef MENU_OK_DECLARE
 
+// The ok callbacks that edit something and tell the user how it went: the
+// hardcore switch, recording, the playlist entry whose actions are open,
+// the line inputs, the core options file, the cheats around the one being
+// edited, and the remap files and shader presets of the running core.
+#define MENU_OK_EDITS(X)                      \
+   X(action_ok_cheevos_toggle_hardcore_mode)  \
+   X(action_ok_start_recording)               \
+   X(action_ok_start_streaming)               \
+   X(action_ok_stop_recording)                \
+   X(action_ok_stop_streaming)                \
+   X(action_ok_reset_core_association)        \
+   X(action_ok_add_to_favorites)              \
+   X(action_ok_add_to_favorites_playlist)     \
+   X(action_ok_delete_entry)                  \
+   X(action_ok_shader_preset_save_as)         \
+   X(action_ok_cheat_file_save_as)            \
+   X(action_ok_rename_entry)                  \
+   X(action_ok_disable_kiosk_mode)            \
+   X(action_ok_enable_settings)               \
+   X(action_ok_wifi)                          \
+   X(action_ok_option_create)                 \
+   X(action_ok_cheat_add_top)                 \
+   X(action_ok_cheat_add_bottom)              \
+   X(action_ok_cheat_add_new_after)           \
+   X(action_ok_cheat_add_new_before)          \
+   X(action_ok_cheat_copy_after)              \
+   X(action_ok_cheat_copy_before)             \
+   X(action_ok_cheat_delete)                  \
+   X(action_ok_cheat_delete_all)              \
+   X(action_ok_cheat_reload_cheats)           \
+   X(action_ok_shader_preset_save_core)       \
+   X(action_ok_shader_preset_save_game)       \
+   X(action_ok_shader_preset_save_parent)     \
+   X(action_ok_remap_file_save_core)          \
+   X(action_ok_remap_file_save_content_dir)   \
+   X(action_ok_remap_file_save_game)          \
+   X(action_ok_remap_file_remove_core)        \
+   X(action_ok_remap_file_remove_content_dir) \
+   X(action_ok_remap_file_remove_game)
+
+#define MENU_OK_DECLARE(name) \
+   int name(const char *path, const char *label, unsigned type, size_t idx, size_t entry_idx);
+MENU_OK_EDITS(MENU_OK_DECLARE)
+#undef MENU_OK_DECLARE
+
+// A history the menu shows is a copy read from its file: edits go to the
+// history the run keeps (or its next write would undo them). The history
+// whose file shown is, else shown.
+struct playlist *menu_playlist_kept(struct playlist *shown);
+
+// Writes the menu's shader as the preset of scope (a config_scope_index):
+// "video_shader_dir"\presets\<core>\<core, folder or content name>, and
+// says how it went. False without a core, or without the content's name
+// for the two content scopes.
+bool menu_ok_shader_preset_save(unsigned scope);
+// Saves (or removes) the remap file of scope under
+// "input_remapping_directory"\<core>, marking the scope's remaps active
+// (or, when they were, inactive with the remap tables reset), and says
+// how it went. False as above, or when the file could not be written
+// (or removed).
+bool menu_ok_remap_file_save_or_remove(unsigned scope, bool remove);
+
 // Loads path (none: the content path set) with the running core; a failure
 // shows the menu (-1). On success the quick menu opens next unless
 // no_quick_menu, and the file is scanned into the playlists when asked to.

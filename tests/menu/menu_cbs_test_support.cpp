@@ -9,6 +9,7 @@
 #include "menu/menu_displaylist.h"
 #include "menu/menu_driver.h"
 #include "menu/menu_entries.h"
+#include "run/runloop_msg.h"
 #include "runloop.h"
 #include "tests/menu/menu_test_handle.h"
 
@@ -107,4 +108,12 @@ bool menu_test_core_options_start(const std::string &options_file)
       {nullptr, nullptr},
    };
    return runloop_ctl(RUNLOOP_CTL_CORE_OPTIONS_INIT, (void *)vars);
+}
+
+std::string menu_test_last_message(void)
+{
+   const char *text = runloop_msg_queue_pull();
+   std::string shown = text ? text : "";
+   runloop_msg_queue_clear();
+   return shown;
 }

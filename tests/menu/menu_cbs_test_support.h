@@ -46,6 +46,9 @@ public:
    bool recording = true;                // off: the driver allocates nothing
 };
 
+// The message shown last ("" for none); the message queue is then emptied.
+std::string menu_test_last_message(void);
+
 // The run loop's core options as a core declaring three options would set
 // them (one|two, red|green|blue, low|high), kept in options_file.
 bool menu_test_core_options_start(const std::string &options_file);

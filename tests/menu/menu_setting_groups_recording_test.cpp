@@ -93,16 +93,18 @@ TEST_F(menu_setting_groups_recording_test, the_stream_port_stays_one_a_socket_ca
    EXPECT_NE(logged.find("70000"), std::string::npos) << logged;
 }
 
-TEST_F(menu_setting_groups_recording_test, the_stream_key_in_the_address_is_kept_secret)
+TEST_F(menu_setting_groups_recording_test, the_stream_key_stays_out_of_the_address)
 {
    const char *key = "live-key-5e3f-9a1c";
    strlcpy(settings->arrays.youtube_stream_key, key, sizeof(settings->arrays.youtube_stream_key));
+   strlcpy(settings->paths.video_stream_url, "udp://127.0.0.1:1", sizeof(settings->paths.video_stream_url));
    struct setting_record *mode = find("streaming_mode");
    struct setting_record *url = find("streaming_url");
    ASSERT_TRUE(mode && url);
    EXPECT_EQ(setting_set_from_text(mode, "1"), 0);
-   ASSERT_NE(strstr(settings->paths.video_stream_url, key), nullptr) << "the address carries the key";
-   // The lists and the dump show it masked.
+   // The address with the key is the recording's own, in memory.
+   EXPECT_STREQ(settings->paths.video_stream_url, "udp://127.0.0.1:1");
+   // The lists and the dump show a typed address masked.
    EXPECT_TRUE(setting_name_is_secret(url->name));
 
    test_scratch_dir dir;
@@ -111,10 +113,6 @@ TEST_F(menu_setting_groups_recording_test, the_stream_key_in_the_address_is_kept
    std::string saved = test_read_file(path);
    EXPECT_EQ(saved.find(key), std::string::npos);
    EXPECT_NE(saved.find("video_stream_url = \"dpapi:"), std::string::npos);
-   // Read back, the address is whole again.
-   settings->paths.video_stream_url[0] = '\0';
-   ASSERT_TRUE(config_load_file(path.c_str(), settings));
-   EXPECT_NE(strstr(settings->paths.video_stream_url, key), nullptr);
 }
 
 TEST_F(menu_setting_groups_recording_test, a_typed_address_is_cut_to_its_buffer)
