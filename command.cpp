@@ -1219,9 +1219,10 @@ bool command_event(enum event_command cmd, void *data)
          movie_deinit();
          return true;
       case EVENT_CMD_COMMAND_INIT:
+         input_driver_deinit_command_interface();
+         return input_driver_init_command_interface();
       case EVENT_CMD_COMMAND_DEINIT:
-         // The command interface is not built yet: there is nothing of
-         // its own to start or free.
+         input_driver_deinit_command_interface();
          return true;
       case EVENT_CMD_RESTORE_REMAPS:
          if (runloop_get_core_remap_active() || runloop_get_dir_remap_active() || runloop_get_game_remap_active())

@@ -20,6 +20,7 @@
 #include "messages/msg_hash.h"
 #include "messages/msg_ids.h"
 #include "movie.h"
+#include "network/net_command.h"
 #include "network/netplay/netplay.h"
 #include "run/paths.h"
 #include "runloop.h"
@@ -628,9 +629,8 @@ static bool command_line_pass_two(int argc, char *argv[])
             }
             break;
          case OPT_COMMAND:
-            // No command interface is built into this program yet, so the
-            // command cannot reach a running instance.
-            log_error("Could not send command \"%s\" to a running instance.\n", optarg);
+            if (network_cmd_send(optarg))
+               exit(0);
             runloop_fatal_error("network_cmd_send()");
          case OPT_NICK:
             runloop_set_username_given(true);

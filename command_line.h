@@ -5,13 +5,11 @@
 #include <stddef.h>
 
 #include "run/run_state.h"
+#include "run/version.h"
 
 // The command line: two passes around the configuration load, so that the
 // options naming configuration files act before the file is read and every
 // other option wins over what the file says.
-
-// The version the program reports.
-#define VANTORO_VERSION "1.7.6"
 
 enum
 {

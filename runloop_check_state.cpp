@@ -375,6 +375,19 @@ static void check_slow_motion(const struct settings *s, const struct input_bits 
    runloop_msg_queue_push(msg_text_get(rewind_is_rewinding() ? MSG_SLOW_MOTION_REWIND : MSG_SLOW_MOTION), 1, 1, false);
 }
 
+bool runloop_apply_shader(const char *path)
+{
+   enum video_shader_kind kind = video_shader_parse_type(path_get_extension(path), NULL);
+   if (kind == VIDEO_SHADER_NONE)
+      return false;
+   char text[256];
+   snprintf(text, sizeof(text), "Shader: \"%s\"", path);
+   runloop_msg_queue_push(text, 1, 120, true);
+   log_info("%s \"%s\".\n", msg_text_get(MSG_APPLYING_SHADER), path);
+   runloop_set_shader_preset(path);
+   return menu_shader_apply_preset(menu_shader_get(), kind, path);
+}
+
 static void check_shader_hotkeys(const struct input_bits *current)
 {
    unsigned *index = NULL;
@@ -393,16 +406,7 @@ static void check_shader_hotkeys(const struct input_bits *current)
       *index = *index == 0 ? list->size - 1 : *index - 1;
    check_state.shader_dir_applied = true;
 
-   const char *path = list->elems[*index].data;
-   enum video_shader_kind kind = video_shader_parse_type(path_get_extension(path), NULL);
-   if (kind == VIDEO_SHADER_NONE)
-      return;
-   char text[256];
-   snprintf(text, sizeof(text), "Shader: \"%s\"", path);
-   runloop_msg_queue_push(text, 1, 120, true);
-   log_info("%s \"%s\".\n", msg_text_get(MSG_APPLYING_SHADER), path);
-   runloop_set_shader_preset(path);
-   menu_shader_apply_preset(menu_shader_get(), kind, path);
+   runloop_apply_shader(list->elems[*index].data);
 }
 
 static void check_cheat_hotkeys(const struct input_bits *current)

@@ -25,6 +25,11 @@ enum runloop_check_result runloop_check_state(struct settings *s, bool input_non
 // parts; always true.
 bool runloop_request_quit(void);
 
+// Applies the shader or preset at path as the run's preset, with its
+// message: false when the video driver takes no shader of its kind or
+// applying it failed.
+bool runloop_apply_shader(const char *path);
+
 // Show and hide the menu, with the input flushed until every key is up.
 void runloop_menu_enter(void);
 void runloop_menu_leave(void);

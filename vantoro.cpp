@@ -29,10 +29,12 @@
 #include "messages/msg_ids.h"
 #include "network/cheevos/cheevos.h"
 #include "network/cheevos/cheevos_load.h"
+#include "network/net_command.h"
 #include "path_asset_dirs.h"
 #include "run/driver_list.h"
 #include "run/paths.h"
 #include "runloop.h"
+#include "runloop_check_state.h"
 #include "runloop_iterate.h"
 #include "tasks/task_audio_mixer.h"
 #include "tasks/task_cheevos.h"
@@ -243,13 +245,15 @@ static void runloop_menu_context_restart(bool video_is_threaded)
 // What the lower floors hand up to the program: the window's menu and
 // dropped files, a core's new timing, the cheats saved with the save RAM,
 // the menu's frame, its drivers' flags and its graphics around a device
-// reset for video, the achievements' award screenshots, the menu
-// driver's sounds folder and the sound the recording takes.
+// reset for video, the achievements' award screenshots, the command
+// interface's shader step, the menu driver's sounds folder and the sound
+// the recording takes.
 static void runloop_install_handlers(void)
 {
    audio_mixer_set_menu_sounds_dir(runloop_menu_sounds_dir);
    audio_driver_set_record_hook(recording_push_audio);
    cheevos_set_screenshot_handler(runloop_award_screenshot);
+   command_set_shader_handler(runloop_apply_shader);
    window_menu_install();
    core_environment_set_av_info_handler(driver_set_system_av_info);
    sram_set_cheats_saver(cheat_manager_save_current);

@@ -208,6 +208,8 @@ struct settings
       bool savestate_thumbnail_enable;
       bool network_cmd_enable;
       bool stdin_cmd_enable;
+      // The command port answers other machines too, not loopback alone.
+      bool network_cmd_remote_enable;
       bool load_dummy_on_core_shutdown;
       bool check_firmware_before_loading;
       bool game_specific_options;
@@ -550,7 +552,7 @@ bool config_key_is_credential(const char *key);
 // Row counts of the seven tables.
 enum
 {
-   SETTINGS_BOOL_KEYS = 203,
+   SETTINGS_BOOL_KEYS = 204,
    SETTINGS_FLOAT_KEYS = 22,
    SETTINGS_INT_KEYS = 4,
    SETTINGS_UINT_KEYS = 78,

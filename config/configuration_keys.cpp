@@ -290,6 +290,7 @@ struct settings_key_row *config_build_bool_table(struct settings *s, unsigned *c
    config_row_bool(&t, "savestate_thumbnail_enable", &s->bools.savestate_thumbnail_enable, true, false, 0);
    config_row_bool(&t, "network_cmd_enable", &s->bools.network_cmd_enable, true, false, 0);
    config_row_bool(&t, "stdin_cmd_enable", &s->bools.stdin_cmd_enable, true, false, 0);
+   config_row_bool(&t, "network_cmd_remote_enable", &s->bools.network_cmd_remote_enable, true, false, 0);
    config_row_bool(&t, "load_dummy_on_core_shutdown", &s->bools.load_dummy_on_core_shutdown, true, true, 0);
    config_row_bool(&t, "check_firmware_before_loading", &s->bools.check_firmware_before_loading, true, false, 0);
    config_row_bool(&t, "game_specific_options", &s->bools.game_specific_options, true, true, 0);

@@ -10,6 +10,8 @@
 #include "input/input_keyboard.h"
 #include "input/input_mapper.h"
 #include "input/input_overlay.h"
+#include "kelora-common/log/log.h"
+#include "network/net_command.h"
 
 
 bool input_driver_flushing_input;
@@ -31,6 +33,7 @@ static struct
    uint16_t turbo_enable[INPUT_MAX_USERS];
    uint32_t poll_counter; // the clock of turbo
    struct input_mapper *mapper;
+   struct command_state *command; // the command interface, while it runs
 } input_front;
 
 static const struct input_movie_hooks *input_movie;
@@ -156,6 +159,40 @@ void input_driver_poll(void)
    // Under the menu the core keeps seeing what the remaps made last.
    if (settings && settings->bools.input_remap_binds_enable && input_front.mapper && !input_driver_menu_visible)
       input_remapper_poll(input_front.mapper, settings);
+   if (input_front.command)
+      command_poll(input_front.command);
+}
+
+bool input_driver_init_command_interface(void)
+{
+   const struct settings *s = config_get_ptr();
+   if (!s)
+      return false;
+   bool stdin_wanted = s->bools.stdin_cmd_enable;
+   bool network = s->bools.network_cmd_enable;
+   uint32_t port = s->uints.network_cmd_port;
+   if (network && port > 65535)
+   {
+      log_warn("Command port %u is past 65535; using 65535.\n", (unsigned)port);
+      port = 65535;
+   }
+   void *data = NULL;
+   const struct input_driver *drv = input_front_driver(&data);
+   bool claimed = drv && drv->grab_stdin && drv->grab_stdin(data);
+   if (stdin_wanted && claimed)
+      log_warn("stdin command interface is desired, but input driver has already claimed stdin.\nCannot use this "
+               "command interface.\n");
+   if (!stdin_wanted && !network)
+      return false;
+   input_front.command =
+      command_new(stdin_wanted && !claimed, network, (uint16_t)port, s->bools.network_cmd_remote_enable);
+   return input_front.command != NULL;
+}
+
+void input_driver_deinit_command_interface(void)
+{
+   command_free(input_front.command);
+   input_front.command = NULL;
 }
 
 bool input_driver_mapper_init(void)
@@ -354,8 +391,7 @@ void input_keys_pressed(const struct settings *settings, struct input_bits *out)
 
 bool input_keys_pressed_other_sources(unsigned id)
 {
-   // The command interface adds its held binds here once it exists.
-   return input_overlay_button_pressed(id);
+   return input_overlay_button_pressed(id) || command_get(input_front.command, id);
 }
 
 // The pad profile's axis of bind id, with the D-pad on the left stick

@@ -66,6 +66,13 @@ void input_keys_pressed(const struct settings *settings, struct input_bits *out)
 // fallback keys. The D-pad reads the left stick where a pad profile binds
 // the stick; no bind table is changed for that.
 void input_menu_keys_pressed(const struct settings *settings, struct input_bits *out);
+// The command interface, started from the settings ("stdin_cmd_enable",
+// "network_cmd_enable" and its port; standard input only when the input
+// driver has not claimed it): true when it runs. Every input poll then
+// polls it, and the binds its commands pressed count as held for that
+// poll. Deinit stops it; nothing when none runs.
+bool input_driver_init_command_interface(void);
+void input_driver_deinit_command_interface(void);
 // Whether bind id is held through a source other than the input driver.
 bool input_keys_pressed_other_sources(unsigned id);
 

@@ -228,6 +228,7 @@ const key_case key_cases[] = {
    {"savestate_thumbnail_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"network_cmd_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"stdin_cmd_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
+   {"network_cmd_remote_enable", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"load_dummy_on_core_shutdown", KEY_BOOL, "true", 0, 0, 0, false, false},
    {"check_firmware_before_loading", KEY_BOOL, "false", 0, 0, 0, false, false},
    {"game_specific_options", KEY_BOOL, "true", 0, 0, 0, false, false},
@@ -453,7 +454,7 @@ struct table_case
 };
 
 const table_case tables[] = {
-   {KEY_BOOL, config_build_bool_table, 203}, {KEY_FLOAT, config_build_float_table, 22},
+   {KEY_BOOL, config_build_bool_table, 204}, {KEY_FLOAT, config_build_float_table, 22},
    {KEY_INT, config_build_int_table, 4},     {KEY_UINT, config_build_uint_table, 78},
    {KEY_SIZE, config_build_size_table, 1},   {KEY_STRING, config_build_array_table, 29},
    {KEY_PATH, config_build_path_table, 55},
@@ -598,7 +599,7 @@ TEST(configuration, every_key_is_bound_once_with_its_type_default_and_capacity)
       total += count;
       free(rows);
    }
-   EXPECT_EQ(total, 392u);
+   EXPECT_EQ(total, 393u);
    free(s);
 }
 
@@ -645,7 +646,7 @@ TEST(configuration, a_short_capacity_is_raised_to_the_row_count)
    free(rows);
    count = 400;
    rows = config_build_bool_table(s, &count);
-   EXPECT_EQ(count, 203u);
+   EXPECT_EQ(count, 204u);
    EXPECT_EQ(rows[399].key, nullptr);
    free(rows);
    free(s);
