@@ -1,6 +1,7 @@
 // Doubles of the program's run-wide state for the native build, so that
 // the command line and the playlists can be read without the rest of the
-// program (whose start-up, drivers and cores need Windows). They keep what
+// program (whose start-up, drivers and cores need Windows; "--command"
+// sends nothing here). They keep what
 // they are given in records of the program's own types and sizes, so a
 // text the reader hands over too long still overruns there.
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include "kelora-common/compat/compat_strl.h"
 #include "messages/msg_hash.h"
 #include "movie.h"
+#include "network/net_command.h"
 #include "network/netplay/netplay.h"
 #include "run/paths.h"
 #include "runloop.h"
@@ -260,4 +262,10 @@ void runloop_msg_queue_push(const char *text, unsigned priority, unsigned durati
    (void)priority;
    (void)duration;
    (void)flush;
+}
+
+bool network_cmd_send(const char *cmd)
+{
+   (void)cmd;
+   return false;
 }

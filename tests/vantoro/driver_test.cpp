@@ -54,7 +54,9 @@ TEST_F(driver_glue, lookup_by_index_and_ident)
    EXPECT_EQ(driver_find_handle("no_such_class", 0, ident, sizeof(ident)), nullptr);
    EXPECT_NE(driver_find_handle("midi_driver", 0, ident, sizeof(ident)), nullptr);
    EXPECT_EQ(driver_find_handle("midi_driver", 1, ident, sizeof(ident)), nullptr);
-   EXPECT_EQ(driver_find_handle("record_driver", 0, ident, sizeof(ident)), nullptr);
+   EXPECT_NE(driver_find_handle("record_driver", 0, ident, sizeof(ident)), nullptr);
+   EXPECT_STREQ(ident, "null");
+   EXPECT_EQ(driver_find_handle("record_driver", 1, ident, sizeof(ident)), nullptr);
 
    const struct
    {
@@ -153,11 +155,11 @@ TEST_F(driver_glue, first_last_previous_next_and_index)
    EXPECT_TRUE(driver_ctl(&info, DRIVER_CTL_FIND_INDEX));
    EXPECT_EQ(info.len, -1);
 
-   // A class with no drivers: "last" writes nothing.
+   // The recording's one driver is its first and its last.
    struct driver_ctx_info record = {"record_driver", ident, sizeof(ident)};
    strcpy(ident, "kept");
    EXPECT_TRUE(driver_ctl(&record, DRIVER_CTL_FIND_LAST));
-   EXPECT_STREQ(ident, "kept");
+   EXPECT_STREQ(ident, "null");
 
    EXPECT_FALSE(driver_ctl(nullptr, (enum driver_ctl_state)9));
    EXPECT_FALSE(driver_ctl(nullptr, DRIVER_CTL_SET_SYSTEM_AV_INFO));

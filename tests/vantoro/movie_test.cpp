@@ -415,11 +415,18 @@ protected:
    }
 
    // One press of the movie record hotkey; what it logged.
+   // What one press logs of the movie: the same key asks the recording
+   // front to start or stop, whose lines are left out.
    std::string press()
    {
       test_stderr_capture capture(dir.file("stderr.txt"));
       movie_record_toggle_hotkey();
-      return capture.finish();
+      std::istringstream lines(capture.finish());
+      std::string movie;
+      for (std::string line; std::getline(lines, line);)
+         if (line.find("[recording]") == std::string::npos)
+            movie += line + "\n";
+      return movie;
    }
 
    test_scratch_dir dir;
