@@ -4,6 +4,7 @@
 // keeps a copy of the frame as an encoder's input would; beside a memcpy
 // of the same bytes. Needs a display for the GPU rows.
 #include "bench/bench_row.h"
+#include "bench/bench_runs.h"
 #include "command.h"
 #include "config/configuration.h"
 #include "gfx/record_driver.h"
@@ -13,36 +14,10 @@
 #include "runloop.h"
 #include "tests/gfx/video_test_support.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-static double now_seconds()
-{
-   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Best time of several rounds, each long enough to be measured.
-template <typename F> static double best_seconds_per_call(F call)
-{
-   double best = 1e9;
-   for (int round = 0; round < 5; round++)
-   {
-      int calls = 0;
-      double t0 = now_seconds(), t1 = t0;
-      while (t1 - t0 < 0.2)
-      {
-         call();
-         calls++;
-         t1 = now_seconds();
-      }
-      double each = (t1 - t0) / calls;
-      if (each < best)
-         best = each;
-   }
-   return best;
-}
 
 // The driver's copy of the last frame, row by row as the pitch walks.
 static std::vector<uint8_t> kept;
@@ -90,7 +65,7 @@ static void set_core_size(unsigned width, unsigned height)
 static double memcpy_seconds(size_t bytes)
 {
    std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
-   return best_seconds_per_call([&] {
+   return bench_best_seconds_per_call([&] {
       memcpy(to.data(), from.data(), bytes);
       // Keeps the copy from being dropped.
       __asm__ __volatile__("" : : "r"(to.data()) : "memory");
@@ -128,8 +103,8 @@ int main()
       if (!command_event(EVENT_CMD_RECORD_INIT, NULL))
          return 1;
       std::vector<uint32_t> frame((size_t)size.w * size.h, 0x00336699);
-      double seconds =
-         best_seconds_per_call([&] { recording_dump_frame(frame.data(), size.w, size.h, (size_t)size.w * 4, false); });
+      double seconds = bench_best_seconds_per_call(
+         [&] { recording_dump_frame(frame.data(), size.w, size.h, (size_t)size.w * 4, false); });
       command_event(EVENT_CMD_RECORD_DEINIT, NULL);
       row("plain", size.w, size.h, seconds, frame.size() * 4);
    }
@@ -156,8 +131,8 @@ int main()
       std::vector<uint32_t> frame((size_t)size.w * size.h, 0x00336699);
       video_driver_frame(frame.data(), size.w, size.h, (size_t)size.w * 4);
       frames_kept = 0;
-      double seconds =
-         best_seconds_per_call([&] { recording_dump_frame(frame.data(), size.w, size.h, (size_t)size.w * 4, false); });
+      double seconds = bench_best_seconds_per_call(
+         [&] { recording_dump_frame(frame.data(), size.w, size.h, (size_t)size.w * 4, false); });
       bool kept_all = frames_kept > 0 && recording_is_active();
       command_event(EVENT_CMD_RECORD_DEINIT, NULL);
       video_driver_deinit();

@@ -4,40 +4,15 @@
 // the same-size RGB565 to XRGB8888 converter.
 //
 // bench_scaler.exe
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "bench/bench_row.h"
+#include "bench/bench_runs.h"
 #include "gfx/scaler/scaler.h"
 
-static double now_seconds()
-{
-   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Best time of several rounds, each long enough to be measured.
-template <typename F> static double best_seconds_per_call(F call)
-{
-   double best = 1e9;
-   for (int round = 0; round < 5; round++)
-   {
-      int calls = 0;
-      double t0 = now_seconds(), t1 = t0;
-      while (t1 - t0 < 0.2)
-      {
-         call();
-         calls++;
-         t1 = now_seconds();
-      }
-      double each = (t1 - t0) / calls;
-      if (each < best)
-         best = each;
-   }
-   return best;
-}
 
 static void run(const char *label, int in_w, int in_h, int out_w, int out_h, scaler_format in_fmt,
                 scaler_filter_type type, const char *goal)
@@ -64,11 +39,11 @@ static void run(const char *label, int in_w, int in_h, int out_w, int out_h, sca
       printf("%-44s preparation failed\n", label);
       return;
    }
-   double ours = best_seconds_per_call([&] { scaler_context_scale(&ctx, dst.data(), src.data()); });
+   double ours = bench_best_seconds_per_call([&] { scaler_context_scale(&ctx, dst.data(), src.data()); });
    scaler_context_free(&ctx);
 
    std::vector<uint32_t> copy_src(dst.size(), 0x12345678);
-   double copy = best_seconds_per_call([&] {
+   double copy = bench_best_seconds_per_call([&] {
       memcpy(dst.data(), copy_src.data(), dst.size() * 4);
       // Keeps the copy from being dropped.
       __asm__ __volatile__("" : : "r"(dst.data()) : "memory");

@@ -6,40 +6,15 @@
 // bench_softfilter.exe (the plug-in is built with the tests)
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/bench_row.h"
+#include "bench/bench_runs.h"
 #include "gfx/video_filter.h"
 
-static double now_seconds()
-{
-   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Best time of several rounds, each long enough to be measured.
-template <typename F> static double best_seconds_per_call(F call)
-{
-   double best = 1e9;
-   for (int round = 0; round < 5; round++)
-   {
-      int calls = 0;
-      double t0 = now_seconds(), t1 = t0;
-      while (t1 - t0 < 0.2)
-      {
-         call();
-         calls++;
-         t1 = now_seconds();
-      }
-      double each = (t1 - t0) / calls;
-      if (each < best)
-         best = each;
-   }
-   return best;
-}
 
 // The plug-in copied beside an option file in the current folder.
 static bool bench_prepare(const char *name, const char *threads)
@@ -75,7 +50,7 @@ int main()
    } runs[] = {{"one.filt", 1}, {"all.filt", processors}};
 
    std::vector<uint32_t> copy_src(out.size(), 0x12345678);
-   double copy = best_seconds_per_call([&] {
+   double copy = bench_best_seconds_per_call([&] {
       memcpy(out.data(), copy_src.data(), out.size() * 4);
       // Keeps the copy from being dropped.
       __asm__ __volatile__("" : : "r"(out.data()) : "memory");
@@ -98,7 +73,7 @@ int main()
          failed = 1;
          continue;
       }
-      double each = best_seconds_per_call(
+      double each = bench_best_seconds_per_call(
          [&] { softfilter_process(filt, out.data(), width * 2 * 4, in.data(), width, height, width * 4); });
       softfilter_free(filt);
       printf("2x filter 320x240, %2u workers: %8.1f fps   memcpy of 640x480x4: %8.1f fps\n", run.threads, 1.0 / each,
